@@ -14,7 +14,7 @@ namespace Platform {
 enum class DateTimeKind : std::uint8_t { Unspecified = 0, Utc = 1, Local = 2 };
 
 class TimeSpan {
-public:
+  public:
     static constexpr std::int64_t TicksPerMillisecond = 10'000;
     static constexpr std::int64_t TicksPerSecond = TicksPerMillisecond * 1000;
     static constexpr std::int64_t TicksPerMinute = TicksPerSecond * 60;
@@ -65,12 +65,12 @@ public:
     // "[-][d.]hh:mm:ss[.fffffff]"
     std::string ToString() const;
 
-private:
+  private:
     std::int64_t _ticks = 0;
 };
 
 class DateTime {
-public:
+  public:
     static constexpr std::int64_t MinTicks = 0;
     static constexpr std::int64_t MaxTicks = 3'155'378'975'999'999'999;  // 9999-12-31 23:59:59.9999999
     static constexpr std::int64_t UnixEpochTicks = 621'355'968'000'000'000;
@@ -143,8 +143,9 @@ public:
     TimeSpan operator-(DateTime other) const { return TimeSpan(Ticks() - other.Ticks()); }
 
     DateTime SpecifyKind(DateTimeKind kind) const { return DateTime(Ticks(), kind); }
-    DateTime ToUniversalTime() const;  // Local -> Utc with the system offset; Utc stays; Unspecified is taken as local
-    DateTime ToLocalTime() const;      // Utc/Unspecified -> Local; Local stays
+    DateTime ToUniversalTime()
+        const;  // Local -> Utc with the system offset; Utc stays; Unspecified is taken as local
+    DateTime ToLocalTime() const;  // Utc/Unspecified -> Local; Local stays
 
     // Instants compare by ticks only, as the game's clock arithmetic expects; the kind is not part of it.
     bool operator==(const DateTime& other) const { return Ticks() == other.Ticks(); }
@@ -155,7 +156,7 @@ public:
     // "yyyy-MM-ddTHH:mm:ss.fffffff" plus "Z" for Utc, for dumps.
     std::string ToIsoString() const;
 
-private:
+  private:
     std::uint64_t _data = 0;
 };
 
