@@ -5,9 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
-#include <system_error>
 
-namespace NumberText {
+namespace Platform::NumberText {
 
 namespace {
 
@@ -19,35 +18,67 @@ std::string ExponentText(int exponent) {
     return text;
 }
 
+constexpr int kExactDigits = 780;
+
+// Decimal digits (no point) and decimal exponent of |value| rounded to `count` significant digits.
+void ScientificDigits(double value, int count, std::string& digits, bool& negative, int& exponent) {
+    std::array<char, kExactDigits + 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::scientific, count - 1);
+    const std::string_view sci(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+    std::size_t pos = 0;
+    negative = sci[pos] == '-';
+    if (negative) ++pos;
+    const std::size_t ePos = sci.find('e');
+    digits.clear();
+    for (std::size_t i = pos; i < ePos; ++i) {
+        if (sci[i] != '.') digits += sci[i];
+    }
+    const char* expBegin = sci.data() + ePos + 1;
+    if (*expBegin == '+') ++expBegin;
+    std::from_chars(expBegin, sci.data() + sci.size(), exponent);
+}
+
+// Cuts `digits` to `keep` digits, rounding half away from zero; a carry out of the first digit
+// moves the exponent.
+void RoundHalfAway(std::string& digits, int& exponent, std::size_t keep) {
+    if (digits.size() <= keep) return;
+    const bool up = digits[keep] >= '5';
+    digits.resize(keep);
+    if (!up) return;
+    std::size_t i = keep;
+    while (i > 0 && digits[i - 1] == '9') {
+        digits[i - 1] = '0';
+        --i;
+    }
+    if (i == 0) {
+        digits.insert(digits.begin(), '1');
+        digits.pop_back();
+        ++exponent;
+    } else {
+        ++digits[i - 1];
+    }
+}
+
 }  // namespace
 
 std::string General(double value, int precision) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
-    // Negative zero prints as plain "0" on the platform the saves come from.
+    // Negative zero shows as plain "0", like every other zero.
     if (value == 0.0) return "0";
     if (precision < 1) precision = 1;
     if (precision > 17) precision = 17;
 
-    // to_chars rounds correctly from the exact binary value, which is what keeps the boundary
-    // cases (999999999999999.5 turning into 1E+15) right.
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::scientific, precision - 1);
-    const std::string_view sci(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-
-    std::size_t pos = 0;
-    const bool negative = sci[pos] == '-';
-    if (negative) ++pos;
-    const std::size_t ePos = sci.find('e');
     std::string digits;
-    for (std::size_t i = pos; i < ePos; ++i) {
-        if (sci[i] != '.') digits += sci[i];
-    }
+    bool negative = false;
     int exponent = 0;
-    const char* expBegin = sci.data() + ePos + 1;
-    if (*expBegin == '+') ++expBegin;
-    std::from_chars(expBegin, sci.data() + sci.size(), exponent);
+    ScientificDigits(value, precision + 1, digits, negative, exponent);
+    // The platform rounds the exact binary value half away from zero. One extra digit decides
+    // that, unless it is a 5 that may itself have come from rounding: then the exact expansion
+    // (never longer than 767 significant digits for a double) settles it.
+    if (digits.back() == '5') ScientificDigits(value, kExactDigits, digits, negative, exponent);
+    RoundHalfAway(digits, exponent, static_cast<std::size_t>(precision));
 
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
@@ -78,8 +109,12 @@ std::string General(double value, int precision) {
     return text;
 }
 
-std::string FromDouble(double value) { return General(value, 15); }
+std::string FromDouble(double value) {
+    return General(value, 15);
+}
 
-std::string FromFloat(float value) { return General(static_cast<double>(value), 7); }
+std::string FromFloat(float value) {
+    return General(static_cast<double>(value), 7);
+}
 
-}  // namespace NumberText
+}  // namespace Platform::NumberText
