@@ -1,0 +1,73 @@
+#pragma once
+// Players for autoplay and the level tool. A bot sees the position as a player does: every tile
+// still on the board (with its icon, rectangle and layer) and the tray's icons in slot order, and
+// names the tile to pick next.
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "puzzle/solver.h"
+
+namespace Puzzle {
+
+struct BotTile {
+    int id = 0;  // the caller's handle for the tile, returned by ChooseTile
+    int icon = 0;
+    Platform::Vector2 min;
+    Platform::Vector2 max;
+    int deep = 0;
+    bool free = false;  // not covered by a nearer tile still on the board
+};
+
+struct BotState {
+    std::vector<BotTile> board;
+    std::vector<int> tray;  // icons in slot order
+    int maxStackCount = 7;
+};
+
+// The view of a model position that a bot gets; ids are the model's tile indices.
+BotState MakeBotState(const PuzzleModel& model, const std::vector<int>& icons, const PlayState& state);
+
+class IBot {
+  public:
+    virtual ~IBot() = default;
+    // The id of the tile to pick, or -1 when no tile can be picked.
+    virtual int ChooseTile(const BotState& state) = 0;
+};
+
+// Picks uniformly among the free tiles.
+class RandomBot final : public IBot {
+  public:
+    explicit RandomBot(std::uint64_t seed) : _engine(seed) {}
+    int ChooseTile(const BotState& state) override;
+
+  private:
+    std::mt19937_64 _engine;
+};
+
+// Plans a win with the solver when it can find one within its budget and follows it; otherwise
+// looks a few picks ahead, completing triples, keeping the tray short and freeing tiles.
+class StrongBot final : public IBot {
+  public:
+    explicit StrongBot(std::uint64_t solveBudgetPerMove = 50'000, int lookAheadDepth = 3)
+        : _budget(solveBudgetPerMove), _depth(lookAheadDepth) {}
+    int ChooseTile(const BotState& state) override;
+
+  private:
+    std::uint64_t _budget;
+    int _depth;
+    std::vector<int> _plan;                // remaining winning picks (ids), first next
+    std::vector<int> _planBoard;           // sorted ids expected on the board before _plan.front()
+    int _boardSizeAtLastFailedSolve = -1;  // the solver is tried again once this many fewer remain
+};
+
+struct BotRun {
+    bool won = false;
+    int picks = 0;
+};
+
+// Plays a dealt model to the end with a bot.
+BotRun PlayOut(const PuzzleModel& model, const std::vector<int>& icons, IBot& bot);
+
+}  // namespace Puzzle

@@ -1,0 +1,67 @@
+#include "puzzle/deal.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/math.h"
+#include "puzzle/level_template.h"
+
+namespace Puzzle {
+
+void ShuffleFromEnd(std::vector<int>& items, Platform::IRandom& random) {
+    for (int k = static_cast<int>(items.size()); k >= 2; --k) {
+        const int r = random.Range(0, k);
+        std::swap(items[static_cast<std::size_t>(r)], items[static_cast<std::size_t>(k - 1)]);
+    }
+}
+
+std::optional<std::vector<int>> DealIcons(const std::vector<int>& deeps, float repeatRate, float shuffleRate,
+                                          Platform::IRandom& random) {
+    const int n = static_cast<int>(deeps.size());
+    if (n % 3 != 0) return std::nullopt;
+    const int distinct = DistinctIconCount(n, repeatRate);
+
+    // Groups of tile positions, one per layer, in order of the layer's first tile.
+    std::vector<int> groupDeep;
+    std::vector<std::vector<int>> groups;
+    for (int j = 0; j < n; ++j) {
+        const int deep = deeps[static_cast<std::size_t>(j)];
+        const auto it = std::find(groupDeep.begin(), groupDeep.end(), deep);
+        if (it == groupDeep.end()) {
+            groupDeep.push_back(deep);
+            groups.push_back({j});
+        } else {
+            groups[static_cast<std::size_t>(it - groupDeep.begin())].push_back(j);
+        }
+    }
+
+    for (auto& g : groups) ShuffleFromEnd(g, random);
+    for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
+        auto& from = groups[i];
+        auto& to = groups[i + 1];
+        const float smaller = static_cast<float>(std::min(from.size(), to.size()));
+        const int moved =
+            std::clamp(Platform::RoundToInt(shuffleRate * smaller), 0, static_cast<int>(from.size()));
+        to.insert(to.end(), from.begin(), from.begin() + moved);
+        from.erase(from.begin(), from.begin() + moved);
+    }
+    for (auto& g : groups) ShuffleFromEnd(g, random);
+
+    std::vector<int> icons(static_cast<std::size_t>(n), 0);
+    int j = 0;
+    for (const auto& g : groups)
+        for (const int tile : g) {
+            icons[static_cast<std::size_t>(tile)] = (j / 3) % distinct;
+            ++j;
+        }
+    return icons;
+}
+
+std::optional<std::vector<int>> DealIcons(const LevelTemplate& level, Platform::IRandom& random) {
+    std::vector<int> deeps;
+    deeps.reserve(level.tiles.size());
+    for (const TemplateTile& t : level.tiles) deeps.push_back(t.GetDeep());
+    return DealIcons(deeps, level.repeatRate, level.shuffleRate, random);
+}
+
+}  // namespace Puzzle
