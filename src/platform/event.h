@@ -1,0 +1,142 @@
+#pragma once
+// Multicast events and design-time event slots.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/ref.h"
+
+namespace Platform {
+
+// Returned by Event::Subscribe; pass it back to Unsubscribe. Zero is never a valid handle.
+using SubscriptionId = std::uint64_t;
+
+// A multicast callback list raised synchronously in subscription order. Subscribing twice
+// delivers twice; unsubscribing removes one subscription. Handlers may subscribe or
+// unsubscribe while the event is being raised: removals take effect at once, additions are
+// not called in the raise that added them.
+//
+// Copying an Event yields an empty one: subscribers belong to the instance, so a copied
+// template never inherits the listeners of its original.
+template <typename... Args>
+class Event {
+public:
+    using Handler = std::function<void(Args...)>;
+
+    Event() = default;
+    Event(const Event&) : Event() {}
+    Event& operator=(const Event&) {
+        Clear();
+        return *this;
+    }
+
+    SubscriptionId Subscribe(Handler h) {
+        const SubscriptionId id = ++_nextId;
+        _entries.push_back(std::make_shared<Entry>(Entry{id, std::move(h), true, false, WeakRef()}));
+        return id;
+    }
+
+    // Subscription tied to an object: undone automatically when the object is destroyed,
+    // so no event ever reaches a destroyed object.
+    SubscriptionId Subscribe(const Object* owner, Handler h) {
+        const SubscriptionId id = Subscribe(std::move(h));
+        _entries.back()->owner = WeakRef(owner);
+        _entries.back()->hasOwner = true;
+        return id;
+    }
+
+    void Unsubscribe(SubscriptionId id) {
+        for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+            if ((*it)->id == id) {
+                (*it)->alive = false;
+                _entries.erase(it);
+                return;
+            }
+        }
+    }
+
+    void Clear() {
+        for (auto& e : _entries) e->alive = false;
+        _entries.clear();
+    }
+
+    bool HasSubscribers() const {
+        for (auto& e : _entries)
+            if (e->alive && (!e->hasOwner || e->owner.Alive())) return true;
+        return false;
+    }
+    std::size_t SubscriberCount() const { return _entries.size(); }
+
+    void Invoke(Args... args) {
+        // Snapshot so handlers can change the list safely while we walk it.
+        auto snapshot = _entries;
+        for (auto& e : snapshot) {
+            if (!e->alive) continue;
+            if (e->hasOwner && !e->owner.Alive()) {
+                Unsubscribe(e->id);
+                continue;
+            }
+            e->handler(args...);
+        }
+    }
+    void operator()(Args... args) { Invoke(args...); }
+
+private:
+    struct Entry {
+        SubscriptionId id;
+        Handler handler;
+        bool alive;
+        bool hasOwner = false;
+        WeakRef owner;
+    };
+    std::vector<std::shared_ptr<Entry>> _entries;
+    SubscriptionId _nextId = 0;
+};
+
+// A list of handlers wired at design time (by scene assembly code) to target objects.
+// Each entry names its target by reference, so copying a template remaps the targets to
+// the copies, and a destroyed target is skipped.
+template <typename... Args>
+class EventSlot {
+public:
+    // Wire a member function of a target object.
+    template <typename T, typename... MArgs>
+    void AddListener(T* target, void (T::*method)(MArgs...)) {
+        _entries.push_back({Ref<Object>(target), [method](Object* o, Args... a) {
+                                (static_cast<T*>(o)->*method)(a...);
+                            }});
+    }
+    // Wire a call on a target object with a free-form adapter.
+    template <typename T>
+    void AddListener(T* target, std::function<void(T&, Args...)> fn) {
+        _entries.push_back({Ref<Object>(target), [fn](Object* o, Args... a) { fn(*static_cast<T*>(o), a...); }});
+    }
+    // Wire a plain function with no target (global actions such as quitting).
+    void AddListener(std::function<void(Args...)> fn) {
+        _entries.push_back({Ref<Object>(), [fn](Object*, Args... a) { fn(a...); }, true});
+    }
+
+    void Invoke(Args... args) const {
+        auto snapshot = _entries;
+        for (auto& e : snapshot) {
+            Object* o = e.target.Get();
+            if (!o && !e.targetless) continue;
+            e.call(o, args...);
+        }
+    }
+    bool Empty() const { return _entries.empty(); }
+    std::size_t Count() const { return _entries.size(); }
+    void Clear() { _entries.clear(); }
+
+private:
+    struct Entry {
+        Ref<Object> target;
+        std::function<void(Object*, Args...)> call;
+        bool targetless = false;
+    };
+    std::vector<Entry> _entries;
+};
+
+}  // namespace Platform

@@ -1,0 +1,92 @@
+#include "platform/log.h"
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/ref.h"
+
+namespace Platform {
+namespace {
+struct LogState {
+    std::mutex mutex;
+    bool enabled = true;
+    int nextId = 0;
+    std::vector<std::pair<int, Log::Listener>> listeners;
+    std::shared_ptr<spdlog::logger> logger;
+};
+LogState& State() {
+    static LogState s;
+    return s;
+}
+std::shared_ptr<spdlog::logger> Logger() {
+    auto& s = State();
+    if (!s.logger) {
+        s.logger = spdlog::stderr_color_mt("game");
+        s.logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+    }
+    return s.logger;
+}
+}  // namespace
+
+void Log::SetEnabled(bool on) {
+    std::lock_guard lock(State().mutex);
+    State().enabled = on;
+}
+bool Log::Enabled() {
+    std::lock_guard lock(State().mutex);
+    return State().enabled;
+}
+
+int Log::AddListener(Listener l) {
+    std::lock_guard lock(State().mutex);
+    const int id = ++State().nextId;
+    State().listeners.emplace_back(id, std::move(l));
+    return id;
+}
+void Log::RemoveListener(int id) {
+    std::lock_guard lock(State().mutex);
+    auto& v = State().listeners;
+    v.erase(std::remove_if(v.begin(), v.end(), [id](auto& p) { return p.first == id; }), v.end());
+}
+
+void Log::Write(LogLevel level, const Object* ctx, const std::string& text) {
+    std::vector<Listener> listeners;
+    bool enabled;
+    {
+        std::lock_guard lock(State().mutex);
+        enabled = State().enabled;
+        for (auto& [id, l] : State().listeners) listeners.push_back(l);
+    }
+    const std::string ctxName = ctx && !ctx->IsDestroyed() ? ctx->Name() : std::string();
+    if (enabled) {
+        const auto lvl = level == LogLevel::Info      ? spdlog::level::info
+                         : level == LogLevel::Warning ? spdlog::level::warn
+                                                      : spdlog::level::err;
+        if (ctxName.empty())
+            Logger()->log(lvl, "{}", text);
+        else
+            Logger()->log(lvl, "{} (in {})", text, ctxName);
+    }
+    const LogEntry entry{level, text, ctx, ctxName};
+    for (auto& l : listeners) l(entry);
+}
+
+LogCapture::LogCapture() {
+    _id = Log::AddListener([this](const LogEntry& e) { _entries.push_back(e); });
+}
+LogCapture::~LogCapture() { Log::RemoveListener(_id); }
+
+bool LogCapture::Contains(const std::string& text) const { return Count(text) > 0; }
+bool LogCapture::Contains(LogLevel level, const std::string& text) const {
+    return std::any_of(_entries.begin(), _entries.end(),
+                       [&](const LogEntry& e) { return e.level == level && e.text == text; });
+}
+int LogCapture::Count(const std::string& text) const {
+    return static_cast<int>(
+        std::count_if(_entries.begin(), _entries.end(), [&](const LogEntry& e) { return e.text == text; }));
+}
+
+}  // namespace Platform

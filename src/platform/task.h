@@ -1,0 +1,137 @@
+#pragma once
+// Resumable tasks as C++20 coroutines. A component starts them; the frame loop resumes
+// each one once a frame when its wait is over:
+//
+//   Task Spinner::IeTick() {
+//       for (;;) { Tick(); co_await WaitSeconds(0.25f); }
+//   }
+//   StartCoroutine(IeTick());
+//
+// A task may await another task (`co_await IeFlyTo(target);`) and goes on when it ends.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace Platform {
+
+struct TaskRecord;
+
+// What a suspended task waits for.
+struct WaitSpec {
+    enum class Kind { Frames, GameSeconds, RealSeconds, Until };
+    Kind kind = Kind::Frames;
+    long long frames = 1;      // Frames: how many frame boundaries to wait
+    long long resumeFrame = 0;  // filled in at suspension
+    double seconds = 0;         // GameSeconds / RealSeconds: how long
+    double until = 0;           // filled in at suspension
+    std::function<bool()> condition;  // Until
+};
+
+class [[nodiscard]] Task {
+public:
+    struct promise_type {
+        WaitSpec wait;
+        std::coroutine_handle<> continuation;
+        std::exception_ptr error;
+        TaskRecord* record = nullptr;
+
+        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Task() = default;
+    explicit Task(Handle h) : _h(h) {}
+    Task(Task&& o) noexcept : _h(std::exchange(o._h, {})) {}
+    Task& operator=(Task&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            _h = std::exchange(o._h, {});
+        }
+        return *this;
+    }
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+    ~Task() { Reset(); }
+
+    bool Valid() const { return static_cast<bool>(_h); }
+    bool Done() const { return !_h || _h.done(); }
+    Handle Release() { return std::exchange(_h, {}); }
+
+    // Awaiting a task runs it as a child of the awaiting task.
+    struct ChildAwaiter {
+        Handle child;
+        bool await_ready() const noexcept { return !child || child.done(); }
+        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+        void await_resume() const {
+            if (child && child.promise().error) std::rethrow_exception(child.promise().error);
+        }
+    };
+    ChildAwaiter operator co_await() const& noexcept { return ChildAwaiter{_h}; }
+
+private:
+    void Reset() {
+        if (_h) _h.destroy();
+        _h = {};
+    }
+    Handle _h;
+};
+
+// The awaitable that suspends a task until its wait is over.
+struct WaitAwaiter {
+    WaitSpec spec;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Task::Handle h);
+    void await_resume() const noexcept {}
+};
+
+// Waits until the next frame (n = 1) or n frames.
+inline WaitAwaiter WaitFrames(long long n) {
+    WaitSpec s;
+    s.kind = WaitSpec::Kind::Frames;
+    s.frames = n < 1 ? 1 : n;
+    return {std::move(s)};
+}
+inline WaitAwaiter NextFrame() { return WaitFrames(1); }
+// Waits this many seconds of scaled game time.
+inline WaitAwaiter WaitSeconds(double seconds) {
+    WaitSpec s;
+    s.kind = WaitSpec::Kind::GameSeconds;
+    s.seconds = seconds;
+    return {std::move(s)};
+}
+// Waits this many seconds of real (unscaled) time.
+inline WaitAwaiter WaitRealSeconds(double seconds) {
+    WaitSpec s;
+    s.kind = WaitSpec::Kind::RealSeconds;
+    s.seconds = seconds;
+    return {std::move(s)};
+}
+// Waits until the condition holds, checked once a frame from the next frame on.
+inline WaitAwaiter WaitUntil(std::function<bool()> condition) {
+    WaitSpec s;
+    s.kind = WaitSpec::Kind::Until;
+    s.condition = std::move(condition);
+    return {std::move(s)};
+}
+inline WaitAwaiter WaitWhile(std::function<bool()> condition) {
+    return WaitUntil([c = std::move(condition)] { return !c(); });
+}
+
+// Identifies a started task so it can be stopped; empty when the task ended at once.
+struct TaskHandle {
+    std::uint64_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+
+}  // namespace Platform

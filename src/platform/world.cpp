@@ -1,0 +1,383 @@
+#include "platform/world.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/log.h"
+#include "platform/time.h"
+
+namespace Platform {
+
+struct TaskRecord {
+    std::uint64_t id = 0;
+    Component* owner = nullptr;
+    WeakRef ownerRef;
+    Task::Handle root;
+    std::coroutine_handle<Task::promise_type> leaf;
+    bool running = false;
+    bool stopped = false;
+    ~TaskRecord() {
+        if (root) root.destroy();
+    }
+};
+
+// ---------------------------------------------------------------- task awaiters
+std::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+    auto& p = h.promise();
+    if (p.continuation) {
+        if (p.record) p.record->leaf = Task::Handle::from_address(p.continuation.address());
+        return p.continuation;
+    }
+    return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Task::ChildAwaiter::await_suspend(Handle parent) noexcept {
+    child.promise().continuation = parent;
+    child.promise().record = parent.promise().record;
+    if (child.promise().record) child.promise().record->leaf = child;
+    return child;
+}
+
+void WaitAwaiter::await_suspend(Task::Handle h) {
+    auto& w = h.promise().wait;
+    w = std::move(spec);
+    switch (w.kind) {
+        case WaitSpec::Kind::Frames:
+            w.resumeFrame = Time::FrameCount() + w.frames;
+            break;
+        case WaitSpec::Kind::GameSeconds:
+            w.until = Time::GameTime() + w.seconds;
+            w.resumeFrame = Time::FrameCount() + 1;
+            break;
+        case WaitSpec::Kind::RealSeconds:
+            w.until = Time::RealtimeSinceStartup() + w.seconds;
+            w.resumeFrame = Time::FrameCount() + 1;
+            break;
+        case WaitSpec::Kind::Until:
+            w.resumeFrame = Time::FrameCount() + 1;
+            break;
+    }
+    if (h.promise().record) h.promise().record->leaf = h;
+}
+
+// ---------------------------------------------------------------- batches
+LifecycleBatch::LifecycleBatch() {
+    if (World::HasCurrent()) World::Current().BeginBatch();
+}
+LifecycleBatch::~LifecycleBatch() {
+    if (World::HasCurrent()) World::Current().EndBatch();
+}
+
+// ---------------------------------------------------------------- World
+namespace {
+World* g_current = nullptr;
+}
+
+World::World() : _persistent(std::make_unique<Scene>(-1, "DontDestroyOnLoad")) {
+    _previous = g_current;
+    g_current = this;
+    Time::Reset();
+}
+
+World::~World() {
+    // Tasks first (their frames may refer to components), then the scenes.
+    _tasks.clear();
+    _active.reset();
+    _persistent.reset();
+    g_current = _previous;
+}
+
+World& World::Current() { return *g_current; }
+bool World::HasCurrent() { return g_current != nullptr; }
+
+void World::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
+    _builders[buildIndex] = {std::move(name), std::move(builder)};
+}
+
+Scene& World::CreateScene(std::string name) {
+    if (_active) DoLoadScene(-2);  // drop the old one as a load does
+    _active = std::make_unique<Scene>(-1, std::move(name));
+    return *_active;
+}
+
+Scene& World::LoadSceneNow(int buildIndex) {
+    DoLoadScene(buildIndex);
+    return *_active;
+}
+
+void World::LoadScene(int buildIndex) { _pendingSceneLoad = buildIndex; }
+
+void World::DoLoadScene(int buildIndex) {
+    if (_active) {
+        // Objects marked to live on move to the persistent scene; the rest go.
+        std::vector<GameObject*> keep;
+        for (auto& r : _active->Roots())
+            if (r->_dontDestroyOnLoad) keep.push_back(r.get());
+        for (GameObject* g : keep) _persistent->AdoptRoot(_active->DetachRoot(g));
+        std::unique_ptr<Scene> old = std::move(_active);
+        old.reset();
+    }
+    if (buildIndex == -2) return;
+    auto it = _builders.find(buildIndex);
+    if (it == _builders.end()) {
+        Log::Error("Scene with build index {0} is not registered", buildIndex);
+        _active = std::make_unique<Scene>(buildIndex, "Missing");
+        return;
+    }
+    _active = std::make_unique<Scene>(buildIndex, it->second.first);
+    LifecycleBatch batch;
+    Guard(nullptr, "scene assembly", [&] { it->second.second(*_active); });
+}
+
+void World::Guard(const Object* ctx, const char* what, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::ErrorCtx(ctx, "Exception in {0}: {1}", what, e.what());
+    } catch (...) {
+        Log::ErrorCtx(ctx, "Exception in {0}", what);
+    }
+}
+
+void World::NotifyActivated(Component* c) {
+    if (!c->Enabled() && c->_awoken) return;
+    if (_batchDepth > 0) {
+        _pendingActivation.push_back(c);
+        _pendingActivationRefs.emplace_back(c);
+        return;
+    }
+    Activate(c);
+}
+
+void World::Activate(Component* c) {
+    if (c->IsDestroyed() || !c->_gameObject || !c->_gameObject->ActiveInHierarchy()) return;
+    if (!c->_awoken) {
+        c->_awoken = true;
+        Guard(c, "Awake", [c] { c->Awake(); });
+        if (c->IsDestroyed() || !c->_gameObject->ActiveInHierarchy()) return;
+    }
+    if (c->Enabled() && !c->_enableNotified) {
+        c->_enableNotified = true;
+        Guard(c, "OnEnable", [c] { c->OnEnable(); });
+        if (!c->_started) _pendingStart.emplace_back(c);
+    }
+}
+
+void World::NotifyDeactivated(Component* c) {
+    // Tasks stop when the object goes inactive, not when only the component is disabled.
+    if (!c->_gameObject || !c->_gameObject->ActiveInHierarchy()) StopTasksOf(c);
+    if (c->_enableNotified) {
+        c->_enableNotified = false;
+        Guard(c, "OnDisable", [c] { c->OnDisable(); });
+    }
+}
+
+void World::EndBatch() {
+    if (--_batchDepth > 0) return;
+    // Index loop: waking components may queue more.
+    for (std::size_t i = 0; i < _pendingActivation.size(); ++i) {
+        if (!_pendingActivationRefs[i].Alive()) continue;
+        Activate(_pendingActivation[i]);
+    }
+    _pendingActivation.clear();
+    _pendingActivationRefs.clear();
+}
+
+// ---------------------------------------------------------------- frame
+void World::Step(float dt) {
+    Time::BeginFrame(dt);
+    Guard(nullptr, "input", [this] { OnInput.Invoke(); });
+    RunStarts();
+    RunUpdates();
+    RunTasks();
+    Guard(nullptr, "animation", [this] { OnAnimate.Invoke(); });
+    FlushDestroys();
+    if (_pendingSceneLoad != -1) {
+        const int idx = _pendingSceneLoad;
+        _pendingSceneLoad = -1;
+        DoLoadScene(idx);
+    }
+    Guard(nullptr, "render", [this] { OnRender.Invoke(); });
+}
+
+void World::RunFrames(int n, float dt) {
+    for (int i = 0; i < n && !_quitRequested; ++i) Step(dt);
+}
+
+bool World::RunUntil(const std::function<bool()>& done, int maxFrames, float dt) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        Step(dt);
+    }
+    return done();
+}
+
+void World::RunStarts() {
+    auto pending = std::move(_pendingStart);
+    _pendingStart.clear();
+    for (auto& ref : pending) {
+        auto* c = static_cast<Component*>(ref.Get());
+        if (!c || c->_started || !c->IsActiveAndEnabled()) {
+            if (c && !c->_started) _pendingStart.push_back(ref);  // wakes again later
+            continue;
+        }
+        c->_started = true;
+        Guard(c, "Start", [c] { c->Start(); });
+    }
+}
+
+void World::CollectComponents(std::vector<Component*>& out, bool includeInactive) const {
+    auto visit = [&](const Scene& s) {
+        for (auto& r : s.Roots())
+            r->VisitDepthFirst(includeInactive, [&](const GameObject& g) {
+                for (auto& c : g.Components()) out.push_back(c.get());
+            });
+    };
+    visit(*_persistent);
+    if (_active) visit(*_active);
+}
+
+void World::RunUpdates() {
+    std::vector<Component*> all;
+    CollectComponents(all, false);
+    std::vector<WeakRef> refs(all.begin(), all.end());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!refs[i].Alive()) continue;
+        Component* c = all[i];
+        if (!c->_started || !c->IsActiveAndEnabled()) continue;
+        Guard(c, "Update", [c] { c->Update(); });
+    }
+}
+
+TaskHandle World::StartTask(Component* owner, Task task) {
+    if (!task.Valid()) return {};
+    auto rec = std::make_unique<TaskRecord>();
+    rec->id = ++_nextTaskId;
+    rec->owner = owner;
+    rec->ownerRef = WeakRef(owner);
+    rec->root = task.Release();
+    rec->root.promise().record = rec.get();
+    rec->leaf = rec->root;
+    TaskRecord& r = *rec;
+    _tasks.push_back(std::move(rec));
+    // A started task runs at once up to its first wait.
+    ResumeTask(r);
+    const TaskHandle h{r.id};
+    if (r.root.done() || r.stopped) {
+        auto it = std::find_if(_tasks.begin(), _tasks.end(), [&](auto& p) { return p.get() == &r; });
+        if (it != _tasks.end()) _tasks.erase(it);
+        return {};
+    }
+    return h;
+}
+
+void World::ResumeTask(TaskRecord& r) {
+    r.running = true;
+    auto leaf = r.leaf;
+    try {
+        leaf.resume();
+    } catch (...) {
+        // Exceptions are captured by the promise; nothing escapes resume.
+    }
+    r.running = false;
+    if (r.root.done() && r.root.promise().error) {
+        try {
+            std::rethrow_exception(r.root.promise().error);
+        } catch (const std::exception& e) {
+            Log::ErrorCtx(r.ownerRef.Get(), "Exception in task: {0}", e.what());
+        } catch (...) {
+            Log::ErrorCtx(r.ownerRef.Get(), "Exception in task");
+        }
+    }
+}
+
+void World::StopTask(Component* owner, TaskHandle h) {
+    for (auto& r : _tasks)
+        if (r->id == h.id && r->owner == owner) r->stopped = true;
+}
+
+void World::StopTasksOf(const Component* owner) {
+    for (auto& r : _tasks)
+        if (r->owner == owner) r->stopped = true;
+}
+
+std::size_t World::RunningTaskCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(_tasks.begin(), _tasks.end(), [](auto& r) { return !r->stopped && !r->root.done(); }));
+}
+
+void World::RunTasks() {
+    const std::size_t n = _tasks.size();  // tasks started during this phase wait for the next frame
+    for (std::size_t i = 0; i < n && i < _tasks.size(); ++i) {
+        TaskRecord& r = *_tasks[i];
+        if (r.stopped || r.root.done() || !r.ownerRef.Alive()) continue;
+        auto& w = r.leaf.promise().wait;
+        if (Time::FrameCount() < w.resumeFrame) continue;
+        bool ready = false;
+        switch (w.kind) {
+            case WaitSpec::Kind::Frames:
+                ready = true;
+                break;
+            case WaitSpec::Kind::GameSeconds:
+                ready = Time::GameTime() >= w.until;
+                break;
+            case WaitSpec::Kind::RealSeconds:
+                ready = Time::RealtimeSinceStartup() >= w.until;
+                break;
+            case WaitSpec::Kind::Until: {
+                Guard(r.ownerRef.Get(), "wait condition", [&] { ready = w.condition && w.condition(); });
+                break;
+            }
+        }
+        if (ready) ResumeTask(r);
+    }
+    // Drop finished and stopped tasks (none is running here).
+    std::erase_if(_tasks, [](auto& r) { return !r->running && (r->stopped || r->root.done() || !r->ownerRef.Alive()); });
+}
+
+void World::QueueDestroy(Object* o) { _pendingDestroy.emplace_back(o); }
+
+void World::FlushDestroys() {
+    // Index loop: OnDestroy may destroy more.
+    for (std::size_t i = 0; i < _pendingDestroy.size(); ++i) {
+        Object* o = _pendingDestroy[i].Get();
+        if (!o) continue;
+        if (auto* g = dynamic_cast<GameObject*>(o)) {
+            g->DestroyNow();
+        } else if (auto* c = dynamic_cast<Component*>(o)) {
+            StopTasksOf(c);
+            if (c->_enableNotified) {
+                c->_enableNotified = false;
+                Guard(c, "OnDisable", [c] { c->OnDisable(); });
+            }
+            if (c->_awoken) Guard(c, "OnDestroy", [c] { c->OnDestroy(); });
+            c->MarkDestroyed();
+        }
+    }
+    if (_pendingDestroy.empty()) return;
+    _pendingDestroy.clear();
+    std::erase_if(_tasks, [](auto& r) { return !r->running && !r->ownerRef.Alive(); });
+    // Free the storage of destroyed objects and components.
+    auto sweep = [](auto&& self, std::vector<std::unique_ptr<GameObject>>& list) -> void {
+        std::erase_if(list, [](auto& g) { return g->IsDestroyed(); });
+        for (auto& g : list) {
+            std::erase_if(g->_components, [](auto& c) { return c->IsDestroyed(); });
+            self(self, g->_children);
+        }
+    };
+    if (_active) sweep(sweep, _active->_roots);
+    sweep(sweep, _persistent->_roots);
+}
+
+void World::SendApplicationPause(bool paused) {
+    std::vector<Component*> all;
+    CollectComponents(all, false);
+    std::vector<WeakRef> refs(all.begin(), all.end());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!refs[i].Alive() || !all[i]->IsActiveAndEnabled()) continue;
+        Component* c = all[i];
+        Guard(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+    }
+}
+
+}  // namespace Platform

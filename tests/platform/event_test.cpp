@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/event.h"
+#include "platform/object.h"
+#include "support/test_world.h"
+
+using namespace Platform;
+
+namespace {
+
+TEST(EventTest, RaisesInOrderDoubleSubscriptionDeliversTwiceUnsubscribeRemovesOne) {
+    Event<int> ev;
+    std::vector<std::string> got;
+    auto a = ev.Subscribe([&](int v) { got.push_back("a" + std::to_string(v)); });
+    auto b1 = ev.Subscribe([&](int v) { got.push_back("b" + std::to_string(v)); });
+    ev.Subscribe([&](int v) { got.push_back("b" + std::to_string(v)); });
+    ev.Invoke(1);
+    ev.Unsubscribe(b1);
+    ev.Unsubscribe(a);
+    ev.Invoke(2);
+    EXPECT_EQ(got, (std::vector<std::string>{"a1", "b1", "b1", "b2"}));
+}
+
+TEST(EventTest, HandlersMayChangeSubscriptionsDuringARaise) {
+    Event<> ev;
+    int first = 0, second = 0, late = 0;
+    SubscriptionId secondId = 0;
+    ev.Subscribe([&] {
+        ++first;
+        ev.Unsubscribe(secondId);  // removed at once: not called in this raise
+        ev.Subscribe([&] { ++late; });  // added: called from the next raise on
+    });
+    secondId = ev.Subscribe([&] { ++second; });
+    ev.Invoke();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(late, 0);
+    ev.Invoke();
+    EXPECT_EQ(late, 1);
+}
+
+TEST(EventTest, CopyOfAnEventHasNoSubscribers) {
+    Event<> ev;
+    ev.Subscribe([] {});
+    Event<> copy = ev;
+    EXPECT_FALSE(copy.HasSubscribers());
+    EXPECT_TRUE(ev.HasSubscribers());
+}
+
+class EventOwnerTest : public TestSupport::WorldTest {};
+
+class Listener : public Component {
+    TM_COMPONENT(Listener)
+public:
+    int calls = 0;
+};
+
+TEST_F(EventOwnerTest, SubscriptionOfADestroyedObjectIsDropped) {
+    Event<> ev;
+    auto* l = scene().CreateObject("l")->AddComponent<Listener>();
+    ev.Subscribe(l, [l] { ++l->calls; });
+    ev.Invoke();
+    EXPECT_EQ(l->calls, 1);
+    l->gameObject()->SetActive(false);
+    ev.Invoke();
+    EXPECT_EQ(l->calls, 2) << "an inactive object still listens; only destruction undoes it";
+    Destroy(l->gameObject());
+    Frames(1);
+    ev.Invoke();  // would touch freed memory if the subscription had survived
+    EXPECT_FALSE(ev.HasSubscribers());
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Resumable tasks: waits by frames, game time, real time and condition; nesting; stopping.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/time.h"
+#include "support/test_world.h"
+
+using namespace Platform;
+
+namespace {
+
+class Runner : public Component {
+    TM_COMPONENT(Runner)
+public:
+    std::vector<std::string> log;
+    bool flag = false;
+
+    Task IeFrames() {
+        log.push_back("start@" + std::to_string(Time::FrameCount()));
+        co_await NextFrame();
+        log.push_back("next@" + std::to_string(Time::FrameCount()));
+        co_await WaitFrames(3);
+        log.push_back("three@" + std::to_string(Time::FrameCount()));
+    }
+    Task IeSeconds(double s) {
+        co_await WaitSeconds(s);
+        log.push_back("seconds@" + std::to_string(Time::FrameCount()));
+    }
+    Task IeReal(double s) {
+        co_await WaitRealSeconds(s);
+        log.push_back("real@" + std::to_string(Time::FrameCount()));
+    }
+    Task IeUntil() {
+        co_await WaitUntil([this] { return flag; });
+        log.push_back("until@" + std::to_string(Time::FrameCount()));
+    }
+    Task IeChild(std::string name) {
+        log.push_back(name + ":in");
+        co_await NextFrame();
+        log.push_back(name + ":out");
+    }
+    Task IeParent() {
+        co_await IeChild("c1");
+        co_await IeChild("c2");
+        log.push_back("parent:done");
+    }
+    Task IeForever() {
+        for (;;) {
+            log.push_back("tick");
+            co_await NextFrame();
+        }
+    }
+    Task IeThrows() {
+        co_await NextFrame();
+        throw std::runtime_error("task failed");
+    }
+    Task IeStopsItself() {
+        log.push_back("before");
+        StopAllCoroutines();
+        co_await NextFrame();
+        log.push_back("after");
+    }
+};
+
+class TaskTest : public TestSupport::WorldTest {
+protected:
+    Runner* r = scene().CreateObject("runner")->AddComponent<Runner>();
+};
+
+TEST_F(TaskTest, RunsAtOnceUpToTheFirstWaitThenOncePerFrame) {
+    Frames(1);  // frame 1
+    r->StartCoroutine(r->IeFrames());
+    EXPECT_EQ(r->log, (std::vector<std::string>{"start@1"}));
+    Frames(5);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"start@1", "next@2", "three@5"}));
+    EXPECT_EQ(world.RunningTaskCount(), 0u);
+}
+
+TEST_F(TaskTest, TimedWaitsFollowTheirClock) {
+    Time::SetTimeScale(0.5f);
+    r->StartCoroutine(r->IeSeconds(0.5));  // 1 s of frames at half speed
+    r->StartCoroutine(r->IeReal(0.5));     // 30 frames
+    Frames(70);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"real@30", "seconds@60"}));
+}
+
+TEST_F(TaskTest, ConditionIsCheckedFromTheNextFrame) {
+    r->flag = true;
+    r->StartCoroutine(r->IeUntil());
+    EXPECT_TRUE(r->log.empty());
+    Frames(1);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"until@1"}));
+}
+
+TEST_F(TaskTest, AwaitedTasksRunInSequence) {
+    r->StartCoroutine(r->IeParent());
+    Frames(3);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"c1:in", "c1:out", "c2:in", "c2:out", "parent:done"}));
+}
+
+TEST_F(TaskTest, StopsWhenTheObjectGoesInactiveOrIsDestroyedButNotWhenDisabled) {
+    r->StartCoroutine(r->IeForever());
+    r->SetEnabled(false);
+    Frames(2);
+    EXPECT_EQ(r->log.size(), 3u) << "a disabled component keeps its tasks";
+    r->gameObject()->SetActive(false);
+    Frames(2);
+    EXPECT_EQ(r->log.size(), 3u);
+    r->gameObject()->SetActive(true);
+    r->SetEnabled(true);
+    EXPECT_EQ(world.RunningTaskCount(), 0u) << "reactivation does not restart tasks";
+    r->StartCoroutine(r->IeForever());
+    Destroy(r->gameObject());
+    Frames(3);
+    EXPECT_EQ(world.RunningTaskCount(), 0u);
+}
+
+TEST_F(TaskTest, ExplicitStopAndSelfStop) {
+    TaskHandle h = r->StartCoroutine(r->IeForever());
+    Frames(1);
+    r->StopCoroutine(h);
+    Frames(2);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"tick", "tick"}));
+    r->log.clear();
+    r->StartCoroutine(r->IeStopsItself());
+    Frames(2);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"before"}));
+}
+
+TEST_F(TaskTest, ExceptionEndsOnlyThatTask) {
+    r->StartCoroutine(r->IeThrows());
+    r->StartCoroutine(r->IeForever());
+    Frames(3);
+    EXPECT_TRUE(logs.Contains(LogLevel::Error, "Exception in task: task failed"));
+    EXPECT_EQ(world.RunningTaskCount(), 1u);
+}
+
+TEST_F(TaskTest, CannotStartOnAnInactiveObject) {
+    r->gameObject()->SetActive(false);
+    EXPECT_FALSE(r->StartCoroutine(r->IeForever()));
+    EXPECT_TRUE(r->log.empty());
+}
+
+}  // namespace
