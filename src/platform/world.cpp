@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/animation.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/time.h"
 
@@ -186,11 +188,17 @@ void World::EndBatch() {
 // ---------------------------------------------------------------- frame
 void World::Step(float dt) {
     Time::BeginFrame(dt);
-    Guard(nullptr, "input", [this] { OnInput.Invoke(); });
+    Guard(nullptr, "input", [this] {
+        OnInput.Invoke();
+        Input::ProcessFrame();
+    });
     RunStarts();
     RunUpdates();
     RunTasks();
-    Guard(nullptr, "animation", [this] { OnAnimate.Invoke(); });
+    Guard(nullptr, "animation", [this] {
+        Animator::TickAll(Time::DeltaTime());
+        OnAnimate.Invoke();
+    });
     FlushDestroys();
     if (_pendingSceneLoad != -1) {
         const int idx = _pendingSceneLoad;

@@ -1,0 +1,163 @@
+#include "platform/input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "platform/camera.h"
+#include "platform/world.h"
+
+namespace Platform {
+
+bool Input::multiTouchEnabled = false;
+
+namespace {
+struct RawEvent {
+    enum Type { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp } type;
+    Key key = Key::Back;
+    Vector2 pos;
+};
+struct InputState {
+    std::vector<RawEvent> queue;
+    std::set<Key> held, downThisFrame;
+    bool pointerHeld = false, pointerDown = false, pointerUp = false;
+    Vector2 pointer;
+    PointerEventData press;
+    WeakRef pressedRef;
+    Input::UiRaycaster ui;
+};
+InputState& S() {
+    static InputState s;
+    return s;
+}
+
+template <typename H, typename F>
+void Deliver(GameObject* target, F&& call) {
+    // Bubbles up to the first object with a handler, as interface events do.
+    for (GameObject* g = target; g; g = g->Parent()) {
+        auto handlers = g->GetComponents<H>();
+        bool any = false;
+        for (H* h : handlers) {
+            auto* c = dynamic_cast<Component*>(h);
+            if (c && !c->IsActiveAndEnabled()) continue;
+            any = true;
+            World::Current().Guard(c, "pointer event", [&] { call(*h); });
+        }
+        if (any) return;
+    }
+}
+}  // namespace
+
+bool BoxCollider2D::Contains(Vector2 p) const {
+    if (!gameObject()) return false;
+    const Vector3 c = gameObject()->Position();
+    const Vector3 s = gameObject()->LossyScale();
+    const float cx = c.x + offset.x * s.x, cy = c.y + offset.y * s.y;
+    const float hw = std::abs(size.x * s.x) / 2, hh = std::abs(size.y * s.y) / 2;
+    return p.x >= cx - hw && p.x <= cx + hw && p.y >= cy - hh && p.y <= cy + hh;
+}
+
+bool Input::GetKeyDown(Key k) { return S().downThisFrame.count(k) != 0; }
+bool Input::GetKey(Key k) { return S().held.count(k) != 0; }
+bool Input::GetMouseButtonDown(int b) { return b == 0 && S().pointerDown; }
+bool Input::GetMouseButtonUp(int b) { return b == 0 && S().pointerUp; }
+bool Input::GetMouseButton(int b) { return b == 0 && S().pointerHeld; }
+Vector2 Input::MousePosition() { return S().pointer; }
+
+void Input::QueueKeyDown(Key k) { S().queue.push_back({RawEvent::KeyDown, k, {}}); }
+void Input::QueueKeyUp(Key k) { S().queue.push_back({RawEvent::KeyUp, k, {}}); }
+void Input::QueuePointerDown(Vector2 p) { S().queue.push_back({RawEvent::PointerDown, Key::Back, p}); }
+void Input::QueuePointerMove(Vector2 p) { S().queue.push_back({RawEvent::PointerMove, Key::Back, p}); }
+void Input::QueuePointerUp(Vector2 p) { S().queue.push_back({RawEvent::PointerUp, Key::Back, p}); }
+
+void Input::SetUiRaycaster(UiRaycaster r) { S().ui = std::move(r); }
+GameObject* Input::RaycastUi(Vector2 screen) { return S().ui ? S().ui(screen) : nullptr; }
+
+GameObject* Input::RaycastWorld(Vector2 screen) {
+    Camera* cam = Camera::Main();
+    if (!cam || !World::HasCurrent()) return nullptr;
+    const Vector3 w = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+    GameObject* best = nullptr;
+    float bestZ = 0;
+    auto visit = [&](const Scene& s) {
+        for (auto& r : s.Roots())
+            r->VisitDepthFirst(false, [&](const GameObject& g) {
+                for (auto* col : g.GetComponents<BoxCollider2D>()) {
+                    if (!col->Enabled() || !col->Contains(w.XY())) continue;
+                    const float z = g.Position().z;
+                    if (!best || z < bestZ) {
+                        best = const_cast<GameObject*>(&g);
+                        bestZ = z;
+                    }
+                }
+            });
+    };
+    visit(World::Current().PersistentScene());
+    if (auto* a = World::Current().ActiveScene()) visit(*a);
+    return best;
+}
+
+void Input::ProcessFrame() {
+    auto& s = S();
+    s.downThisFrame.clear();
+    s.pointerDown = s.pointerUp = false;
+    auto events = std::move(s.queue);
+    s.queue.clear();
+    for (auto& e : events) {
+        switch (e.type) {
+            case RawEvent::KeyDown:
+                if (!s.held.count(e.key)) s.downThisFrame.insert(e.key);
+                s.held.insert(e.key);
+                break;
+            case RawEvent::KeyUp:
+                s.held.erase(e.key);
+                break;
+            case RawEvent::PointerDown: {
+                if (s.pointerHeld) break;  // a second finger is ignored
+                s.pointerHeld = s.pointerDown = true;
+                s.pointer = e.pos;
+                GameObject* target = RaycastUi(e.pos);
+                if (!target) target = RaycastWorld(e.pos);
+                s.press = PointerEventData{e.pos, e.pos, {}, target};
+                s.pressedRef = WeakRef(target);
+                if (target) Deliver<IPointerDownHandler>(target, [&](auto& h) { h.OnPointerDown(s.press); });
+                break;
+            }
+            case RawEvent::PointerMove: {
+                const Vector2 d = e.pos - s.pointer;
+                s.pointer = e.pos;
+                if (!s.pointerHeld) break;
+                s.press.delta = d;
+                s.press.position = e.pos;
+                if (auto* g = static_cast<GameObject*>(s.pressedRef.Get()))
+                    Deliver<IDragHandler>(g, [&](auto& h) { h.OnDrag(s.press); });
+                break;
+            }
+            case RawEvent::PointerUp: {
+                if (!s.pointerHeld) break;
+                s.pointerHeld = false;
+                s.pointerUp = true;
+                s.pointer = e.pos;
+                s.press.position = e.pos;
+                s.press.delta = {};
+                auto* pressed = static_cast<GameObject*>(s.pressedRef.Get());
+                if (pressed) Deliver<IPointerUpHandler>(pressed, [&](auto& h) { h.OnPointerUp(s.press); });
+                // A click needs the release over the object that was pressed.
+                GameObject* under = RaycastUi(e.pos);
+                if (!under) under = RaycastWorld(e.pos);
+                if (pressed && under) {
+                    bool same = false;
+                    for (GameObject* g = under; g; g = g->Parent())
+                        if (g == pressed) same = true;
+                    if (same) Deliver<IPointerClickHandler>(pressed, [&](auto& h) { h.OnPointerClick(s.press); });
+                }
+                s.pressedRef = WeakRef();
+                break;
+            }
+        }
+    }
+}
+
+void Input::Reset() { S() = InputState{}; }
+
+}  // namespace Platform

@@ -1,0 +1,87 @@
+#pragma once
+// Pointer and key input as the game sees it, and its delivery to world objects with hit
+// areas. The backend (SDL, or a test's scripted driver) feeds raw events; the frame loop
+// dispatches them at the start of each frame. One pointer is tracked (mouse and touch alike).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace Platform {
+
+enum class Key { Back, Space, Enter, Left, Right, Up, Down, F1, F2 };
+
+struct PointerEventData {
+    Vector2 position;       // screen pixels from the bottom left
+    Vector2 pressPosition;  // where the pointer went down
+    Vector2 delta;          // movement since the last event
+    GameObject* pressed = nullptr;
+};
+
+// Implemented by components that react to the pointer, on world objects (with a
+// BoxCollider2D) and on interface elements alike.
+class IPointerDownHandler {
+public:
+    virtual ~IPointerDownHandler() = default;
+    virtual void OnPointerDown(const PointerEventData& e) = 0;
+};
+class IPointerUpHandler {
+public:
+    virtual ~IPointerUpHandler() = default;
+    virtual void OnPointerUp(const PointerEventData& e) = 0;
+};
+class IPointerClickHandler {
+public:
+    virtual ~IPointerClickHandler() = default;
+    virtual void OnPointerClick(const PointerEventData& e) = 0;
+};
+class IDragHandler {
+public:
+    virtual ~IDragHandler() = default;
+    virtual void OnDrag(const PointerEventData& e) = 0;
+};
+
+// The hit area of a world object: a box around its position (scaled with it).
+class BoxCollider2D : public Component {
+    TM_COMPONENT(BoxCollider2D)
+public:
+    Vector2 size{1, 1};
+    Vector2 offset;
+    bool Contains(Vector2 worldPoint) const;
+};
+
+class Input {
+public:
+    // --- what game code reads --------------------------------------------------------
+    static bool GetKeyDown(Key k);  // went down in this frame
+    static bool GetKey(Key k);
+    static bool GetMouseButtonDown(int button = 0);
+    static bool GetMouseButtonUp(int button = 0);
+    static bool GetMouseButton(int button = 0);
+    static Vector2 MousePosition();
+    static bool multiTouchEnabled;
+
+    // --- what the backend or a test driver feeds --------------------------------------
+    static void QueueKeyDown(Key k);
+    static void QueueKeyUp(Key k);
+    static void QueuePointerDown(Vector2 screen);
+    static void QueuePointerMove(Vector2 screen);
+    static void QueuePointerUp(Vector2 screen);
+
+    // The interface layer registers a raycaster: the topmost interface element at a screen
+    // point, or null. World objects under an element do not get the pointer.
+    using UiRaycaster = std::function<GameObject*(Vector2 screen)>;
+    static void SetUiRaycaster(UiRaycaster r);
+    static GameObject* RaycastUi(Vector2 screen);
+    static bool IsPointerOverUi() { return RaycastUi(MousePosition()) != nullptr; }
+    // The nearest world object (smallest z) whose collider holds the screen point.
+    static GameObject* RaycastWorld(Vector2 screen);
+
+    // Applies the queued events and delivers pointer events; called once a frame.
+    static void ProcessFrame();
+    static void Reset();
+};
+
+}  // namespace Platform

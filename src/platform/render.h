@@ -1,0 +1,84 @@
+#pragma once
+// What the game tells the renderer: plain data on components. The backend (SDL, or nothing
+// when headless) reads it every frame; game code never draws.
+#include <map>
+#include <string>
+#include <variant>
+
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace Platform {
+
+// A picture by name: "emoji:<utf-8>" for a colour emoji, or the name of a picture the
+// backend draws in code ("tile", "coin", "panel", ...).
+struct Sprite {
+    std::string name;
+    constexpr bool operator==(const Sprite&) const = default;
+    bool Empty() const { return name.empty(); }
+};
+using Texture = Sprite;
+
+// Per-renderer shader values ("_Color", "_Darkness", "_MainTex1", ...).
+class MaterialPropertyBlock {
+public:
+    using Value = std::variant<float, Color, Texture>;
+    void SetFloat(const std::string& name, float v) { _values[name] = v; }
+    void SetColor(const std::string& name, Color c) { _values[name] = c; }
+    void SetTexture(const std::string& name, Texture t) { _values[name] = std::move(t); }
+    float GetFloat(const std::string& name, float fallback = 0) const;
+    Color GetColor(const std::string& name, Color fallback = Color::White()) const;
+    Texture GetTexture(const std::string& name) const;
+    bool Has(const std::string& name) const { return _values.count(name) != 0; }
+    bool Empty() const { return _values.empty(); }
+    void Clear() { _values.clear(); }
+    bool operator==(const MaterialPropertyBlock&) const = default;
+
+private:
+    std::map<std::string, Value> _values;
+};
+
+// Base of everything drawn in the world. Drawn far to near (larger z first), then by
+// sortingOrder within equal depth.
+class Renderer : public Component {
+public:
+    int sortingOrder = 0;
+    // Names the look the backend gives this renderer ("Sprite", "Tile", ...).
+    std::string material = "Sprite";
+    float alpha = 1;
+
+    void SetPropertyBlock(const MaterialPropertyBlock& b) { _block = b; }
+    void GetPropertyBlock(MaterialPropertyBlock& b) const { b = _block; }
+    const MaterialPropertyBlock& PropertyBlock() const { return _block; }
+    // World-space box the renderer covers.
+    virtual Bounds GetBounds() const = 0;
+
+private:
+    MaterialPropertyBlock _block;
+};
+
+class SpriteRenderer : public Renderer {
+    TM_COMPONENT(SpriteRenderer)
+public:
+    Sprite sprite;
+    Color color = Color::White();
+    Vector2 size{1, 1};  // world units at scale 1
+    bool flipX = false;
+    Bounds GetBounds() const override;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+// Text placed in the world (gold labels over the farm, flying numbers).
+class TextRenderer : public Renderer {
+    TM_COMPONENT(TextRenderer)
+public:
+    std::string text;
+    float fontSize = 0.5f;  // world units
+    Color color = Color::White();
+    TextAlign align = TextAlign::Center;
+    bool bold = true;
+    Bounds GetBounds() const override;
+};
+
+}  // namespace Platform
