@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -281,6 +282,20 @@ std::vector<std::string> ValidateTemplate(const LevelTemplate& level, int iconTa
     }
     if (overlaps > kReportedOverlaps)
         add(fmt::format("... and {} more overlapping pairs", overlaps - kReportedOverlaps));
+
+    // The board collects its tiles layer object by layer object, so a file that interleaves layers
+    // would be dealt in a different order than it reads.
+    std::vector<int> seenDeeps;
+    for (int i = 0; i < n; ++i) {
+        const int deep = level.tiles[static_cast<std::size_t>(i)].GetDeep();
+        if (!seenDeeps.empty() && seenDeeps.back() == deep) continue;
+        if (std::find(seenDeeps.begin(), seenDeeps.end(), deep) != seenDeeps.end()) {
+            add(fmt::format(
+                "tile {} returns to layer {} after other layers; list each layer's tiles together", i, deep));
+            break;
+        }
+        seenDeeps.push_back(deep);
+    }
 
     bool anyFree = false;
     for (int i = 0; i < n && !anyFree; ++i) {

@@ -138,6 +138,9 @@ class DeadPositions {
     std::uint64_t _maxEntries;
 };
 
+// Order of picks by tray count (0 or 1) and free tiles of the icon (1 ... 3, itself included).
+constexpr int kGroupOf[2][4] = {{0, 5, 3, 2}, {0, 4, 1, 1}};
+
 struct Move {
     int tile;
     int key;  // smaller is tried first
@@ -149,6 +152,7 @@ class Search {
     Search(const PuzzleModel& model, const std::vector<int>& icons, const PlayState& from,
            const SolveOptions& options)
         : _model(model), _dead(options.maxMemoEntries), _budget(options.budgetNodes) {
+        // (the budget is spent over several attempts, see Run)
         // Icons become dense indices so the counters are small arrays.
         std::unordered_map<int, int> dense;
         const auto denseOf = [&](int icon) {
@@ -175,24 +179,51 @@ class Search {
         _moveBuffer.reserve(static_cast<std::size_t>(TileSet::kCapacity) * 8);
     }
 
+    // A depth-first search can sink its whole budget below one early mistake. So the budget is
+    // spent in attempts of doubling size, each trying equally promising picks in a different
+    // order; positions proven lost are shared between attempts. An attempt that finishes within
+    // its share has searched everything, so its answer stands.
     SolveResult Run() {
         SolveResult result;
         if (_initialTrayTooFull) {
             result.outcome = SolveOutcome::Unwinnable;
             return result;
         }
-        const bool won = Dfs();
-        result.nodes = _nodes;
-        if (won) {
-            result.outcome = SolveOutcome::Winnable;
-            result.pickOrder.assign(_path.rbegin(), _path.rend());
-        } else {
-            result.outcome = _aborted ? SolveOutcome::Unknown : SolveOutcome::Unwinnable;
+        std::uint64_t share = 4096;
+        for (int attempt = 0;; ++attempt) {
+            _jitter = attempt == 0 ? 0 : (attempt % 2 == 1 ? 16 : 4096);
+            _rng = 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(attempt + 1);
+            const std::uint64_t left = _budget - _nodes;
+            _limit = _nodes + (left <= share * 2 ? left : share);
+            _aborted = false;
+            const bool won = Dfs();
+            if (won) {
+                result.outcome = SolveOutcome::Winnable;
+                result.pickOrder.assign(_path.rbegin(), _path.rend());
+                break;
+            }
+            if (!_aborted) {
+                result.outcome = SolveOutcome::Unwinnable;
+                break;
+            }
+            if (_nodes >= _budget) {
+                result.outcome = SolveOutcome::Unknown;
+                break;
+            }
+            share *= 2;
         }
+        result.nodes = _nodes;
         return result;
     }
 
   private:
+    std::uint64_t NextRandom() {
+        _rng ^= _rng << 13;
+        _rng ^= _rng >> 7;
+        _rng ^= _rng << 17;
+        return _rng;
+    }
+
     int IconOf(int tile) const { return _icon[static_cast<std::size_t>(tile)]; }
 
     // Fills moves in the order to try them; returns how many.
@@ -227,9 +258,14 @@ class Search {
                     rest.Reset(t);
                     if (rest.Empty()) ++freed;
                 });
-                const int group = completes ? 0 : (_trayCount[c] == 1 ? 1 : 2);
+                // Picks that finish a triple soonest come first: one that completes it, one whose
+                // partner is free too, a fresh icon with three free, and so on.
+                const int inTray = _trayCount[c];
                 const int freeSame = std::min(_freeOfIcon[c], 3);
-                moves[n++] = {t, group * 4096 + (3 - freeSame) * 512 + (255 - freed), under};
+                const int group = completes ? 0 : kGroupOf[inTray][freeSame];
+                const int noise =
+                    _jitter == 0 ? 0 : static_cast<int>(NextRandom() % static_cast<std::uint64_t>(_jitter));
+                moves[n++] = {t, group * (1 << 16) + (255 - freed) * 16 + noise, under};
             });
             std::sort(moves, moves + n, [](const Move& a, const Move& b) { return a.key < b.key; });
         }
@@ -239,7 +275,7 @@ class Search {
 
     bool Dfs() {
         if (_remaining == 0) return true;
-        if (_nodes >= _budget) {
+        if (_nodes >= _limit) {
             _aborted = true;
             return false;
         }
@@ -310,7 +346,10 @@ class Search {
     TileSet _free;
     DeadPositions _dead;
     std::uint64_t _budget;
+    std::uint64_t _limit = 0;
     std::uint64_t _nodes = 0;
+    int _jitter = 0;
+    std::uint64_t _rng = 1;
     bool _aborted = false;
     std::vector<int> _path;  // winning picks, last first
     std::vector<Move> _moveBuffer;

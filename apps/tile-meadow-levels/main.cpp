@@ -1,0 +1,250 @@
+// tile-meadow-levels: checks the shipped level templates and studies their deals.
+//
+//   check [FILE...] [--icons N]                   design checks; exits 1 naming every problem
+//   solve TEMPLATE --seed S [--budget NODES]      deals as the game does for seed S and solves it
+//   estimate [TEMPLATE...] [--seeds N] [--budget NODES]
+//                                                 solver and bot results over seeds 0 ... N-1
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/random.h"
+#include "puzzle/bots.h"
+#include "puzzle/deal.h"
+#include "puzzle/level_template.h"
+#include "puzzle/solver.h"
+
+namespace fs = std::filesystem;
+using namespace Puzzle;
+
+namespace {
+
+// The icon table ships this many pictures; the largest template needs this many distinct icons.
+constexpr int kShippedIconCount = 20;
+
+fs::path LevelsDir() {
+    return fs::path(TM_CONTENT_DIR) / "levels";
+}
+
+struct Args {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+};
+
+std::optional<Args> ParseArgs(int argc, char** argv, int first) {
+    Args a;
+    for (int i = first; i < argc; ++i) {
+        const std::string s = argv[i];
+        if (s.rfind("--", 0) == 0) {
+            if (i + 1 >= argc) {
+                fmt::print(stderr, "option {} needs a value\n", s);
+                return std::nullopt;
+            }
+            a.options[s.substr(2)] = argv[++i];
+        } else {
+            a.positional.push_back(s);
+        }
+    }
+    return a;
+}
+
+std::optional<std::uint64_t> NumberOption(const Args& a, const std::string& key, std::uint64_t fallback) {
+    const auto it = a.options.find(key);
+    if (it == a.options.end()) return fallback;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(it->second.c_str(), &end, 10);
+    if (it->second.empty() || *end != '\0' || it->second[0] == '-') {
+        fmt::print(stderr, "--{} expects a non-negative whole number, got \"{}\"\n", key, it->second);
+        return std::nullopt;
+    }
+    return v;
+}
+
+bool OnlyKnownOptions(const Args& a, std::initializer_list<const char*> known) {
+    for (const auto& [key, value] : a.options) {
+        bool ok = false;
+        for (const char* k : known) ok = ok || key == k;
+        if (!ok) {
+            fmt::print(stderr, "unknown option --{}\n", key);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A template named by path, by file name in content/levels, or by file name without ".json".
+fs::path Resolve(const std::string& name) {
+    if (fs::exists(name)) return name;
+    for (const fs::path& candidate : {LevelsDir() / name, LevelsDir() / (name + ".json")})
+        if (fs::exists(candidate)) return candidate;
+    return name;
+}
+
+std::vector<fs::path> ShippedTemplates(std::vector<std::string>& problems) {
+    std::vector<fs::path> files;
+    const LoadResult<LevelSequence> seq = LoadLevelSequence(LevelsDir());
+    if (!seq) {
+        problems.push_back(seq.error);
+        return files;
+    }
+    for (const auto* list : {&seq.value->levelUp, &seq.value->loop})
+        for (const LevelTemplate& t : *list) files.emplace_back(t.sourceName);
+    // A template lying in the folder but missing from the sequence is never played.
+    for (const auto& entry : fs::directory_iterator(LevelsDir())) {
+        const fs::path p = entry.path();
+        if (p.extension() != ".json" || p.filename() == "sequence.json") continue;
+        bool listed = false;
+        for (const fs::path& f : files) listed = listed || fs::equivalent(f, p);
+        if (!listed) problems.push_back(fmt::format("{}: not named in sequence.json", p.string()));
+    }
+    return files;
+}
+
+int Check(const Args& a) {
+    if (!OnlyKnownOptions(a, {"icons"})) return 2;
+    const auto icons = NumberOption(a, "icons", kShippedIconCount);
+    if (!icons) return 2;
+    std::vector<std::string> problems;
+    std::vector<fs::path> files;
+    if (a.positional.empty()) {
+        files = ShippedTemplates(problems);
+    } else {
+        for (const std::string& f : a.positional) files.push_back(Resolve(f));
+    }
+    int checked = 0;
+    for (const fs::path& f : files) {
+        const LoadResult<LevelTemplate> level = LoadLevelTemplate(f);
+        if (!level) {
+            problems.push_back(level.error);
+            continue;
+        }
+        ++checked;
+        for (std::string& p : ValidateTemplate(*level.value, static_cast<int>(*icons)))
+            problems.push_back(std::move(p));
+    }
+    for (const std::string& p : problems) fmt::print(stderr, "{}\n", p);
+    fmt::print("{} template(s) checked, {} problem(s)\n", checked, problems.size());
+    return problems.empty() ? 0 : 1;
+}
+
+std::optional<LevelTemplate> LoadForStudy(const std::string& name) {
+    LoadResult<LevelTemplate> level = LoadLevelTemplate(Resolve(name));
+    if (!level) {
+        fmt::print(stderr, "{}\n", level.error);
+        return std::nullopt;
+    }
+    const std::vector<std::string> problems = ValidateTemplate(*level.value, TileSet::kCapacity);
+    if (!problems.empty()) {
+        for (const std::string& p : problems) fmt::print(stderr, "{}\n", p);
+        return std::nullopt;
+    }
+    return std::move(level.value);
+}
+
+std::vector<int> DealForSeed(const LevelTemplate& level, std::uint64_t seed) {
+    Platform::SeededRandom random(seed);
+    return DealIcons(level, random).value_or(std::vector<int>{});
+}
+
+int SolveCommand(const Args& a) {
+    if (!OnlyKnownOptions(a, {"seed", "budget"})) return 2;
+    if (a.positional.size() != 1 || !a.options.contains("seed")) {
+        fmt::print(stderr, "usage: tile-meadow-levels solve TEMPLATE --seed S [--budget NODES]\n");
+        return 2;
+    }
+    const auto seed = NumberOption(a, "seed", 0);
+    const auto budget = NumberOption(a, "budget", 5'000'000);
+    if (!seed || !budget) return 2;
+    const std::optional<LevelTemplate> level = LoadForStudy(a.positional[0]);
+    if (!level) return 1;
+
+    const std::vector<int> icons = DealForSeed(*level, *seed);
+    const PuzzleModel model = PuzzleModel::FromTemplate(*level);
+    SolveOptions options;
+    options.budgetNodes = *budget;
+    const auto start = std::chrono::steady_clock::now();
+    const SolveResult result = Solve(model, icons, PlayState::Start(model), options);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    fmt::print("{} \"{}\" seed {}: {} ({} nodes, {:.1f} ms, {:.2f} M nodes/s)\n", level->sourceName,
+               level->name, *seed, ToString(result.outcome), result.nodes, seconds * 1e3,
+               seconds > 0 ? static_cast<double>(result.nodes) / seconds / 1e6 : 0.0);
+    if (result.outcome == SolveOutcome::Winnable) {
+        std::string picks;
+        for (const int t : result.pickOrder)
+            picks += fmt::format(" {}:{}", t, icons[static_cast<std::size_t>(t)]);
+        fmt::print("picks (tile:icon):{}\n", picks);
+    }
+    return result.outcome == SolveOutcome::Unknown ? 3 : 0;
+}
+
+int Estimate(const Args& a) {
+    if (!OnlyKnownOptions(a, {"seeds", "budget"})) return 2;
+    const auto seeds = NumberOption(a, "seeds", 20);
+    const auto budget = NumberOption(a, "budget", 200'000);
+    if (!seeds || !budget) return 2;
+    std::vector<std::string> names = a.positional;
+    if (names.empty()) {
+        std::vector<std::string> problems;
+        for (const fs::path& f : ShippedTemplates(problems)) names.push_back(f.string());
+    }
+    fmt::print("{:<16} {:<18} {:>5} {:>6} {:>4} | {:>8} {:>10} {:>7} | {:>6} {:>6}\n", "template", "name",
+               "tiles", "layers", "ico", "winnable", "unwinnable", "unknown", "strong", "random");
+    int failures = 0;
+    for (const std::string& n : names) {
+        const std::optional<LevelTemplate> level = LoadForStudy(n);
+        if (!level) {
+            ++failures;
+            continue;
+        }
+        const PuzzleModel model = PuzzleModel::FromTemplate(*level);
+        std::map<int, int> layers;
+        for (const TemplateTile& t : level->tiles) ++layers[t.GetDeep()];
+        int counts[3] = {0, 0, 0};
+        int strongWins = 0, randomWins = 0;
+        for (std::uint64_t s = 0; s < *seeds; ++s) {
+            const std::vector<int> icons = DealForSeed(*level, s);
+            ++counts[static_cast<int>(Solve(model, icons, *budget).outcome)];
+            StrongBot strong(*budget / 10);
+            strongWins += PlayOut(model, icons, strong).won ? 1 : 0;
+            RandomBot random(s);
+            randomWins += PlayOut(model, icons, random).won ? 1 : 0;
+        }
+        fmt::print("{:<16} {:<18} {:>5} {:>6} {:>4} | {:>8} {:>10} {:>7} | {:>6} {:>6}\n",
+                   fs::path(level->sourceName).filename().string(), level->name, level->tiles.size(),
+                   layers.size(), DistinctIconCount(static_cast<int>(level->tiles.size()), level->repeatRate),
+                   counts[0], counts[1], counts[2], strongWins, randomWins);
+        std::fflush(stdout);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+void Usage() {
+    fmt::print(stderr,
+               "usage: tile-meadow-levels check [FILE...] [--icons N]\n"
+               "       tile-meadow-levels solve TEMPLATE --seed S [--budget NODES]\n"
+               "       tile-meadow-levels estimate [TEMPLATE...] [--seeds N] [--budget NODES]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        Usage();
+        return 2;
+    }
+    const std::string command = argv[1];
+    const std::optional<Args> args = ParseArgs(argc, argv, 2);
+    if (!args) return 2;
+    if (command == "check") return Check(*args);
+    if (command == "solve") return SolveCommand(*args);
+    if (command == "estimate") return Estimate(*args);
+    Usage();
+    return 2;
+}
