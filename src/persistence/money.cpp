@@ -16,7 +16,8 @@ const std::array<const char*, 22> Money::_abbreviation = {
 
 namespace {
 
-// Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+// Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5
+// -> -2).
 double RoundHalfEven(double v) {
     if (!std::isfinite(v)) return v;
     const double floor = std::floor(v);
@@ -49,8 +50,8 @@ std::string Money::ToString(int viewLength) const {
     const int length = static_cast<int>(whole.size());
     if (length <= viewLength) return whole;
     const int delta = FindDeltaStringLength(viewLength, length);
-    // The divisor is a single-precision power of ten: 10^12 becomes 999999995904, which the
-    // shop prices of 10^13 and above show (2E+13 reads 20.0t).
+    // The divisor is a single-precision power of ten: 10^12 becomes 999999995904,
+    // which the shop prices of 10^13 and above show (2E+13 reads 20.0t).
     const float divisor = static_cast<float>(std::pow(10.0, delta));
     const double scaled = _value / static_cast<double>(divisor);
     return GetStringNumber(scaled, viewLength - 1) + GetSymbolForDeltaStringLength(delta);
@@ -80,6 +81,28 @@ std::string Money::GetSymbolForDeltaStringLength(int delta) {
     const auto index = static_cast<std::size_t>(delta / 3);
     if (index > _abbreviation.size()) return "";
     return _abbreviation[index - 1];
+}
+
+void MoneyStoreObject::SetMoney(DataManager::Money money) {
+    SetValue(money);
+    OnMoneyChanged.Invoke();
+}
+
+void MoneyStoreObject::AddMoney(std::int32_t bonus) {
+    SetMoney(Money() + bonus);
+}
+
+void MoneyStoreObject::ResetMoney() {
+    SetMoney(DataManager::Money(0.0));
+}
+
+void MoneyStoreObject::MaxMoney() {
+    SetMoney(Money() + 1000000);
+}
+
+void MoneyStoreObject::OnChanged(double value) {
+    SavedDataDoubleObject::OnChanged(value);
+    OnMoneyChanged.Invoke();
 }
 
 }  // namespace DataManager

@@ -1,10 +1,19 @@
 #pragma once
-// Amounts of the two currencies (gold and hearts) and their compact display form, e.g. 1234.5K.
+// Amounts of the two currencies (gold and hearts) and their compact display
+// form, e.g. 1234.5K.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <type_traits>
+
+#include "persistence/saved_data_object.h"
+#include "platform/event.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/ref.h"
+#include "platform/render.h"
+#include "platform/ui.h"
 
 namespace DataManager {
 
@@ -23,8 +32,8 @@ class Money {
     friend Money operator*(Money a, Money b) { return Money(a._value * b._value); }
     friend bool operator>=(Money a, Money b) { return a._value >= b._value; }
     friend bool operator<=(Money a, Money b) { return a._value <= b._value; }
-    // Mixed forms with any plain number, so that `gold + 5` or `price <= 10` pick these rather
-    // than an ambiguous built-in operator on the double conversion.
+    // Mixed forms with any plain number, so that `gold + 5` or `price <= 10` pick
+    // these rather than an ambiguous built-in operator on the double conversion.
     template <Arithmetic N>
     friend Money operator+(Money a, N b) {
         return Money(a._value + static_cast<double>(b));
@@ -66,7 +75,8 @@ class Money {
         return static_cast<double>(a) <= b._value;
     }
 
-    // Equal amounts only (a difference below the smallest positive double is no difference).
+    // Equal amounts only (a difference below the smallest positive double is no
+    // difference).
     bool Equals(const Money& other) const;
     // Anything that is not a Money is never equal to one.
     template <typename U>
@@ -76,11 +86,13 @@ class Money {
     std::int32_t GetHashCode() const;
 
     std::string ToString() const { return ToString(6); }
-    // Compact text: the whole amount when it fits in viewLength characters, otherwise the
-    // amount scaled down by thousands with its magnitude symbol (1234567 at 6 gives 1234.5K).
+    // Compact text: the whole amount when it fits in viewLength characters,
+    // otherwise the amount scaled down by thousands with its magnitude symbol
+    // (1234567 at 6 gives 1234.5K).
     std::string ToString(int viewLength) const;
 
-    // Building blocks of ToString, public for the views and tests that check them.
+    // Building blocks of ToString, public for the views and tests that check
+    // them.
     static int FindDeltaStringLength(int viewLength, int length);
     static std::string GetStringNumber(double d, int n);
     static std::string GetSymbolForDeltaStringLength(int delta);
@@ -92,4 +104,92 @@ class Money {
     static const std::array<const char*, 22> _abbreviation;
 };
 
+// A saved amount of one currency.
+class IMoneyStore {
+  public:
+    virtual ~IMoneyStore() = default;
+    virtual DataManager::Money Money() const = 0;
+    virtual void SetMoney(DataManager::Money money) = 0;
+    virtual Platform::SubscriptionId SubscribeOnMoneyChanged(std::function<void()> handler) = 0;
+    virtual void UnsubscribeOnMoneyChanged(Platform::SubscriptionId id) = 0;
+};
+
+// Gold and hearts: a saved double with a money-shaped face. A write through
+// Money raises OnMoneyChanged twice (once from the saved value's change, once
+// after the write); every listener only refreshes, so the repeat is harmless.
+class MoneyStoreObject : public SavedDataDoubleObject, public IMoneyStore {
+  public:
+    Platform::Event<> OnMoneyChanged;
+
+    DataManager::Money Money() const override { return DataManager::Money(Value()); }
+    void SetMoney(DataManager::Money money) override;
+    Platform::SubscriptionId SubscribeOnMoneyChanged(std::function<void()> handler) override {
+        return OnMoneyChanged.Subscribe(std::move(handler));
+    }
+    void UnsubscribeOnMoneyChanged(Platform::SubscriptionId id) override { OnMoneyChanged.Unsubscribe(id); }
+
+    void AddMoney(std::int32_t bonus);
+    void ResetMoney();
+    // A development aid: one million more.
+    void MaxMoney();
+
+  protected:
+    void OnChanged(double value) override;
+};
+
 }  // namespace DataManager
+
+namespace Ui {
+
+// A label showing a money amount in its compact form, refreshed on every change
+// of the amount while the label is shown.
+template <typename Label>
+class GoldLabelView : public Platform::Component {
+  public:
+    Platform::Ref<DataManager::SavedDataDoubleObject> target;
+    Platform::Ref<Label> textView;
+    Platform::EventSlot<> onGoldChanged;
+
+    void OnEnable() override {
+        Unsubscribe();
+        _subscribed = target;
+        if (target)
+            _subscription.id = target->SubscribeOnDataObjectChanged(this, [this] { OnTargetChanged(); });
+        Refresh();
+    }
+    void OnDisable() override { Unsubscribe(); }
+
+    void Refresh() {
+        if (!target) {
+            Platform::Log::WarningCtx(this, "{0} cannot be null!", "target");
+            return;
+        }
+        if (textView) textView->text = DataManager::Money(target->Value()).ToString(6);
+    }
+
+  private:
+    void OnTargetChanged() {
+        onGoldChanged.Invoke();
+        Refresh();
+    }
+    void Unsubscribe() {
+        if (_subscribed) _subscribed->UnsubscribeOnDataObjectChanged(_subscription.id);
+        _subscribed.Reset();
+        _subscription.id = 0;
+    }
+
+    Platform::Ref<DataManager::SavedDataDoubleObject> _subscribed;
+    DataManager::ViewSubscription _subscription;
+};
+
+// On the interface layer.
+class GoldView : public GoldLabelView<Platform::Text> {
+    TM_COMPONENT(GoldView)
+};
+
+// Placed in the world, over the farm.
+class GoldWorldTextView : public GoldLabelView<Platform::TextRenderer> {
+    TM_COMPONENT(GoldWorldTextView)
+};
+
+}  // namespace Ui

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "persistence/saved_value_fixture.h"
 #include "platform/log.h"
 
 namespace {
@@ -133,6 +136,111 @@ TEST(MoneyTest, EqualsOnlyForEqualMoneyAmounts) {
     EXPECT_EQ(Money(0.0).GetHashCode(), 0);
     EXPECT_EQ(Money(-0.0).GetHashCode(), 0);
     EXPECT_EQ(Money(nan).GetHashCode(), Money(-nan).GetHashCode());
+}
+
+class MoneyStoreTest : public SavedValueTesting::SavedValueTest {
+  protected:
+    MoneyStoreTest() {
+        gold = MakeSaved<DataManager::MoneyStoreObject>("Gold", 100.0);
+        gold->OnDataChanged.Subscribe([this](double v) { seen.push_back("data " + std::to_string(v)); });
+        gold->OnDataObjectChanged.Subscribe([this] { seen.push_back("object"); });
+        gold->OnMoneyChanged.Subscribe([this] { seen.push_back("money"); });
+    }
+
+    DataManager::MoneyStoreObject* gold = nullptr;
+    std::vector<std::string> seen;
+};
+
+TEST_F(MoneyStoreTest, WriteThroughMoneyRaisesMoneyChangedTwiceAfterTheSavedValueEvents) {
+    EXPECT_DOUBLE_EQ(gold->Money(), 100.0);
+    gold->SetMoney(250.5);
+    EXPECT_EQ(seen, (std::vector<std::string>{"data 250.500000", "object", "money", "money"}));
+    EXPECT_EQ(std::get<double>(*store->data.Dict().Find("Gold")), 250.5);
+
+    seen.clear();
+    gold->SetValue(250.5);  // the plain saved-value write, same amount
+    EXPECT_EQ(seen, (std::vector<std::string>{"data 250.500000", "object", "money"}));
+
+    // Through the interface, as shops and drops reach it.
+    seen.clear();
+    DataManager::IMoneyStore& wallet = *gold;
+    int interfaceCalls = 0;
+    const auto id = wallet.SubscribeOnMoneyChanged([&] { ++interfaceCalls; });
+    wallet.SetMoney(wallet.Money() - 300);
+    EXPECT_DOUBLE_EQ(wallet.Money(),
+                     -49.5);  // nothing clamps; callers check first
+    EXPECT_EQ(interfaceCalls, 2);
+    wallet.UnsubscribeOnMoneyChanged(id);
+    wallet.SetMoney(0);
+    EXPECT_EQ(interfaceCalls, 2);
+}
+
+TEST_F(MoneyStoreTest, AddResetAndMaxAreWritesThroughMoney) {
+    struct Case {
+        const char* what;
+        void (*apply)(DataManager::MoneyStoreObject&);
+        double before, after;
+    };
+    const Case cases[] = {
+        {"add 5", [](DataManager::MoneyStoreObject& m) { m.AddMoney(5); }, 100.25, 105.25},
+        {"add -30", [](DataManager::MoneyStoreObject& m) { m.AddMoney(-30); }, 10, -20},
+        {"reset", [](DataManager::MoneyStoreObject& m) { m.ResetMoney(); }, 123, 0},
+        {"max", [](DataManager::MoneyStoreObject& m) { m.MaxMoney(); }, 0.5, 1000000.5},
+    };
+    for (const Case& c : cases) {
+        gold->SetValue(c.before);
+        seen.clear();
+        c.apply(*gold);
+        EXPECT_DOUBLE_EQ(gold->Money(), c.after) << c.what;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "money"), 2) << c.what;
+    }
+}
+
+// Both gold labels share their behaviour; every case runs for each.
+template <typename View>
+struct LabelOf;
+template <>
+struct LabelOf<Ui::GoldView> {
+    using type = Platform::Text;
+};
+template <>
+struct LabelOf<Ui::GoldWorldTextView> {
+    using type = Platform::TextRenderer;
+};
+
+template <typename View>
+class GoldLabelTest : public SavedValueTesting::SavedValueTest {};
+using GoldLabelTypes = ::testing::Types<Ui::GoldView, Ui::GoldWorldTextView>;
+TYPED_TEST_SUITE(GoldLabelTest, GoldLabelTypes);
+
+TYPED_TEST(GoldLabelTest, ShowsCompactAmountAndFollowsChangesWhileShown) {
+    auto* gold = this->template MakeSaved<DataManager::MoneyStoreObject>("Gold", 1234567.0);
+    Platform::GameObject* go = this->scene().CreateObject("GoldLabel");
+    go->SetActive(false);
+    auto* label = go->template AddComponent<typename LabelOf<TypeParam>::type>();
+    auto* view = go->template AddComponent<TypeParam>();
+    view->target = gold;
+    view->textView = label;
+    std::vector<std::string> slotSaw;
+    view->onGoldChanged.AddListener([&] { slotSaw.push_back(label->text); });
+
+    go->SetActive(true);
+    EXPECT_EQ(label->text, "1234.5K");
+    EXPECT_TRUE(slotSaw.empty());
+
+    gold->SetMoney(999999);
+    EXPECT_EQ(label->text, "999999");
+    // The slot runs before the refresh, once per saved-value change.
+    EXPECT_EQ(slotSaw, (std::vector<std::string>{"1234.5K"}));
+
+    go->SetActive(false);
+    gold->SetMoney(5);
+    EXPECT_EQ(label->text, "999999");
+    EXPECT_EQ(slotSaw.size(), 1u);
+    EXPECT_FALSE(gold->OnDataObjectChanged.HasSubscribers());
+
+    go->SetActive(true);
+    EXPECT_EQ(label->text, "5");
 }
 
 }  // namespace
