@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "persistence/list_utilities.h"
 #include "platform/math.h"
 #include "puzzle/level_template.h"
 
 namespace Puzzle {
-
-void ShuffleFromEnd(std::vector<int>& items, Platform::IRandom& random) {
-    for (int k = static_cast<int>(items.size()); k >= 2; --k) {
-        const int r = random.Range(0, k);
-        std::swap(items[static_cast<std::size_t>(r)], items[static_cast<std::size_t>(k - 1)]);
-    }
-}
 
 std::optional<std::vector<int>> DealIcons(const std::vector<int>& deeps, float repeatRate, float shuffleRate,
                                           Platform::IRandom& random) {
@@ -35,7 +29,7 @@ std::optional<std::vector<int>> DealIcons(const std::vector<int>& deeps, float r
         }
     }
 
-    for (auto& g : groups) ShuffleFromEnd(g, random);
+    for (auto& g : groups) ListUtilities::Shuffle(g, random);
     for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
         auto& from = groups[i];
         auto& to = groups[i + 1];
@@ -45,7 +39,7 @@ std::optional<std::vector<int>> DealIcons(const std::vector<int>& deeps, float r
         to.insert(to.end(), from.begin(), from.begin() + moved);
         from.erase(from.begin(), from.begin() + moved);
     }
-    for (auto& g : groups) ShuffleFromEnd(g, random);
+    for (auto& g : groups) ListUtilities::Shuffle(g, random);
 
     std::vector<int> icons(static_cast<std::size_t>(n), 0);
     int j = 0;

@@ -18,14 +18,11 @@ struct LevelTemplate;
 // Tiles are grouped by layer (groups in order of first appearance), each group is shuffled, then
 // round(shuffleRate x min(size of group i, size of group i+1)) tiles move from the front of group i
 // to the end of group i+1, pair after pair, each group is shuffled again, and the groups in order
-// receive the sequence. Shuffles draw Range(0, k) for k = count ... 2 and swap r with k - 1.
+// receive the sequence. Shuffles are ListUtilities::Shuffle on the given source.
 std::optional<std::vector<int>> DealIcons(const std::vector<int>& deeps, float repeatRate, float shuffleRate,
                                           Platform::IRandom& random);
 
 // The same for a template's tiles in their file order, with an empty tray.
 std::optional<std::vector<int>> DealIcons(const LevelTemplate& level, Platform::IRandom& random);
-
-// In-place uniform shuffle from the end, the draw order the deal relies on.
-void ShuffleFromEnd(std::vector<int>& items, Platform::IRandom& random);
 
 }  // namespace Puzzle
