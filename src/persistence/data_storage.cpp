@@ -1,0 +1,178 @@
+#include "persistence/data_storage.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "persistence/json_store_format.h"
+#include "persistence/nrbf.h"
+#include "persistence/store_file.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace DataManager {
+
+using BaseDataStorage::DataDict;
+using Platform::Log;
+
+AbstractDataStorage::AbstractDataStorage() = default;
+AbstractDataStorage::~AbstractDataStorage() = default;
+
+std::string AbstractDataStorage::DataPath() const {
+    return Platform::Files::Combine(Platform::Files::PersistentDataPath(), fileName);
+}
+
+DataDict& AbstractDataStorage::CurrentData() {
+    if (!_currentData) _currentData = GetDataFromFile(DataPath());
+    if (!_currentData)
+        _currentData = std::make_unique<DataDict>();  // a reader broke its promise; stay usable
+    return *_currentData;
+}
+
+void AbstractDataStorage::SaveData(bool forceSave) {
+    if (!forceSave && !_dataChanged) return;
+    const std::string path = DataPath();
+    WriteAllDataToFile(path,
+                       CurrentData());  // throws on failure: the flag stays set, nothing is logged as saved
+    _dataChanged = false;
+    Log::Info("Saved Data:{0}", path);
+}
+
+void AbstractDataStorage::LoadData() {
+    Log::Error("Call Load Data");
+    CurrentData();
+    if (!_currentData) Log::Error("Call Loaded Current Data But It null!");
+}
+
+void AbstractDataStorage::DeleteAllData() {
+    const std::string path = DataPath();
+    Log::Error("Deleted All Data From {0}", path);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    if (ec) Log::Error("Cannot delete {0}: {1}", path, ec.message());
+}
+
+void AbstractDataStorage::SetData(const std::string& key, StoreValue data) {
+    CurrentData().SetData(key, std::move(data));
+    _dataChanged = true;
+}
+
+void AbstractDataStorage::OpenFolderStoreData() const {
+    const std::string dir = Platform::Files::PersistentDataPath();
+    Log::Info("Data folder: {0}", dir);
+    const std::string command = "xdg-open '" + dir + "' >/dev/null 2>&1 &";
+    if (dir.find('\'') == std::string::npos && std::system(command.c_str()) != 0)
+        Log::Warning("Cannot open the data folder {0}", dir);
+}
+
+StoreFile& AbstractDataStorage::File(const std::string& filePath) {
+    if (!_file || _file->Path() != filePath) _file = std::make_unique<StoreFile>(filePath);
+    return *_file;
+}
+
+void AbstractDataStorage::WriteFileSafely(const std::string& filePath, const std::string& bytes) {
+    if (!File(filePath).Acquire())
+        throw std::runtime_error("Save file " + filePath + " is in use by another process");
+    if (_damagedOnDisk) {
+        // The file we could not read may still be worth rescuing by hand: keep it aside once.
+        const std::string kept = filePath + ".damaged";
+        std::error_code ec;
+        std::filesystem::copy_file(filePath, kept, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec)
+            Log::Error("Cannot keep damaged save file as {0}: {1}", kept, ec.message());
+        else
+            Log::Warning("Kept damaged save file as {0}", kept);
+        _damagedOnDisk = false;
+    }
+    WriteFileAtomically(filePath, bytes);
+}
+
+// ---- binary ----
+
+std::unique_ptr<DataDict> BinaryDataStorage::GetDataFromFile(const std::string& filePath) {
+    auto fallback = [&](const std::string& why, bool damaged) {
+        if (damaged) {
+            MarkDamaged();
+            Log::Warning("Cannot read save file {0}: {1}", filePath, why);
+        }
+        Log::Info("Loaded Default Data!");
+        return std::make_unique<DataDict>();
+    };
+    if (!File(filePath).Acquire()) {
+        Log::Error("Save file {0} is in use by another process", filePath);
+        return fallback("in use", false);
+    }
+    std::optional<std::string> bytes;
+    try {
+        bytes = ReadWholeFile(filePath);
+    } catch (const std::exception& e) {
+        return fallback(e.what(), false);
+    }
+    if (!bytes || bytes->empty()) return fallback("no file yet", false);
+    auto result = Nrbf::Read({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+    if (!result.data) return fallback(result.error, true);
+    Log::Info("Loaded Data:{0}", filePath);
+    return std::make_unique<DataDict>(std::move(*result.data));
+}
+
+void BinaryDataStorage::WriteAllDataToFile(const std::string& filePath, const DataDict& currentData) {
+    const auto bytes = Nrbf::Write(currentData);
+    WriteFileSafely(filePath, std::string(bytes.begin(), bytes.end()));
+}
+
+// ---- JSON ----
+
+std::unique_ptr<DataDict> JsonDataStorage::GetDataFromFile(const std::string& filePath) {
+    if (!File(filePath).Acquire()) {
+        Log::Error("Save file {0} is in use by another process", filePath);
+        Log::Info("Json Loaded Default Data!");
+        return std::make_unique<DataDict>();
+    }
+    std::optional<std::string> text;
+    try {
+        text = ReadWholeFile(filePath);
+    } catch (const std::exception& e) {
+        Log::Warning("Cannot read save file {0}: {1}", filePath, e.what());
+        Log::Info("Json Loaded Default Data!");
+        return std::make_unique<DataDict>();
+    }
+    if (!text) {
+        Log::Info("Json Loaded Default Data!");
+        return std::make_unique<DataDict>();
+    }
+    auto result = JsonStoreFormat::Read(*text);
+    if (!result.data) {
+        MarkDamaged();
+        Log::Warning("Cannot read save file {0}: {1}", filePath, result.error);
+        Log::Info("Json Loaded Default Data!");
+        return std::make_unique<DataDict>();
+    }
+    Log::Info("Json Loaded Data:{0}", filePath);
+    return std::make_unique<DataDict>(std::move(*result.data));
+}
+
+void JsonDataStorage::WriteAllDataToFile(const std::string& filePath, const DataDict& currentData) {
+    WriteFileSafely(filePath,
+                    std::string(JsonStoreFormat::kByteOrderMark) + JsonStoreFormat::Write(currentData));
+}
+
+// ---- bridge ----
+
+void DataStorageBridge::SaveData(bool forceSave) {
+    if (IDataStorage* t = target.Value()) t->SaveData(forceSave);
+}
+void DataStorageBridge::LoadData() {
+    if (IDataStorage* t = target.Value()) t->LoadData();
+}
+void DataStorageBridge::DeleteAllData() {
+    if (IDataStorage* t = target.Value()) t->DeleteAllData();
+}
+void DataStorageBridge::SetData(const std::string& key, StoreValue data) {
+    if (IDataStorage* t = target.Value()) t->SetData(key, std::move(data));
+}
+DataDict& DataStorageBridge::CurrentData() {
+    if (IDataStorage* t = target.Value()) return t->CurrentData();
+    return _detached;
+}
+
+}  // namespace DataManager

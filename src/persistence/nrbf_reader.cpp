@@ -1,0 +1,676 @@
+// Reads a DataDict save file in two steps: a record parser that turns the byte stream into a table of
+// objects (it knows the whole record format but nothing about our types), then a builder that walks the
+// fixed shape DataDict -> dictionary -> key-value pairs -> lists -> records and accepts only what a store
+// can hold. Because the builder follows that fixed shape, reference cycles in a hostile file can make it
+// fail but never loop; every count is checked against the bytes left before anything is allocated.
+#include <cstring>
+#include <unordered_map>
+
+#include "persistence/nrbf.h"
+#include "persistence/nrbf_names.h"
+
+namespace DataManager::Nrbf {
+namespace {
+
+enum Prim : std::uint8_t {
+    kBoolean = 1,
+    kByte = 2,
+    kChar = 3,
+    kDecimal = 5,
+    kDouble = 6,
+    kInt16 = 7,
+    kInt32 = 8,
+    kInt64 = 9,
+    kSByte = 10,
+    kSingle = 11,
+    kTimeSpan = 12,
+    kDateTime = 13,
+    kUInt16 = 14,
+    kUInt32 = 15,
+    kUInt64 = 16,
+};
+
+struct Value {
+    enum Tag : std::uint8_t { Null, Primitive, Ref, NullRun } tag = Null;
+    std::uint8_t prim = 0;
+    std::int32_t id = 0;    // Ref
+    std::uint64_t raw = 0;  // Primitive bits (little-endian value), NullRun count
+};
+
+struct ClassMeta {
+    std::string bareName;
+    std::vector<std::string> members;
+    std::vector<std::uint8_t> types;  // binary type per member
+    std::vector<std::uint8_t> prims;  // primitive type per member (for Primitive members)
+};
+
+struct Object {
+    enum Kind : std::uint8_t { Class, Array, String } kind = Class;
+    std::int32_t meta = -1;  // Class: index into metas
+    std::int32_t rank = 1;
+    std::vector<Value> values;  // Class: members; Array: elements (null runs kept compact)
+    std::int64_t length = 0;    // Array: number of elements
+    std::string text;           // String
+};
+
+// "A`2[[B, asm],[C, asm]][]" -> "A`2[[B],[C]][]": type names compared without assembly qualification.
+bool BareName(std::string_view s, std::size_t& i, std::string& out, int depth) {
+    if (depth > 8) return false;
+    while (i < s.size() && s[i] != '[' && s[i] != ',' && s[i] != ']') out += s[i++];
+    while (i + 1 < s.size() && s[i] == '[' && s[i + 1] == '[') {  // generic arguments
+        out += '[';
+        ++i;
+        for (;;) {
+            if (i >= s.size() || s[i] != '[') return false;
+            out += '[';
+            ++i;
+            if (!BareName(s, i, out, depth + 1)) return false;
+            int nest = 0;  // skip ", assembly, Version=..." up to the closing bracket
+            while (i < s.size() && !(s[i] == ']' && nest == 0)) {
+                if (s[i] == '[') ++nest;
+                if (s[i] == ']') --nest;
+                ++i;
+            }
+            if (i >= s.size()) return false;
+            out += ']';
+            ++i;
+            if (i < s.size() && s[i] == ',') {
+                out += ',';
+                ++i;
+                continue;
+            }
+            if (i < s.size() && s[i] == ']') {
+                out += ']';
+                ++i;
+                break;
+            }
+            return false;
+        }
+    }
+    while (i + 1 < s.size() && s[i] == '[' && s[i + 1] == ']') out += "[]", i += 2;
+    return true;
+}
+
+std::string Bare(std::string_view s) {
+    std::string out;
+    std::size_t i = 0;
+    if (!BareName(s, i, out, 0)) return std::string(s);
+    return out;
+}
+
+class Parser {
+  public:
+    explicit Parser(std::span<const std::uint8_t> bytes) : _b(bytes) {
+        _slotBudget = (std::int64_t{1} << 22) + 4 * static_cast<std::int64_t>(bytes.size());
+    }
+
+    std::string error;
+    std::int32_t rootId = 0;
+    std::vector<ClassMeta> metas;
+    std::vector<Object> objects;
+    std::unordered_map<std::int32_t, std::int32_t> byId;
+    std::size_t end = 0;
+
+    bool Run() {
+        std::uint8_t rt = 0;
+        if (!U8(rt) || rt != 0) return Fail("not a binary object stream (no header)");
+        std::int32_t headerId = 0, major = 0, minor = 0;
+        if (!I32(rootId) || !I32(headerId) || !I32(major) || !I32(minor)) return false;
+        if (major != 1 || minor != 0) return Fail("unsupported stream version");
+        for (;;) {
+            if (!U8(rt)) return false;
+            if (rt == 11) break;  // end record
+            if (rt == 12) {
+                if (!Library()) return false;
+                continue;
+            }
+            std::int32_t id = 0;
+            if (!ObjectRecord(rt, 0, id)) return false;
+        }
+        end = _p;
+        for (const Object& o : objects)
+            for (const Value& v : o.values)
+                if (v.tag == Value::Ref && !byId.contains(v.id))
+                    return Fail("reference to an object that is not in the file");
+        return true;
+    }
+
+    bool Fail(const char* why) {
+        if (error.empty()) error = why;
+        return false;
+    }
+
+  private:
+    std::size_t Left() const { return _b.size() - _p; }
+    bool U8(std::uint8_t& v) {
+        if (Left() < 1) return Fail("file ends inside a record");
+        v = _b[_p++];
+        return true;
+    }
+    bool Raw(std::size_t n, std::uint64_t& v) {
+        if (Left() < n) return Fail("file ends inside a record");
+        v = 0;
+        for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(_b[_p + i]) << (8 * i);
+        _p += n;
+        return true;
+    }
+    bool I32(std::int32_t& v) {
+        std::uint64_t r = 0;
+        if (!Raw(4, r)) return false;
+        v = static_cast<std::int32_t>(static_cast<std::uint32_t>(r));
+        return true;
+    }
+    bool Count(std::int32_t& v, std::size_t minBytesEach) {
+        if (!I32(v)) return false;
+        if (v < 0) return Fail("negative count");
+        if (minBytesEach && static_cast<std::uint64_t>(v) * minBytesEach > Left())
+            return Fail("count larger than the file");
+        return true;
+    }
+    bool Str(std::string& s) {
+        std::uint32_t len = 0;
+        for (int shift = 0;; shift += 7) {
+            std::uint8_t b = 0;
+            if (shift > 28 || !U8(b)) return Fail("bad string length");
+            len |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+            if (!(b & 0x80)) break;
+        }
+        if (len > 0x7FFFFFFFu || len > Left()) return Fail("string longer than the file");
+        s.assign(reinterpret_cast<const char*>(_b.data() + _p), len);
+        _p += len;
+        return true;
+    }
+    bool Primitive(std::uint8_t type, Value& v) {
+        v.tag = Value::Primitive;
+        v.prim = type;
+        switch (type) {
+            case kBoolean:
+            case kByte:
+            case kSByte:
+                return Raw(1, v.raw);
+            case kInt16:
+            case kUInt16:
+                return Raw(2, v.raw);
+            case kInt32:
+            case kUInt32:
+            case kSingle:
+                return Raw(4, v.raw);
+            case kInt64:
+            case kUInt64:
+            case kDouble:
+            case kTimeSpan:
+            case kDateTime:
+                return Raw(8, v.raw);
+            case kChar: {  // one UTF-8 encoded character
+                std::uint8_t lead = 0;
+                if (!U8(lead)) return false;
+                const std::size_t extra = lead < 0x80    ? 0
+                                          : lead >= 0xF0 ? 3
+                                          : lead >= 0xE0 ? 2
+                                          : lead >= 0xC0 ? 1
+                                                         : 0;
+                std::uint64_t rest = 0;
+                return Raw(extra, rest);
+            }
+            case kDecimal: {
+                std::string text;
+                return Str(text);
+            }
+            default:
+                return Fail("unknown primitive type");
+        }
+    }
+    bool Library() {
+        std::int32_t id = 0;
+        std::string name;
+        return I32(id) && Str(name);
+    }
+    bool Register(std::int32_t id, Object obj) {
+        if (!byId.emplace(id, static_cast<std::int32_t>(objects.size())).second)
+            return Fail("two objects with one id");
+        objects.push_back(std::move(obj));
+        return true;
+    }
+    bool TypeInfo(std::uint8_t bt, std::uint8_t& prim) {
+        std::string name;
+        std::int32_t lib = 0;
+        switch (bt) {
+            case 0:
+            case 7:
+                if (!U8(prim)) return false;
+                if (prim == 0 || prim == 4 || prim > 18) return Fail("unknown primitive type");
+                return true;
+            case 1:
+            case 2:
+            case 5:
+            case 6:
+                return true;
+            case 3:
+                return Str(name);
+            case 4:
+                return Str(name) && I32(lib);
+            default:
+                return Fail("unknown member type");
+        }
+    }
+
+    // A record standing where a value is expected: a member of non-primitive type or an array element.
+    bool ValueRecord(int depth, bool inArray, Value& v) {
+        for (;;) {
+            std::uint8_t rt = 0;
+            if (!U8(rt)) return false;
+            switch (rt) {
+                case 12:
+                    if (!Library()) return false;
+                    continue;
+                case 8: {
+                    std::uint8_t type = 0;
+                    return U8(type) && Primitive(type, v);
+                }
+                case 9:
+                    v.tag = Value::Ref;
+                    return I32(v.id);
+                case 10:
+                    v.tag = Value::Null;
+                    return true;
+                case 13:
+                case 14: {
+                    if (!inArray) return Fail("null run outside an array");
+                    std::uint64_t n = 0;
+                    if (rt == 13) {
+                        if (!Raw(1, n)) return false;
+                    } else {
+                        std::int32_t c = 0;
+                        if (!Count(c, 0)) return false;
+                        n = static_cast<std::uint64_t>(c);
+                    }
+                    v.tag = Value::NullRun;
+                    v.raw = n;
+                    return true;
+                }
+                default: {
+                    v.tag = Value::Ref;
+                    return ObjectRecord(rt, depth + 1, v.id);
+                }
+            }
+        }
+    }
+
+    bool ObjectRecord(std::uint8_t rt, int depth, std::int32_t& id) {
+        if (depth > kMaxNesting) return Fail("objects nested too deeply");
+        switch (rt) {
+            case 1:
+            case 4:
+            case 5:
+                return ClassRecord(rt, depth, id);
+            case 6: {
+                Object o;
+                o.kind = Object::String;
+                return I32(id) && Str(o.text) && Register(id, std::move(o));
+            }
+            case 7:
+            case 15:
+            case 16:
+            case 17:
+                return ArrayRecord(rt, depth, id);
+            case 2:
+            case 3:
+                return Fail("records without member types are not supported");
+            default:
+                return Fail("unexpected record type");
+        }
+    }
+
+    bool ClassRecord(std::uint8_t rt, int depth, std::int32_t& id) {
+        Object o;
+        if (!I32(id)) return false;
+        if (rt == 1) {
+            std::int32_t metaId = 0;
+            if (!I32(metaId)) return false;
+            const auto it = _metaById.find(metaId);
+            if (it == _metaById.end()) return Fail("class refers to a description that is not there");
+            o.meta = it->second;
+        } else {
+            ClassMeta m;
+            std::string name;
+            std::int32_t n = 0;
+            if (!Str(name) || !Count(n, 2)) return false;
+            m.bareName = Bare(name);
+            m.members.resize(static_cast<std::size_t>(n));
+            for (auto& member : m.members)
+                if (!Str(member)) return false;
+            m.types.resize(static_cast<std::size_t>(n));
+            for (auto& t : m.types)
+                if (!U8(t)) return false;
+            m.prims.resize(static_cast<std::size_t>(n));
+            for (std::size_t i = 0; i < m.types.size(); ++i)
+                if (!TypeInfo(m.types[i], m.prims[i])) return false;
+            if (rt == 5) {
+                std::int32_t lib = 0;
+                if (!I32(lib)) return false;
+            }
+            o.meta = static_cast<std::int32_t>(metas.size());
+            metas.push_back(std::move(m));
+        }
+        if (!_metaById.emplace(id, o.meta).second) return Fail("two objects with one id");
+        const ClassMeta& m = metas[static_cast<std::size_t>(o.meta)];
+        const std::size_t count = m.members.size();
+        const std::vector<std::uint8_t> types = m.types, prims = m.prims;  // metas may grow while reading
+        o.values.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (types[i] == 0) {
+                if (!Primitive(prims[i], o.values[i])) return false;
+            } else if (!ValueRecord(depth, false, o.values[i])) {
+                return false;
+            } else if (o.values[i].tag == Value::NullRun) {
+                return Fail("null run outside an array");
+            }
+        }
+        return Register(id, std::move(o));
+    }
+
+    bool ArrayRecord(std::uint8_t rt, int depth, std::int32_t& id) {
+        Object o;
+        o.kind = Object::Array;
+        std::uint8_t elemType = 2, prim = 0;
+        if (!I32(id)) return false;
+        if (rt == 7) {
+            std::uint8_t shape = 0;
+            std::int32_t rank = 0;
+            if (!U8(shape) || !I32(rank)) return false;
+            if (shape > 5) return Fail("unknown array shape");
+            if (rank < 1 || rank > kMaxRank) return Fail("bad array rank");
+            o.rank = rank;
+            std::int64_t total = 1;
+            for (std::int32_t r = 0; r < rank; ++r) {
+                std::int32_t len = 0;
+                if (!Count(len, 0)) return false;
+                total *= len;
+                if (total > _slotBudget) return Fail("array larger than the file can hold");
+            }
+            if (shape >= 3)
+                for (std::int32_t r = 0; r < rank; ++r) {
+                    std::int32_t lb = 0;
+                    if (!I32(lb)) return false;
+                }
+            if (!U8(elemType) || !TypeInfo(elemType, prim)) return false;
+            if (elemType == 7) return Fail("arrays of primitive arrays are not supported");
+            o.length = total;
+        } else {
+            std::int32_t len = 0;
+            if (!Count(len, 0)) return false;
+            o.length = len;
+            if (rt == 15) {
+                elemType = 0;
+                if (!U8(prim)) return false;
+            }
+        }
+        if (o.length > _slotBudget) return Fail("array larger than the file can hold");
+        _slotBudget -= o.length;
+        if (elemType == 0) {
+            if (static_cast<std::uint64_t>(o.length) > Left()) return Fail("array larger than the file");
+            o.values.resize(static_cast<std::size_t>(o.length));
+            for (auto& v : o.values)
+                if (!Primitive(prim, v)) return false;
+        } else {
+            std::int64_t filled = 0;
+            while (filled < o.length) {
+                Value v;
+                if (!ValueRecord(depth, true, v)) return false;
+                const std::int64_t n = v.tag == Value::NullRun ? static_cast<std::int64_t>(v.raw) : 1;
+                if (n < 1 || n > o.length - filled) return Fail("array elements overrun the array");
+                filled += n;
+                o.values.push_back(v);
+            }
+        }
+        return Register(id, std::move(o));
+    }
+
+    std::span<const std::uint8_t> _b;
+    std::size_t _p = 0;
+    std::int64_t _slotBudget = 0;
+    std::unordered_map<std::int32_t, std::int32_t> _metaById;
+};
+
+// Turns the object table into a DataDict.
+class Builder {
+  public:
+    explicit Builder(Parser& p) : _p(p) {
+        _slotBudget = (std::int64_t{1} << 22) + 4 * static_cast<std::int64_t>(p.end);
+    }
+
+    std::optional<DataDict> Build() {
+        const Object* root = Get(_p.rootId);
+        if (!root || root->kind != Object::Class || Meta(*root).bareName != Names::kDataDict)
+            return Fail("the root object is not a DataDict");
+        const Value* dictRef = Member(*root, "_dict");
+        const Object* dict = dictRef ? Deref(*dictRef) : nullptr;
+        if (!dict || dict->kind != Object::Class || Meta(*dict).bareName != Names::kBareDictionary)
+            return Fail("_dict is not a string-to-object dictionary");
+        std::int32_t version = 0, hashSize = 0;
+        if (!Int(*dict, "Version", version) || !Int(*dict, "HashSize", hashSize))
+            return Fail("dictionary without Version or HashSize");
+        if (const Value* cmp = Member(*dict, "Comparer"); cmp && cmp->tag != Value::Null) {
+            const Object* c = Deref(*cmp);
+            const std::string name = c && c->kind == Object::Class ? Meta(*c).bareName : std::string();
+            if (name != "System.Collections.Generic.GenericEqualityComparer`1[[System.String]]" &&
+                name != "System.Collections.Generic.ObjectEqualityComparer`1[[System.String]]")
+                return Fail("dictionary with a key comparer other than the default");
+        }
+        std::vector<std::pair<std::string, StoreValue>> pairs;
+        const Value* kvp = Member(*dict, "KeyValuePairs");
+        if (hashSize != 0) {
+            const Object* arr = kvp ? Deref(*kvp) : nullptr;
+            if (!arr || arr->kind != Object::Array || arr->rank != 1)
+                return Fail("dictionary without its key-value pairs");
+            for (const Value& e : arr->values) {
+                const Object* pair = e.tag == Value::Ref ? Deref(e) : nullptr;
+                if (!pair || pair->kind != Object::Class || Meta(*pair).bareName != Names::kBareKeyValuePair)
+                    return Fail("bad key-value pair");
+                const Value* k = Member(*pair, "key");
+                const Value* v = Member(*pair, "value");
+                const Object* key = k ? Deref(*k) : nullptr;
+                if (!key || key->kind != Object::String || !v)
+                    return Fail("key-value pair without a string key");
+                StoreValue value;
+                if (!Convert(*v, value)) return std::nullopt;
+                pairs.emplace_back(key->text, std::move(value));
+            }
+        }
+        std::string why;
+        auto rebuilt = StoreDictionary::Rebuild(version, hashSize, std::move(pairs), &why);
+        if (!rebuilt) {
+            error = "inconsistent dictionary: " + why;
+            return std::nullopt;
+        }
+        return DataDict(std::move(*rebuilt));
+    }
+
+    std::string error;
+
+  private:
+    std::nullopt_t Fail(const char* why) {
+        if (error.empty()) error = why;
+        return std::nullopt;
+    }
+    bool FailB(const char* why) {
+        Fail(why);
+        return false;
+    }
+    const Object* Get(std::int32_t id) const {
+        const auto it = _p.byId.find(id);
+        return it == _p.byId.end() ? nullptr : &_p.objects[static_cast<std::size_t>(it->second)];
+    }
+    const Object* Deref(const Value& v) const { return v.tag == Value::Ref ? Get(v.id) : nullptr; }
+    const ClassMeta& Meta(const Object& o) const { return _p.metas[static_cast<std::size_t>(o.meta)]; }
+    const Value* Member(const Object& o, std::string_view name) const {
+        const ClassMeta& m = Meta(o);
+        for (std::size_t i = 0; i < m.members.size(); ++i)
+            if (m.members[i] == name) return &o.values[i];
+        return nullptr;
+    }
+    bool Prim(const Object& o, std::string_view name, std::uint8_t type, std::uint64_t& raw) const {
+        const Value* v = Member(o, name);
+        if (!v || v->tag != Value::Primitive || v->prim != type) return false;
+        raw = v->raw;
+        return true;
+    }
+    bool Int(const Object& o, std::string_view name, std::int32_t& out) const {
+        std::uint64_t raw = 0;
+        if (!Prim(o, name, kInt32, raw)) return false;
+        out = static_cast<std::int32_t>(static_cast<std::uint32_t>(raw));
+        return true;
+    }
+
+    bool Convert(const Value& v, StoreValue& out) {
+        switch (v.tag) {
+            case Value::Null:
+                out = std::monostate{};
+                return true;
+            case Value::NullRun:
+                return FailB("null run outside an array");
+            case Value::Primitive:
+                switch (v.prim) {
+                    case kInt32:
+                        out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.raw));
+                        return true;
+                    case kBoolean:
+                        out = v.raw != 0;
+                        return true;
+                    case kSingle: {
+                        const auto bits = static_cast<std::uint32_t>(v.raw);
+                        float f;
+                        std::memcpy(&f, &bits, 4);
+                        out = f;
+                        return true;
+                    }
+                    case kDouble: {
+                        double d;
+                        std::memcpy(&d, &v.raw, 8);
+                        out = d;
+                        return true;
+                    }
+                    case kDateTime: {
+                        const auto dt = Platform::DateTime::FromRaw(v.raw);
+                        if (!dt) return FailB("date-time out of range");
+                        out = *dt;
+                        return true;
+                    }
+                    default:
+                        return FailB("value of a type a store cannot hold");
+                }
+            case Value::Ref:
+                break;
+        }
+        const Object* o = Deref(v);
+        if (!o || o->kind != Object::Class) return FailB("value of a type a store cannot hold");
+        const std::string& name = Meta(*o).bareName;
+        if (name == Names::kBarePetList) {
+            auto list = ListOf<Pet::PetAliveData>(v.id, *o, _pets, Names::kPetAliveData);
+            if (!list) return false;
+            out = list;
+            return true;
+        }
+        if (name == Names::kBareSessionList) {
+            auto list =
+                ListOf<Packs::NotificationManager::SessionData>(v.id, *o, _sessions, Names::kSessionData);
+            if (!list) return false;
+            out = list;
+            return true;
+        }
+        return FailB("value of a type a store cannot hold");
+    }
+
+    std::shared_ptr<Pet::PetAliveData> Record(const Object& o, const Pet::PetAliveData*) {
+        std::uint64_t raw = 0;
+        if (!Prim(o, "AwakeTimeRemain", kSingle, raw)) return nullptr;
+        const auto bits = static_cast<std::uint32_t>(raw);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return std::make_shared<Pet::PetAliveData>(f);
+    }
+    std::shared_ptr<Packs::NotificationManager::SessionData> Record(
+        const Object& o, const Packs::NotificationManager::SessionData*) {
+        std::uint64_t time = 0, length = 0;
+        if (!Prim(o, "time", kDateTime, time) || !Prim(o, "length", kTimeSpan, length)) return nullptr;
+        const auto dt = Platform::DateTime::FromRaw(time);
+        if (!dt) return nullptr;
+        return std::make_shared<Packs::NotificationManager::SessionData>(
+            *dt, Platform::TimeSpan(static_cast<std::int64_t>(length)));
+    }
+
+    template <typename T>
+    struct Memo {
+        std::unordered_map<std::int32_t, std::shared_ptr<StoreList<T>>> lists;
+        std::unordered_map<std::int32_t, std::shared_ptr<T>> records;
+    };
+
+    template <typename T>
+    std::shared_ptr<StoreList<T>> ListOf(std::int32_t id, const Object& o, Memo<T>& memo,
+                                         const char* recordName) {
+        if (auto it = memo.lists.find(id); it != memo.lists.end()) return it->second;
+        std::int32_t size = 0, version = 0;
+        const Value* itemsRef = Member(o, "_items");
+        const Object* items = itemsRef ? Deref(*itemsRef) : nullptr;
+        if (!items || items->kind != Object::Array || items->rank != 1 || !Int(o, "_size", size) ||
+            !Int(o, "_version", version)) {
+            Fail("malformed list");
+            return nullptr;
+        }
+        if (items->length > _slotBudget || items->length > StoreList<T>::MaxArrayLength) {
+            Fail("list larger than the file can hold");
+            return nullptr;
+        }
+        _slotBudget -= items->length;
+        std::vector<std::shared_ptr<T>> slots;
+        slots.reserve(static_cast<std::size_t>(items->length));
+        for (const Value& e : items->values) {
+            if (e.tag == Value::Null || e.tag == Value::NullRun) {
+                slots.resize(slots.size() + (e.tag == Value::Null ? 1 : static_cast<std::size_t>(e.raw)));
+                continue;
+            }
+            const Object* r = Deref(e);
+            if (!r || r->kind != Object::Class || Meta(*r).bareName != recordName) {
+                Fail("list element of the wrong type");
+                return nullptr;
+            }
+            auto& rec = memo.records[e.id];
+            if (!rec) rec = Record(*r, static_cast<const T*>(nullptr));
+            if (!rec) {
+                Fail("malformed list element");
+                return nullptr;
+            }
+            slots.push_back(rec);
+        }
+        auto list = std::make_shared<StoreList<T>>();
+        if (!list->Restore(std::move(slots), size, version)) {
+            Fail("list size does not fit its array");
+            return nullptr;
+        }
+        memo.lists.emplace(id, list);
+        return list;
+    }
+
+    Parser& _p;
+    std::int64_t _slotBudget = 0;
+    Memo<Pet::PetAliveData> _pets;
+    Memo<Packs::NotificationManager::SessionData> _sessions;
+};
+
+}  // namespace
+
+ReadResult Read(std::span<const std::uint8_t> bytes) {
+    ReadResult result;
+    Parser parser(bytes);
+    if (!parser.Run()) {
+        result.error = parser.error.empty() ? "damaged stream" : parser.error;
+        return result;
+    }
+    result.endOffset = parser.end;
+    Builder builder(parser);
+    result.data = builder.Build();
+    if (!result.data) result.error = builder.error.empty() ? "damaged stream" : builder.error;
+    return result;
+}
+
+}  // namespace DataManager::Nrbf

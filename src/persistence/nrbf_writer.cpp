@@ -1,0 +1,408 @@
+// Writes a DataDict exactly as the runtime's binary formatter does: objects are numbered in the order they
+// are first referenced, written in that order from a queue (breadth first), strings and structs inline at
+// the point of use (structs with negative numbers), and each type's full member description only the first
+// time, later objects of that type pointing back at it.
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+
+#include "persistence/nrbf.h"
+#include "persistence/nrbf_names.h"
+
+namespace DataManager::Nrbf {
+namespace {
+
+enum Record : std::uint8_t {
+    kHeader = 0,
+    kClassWithId = 1,
+    kSystemClassWithMembersAndTypes = 4,
+    kClassWithMembersAndTypes = 5,
+    kObjectString = 6,
+    kBinaryArray = 7,
+    kMemberPrimitiveTyped = 8,
+    kMemberReference = 9,
+    kObjectNull = 10,
+    kMessageEnd = 11,
+    kLibrary = 12,
+    kObjectNullMultiple256 = 13,
+    kObjectNullMultiple = 14,
+};
+enum BinaryType : std::uint8_t { kPrimitive = 0, kString = 1, kObject = 2, kSystemClass = 3, kClass = 4 };
+enum Primitive : std::uint8_t {
+    kBoolean = 1,
+    kDouble = 6,
+    kInt32 = 8,
+    kSingle = 11,
+    kTimeSpan = 12,
+    kDateTime = 13,
+};
+constexpr std::int32_t kLibraryId = 2;
+
+class Out {
+  public:
+    std::vector<std::uint8_t> bytes;
+
+    void U8(std::uint8_t v) { bytes.push_back(v); }
+    void I32(std::int32_t v) { U64(static_cast<std::uint32_t>(v), 4); }
+    void U64(std::uint64_t v, int n = 8) {
+        for (int i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void Str(std::string_view s) {
+        std::size_t n = s.size();
+        do {
+            std::uint8_t b = n & 0x7F;
+            n >>= 7;
+            if (n) b |= 0x80;
+            bytes.push_back(b);
+        } while (n);
+        bytes.insert(bytes.end(), s.begin(), s.end());
+    }
+};
+
+std::uint32_t FloatBits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+std::uint64_t DoubleBits(double d) {
+    std::uint64_t u;
+    std::memcpy(&u, &d, 8);
+    return u;
+}
+
+// Objects that get their own record, identified by address.
+enum class Kind {
+    Dictionary,
+    Comparer,
+    PairArray,
+    PetList,
+    SessionList,
+    PetArray,
+    SessionArray,
+    Pet,
+    Session
+};
+struct Pending {
+    Kind kind;
+    const void* ptr;
+};
+
+// Stand-ins for the runtime's shared empty backing arrays: every list with no capacity points at the one
+// empty array of its element type, so they are written once and referenced after.
+const char kEmptyPetArray = 0;
+const char kEmptySessionArray = 0;
+const char kComparerObject = 0;
+
+class Writer {
+  public:
+    explicit Writer(const DataDict& data) : _data(data) {}
+
+    std::vector<std::uint8_t> Run() {
+        const std::int32_t rootId = _next++;
+        _o.U8(kHeader);
+        _o.I32(rootId);
+        _o.I32(-1);
+        _o.I32(1);
+        _o.I32(0);
+        _o.U8(kLibrary);
+        _o.I32(_next++);  // always kLibraryId: the root is the first object of our library
+        _o.Str(kLibraryName);
+        WriteRoot(rootId);
+        while (!_queue.empty()) {
+            const Pending p = _queue.front();
+            _queue.pop_front();
+            WriteObject(p);
+        }
+        _o.U8(kMessageEnd);
+        return std::move(_o.bytes);
+    }
+
+  private:
+    // Reference to obj: its number, allocated and queued at first sight.
+    void Ref(Kind kind, const void* ptr) {
+        auto [it, fresh] = _ids.emplace(ObjectKey{ptr, kind}, 0);
+        if (fresh) {
+            it->second = _next++;
+            _queue.push_back({kind, ptr});
+        }
+        _o.U8(kMemberReference);
+        _o.I32(it->second);
+    }
+    std::int32_t IdOf(Kind kind, const void* ptr) const { return _ids.at(ObjectKey{ptr, kind}); }
+
+    // First object of a type: full description; afterwards a pointer back to that first object.
+    bool Metadata(Kind kind, std::int32_t id) {
+        auto [it, fresh] = _metadata.emplace(static_cast<int>(kind), id);
+        if (fresh) return true;
+        _o.U8(kClassWithId);
+        _o.I32(id);
+        _o.I32(it->second);
+        return false;
+    }
+
+    void WriteRoot(std::int32_t id) {
+        _o.U8(kClassWithMembersAndTypes);
+        _o.I32(id);
+        _o.Str(Names::kDataDict);
+        _o.I32(1);
+        _o.Str("_dict");
+        _o.U8(kSystemClass);
+        _o.Str(Names::kDictionary);
+        _o.I32(kLibraryId);
+        Ref(Kind::Dictionary, &_data.Dict());
+    }
+
+    void WriteObject(const Pending& p) {
+        switch (p.kind) {
+            case Kind::Dictionary:
+                return WriteDictionary(*static_cast<const StoreDictionary*>(p.ptr));
+            case Kind::Comparer:
+                _o.U8(kSystemClassWithMembersAndTypes);
+                _o.I32(IdOf(p.kind, p.ptr));
+                _o.Str(Names::kComparer);
+                _o.I32(0);
+                return;
+            case Kind::PairArray:
+                return WritePairs();
+            case Kind::PetList:
+                return WriteList(*static_cast<const PetAliveList*>(p.ptr), p.ptr, Kind::PetArray);
+            case Kind::SessionList:
+                return WriteList(*static_cast<const SessionList*>(p.ptr), p.ptr, Kind::SessionArray);
+            case Kind::PetArray:
+                return WriteItems<Pet::PetAliveData>(p.ptr, Kind::Pet, Names::kPetAliveData);
+            case Kind::SessionArray:
+                return WriteItems<Packs::NotificationManager::SessionData>(p.ptr, Kind::Session,
+                                                                           Names::kSessionData);
+            case Kind::Pet:
+                return WritePet(*static_cast<const Pet::PetAliveData*>(p.ptr), p.ptr);
+            case Kind::Session:
+                return WriteSession(*static_cast<const Packs::NotificationManager::SessionData*>(p.ptr),
+                                    p.ptr);
+        }
+    }
+
+    void WriteDictionary(const StoreDictionary& d) {
+        const bool hasTable =
+            d.HashSize() != 0;  // a dictionary that never held a key has no table and no pairs
+        _o.U8(kSystemClassWithMembersAndTypes);
+        _o.I32(IdOf(Kind::Dictionary, &d));
+        _o.Str(Names::kDictionary);
+        _o.I32(hasTable ? 4 : 3);
+        _o.Str("Version");
+        _o.Str("Comparer");
+        _o.Str("HashSize");
+        if (hasTable) _o.Str("KeyValuePairs");
+        _o.U8(kPrimitive);
+        _o.U8(kSystemClass);
+        _o.U8(kPrimitive);
+        if (hasTable) _o.U8(kSystemClass);
+        _o.U8(kInt32);
+        _o.Str(Names::kComparer);
+        _o.U8(kInt32);
+        if (hasTable) _o.Str(Names::kKeyValuePairArray);
+        _o.I32(d.Version());
+        Ref(Kind::Comparer, &kComparerObject);
+        _o.I32(d.HashSize());
+        if (hasTable) Ref(Kind::PairArray, &_pairsMarker);
+    }
+
+    void WritePairs() {
+        const StoreDictionary& d = _data.Dict();
+        _o.U8(kBinaryArray);
+        _o.I32(IdOf(Kind::PairArray, &_pairsMarker));
+        _o.U8(0);  // single-dimensional
+        _o.I32(1);
+        _o.I32(d.Count());
+        _o.U8(kSystemClass);
+        _o.Str(Names::kKeyValuePair);
+        std::int32_t pairMeta = 0;
+        d.ForEach([&](const std::string& key, const StoreValue& value) {
+            const std::int32_t id = -(_next++);
+            if (pairMeta == 0) {
+                pairMeta = id;
+                _o.U8(kSystemClassWithMembersAndTypes);
+                _o.I32(id);
+                _o.Str(Names::kKeyValuePair);
+                _o.I32(2);
+                _o.Str("key");
+                _o.Str("value");
+                _o.U8(kString);
+                _o.U8(kObject);
+            } else {
+                _o.U8(kClassWithId);
+                _o.I32(id);
+                _o.I32(pairMeta);
+            }
+            _o.U8(kObjectString);
+            _o.I32(_next++);
+            _o.Str(key);
+            WriteValue(value);
+        });
+    }
+
+    void Boxed(std::uint8_t type) {
+        _o.U8(kMemberPrimitiveTyped);
+        _o.U8(type);
+    }
+
+    void WriteValue(const StoreValue& v) {
+        switch (v.index()) {
+            case 0:
+                _o.U8(kObjectNull);
+                return;
+            case 1:
+                Boxed(kInt32);
+                _o.I32(std::get<std::int32_t>(v));
+                return;
+            case 2:
+                Boxed(kBoolean);
+                _o.U8(std::get<bool>(v) ? 1 : 0);
+                return;
+            case 3:
+                Boxed(kSingle);
+                _o.U64(FloatBits(std::get<float>(v)), 4);
+                return;
+            case 4:
+                Boxed(kDouble);
+                _o.U64(DoubleBits(std::get<double>(v)));
+                return;
+            case 5:
+                Boxed(kDateTime);
+                _o.U64(std::get<Platform::DateTime>(v).Raw());
+                return;
+            case 6: {
+                const auto& list = std::get<PetAliveListPtr>(v);
+                if (!list) return _o.U8(kObjectNull);
+                return Ref(Kind::PetList, list.get());
+            }
+            default: {
+                const auto& list = std::get<SessionListPtr>(v);
+                if (!list) return _o.U8(kObjectNull);
+                return Ref(Kind::SessionList, list.get());
+            }
+        }
+    }
+
+    template <typename List>
+    void WriteList(const List& list, const void* self, Kind arrayKind) {
+        const bool pets = arrayKind == Kind::PetArray;
+        const std::int32_t id = IdOf(pets ? Kind::PetList : Kind::SessionList, self);
+        if (Metadata(pets ? Kind::PetList : Kind::SessionList, id)) {
+            _o.U8(kSystemClassWithMembersAndTypes);
+            _o.I32(id);
+            _o.Str(pets ? Names::kPetList : Names::kSessionList);
+            _o.I32(3);
+            _o.Str("_items");
+            _o.Str("_size");
+            _o.Str("_version");
+            _o.U8(kClass);
+            _o.U8(kPrimitive);
+            _o.U8(kPrimitive);
+            _o.Str(pets ? Names::kPetAliveDataArray : Names::kSessionDataArray);
+            _o.I32(kLibraryId);
+            _o.U8(kInt32);
+            _o.U8(kInt32);
+        }
+        const void* items = list.Capacity() == 0
+                                ? static_cast<const void*>(pets ? &kEmptyPetArray : &kEmptySessionArray)
+                                : static_cast<const void*>(&list.RawItems());
+        _arrays.emplace(items, &list.RawItems());
+        Ref(arrayKind, items);
+        _o.I32(list.Count());
+        _o.I32(list.Version());
+    }
+
+    template <typename T>
+    void WriteItems(const void* key, Kind itemKind, const char* elementName) {
+        const auto& items = *static_cast<const std::vector<std::shared_ptr<T>>*>(_arrays.at(key));
+        _o.U8(kBinaryArray);
+        _o.I32(IdOf(itemKind == Kind::Pet ? Kind::PetArray : Kind::SessionArray, key));
+        _o.U8(0);
+        _o.I32(1);
+        _o.I32(static_cast<std::int32_t>(items.size()));
+        _o.U8(kClass);
+        _o.Str(elementName);
+        _o.I32(kLibraryId);
+        std::size_t i = 0;
+        while (i < items.size()) {
+            if (items[i]) {
+                Ref(itemKind, items[i].get());
+                ++i;
+                continue;
+            }
+            std::size_t run = 0;
+            while (i < items.size() && !items[i]) ++run, ++i;
+            if (run == 1) {
+                _o.U8(kObjectNull);
+            } else if (run < 256) {
+                _o.U8(kObjectNullMultiple256);
+                _o.U8(static_cast<std::uint8_t>(run));
+            } else {
+                _o.U8(kObjectNullMultiple);
+                _o.I32(static_cast<std::int32_t>(run));
+            }
+        }
+    }
+
+    void WritePet(const Pet::PetAliveData& pet, const void* self) {
+        const std::int32_t id = IdOf(Kind::Pet, self);
+        if (Metadata(Kind::Pet, id)) {
+            _o.U8(kClassWithMembersAndTypes);
+            _o.I32(id);
+            _o.Str(Names::kPetAliveData);
+            _o.I32(1);
+            _o.Str("AwakeTimeRemain");
+            _o.U8(kPrimitive);
+            _o.U8(kSingle);
+            _o.I32(kLibraryId);
+        }
+        _o.U64(FloatBits(pet.AwakeTimeRemain), 4);
+    }
+
+    void WriteSession(const Packs::NotificationManager::SessionData& s, const void* self) {
+        const std::int32_t id = IdOf(Kind::Session, self);
+        if (Metadata(Kind::Session, id)) {
+            _o.U8(kClassWithMembersAndTypes);
+            _o.I32(id);
+            _o.Str(Names::kSessionData);
+            _o.I32(2);
+            _o.Str("time");
+            _o.Str("length");
+            _o.U8(kPrimitive);
+            _o.U8(kPrimitive);
+            _o.U8(kDateTime);
+            _o.U8(kTimeSpan);
+            _o.I32(kLibraryId);
+        }
+        _o.U64(s.time.Raw());
+        _o.U64(static_cast<std::uint64_t>(s.length.Ticks()));
+    }
+
+    const DataDict& _data;
+    const char _pairsMarker = 0;
+    Out _o;
+    std::int32_t _next = 1;
+    // Keyed by address and kind: a list and its backing vector can share an address.
+    struct ObjectKey {
+        const void* ptr;
+        Kind kind;
+        bool operator==(const ObjectKey&) const = default;
+    };
+    struct ObjectKeyHash {
+        std::size_t operator()(const ObjectKey& k) const {
+            return std::hash<const void*>{}(k.ptr) * 31 + static_cast<std::size_t>(k.kind);
+        }
+    };
+    std::unordered_map<ObjectKey, std::int32_t, ObjectKeyHash> _ids;
+    std::unordered_map<int, std::int32_t> _metadata;
+    std::unordered_map<const void*, const void*> _arrays;  // array identity -> the backing vector to write
+    std::deque<Pending> _queue;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> Write(const DataDict& data) {
+    return Writer(data).Run();
+}
+
+}  // namespace DataManager::Nrbf
