@@ -19,6 +19,7 @@ std::string ExponentText(int exponent) {
 }
 
 constexpr int kExactDigits = 780;
+constexpr int kGuardDigits = 8;
 
 // Decimal digits (no point) and decimal exponent of |value| rounded to `count` significant digits.
 void ScientificDigits(double value, int count, std::string& digits, bool& negative, int& exponent) {
@@ -73,11 +74,14 @@ std::string General(double value, int precision) {
     std::string digits;
     bool negative = false;
     int exponent = 0;
-    ScientificDigits(value, precision + 1, digits, negative, exponent);
-    // The platform rounds the exact binary value half away from zero. One extra digit decides
-    // that, unless it is a 5 that may itself have come from rounding: then the exact expansion
-    // (never longer than 767 significant digits for a double) settles it.
-    if (digits.back() == '5') ScientificDigits(value, kExactDigits, digits, negative, exponent);
+    // The platform rounds the exact binary value half away from zero. A few guard digits past
+    // the cut decide that: only a guard run of exactly 5000... may hide a value just below the
+    // midpoint, and then the exact expansion (at most 767 significant digits) settles it.
+    ScientificDigits(value, precision + 1 + kGuardDigits, digits, negative, exponent);
+    if (digits[static_cast<std::size_t>(precision)] == '5' &&
+        digits.find_first_not_of('0', static_cast<std::size_t>(precision) + 1) == std::string::npos) {
+        ScientificDigits(value, kExactDigits, digits, negative, exponent);
+    }
     RoundHalfAway(digits, exponent, static_cast<std::size_t>(precision));
 
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
