@@ -94,6 +94,7 @@ TEST(MoneyTest, NumberPartTruncatesAndNeverRounds) {
 }
 
 TEST(MoneyTest, SymbolsFollowTheTableAndLogBelowThree) {
+    Platform::Log::SetEnabled(false);  // captured below, not printed
     EXPECT_EQ(Money::GetSymbolForDeltaStringLength(3), "K");
     EXPECT_EQ(Money::GetSymbolForDeltaStringLength(5), "K");
     EXPECT_EQ(Money::GetSymbolForDeltaStringLength(12), "t");
@@ -109,6 +110,7 @@ TEST(MoneyTest, SymbolsFollowTheTableAndLogBelowThree) {
         EXPECT_EQ(Money::GetSymbolForDeltaStringLength(delta), "");
         EXPECT_TRUE(log.Contains(Platform::LogLevel::Error, "Index < 0; Delta: " + std::to_string(delta)));
     }
+    Platform::Log::SetEnabled(true);
 }
 
 TEST(MoneyTest, ArithmeticAndComparisonWorkOnTheAmount) {

@@ -1,14 +1,20 @@
 #include "persistence/saved_data_object.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "persistence/data_dict.h"
+#include "persistence/data_storage.h"
+#include "persistence/money.h"
 #include "persistence/saved_value_fixture.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -145,6 +151,71 @@ TEST_F(SavedValueTest, DoubleSubscriptionDeliversTwiceAndUnsubscribeRemovesOne) 
     flag->UnsubscribeOnDataObjectChanged(first);
     flag->SetValue(false);
     EXPECT_EQ(calls, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Saved values over the real file stores: what a first read puts in and what a write changes
+// must be in the file after the next forced save, for both file kinds.
+template <typename Store>
+class SavedValueFileTest : public TestSupport::WorldTest {
+  protected:
+    SavedValueFileTest() {
+        folder = std::filesystem::temp_directory_path() /
+                 ("tm_saved_values_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        Platform::Files::SetPersistentDataPath(folder.string());
+    }
+    ~SavedValueFileTest() override { std::filesystem::remove_all(folder); }
+
+    std::unique_ptr<Store> OpenStore() {
+        auto store = std::make_unique<Store>();
+        store->fileName = "values.dat";
+        return store;
+    }
+
+    std::filesystem::path folder;
+};
+
+using FileStores = ::testing::Types<DataManager::BinaryDataStorage, DataManager::JsonDataStorage>;
+TYPED_TEST_SUITE(SavedValueFileTest, FileStores);
+
+TYPED_TEST(SavedValueFileTest, DefaultsReadAndValuesWrittenReachTheFile) {
+    auto* level = Platform::Assets::Create<SavedDataIntObject>("Level");
+    level->dataKey = "LevelIndex";
+    level->defaultValue = 3;
+    auto* gold = Platform::Assets::Create<DataManager::MoneyStoreObject>("Gold");
+    gold->dataKey = "Gold";
+    gold->defaultValue = 50.0;
+    auto* sound = Platform::Assets::Create<SavedDataBoolObject>("Sound");
+    sound->dataKey = "SoundOn";
+    sound->defaultValue = true;
+
+    {
+        auto store = this->OpenStore();
+        level->sourceData = store.get();
+        gold->sourceData = store.get();
+        sound->sourceData = store.get();
+        EXPECT_EQ(level->Value(), 3);  // read only: the default goes into the store
+        gold->AddMoney(5);
+        gold->AddMoney(5);
+        store->SaveData(true);
+    }
+    {
+        auto store = this->OpenStore();
+        auto* reopened = Platform::Assets::Create<SavedDataIntObject>("LevelAgain");
+        reopened->sourceData = store.get();
+        reopened->dataKey = "LevelIndex";
+        reopened->defaultValue = 99;  // loses to the saved default
+        EXPECT_EQ(reopened->Value(), 3);
+        gold->sourceData = store.get();
+        EXPECT_DOUBLE_EQ(gold->Money(), 60.0);
+        EXPECT_FALSE(store->CurrentData().Dict().Contains("SoundOn"));  // never touched
+    }
 }
 
 }  // namespace
