@@ -16,8 +16,7 @@ const std::array<const char*, 22> Money::_abbreviation = {
 
 namespace {
 
-// Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5
-// -> -2).
+// Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 double RoundHalfEven(double v) {
     if (!std::isfinite(v)) return v;
     const double floor = std::floor(v);
@@ -50,8 +49,8 @@ std::string Money::ToString(int viewLength) const {
     const int length = static_cast<int>(whole.size());
     if (length <= viewLength) return whole;
     const int delta = FindDeltaStringLength(viewLength, length);
-    // The divisor is a single-precision power of ten: 10^12 becomes 999999995904,
-    // which the shop prices of 10^13 and above show (2E+13 reads 20.0t).
+    // The divisor is a single-precision power of ten: 10^12 becomes 999999995904, which the shop
+    // prices of 10^13 and above show (2E+13 reads 20.0t).
     const float divisor = static_cast<float>(std::pow(10.0, delta));
     const double scaled = _value / static_cast<double>(divisor);
     return GetStringNumber(scaled, viewLength - 1) + GetSymbolForDeltaStringLength(delta);

@@ -1,6 +1,5 @@
 #pragma once
-// Amounts of the two currencies (gold and hearts) and their compact display
-// form, e.g. 1234.5K.
+// Amounts of the two currencies (gold and hearts) and their compact display form, e.g. 1234.5K.
 
 #include <array>
 #include <cstdint>
@@ -32,8 +31,8 @@ class Money {
     friend Money operator*(Money a, Money b) { return Money(a._value * b._value); }
     friend bool operator>=(Money a, Money b) { return a._value >= b._value; }
     friend bool operator<=(Money a, Money b) { return a._value <= b._value; }
-    // Mixed forms with any plain number, so that `gold + 5` or `price <= 10` pick
-    // these rather than an ambiguous built-in operator on the double conversion.
+    // Mixed forms with any plain number, so that `gold + 5` or `price <= 10` pick these rather than
+    // an ambiguous built-in operator on the double conversion.
     template <Arithmetic N>
     friend Money operator+(Money a, N b) {
         return Money(a._value + static_cast<double>(b));
@@ -75,8 +74,7 @@ class Money {
         return static_cast<double>(a) <= b._value;
     }
 
-    // Equal amounts only (a difference below the smallest positive double is no
-    // difference).
+    // Equal amounts only (a difference below the smallest positive double is no difference).
     bool Equals(const Money& other) const;
     // Anything that is not a Money is never equal to one.
     template <typename U>
@@ -86,13 +84,11 @@ class Money {
     std::int32_t GetHashCode() const;
 
     std::string ToString() const { return ToString(6); }
-    // Compact text: the whole amount when it fits in viewLength characters,
-    // otherwise the amount scaled down by thousands with its magnitude symbol
-    // (1234567 at 6 gives 1234.5K).
+    // Compact text: the whole amount when it fits in viewLength characters, otherwise the amount
+    // scaled down by thousands with its magnitude symbol (1234567 at 6 gives 1234.5K).
     std::string ToString(int viewLength) const;
 
-    // Building blocks of ToString, public for the views and tests that check
-    // them.
+    // Building blocks of ToString, public for the views and tests that check them.
     static int FindDeltaStringLength(int viewLength, int length);
     static std::string GetStringNumber(double d, int n);
     static std::string GetSymbolForDeltaStringLength(int delta);
@@ -114,9 +110,9 @@ class IMoneyStore {
     virtual void UnsubscribeOnMoneyChanged(Platform::SubscriptionId id) = 0;
 };
 
-// Gold and hearts: a saved double with a money-shaped face. A write through
-// Money raises OnMoneyChanged twice (once from the saved value's change, once
-// after the write); every listener only refreshes, so the repeat is harmless.
+// Gold and hearts: a saved double with a money-shaped face. A write through Money raises
+// OnMoneyChanged twice (once from the saved value's change, once after the write); every listener
+// only refreshes, so the repeat is harmless.
 class MoneyStoreObject : public SavedDataDoubleObject, public IMoneyStore {
   public:
     Platform::Event<> OnMoneyChanged;
@@ -141,8 +137,8 @@ class MoneyStoreObject : public SavedDataDoubleObject, public IMoneyStore {
 
 namespace Ui {
 
-// A label showing a money amount in its compact form, refreshed on every change
-// of the amount while the label is shown.
+// A label showing a money amount in its compact form, refreshed on every change of the amount while
+// the label is shown.
 template <typename Label>
 class GoldLabelView : public Platform::Component {
   public:

@@ -1,7 +1,6 @@
 #pragma once
-// Small views of a saved integer: the booster counter with its advertisement
-// marker, a counter that feeds labels through design-time slots, and the empty
-// user-value marker.
+// Small views of a saved integer: the booster counter with its advertisement marker, a counter that
+// feeds labels through design-time slots, and the empty user-value marker.
 
 #include <cstdint>
 #include <string>
@@ -27,14 +26,12 @@ class NumberStore : public Platform::Component, public INumberStore {
     TM_COMPONENT(NumberStore)
   public:
     Platform::Ref<Platform::Text> textView;
-    // Shown exactly when the count is 0: the booster is then paid by watching an
-    // advertisement.
+    // Shown exactly when the count is 0: the booster is then paid by watching an advertisement.
     Platform::Ref<Platform::GameObject> adsIcon;
     Platform::Ref<SavedDataIntObject> valueStore;
 
     std::int32_t Value() const override;
-    // Writes the count and refreshes at once (while active, the change event
-    // refreshes again).
+    // Writes the count and refreshes at once (while active, the change event refreshes again).
     void SetValue(std::int32_t value) override;
 
     void OnEnable() override;
@@ -64,8 +61,7 @@ class SavedIntObjectView : public Platform::Component {
     ViewSubscription _subscription;
 };
 
-// Marks the object that holds the local player's values; it has no behaviour of
-// its own.
+// Marks the object that holds the local player's values; it has no behaviour of its own.
 class LocalUserValueView : public Platform::Component {
     TM_COMPONENT(LocalUserValueView)
 };

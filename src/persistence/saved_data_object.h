@@ -1,8 +1,7 @@
 #pragma once
-// Saved values: one key of one save store seen as a typed property with a
-// default, raising change events on every write. The gold and heart stores,
-// level index, booster counts and tutorial flags of the game are all saved
-// values.
+// Saved values: one key of one save store seen as a typed property with a default, raising change
+// events on every write. The gold and heart stores, level index, booster counts and tutorial flags
+// of the game are all saved values.
 
 #include <cstdint>
 #include <functional>
@@ -15,8 +14,7 @@
 
 namespace DataManager {
 
-// A subscription id that a copied view does not inherit: the copy subscribes on
-// its own.
+// A subscription id that a copied view does not inherit: the copy subscribes on its own.
 struct ViewSubscription {
     Platform::SubscriptionId id = 0;
     ViewSubscription() = default;
@@ -33,26 +31,24 @@ class AbstractSavedDataObject : public Platform::DataAsset {
     using ValueType = T;
 
     Platform::InterfaceObject<IDataStorage> sourceData;
-    // Raised after every write, after OnDataChanged, also when the value did not
-    // change.
+    // Raised after every write, after OnDataChanged, also when the value did not change.
     Platform::Event<> OnDataObjectChanged;
     // Raised after every write with the written value.
     Platform::Event<T> OnDataChanged;
     std::string dataKey;
     T defaultValue{};
 
-    // The stored value, or the default, which a first read puts into the store.
-    // Nothing is cached here: every read goes through the store. A value stored
-    // with another type raises the store's type-mismatch error.
+    // The stored value, or the default, which a first read puts into the store. Nothing is cached
+    // here: every read goes through the store. A value stored with another type raises the store's
+    // type-mismatch error.
     T Value() const {
         IDataStorage* store = sourceData.Value();
         if (!store) return defaultValue;
         return store->GetData(dataKey, defaultValue);
     }
 
-    // Stores the value, then notifies. Without a store (already logged by the
-    // reference) the write is dropped and nobody is told of a change that did not
-    // happen.
+    // Stores the value, then notifies. Without a store (already logged by the reference) the write
+    // is dropped and nobody is told of a change that did not happen.
     void SetValue(T value) {
         IDataStorage* store = sourceData.Value();
         if (!store) return;
@@ -89,8 +85,8 @@ class SavedDataBoolObject : public AbstractSavedDataObject<bool> {
 class SavedDataIntObject : public AbstractSavedDataObject<std::int32_t> {
   public:
     std::string GetValueString() const override;  // Value + 1
-    // Value becomes count + Value. Nothing clamps below zero; the sum stops at
-    // the ends of the 32-bit range instead of wrapping round to the other sign.
+    // Value becomes count + Value. Nothing clamps below zero; the sum stops at the ends of the
+    // 32-bit range instead of wrapping round to the other sign.
     void AddInt(std::int32_t count);
 };
 

@@ -157,8 +157,8 @@ TEST_F(SavedValueTest, DoubleSubscriptionDeliversTwiceAndUnsubscribeRemovesOne) 
 
 namespace {
 
-// Saved values over the real file stores: what a first read puts in and what a write changes
-// must be in the file after the next forced save, for both file kinds.
+// Saved values over the real file stores: what a first read puts in and what a write changes must
+// be in the file after the next forced save, for both file kinds.
 template <typename Store>
 class SavedValueFileTest : public TestSupport::WorldTest {
   protected:

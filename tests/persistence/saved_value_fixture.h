@@ -1,6 +1,6 @@
 #pragma once
-// A save store kept in memory, and a world with one such store, for the tests
-// of saved values and the views built on them.
+// A save store kept in memory, and a world with one such store, for the tests of saved values and
+// the views built on them.
 
 #include <string>
 
