@@ -90,9 +90,15 @@ class Pooler {
         return typed;
     }
     virtual void InActiveAll();
-    // The store of a template, made on first use.
+    // The store of a template, made on first use. Without a template (logged) the answer is an
+    // empty store of no template that hands out nothing.
     template <typename T>
     PoolerStore& GetPooler(const T* template_) {
+        if (!template_ || !template_->gameObject()) {
+            Platform::Log::Warning("{0} cannot be null!", "template");
+            _detached = PoolerStore();
+            return _detached;
+        }
         return GetPooler(template_->gameObject()->GetInstanceID());
     }
     std::size_t StoreCount() const { return _dict.size(); }
@@ -103,6 +109,7 @@ class Pooler {
     std::unordered_map<int, PoolerStore> _dict;
     // Template ids in the order their stores were made, so InActiveAll hides in a fixed order.
     std::vector<int> _order;
+    PoolerStore _detached;
 };
 
 }  // namespace PoolerPack

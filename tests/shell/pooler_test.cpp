@@ -122,6 +122,8 @@ TEST_F(PoolerTest, TemplatesPoolApartByObjectNotByClassOrName) {
 TEST_F(PoolerTest, EmptyTemplateGivesNothingAndMakesNoStore) {
     EXPECT_EQ(pooler.GetObj<RowView>(nullptr, list), nullptr);
     EXPECT_EQ(pooler.StoreCount(), 0u);
+    EXPECT_EQ(pooler.GetPooler<RowView>(nullptr).GetObj(nullptr, list), nullptr);
+    EXPECT_EQ(pooler.StoreCount(), 0u);
     Pooler::PoolerStore store;
     EXPECT_EQ(store.GetObj(nullptr), nullptr);
     EXPECT_EQ(store.GetObj(nullptr, list), nullptr);
