@@ -72,6 +72,7 @@ std::uint64_t DoubleBits(double d) {
 
 // Objects that get their own record, identified by address.
 enum class Kind {
+    Key,
     Dictionary,
     Comparer,
     PairArray,
@@ -119,12 +120,19 @@ class Writer {
 
   private:
     // Reference to obj: its number, allocated and queued at first sight.
+    // The formatter spends a number whenever it looks up an object that already has one and is not the
+    // object it looked up last (its id cache only remembers that one), so we must too, or the numbers of
+    // everything written later drift.
     void Ref(Kind kind, const void* ptr) {
-        auto [it, fresh] = _ids.emplace(ObjectKey{ptr, kind}, 0);
+        const ObjectKey key{ptr, kind};
+        auto [it, fresh] = _ids.emplace(key, 0);
         if (fresh) {
             it->second = _next++;
             _queue.push_back({kind, ptr});
+        } else if (!(key == _lastLookup)) {
+            ++_next;
         }
+        _lastLookup = key;
         _o.U8(kMemberReference);
         _o.I32(it->second);
     }
@@ -154,6 +162,8 @@ class Writer {
 
     void WriteObject(const Pending& p) {
         switch (p.kind) {
+            case Kind::Key:
+                return;  // keys are written inline, never queued
             case Kind::Dictionary:
                 return WriteDictionary(*static_cast<const StoreDictionary*>(p.ptr));
             case Kind::Comparer:
@@ -235,6 +245,7 @@ class Writer {
             }
             _o.U8(kObjectString);
             _o.I32(_next++);
+            _lastLookup = ObjectKey{&key, Kind::Key};
             _o.Str(key);
             WriteValue(value);
         });
@@ -394,6 +405,7 @@ class Writer {
         }
     };
     std::unordered_map<ObjectKey, std::int32_t, ObjectKeyHash> _ids;
+    ObjectKey _lastLookup{nullptr, Kind::Key};
     std::unordered_map<int, std::int32_t> _metadata;
     std::unordered_map<const void*, const void*> _arrays;  // array identity -> the backing vector to write
     std::deque<Pending> _queue;
