@@ -155,7 +155,8 @@ int StrongBot::ChooseTile(const BotState& state) {
     for (const int t : Candidates(game, game.start)) {
         PlayState next = game.start;
         Pick(game.model, game.icons, next, t);
-        const double value = LookAhead(game, next, std::max(0, _depth - 1));
+        // Equal futures are told apart by the position right after the pick: sooner is better.
+        const double value = LookAhead(game, next, std::max(0, _depth - 1)) + 1e-3 * Evaluate(game, next);
         if (value > best) {
             best = value;
             bestTile = t;
