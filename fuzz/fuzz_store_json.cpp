@@ -14,11 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!first.data) return 0;
     const std::string dump = DataManager::CanonicalDump(*first.data);
     auto again = DataManager::JsonStoreFormat::Read(DataManager::JsonStoreFormat::Write(*first.data));
-    if (!again.data || DataManager::CanonicalDump(*again.data) != dump) {
-        // Keys that are not valid UTF-8 are replaced on writing; only then may the texts differ.
-        if (!again.data) std::abort();
-        return 0;
-    }
+    // The parser only lets valid UTF-8 through, so the keys survive writing unchanged.
+    if (!again.data || DataManager::CanonicalDump(*again.data) != dump) std::abort();
     auto binary = DataManager::Nrbf::Read(DataManager::Nrbf::Write(*first.data));
     if (!binary.data || DataManager::CanonicalDump(*binary.data) != dump) std::abort();
     return 0;
