@@ -1,0 +1,238 @@
+#include "platform/app.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/audio.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+namespace Platform {
+
+// ---------------------------------------------------------------- Application
+bool Application::IsDebugBuild() {
+    if (_debugOverride >= 0) return _debugOverride == 1;
+    if (const char* e = std::getenv("TM_DEVELOPMENT"); e && *e) return std::string(e) != "0";
+#ifdef NDEBUG
+    return false;
+#else
+    return true;
+#endif
+}
+
+void Application::Quit() {
+    if (World::HasCurrent()) World::Current().Quit();
+}
+
+void Application::OpenURL(const std::string& url) {
+    if (_urlOpener) {
+        _urlOpener(url);
+        return;
+    }
+    Log::Info("Open URL: {0}", url);
+}
+
+void Application::Reset() {
+    _targetFrameRate = 60;
+    _runInBackground = false;
+    _debugOverride = -1;
+    _urlOpener = nullptr;
+}
+
+// ---------------------------------------------------------------- command line
+namespace {
+bool ParseInt(const std::string& s, long long& out) {
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+bool ParseFloat(const std::string& s, float& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtof(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
+}
+}  // namespace
+
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error) {
+    AppOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--frames") {
+            long long n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v, n) || n <= 0 || n > 1'000'000'000) {
+                error = "--frames wants a whole number above 0, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.frames = static_cast<int>(n);
+        } else if (a == "--fixed-dt") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseFloat(v, o.fixedDt) || o.fixedDt <= 0 || o.fixedDt > 1) {
+                error = "--fixed-dt wants seconds above 0 and at most 1, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--seed") {
+            long long n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v, n) || n < 0) {
+                error = "--seed wants a whole number of 0 or more, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.seed = static_cast<std::uint64_t>(n);
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+            if (o.dataDir.empty()) {
+                error = "--data-dir wants a folder";
+                return std::nullopt;
+            }
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+            if (o.screenshot.empty()) {
+                error = "--screenshot wants a file name";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown argument '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::optional<AppOptions> ParseAppOptions(int argc, const char* const* argv, std::string& error) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return ParseAppOptions(args, error);
+}
+
+std::string AppUsage(const std::string& program) {
+    return "usage: " + program +
+           " [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--screenshot FILE.png]\n"
+           "  --headless         no window, no sound (fixed 1/60 s frames unless --fixed-dt)\n"
+           "  --frames N         stop after N frames (the game saves as when sent to the background)\n"
+           "  --fixed-dt S       every frame lasts S seconds\n"
+           "  --seed N           seed of the random source (deals, effects)\n"
+           "  --data-dir DIR     folder of the save files\n"
+           "  --screenshot FILE  save the last frame as PNG (windowed only)\n";
+}
+
+void ApplyAppOptions(const AppOptions& options) {
+    if (options.seed) Random::Seed(*options.seed);
+    if (!options.dataDir.empty()) Files::SetPersistentDataPath(options.dataDir);
+}
+
+// ---------------------------------------------------------------- headless backend
+bool HeadlessBackend::Init(const AppOptions&) {
+    _frame = 0;
+    return true;
+}
+
+void HeadlessBackend::PollEvents(std::vector<AppEvent>& events) {
+    if (onPoll) onPoll(_frame);
+    auto [lo, hi] = _scheduled.equal_range(_frame);
+    for (auto it = lo; it != hi; ++it) events.push_back(it->second);
+    ++_frame;
+}
+
+bool HeadlessBackend::SaveScreenshot(const std::string& file) {
+    Log::Warning("No screenshot in headless mode: {0}", file);
+    return false;
+}
+
+// ---------------------------------------------------------------- App
+App::App(World& world, IPlatformBackend& backend, AppOptions options)
+    : _world(world), _backend(backend), _options(std::move(options)) {
+    if (_options.headless && _options.fixedDt <= 0) _options.fixedDt = 1.0f / 60.0f;
+}
+
+void App::Pause(bool paused) {
+    if (_paused == paused) return;
+    _paused = paused;
+    _world.SendApplicationPause(paused);
+}
+
+int App::Run() {
+    if (!_backend.Init(_options)) return 1;
+    std::vector<AppEvent> events;
+    double last = _backend.Now();
+    bool closing = false;
+    while (!closing && !_world.QuitRequested()) {
+        const double frameStart = _backend.Now();
+        events.clear();
+        _backend.PollEvents(events);
+        for (AppEvent e : events) {
+            switch (e) {
+                case AppEvent::FocusLost:
+                    _unfocused = true;
+                    break;
+                case AppEvent::FocusGained:
+                    _unfocused = false;
+                    break;
+                case AppEvent::Minimized:
+                    _minimized = true;
+                    break;
+                case AppEvent::Restored:
+                    _minimized = false;
+                    break;
+                case AppEvent::CloseRequested:
+                    closing = true;
+                    break;
+            }
+        }
+        // The save must happen before anything else can run or the process can end.
+        const bool background = closing || _minimized || _unfocused;
+        if (background) Pause(true);
+        if (closing) break;
+        if (background && !Application::RunInBackground()) {
+            // Nothing runs while away; just wait for the window to come back.
+            _backend.Sleep(0.05);
+            last = _backend.Now();
+            continue;
+        }
+        if (!background) Pause(false);
+
+        float dt = _options.fixedDt;
+        if (dt <= 0) {
+            const double now = _backend.Now();
+            // A long stall (a dragged window, a debugger) must not turn into one huge step.
+            dt = static_cast<float>(std::clamp(now - last, 0.0, 0.1));
+            last = now;
+        }
+        _world.Step(dt);
+        Audio::Update(dt);
+        ++_frames;
+        _backend.Render(_world);
+        const bool lastFrame = (_options.frames > 0 && _frames >= _options.frames) || _world.QuitRequested();
+        if (lastFrame && !_options.screenshot.empty()) _backend.SaveScreenshot(_options.screenshot);
+        _backend.Present();
+        if (lastFrame) break;
+        const int fps = Application::TargetFrameRate();
+        if (!_backend.VSynced() && fps > 0) {
+            const double wait = 1.0 / fps - (_backend.Now() - frameStart);
+            if (wait > 0) _backend.Sleep(wait);
+        }
+    }
+    // Leaving is going to the background for good: the stores save here, once.
+    Pause(true);
+    _backend.Shutdown();
+    return 0;
+}
+
+}  // namespace Platform

@@ -1,0 +1,137 @@
+#pragma once
+// The program around the World: command line, the frame loop over a backend (a window, or
+// nothing when headless), application lifecycle and the application-wide settings that game
+// code may change (target frame rate, running in the background, the development flag).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/world.h"
+
+namespace Platform {
+
+// Settings game code reads and writes while the app runs.
+class Application {
+  public:
+    static int TargetFrameRate() { return _targetFrameRate; }
+    // <= 0: as fast as the display allows.
+    static void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
+    static bool RunInBackground() { return _runInBackground; }
+    // Off: while the window is in the background the world is paused and no frames run.
+    static void SetRunInBackground(bool on) { _runInBackground = on; }
+    // A development build (debug configuration or TM_DEVELOPMENT=1 in the environment).
+    static bool IsDebugBuild();
+    static void SetDebugBuild(bool on) { _debugOverride = on ? 1 : 0; }
+    static std::string Identifier() { return "com.tilemeadow.game"; }
+    static std::string Version() { return "0.1.0"; }
+    // Asks the running world to stop after this frame.
+    static void Quit();
+    // Opens a link in the system browser; the backend installs the opener (headless: logs it).
+    static void OpenURL(const std::string& url);
+    static void SetUrlOpener(std::function<void(const std::string&)> opener) {
+        _urlOpener = std::move(opener);
+    }
+    static void Reset();
+
+  private:
+    static inline int _targetFrameRate = 60;
+    static inline bool _runInBackground = false;
+    static inline int _debugOverride = -1;
+    static inline std::function<void(const std::string&)> _urlOpener;
+};
+
+struct AppOptions {
+    bool headless = false;
+    int frames = 0;     // > 0: stop after this many frames
+    float fixedDt = 0;  // > 0: every frame is this long (headless: 1/60 unless given)
+    std::optional<std::uint64_t> seed;
+    std::string dataDir;
+    std::string screenshot;  // PNG of the last frame (windowed backends)
+    bool help = false;
+};
+
+// Parses the command line (argv[0] is skipped). On a bad argument returns nothing and sets
+// error to a line naming it; unknown arguments are errors, so a typo is never ignored.
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);
+std::optional<AppOptions> ParseAppOptions(int argc, const char* const* argv, std::string& error);
+std::string AppUsage(const std::string& program);
+// Applies the options that must hold before any asset exists: the seed and the data folder.
+void ApplyAppOptions(const AppOptions& options);
+
+enum class AppEvent { FocusLost, FocusGained, Minimized, Restored, CloseRequested };
+
+// What the frame loop runs on. PollEvents feeds pointer and key input into Input's queue and
+// reports lifecycle events; Render draws the world and its interface.
+class IPlatformBackend {
+  public:
+    virtual ~IPlatformBackend() = default;
+    // False when the backend cannot run (no display); the reason is logged.
+    virtual bool Init(const AppOptions& options) = 0;
+    virtual void PollEvents(std::vector<AppEvent>& events) = 0;
+    virtual void Render(World& world) = 0;
+    // Saves what Render drew as a PNG; false (logged) when it cannot.
+    virtual bool SaveScreenshot(const std::string& file) = 0;
+    virtual void Present() = 0;
+    // True when Present waits for the display, so the loop need not sleep.
+    virtual bool VSynced() const = 0;
+    // Seconds on a steady clock (frame timing).
+    virtual double Now() const = 0;
+    virtual void Sleep(double seconds) = 0;
+    virtual void Shutdown() = 0;
+};
+
+// No window, no audio, no real time: every frame lasts the fixed frame time. Tests script
+// lifecycle events by frame number.
+class HeadlessBackend final : public IPlatformBackend {
+  public:
+    // Delivers the event in the poll of that frame (frames count from 0).
+    void ScheduleEvent(int frame, AppEvent e) { _scheduled.emplace(frame, e); }
+    // Runs at the start of each frame's poll, before events (a test's scripted input).
+    std::function<void(int frame)> onPoll;
+    int RenderCount() const { return _renders; }
+
+    bool Init(const AppOptions& options) override;
+    void PollEvents(std::vector<AppEvent>& events) override;
+    void Render(World&) override { ++_renders; }
+    bool SaveScreenshot(const std::string& file) override;
+    void Present() override {}
+    bool VSynced() const override { return true; }
+    double Now() const override { return _now; }
+    void Sleep(double seconds) override { _now += seconds; }
+    void Shutdown() override {}
+
+  private:
+    std::multimap<int, AppEvent> _scheduled;
+    int _frame = 0;
+    int _renders = 0;
+    double _now = 0;
+};
+
+// Runs frames until the game quits, the window closes or the frame limit is reached:
+//   poll events -> lifecycle (pause BEFORE anything else, so stores are saved) -> step the
+//   world -> audio -> render -> present -> wait for the next frame when not vsynced.
+// At the end it tells the world once that the app goes to the background (the save), unless
+// that was the last thing it heard anyway.
+class App {
+  public:
+    App(World& world, IPlatformBackend& backend, AppOptions options);
+    // 0 on a clean end; 1 when the backend could not start.
+    int Run();
+    int FramesRun() const { return _frames; }
+    bool Paused() const { return _paused; }
+
+  private:
+    void Pause(bool paused);
+    World& _world;
+    IPlatformBackend& _backend;
+    AppOptions _options;
+    int _frames = 0;
+    bool _paused = false;
+    bool _minimized = false;
+    bool _unfocused = false;
+};
+
+}  // namespace Platform

@@ -1,0 +1,71 @@
+#pragma once
+// Names of the pictures and sounds the backend makes in code at start-up. Game and scene code
+// use these names in Sprite{...} and AudioClip::Named(...); anything else is "emoji:<utf-8>".
+#include <array>
+
+namespace Platform::Art {
+
+// --- pictures drawn in code -------------------------------------------------------------
+// Board and tray.
+inline constexpr const char* kTile = "tile";               // cream rounded tile with depth and shadow
+inline constexpr const char* kTileShadow = "tile_shadow";  // the soft shadow alone
+inline constexpr const char* kTray = "tray";               // wooden tray with room for the slots
+inline constexpr const char* kTraySlot = "tray_slot";      // one recessed slot
+// Panels and buttons (nine-slice friendly: corners stay crisp when drawn Sliced).
+inline constexpr const char* kPanel = "panel";               // cream popup panel with a border
+inline constexpr const char* kPanelDark = "panel_dark";      // translucent dark rounded box (toasts, labels)
+inline constexpr const char* kPanelHeader = "panel_header";  // ribbon for a popup title
+inline constexpr const char* kButtonGreen = "button_green";
+inline constexpr const char* kButtonBlue = "button_blue";
+inline constexpr const char* kButtonOrange = "button_orange";
+inline constexpr const char* kButtonRed = "button_red";
+inline constexpr const char* kButtonGrey = "button_grey";    // disabled look
+inline constexpr const char* kButtonRound = "button_round";  // round icon button (settings, boosters)
+inline constexpr const char* kBadge = "badge";               // small red circle for counts
+inline constexpr const char* kToggleOn = "toggle_on";
+inline constexpr const char* kToggleOff = "toggle_off";
+inline constexpr const char* kProgressBack = "progress_back";
+inline constexpr const char* kProgressFill = "progress_fill";
+inline constexpr const char* kDim = "dim";          // full-screen translucent black behind popups
+inline constexpr const char* kWhite = "white";      // plain white square (tint it)
+inline constexpr const char* kCircle = "circle";    // soft white disc (particles, glows)
+inline constexpr const char* kSparkle = "sparkle";  // four-pointed star (particles)
+inline constexpr const char* kGlow = "glow";        // radial glow
+// Money and hints.
+inline constexpr const char* kCoin = "coin";
+inline constexpr const char* kHeart = "heart";
+inline constexpr const char* kHand = "hand";  // pointing hand for tutorials
+inline constexpr const char* kStar = "star";
+// Backgrounds (drawn stretched to the screen).
+inline constexpr const char* kBgMeadow = "bg_meadow";  // pastel sky over rolling hills
+inline constexpr const char* kBgFarm = "bg_farm";      // greener farm field with a fence
+inline constexpr const char* kBgSky = "bg_sky";        // plain sky gradient (start-up)
+inline constexpr const char* kLogo = "logo";           // rounded title plate
+
+inline constexpr auto kAllSprites = std::to_array<const char*>(
+    {kTile,        kTileShadow, kTray,         kTraySlot,     kPanel,      kPanelDark,   kPanelHeader,
+     kButtonGreen, kButtonBlue, kButtonOrange, kButtonRed,    kButtonGrey, kButtonRound, kBadge,
+     kToggleOn,    kToggleOff,  kProgressBack, kProgressFill, kDim,        kWhite,       kCircle,
+     kSparkle,     kGlow,       kCoin,         kHeart,        kHand,       kStar,        kBgMeadow,
+     kBgFarm,      kBgSky,      kLogo});
+
+// The renderer material that draws a tile: tile art, icon from "_MainTex1", tint "_Color",
+// darkening "_Darkness" (0..1).
+inline constexpr const char* kTileMaterial = "Tile";
+inline constexpr const char* kSpriteMaterial = "Sprite";
+
+// --- sounds synthesised in code -----------------------------------------------------------
+inline constexpr const char* kSoundPick = "pick";            // soft pop (pitch it up as the tray fills)
+inline constexpr const char* kSoundClear = "clear";          // bright chime of three
+inline constexpr const char* kSoundCoin = "coin";            // short metallic ting
+inline constexpr const char* kSoundWin = "win";              // rising arpeggio
+inline constexpr const char* kSoundLose = "lose";            // falling notes
+inline constexpr const char* kSoundButton = "button";        // click
+inline constexpr const char* kSoundPop = "pop";              // pet / popup pop
+inline constexpr const char* kSoundHatch = "hatch";          // egg crack and sparkle
+inline constexpr const char* kMusicMeadow = "music_meadow";  // gentle loop
+inline constexpr auto kAllSounds =
+    std::to_array<const char*>({kSoundPick, kSoundClear, kSoundCoin, kSoundWin, kSoundLose, kSoundButton,
+                                kSoundPop, kSoundHatch, kMusicMeadow});
+
+}  // namespace Platform::Art
