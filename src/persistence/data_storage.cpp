@@ -71,8 +71,7 @@ StoreFile& AbstractDataStorage::File(const std::string& filePath) {
 }
 
 void AbstractDataStorage::WriteFileSafely(const std::string& filePath, const std::string& bytes) {
-    if (!File(filePath).Acquire())
-        throw std::runtime_error("Save file " + filePath + " is in use by another process");
+    if (!File(filePath).Acquire()) throw std::runtime_error(File(filePath).LastError());
     if (_damagedOnDisk) {
         // The file we could not read may still be worth rescuing by hand: keep it aside once.
         const std::string kept = filePath + ".damaged";
@@ -99,8 +98,8 @@ std::unique_ptr<DataDict> BinaryDataStorage::GetDataFromFile(const std::string& 
         return std::make_unique<DataDict>();
     };
     if (!File(filePath).Acquire()) {
-        Log::Error("Save file {0} is in use by another process", filePath);
-        return fallback("in use", false);
+        Log::Error("{0}", File(filePath).LastError());
+        return fallback("", false);
     }
     std::optional<std::string> bytes;
     try {
@@ -124,7 +123,7 @@ void BinaryDataStorage::WriteAllDataToFile(const std::string& filePath, const Da
 
 std::unique_ptr<DataDict> JsonDataStorage::GetDataFromFile(const std::string& filePath) {
     if (!File(filePath).Acquire()) {
-        Log::Error("Save file {0} is in use by another process", filePath);
+        Log::Error("{0}", File(filePath).LastError());
         Log::Info("Json Loaded Default Data!");
         return std::make_unique<DataDict>();
     }

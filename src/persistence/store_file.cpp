@@ -101,11 +101,16 @@ bool StoreFile::Acquire() {
     int fd = -1;
     do fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        _error = "Cannot create " + lockPath + ": " + std::strerror(errno);
+        return false;
+    }
     int rc = 0;
     do rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
+        _error = errno == EWOULDBLOCK ? "Save file " + _path + " is in use by another process"
+                                      : "Cannot lock " + lockPath + ": " + std::strerror(errno);
         CloseQuietly(fd);
         return false;
     }

@@ -23,12 +23,15 @@ class StoreFile {
     StoreFile& operator=(const StoreFile&) = delete;
 
     const std::string& Path() const { return _path; }
-    // Takes the lock if it is not held yet; false when another process holds it.
+    // Takes the lock if it is not held yet; false when another process holds it or the lock file cannot
+    // be made, with the reason in LastError().
     bool Acquire();
     bool Held() const { return _fd >= 0; }
+    const std::string& LastError() const { return _error; }
 
   private:
     std::string _path;
+    std::string _error;
     int _fd = -1;
 };
 
