@@ -1,6 +1,8 @@
 // tile-meadow-levels: checks the shipped level templates and studies their deals.
 //
-//   check [FILE...] [--icons N]                   design checks; exits 1 naming every problem
+//   check [FILE...] [--icons N] [--seeds N]       design checks (and, with --seeds, that no deal of
+//                                                 seeds 0 ... N-1 is proven unwinnable); exits 1
+//                                                 naming every problem
 //   solve TEMPLATE --seed S [--budget NODES]      deals as the game does for seed S and solves it
 //   estimate [TEMPLATE...] [--seeds N] [--budget NODES]
 //                                                 solver and bot results over seeds 0 ... N-1
@@ -106,10 +108,16 @@ std::vector<fs::path> ShippedTemplates(std::vector<std::string>& problems) {
     return files;
 }
 
+std::vector<int> DealForSeed(const LevelTemplate& level, std::uint64_t seed) {
+    Platform::SeededRandom random(seed);
+    return DealIcons(level, random).value_or(std::vector<int>{});
+}
+
 int Check(const Args& a) {
-    if (!OnlyKnownOptions(a, {"icons"})) return 2;
+    if (!OnlyKnownOptions(a, {"icons", "seeds"})) return 2;
     const auto icons = NumberOption(a, "icons", kShippedIconCount);
-    if (!icons) return 2;
+    const auto seeds = NumberOption(a, "seeds", 0);
+    if (!icons || !seeds) return 2;
     std::vector<std::string> problems;
     std::vector<fs::path> files;
     if (a.positional.empty()) {
@@ -145,11 +153,6 @@ std::optional<LevelTemplate> LoadForStudy(const std::string& name) {
         return std::nullopt;
     }
     return std::move(level.value);
-}
-
-std::vector<int> DealForSeed(const LevelTemplate& level, std::uint64_t seed) {
-    Platform::SeededRandom random(seed);
-    return DealIcons(level, random).value_or(std::vector<int>{});
 }
 
 int SolveCommand(const Args& a) {
@@ -227,7 +230,7 @@ int Estimate(const Args& a) {
 
 void Usage() {
     fmt::print(stderr,
-               "usage: tile-meadow-levels check [FILE...] [--icons N]\n"
+               "usage: tile-meadow-levels check [FILE...] [--icons N] [--seeds N]\n"
                "       tile-meadow-levels solve TEMPLATE --seed S [--budget NODES]\n"
                "       tile-meadow-levels estimate [TEMPLATE...] [--seeds N] [--budget NODES]\n");
 }
