@@ -1,0 +1,96 @@
+#pragma once
+// Dialogs of the game. Every popup lives, hidden, under one PopupManager; code reaches a popup
+// by its class through the PopupEvent data asset, calls the popup's own opening operation and
+// the popup closes itself. Any number may be open; the one opened last is drawn on top.
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/interface_object.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/ref.h"
+
+namespace Ui {
+
+class Popup : public Platform::Component {
+  public:
+    // Moves the popup above its siblings, shows it, then runs OnOpen.
+    virtual void Open();
+    // Runs OnClose, then hides the popup. Popups below are left as they are.
+    virtual void Close();
+    // One-time set-up, called by the manager when it registers the popup.
+    virtual void Init() {}
+    bool Showing() const;
+
+  protected:
+    virtual void OnOpen() {}
+    virtual void OnClose() {}
+};
+
+class PopupEvent;
+
+class PopupManager : public Platform::Component {
+    TM_COMPONENT(PopupManager)
+  public:
+    // Opened once when the manager initialises; may be empty.
+    Platform::Ref<Popup> defaultPopup;
+    Platform::Ref<PopupEvent> popupEvent;
+
+    void Awake() override { Init(); }
+
+    // Registers the popups among the direct children, hides them all, opens the default one
+    // and publishes the manager. Runs once.
+    void Init();
+
+    // The first registered popup that is a T, or null with "Cannot Find Popup<T>" logged.
+    template <typename T>
+    T* GetPopup() {
+        Init();
+        for (const auto& p : _listPopup)
+            if (auto* t = dynamic_cast<T*>(p.Get())) return t;
+        Platform::Log::ErrorCtx(this, "Cannot Find Popup{0}", Platform::ShortTypeName(typeid(T)));
+        return nullptr;
+    }
+    // The registered popup named as the template's object, else a registered copy of it.
+    Popup* GetPopup(const Platform::GameObject* popupTemplate);
+    Popup* GetPopup(const Popup* popupTemplate);
+
+    // The registered popups in registration order (destroyed ones read as empty).
+    std::vector<Popup*> Popups() const;
+    // The popups now showing, bottom first (as they are drawn).
+    std::vector<Popup*> OpenPopups() const;
+    bool Initialized() const { return _init; }
+
+  private:
+    Popup* GeneratePopup(const Popup* popup);
+
+    std::vector<Platform::Ref<Popup>> _listPopup;
+    bool _init = false;
+};
+
+// The shared access point to the popups of the current scene. It only observes the manager: a
+// manager that went away with its scene reads as empty instead of dangling.
+class PopupEvent : public Platform::DataAsset {
+  public:
+    Ui::PopupManager* PopupManager() const { return _popupManager.Get(); }
+    void SetPopupManager(Ui::PopupManager* manager) { _popupManager = manager; }
+
+    // The popup of class T from the registered manager; null (logged) when there is none.
+    template <typename T>
+    T* GetPopup() const {
+        Ui::PopupManager* manager = _popupManager.Get();
+        if (!manager) {
+            Platform::Log::Error("Cannot Find Popup{0}", Platform::ShortTypeName(typeid(T)));
+            return nullptr;
+        }
+        return manager->GetPopup<T>();
+    }
+    // Opens the popup for a template object (for design-time wiring).
+    void ShowPopup(const Platform::GameObject* popupTemplate) const;
+
+  private:
+    Platform::Ref<Ui::PopupManager> _popupManager;
+};
+
+}  // namespace Ui

@@ -1,0 +1,175 @@
+#pragma once
+// Sound: one long-lived manager reached through the SoundManagerEvent data asset plays effects
+// and looping tracks; two saved switches (sound on, music on) mute them at once and survive
+// restarts. The pop-sound player plays the tile pop at a chosen or climbing pitch.
+#include <map>
+
+#include "persistence/saved_data_object.h"
+#include "platform/audio.h"
+#include "platform/event.h"
+#include "platform/input.h"
+#include "platform/object.h"
+#include "platform/ref.h"
+#include "platform/task.h"
+#include "platform/ui.h"
+
+namespace SoundManager {
+
+class ISoundManager {
+  public:
+    virtual ~ISoundManager() = default;
+    virtual void PlayEffect(const Platform::AudioClip& clip) = 0;
+    virtual Platform::AudioSource* PlayLoop(const Platform::AudioClip& clip) = 0;
+    virtual void StopLoop(Platform::AudioSource* source) = 0;
+    virtual void StopLoop(const Platform::AudioClip& clip) = 0;
+};
+
+class AbstractSoundManager : public Platform::Component, public ISoundManager {
+  public:
+    // Plays one-shot effects; made at initialisation when not given.
+    Platform::Ref<Platform::AudioSource> _effectSource;
+    // Where looping sources are added; the manager's own object when not given.
+    Platform::Ref<Platform::GameObject> _loopStore;
+
+    void Awake() override { Init(); }
+    virtual void Init();
+
+    void PlayEffect(const Platform::AudioClip& clip) override;
+    // One source per clip, kept for the run; playing a clip again restarts its source.
+    Platform::AudioSource* PlayLoop(const Platform::AudioClip& clip) override;
+    void StopLoop(Platform::AudioSource* source) override;
+    void StopLoop(const Platform::AudioClip& clip) override;
+
+    float SoundVolume() const;
+    void SetSoundVolume(float volume);
+    float MusicVolume() const { return _musicVolume; }
+    // Applies to every looping source, and to those started later.
+    void SetMusicVolume(float volume);
+
+    const std::map<Platform::AudioClip, Platform::Ref<Platform::AudioSource>>& LoopDict() const {
+        return _loopDict;
+    }
+    bool Initialized() const { return _initialized; }
+
+  protected:
+    bool _initialized = false;
+    float _musicVolume = 1;
+    std::map<Platform::AudioClip, Platform::Ref<Platform::AudioSource>> _loopDict;
+};
+
+class SoundManagerEvent;
+
+class SoundManager : public AbstractSoundManager {
+    TM_COMPONENT(SoundManager)
+  public:
+    Platform::Ref<SoundManagerEvent> soundManagerEvent;
+    Platform::Ref<DataManager::SavedDataBoolObject> soundOnSwitch;
+    Platform::Ref<DataManager::SavedDataBoolObject> musicOnSwitch;
+
+    void Init() override;
+
+  private:
+    void ApplySwitches();
+    Platform::SubscriptionId _soundSubscription = 0;
+    Platform::SubscriptionId _musicSubscription = 0;
+};
+
+// The shared access point to the sound manager. It observes the manager weakly: once the manager
+// is destroyed every call is ignored, as before one registered.
+class SoundManagerEvent : public Platform::DataAsset {
+  public:
+    ISoundManager* SoundManager() const { return _soundManager.Get(); }
+    void SetSoundManager(ISoundManager* manager, const Platform::Object* owner) {
+        _soundManager = Platform::Ref<ISoundManager>(owner, manager);
+    }
+
+    void PlayEffect(const Platform::AudioClip& clip) const;
+    Platform::AudioSource* PlayLoop(const Platform::AudioClip& clip) const;
+    void PlayALoop(const Platform::AudioClip& clip) const { PlayLoop(clip); }
+    void StopLoop(Platform::AudioSource* source) const;
+    void StopLoop(const Platform::AudioClip& clip) const;
+
+  private:
+    Platform::Ref<ISoundManager> _soundManager;
+};
+
+// Raises design-time slots at the four moments of its object's life.
+class SoundPlayer : public Platform::Component {
+    TM_COMPONENT(SoundPlayer)
+  public:
+    Platform::EventSlot<> onCreated;
+    Platform::EventSlot<> onActivated;
+    Platform::EventSlot<> onDeactivated;
+    Platform::EventSlot<> onDisposed;
+
+    void Awake() override { onCreated.Invoke(); }
+    void OnEnable() override { onActivated.Invoke(); }
+    void OnDisable() override { onDeactivated.Invoke(); }
+    void OnDestroy() override { onDisposed.Invoke(); }
+};
+
+// Mutes a single source that plays outside the manager, following a saved switch.
+class SoundVolumeControl : public Platform::Component {
+    TM_COMPONENT(SoundVolumeControl)
+  public:
+    Platform::Ref<DataManager::SavedDataBoolObject> switchBool;
+    Platform::Ref<Platform::AudioSource> source;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    void Apply(bool on);
+    void Unsubscribe();
+    Platform::Ref<DataManager::SavedDataBoolObject> _subscribed;
+    Platform::SubscriptionId _subscription = 0;
+};
+
+// The click sound of a button: on press, and only while the button is interactable.
+class PlaySoundButton : public Platform::Component, public Platform::IPointerDownHandler {
+    TM_COMPONENT(PlaySoundButton)
+  public:
+    Platform::EventSlot<> eventPlaySound;
+
+    Platform::Selectable* Target() const;
+    void PlaySound() { eventPlaySound.Invoke(); }
+    void OnPointerDown(const Platform::PointerEventData& e) override;
+};
+
+class PopSoundPlayerEvent;
+
+class PopSoundPlayer : public Platform::Component {
+    TM_COMPONENT(PopSoundPlayer)
+  public:
+    Platform::Ref<PopSoundPlayerEvent> eventObject;
+    Platform::Ref<Platform::AudioSource> source;
+    float floorPitch = 1;
+
+    void Awake() override;
+    // Restarts the pop sound at this pitch.
+    void Play(float pitch);
+    // Calls 1..7 climb by _pitchStep from floorPitch; the eighth glides back down and the count
+    // starts again.
+    void PlayAutoPitch();
+    int AutoPitchCount() const { return _playAutoPitchCount; }
+
+  private:
+    Platform::Task IeChangePitch(float pitch2);
+    int _playAutoPitchCount = 0;
+    int _playAutoPitchMaxCount = 8;
+    float _pitchStep = 0.22f;
+};
+
+class PopSoundPlayerEvent : public Platform::DataAsset {
+  public:
+    PopSoundPlayer* Instance() const { return _instance.Get(); }
+    void SetInstance(PopSoundPlayer* player) { _instance = player; }
+    // Ignored while no player is alive.
+    void Play(float pitch) const;
+    void PlayAutoPitch() const;
+
+  private:
+    Platform::Ref<PopSoundPlayer> _instance;
+};
+
+}  // namespace SoundManager

@@ -1,0 +1,144 @@
+#pragma once
+// Translated texts. Each text of the game is a small data asset holding its translations; the
+// language is always the device's, read from the environment (LANGUAGE, LC_ALL, LC_MESSAGES,
+// LANG). Nothing about the language is saved and there is no in-game choice.
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/event.h"
+#include "platform/object.h"
+#include "platform/ref.h"
+#include "platform/ui.h"
+
+namespace Localization {
+
+// The platform's system-language identifiers, in alphabetical order (English is 10).
+enum class SystemLanguage : int {
+    Afrikaans = 0,
+    Arabic,
+    Basque,
+    Belarusian,
+    Bulgarian,
+    Catalan,
+    Chinese,
+    Czech,
+    Danish,
+    Dutch,
+    English,  // 10
+    Estonian,
+    Faroese,
+    Finnish,
+    French,
+    German,
+    Greek,
+    Hebrew,
+    Hungarian,
+    Icelandic,
+    Indonesian,
+    Italian,
+    Japanese,
+    Korean,
+    Latvian,
+    Lithuanian,
+    Norwegian,
+    Polish,
+    Portuguese,
+    Romanian,
+    Russian,
+    SerboCroatian,
+    Slovak,
+    Slovenian,
+    Spanish,
+    Swedish,
+    Thai,
+    Turkish,
+    Ukrainian,
+    Vietnamese,
+    ChineseSimplified,
+    ChineseTraditional,
+    Unknown,
+};
+
+// ISO 639-1 code ("en", "de", "zh-Hans" for the two written forms of Chinese); "" for Unknown.
+std::string LanguageCode(SystemLanguage language);
+// The language of a code or a locale name ("de", "de_DE.UTF-8", "pt-BR", "zh_TW"); Unknown
+// for anything else, including "C" and "POSIX".
+SystemLanguage LanguageFromLocaleName(const std::string& name);
+// The first usable language of LANGUAGE (a colon-separated list), LC_ALL, LC_MESSAGES, LANG,
+// read through getenv (replaceable for tests). Unknown when none names a language.
+using EnvReader = std::function<const char*(const char*)>;
+SystemLanguage LanguageFromEnvironment(const EnvReader& getenv);
+// The device language: the environment's, unless a test or tool forced one.
+SystemLanguage DeviceLanguage();
+void SetDeviceLanguageOverride(std::optional<SystemLanguage> language);
+
+class TextLocalizeData : public Platform::DataAsset {
+  public:
+    struct TextInLanguage {
+        SystemLanguage language = SystemLanguage::English;
+        std::string text;
+    };
+
+    std::vector<TextInLanguage> data;
+    SystemLanguage defaultLanguage = SystemLanguage::English;
+
+    // The first translation for the language, else the first for defaultLanguage, else the
+    // first of all; nothing for an empty list.
+    std::optional<std::string> GetText(SystemLanguage language) const;
+    std::optional<std::string> GetText() const { return GetText(DeviceLanguage()); }
+    // GetText() or "" (for labels, which show nothing rather than fail).
+    std::string Text() const { return GetText().value_or(std::string()); }
+};
+
+// Shows an entry on a label every time the label becomes active.
+class TextLocalize : public Platform::Component {
+    TM_COMPONENT(TextLocalize)
+  public:
+    Platform::Ref<Platform::Text> textView;
+    Platform::Ref<TextLocalizeData> data;
+
+    void OnEnable() override { ApplyText(); }
+    void ApplyText();
+};
+
+// Hands an entry's text to whatever is wired, every time it becomes active.
+class TextLocalizeDynamic : public Platform::Component {
+    TM_COMPONENT(TextLocalizeDynamic)
+  public:
+    Platform::EventSlot<std::string> action;
+    Platform::Ref<TextLocalizeData> data;
+
+    void OnEnable() override { ApplyText(); }
+    void ApplyText();
+};
+
+// Marks texts for the translators' export; no behaviour in the game.
+class LocalizeTextExport : public Platform::Component {
+    TM_COMPONENT(LocalizeTextExport)
+};
+
+// A text file that cannot be used; the message names the file and the key.
+class TextFileError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The texts of one JSON file: { "key": { "en": "...", "de": "...", ... }, ... }. Throws
+// TextFileError naming the file and the key for malformed JSON, a non-object entry, an unknown
+// language code, a non-string text, or an entry without English.
+std::map<std::string, std::vector<TextLocalizeData::TextInLanguage>> ParseTextFile(const std::string& json,
+                                                                                   const std::string& fileName);
+
+// Creates one TextLocalizeData asset per key (the asset's name is the key) from every *.json
+// file in the folder, in name order. A bad file is logged and skipped, losing only its own texts;
+// a key defined twice keeps its first definition (logged). Returns the number of texts made.
+int LoadTextFolder(const std::string& folder);
+
+// The text asset of a key, or null (logged once per call) when no file defined it.
+TextLocalizeData* FindText(const std::string& key);
+
+}  // namespace Localization

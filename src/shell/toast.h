@@ -1,0 +1,72 @@
+#pragma once
+// Toasts: short messages shown at a fixed place that vanish by themselves. Any code raises one
+// through the ToastEvent data asset; the ToastController in the scene shows it with pooled views.
+#include <optional>
+#include <string>
+
+#include "platform/event.h"
+#include "platform/object.h"
+#include "platform/ref.h"
+#include "platform/task.h"
+#include "platform/ui.h"
+#include "shell/pooler.h"
+#include "shell/text_localize.h"
+
+namespace Ui {
+
+class ToastEvent : public Platform::DataAsset {
+  public:
+    Platform::Event<std::string> EventShowToast;
+    Platform::Ref<Localization::TextLocalizeData> rewardNotReady;
+
+    // Shows the message when a controller listens; otherwise nothing happens.
+    void InvokeEventShowToast(const std::string& message);
+    // The "reward not ready" text in the device language; nothing is looked up without a listener.
+    void InvokeEventShowToastRewardNotReady();
+};
+
+class ToastMessageView : public PoolerPack::ObjPooler {
+    TM_COMPONENT(ToastMessageView)
+  public:
+    Platform::Ref<Platform::Text> textView;
+    float showTime = 2;
+
+    // Fills the label, shows the view and starts the auto-hide.
+    void Setup(const std::string& message);
+    const std::string& Message() const { return _message; }
+
+  private:
+    Platform::Task IeAutoHide();
+    std::string _message;
+};
+
+class ToastView : public Platform::Component {
+    TM_COMPONENT(ToastView)
+  public:
+    // The template: its parent and local position say where toasts appear.
+    Platform::Ref<ToastMessageView> toastMessageView;
+
+    ToastMessageView* ShowToast(const std::string& message);
+    // The message views made so far (shown and hidden), in creation order.
+    std::vector<ToastMessageView*> Views();
+
+  private:
+    std::optional<PoolerPack::Pooler> _pooler;
+};
+
+class ToastController : public Platform::Component {
+    TM_COMPONENT(ToastController)
+  public:
+    Platform::Ref<ToastEvent> toastEvent;
+    Platform::Ref<ToastView> toastView;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    void Unsubscribe();
+    Platform::Ref<ToastEvent> _subscribed;
+    Platform::SubscriptionId _subscription = 0;
+};
+
+}  // namespace Ui

@@ -1,0 +1,167 @@
+#pragma once
+// Small reusable pieces the screens are assembled from: press animations, tappable world
+// objects that ignore taps meant for the interface, a list that snaps one item per swipe, an
+// on/off switch bound to a saved boolean, a formatted label and a progress bar.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "persistence/saved_data_object.h"
+#include "platform/animation.h"
+#include "platform/event.h"
+#include "platform/input.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/ref.h"
+#include "platform/task.h"
+#include "platform/ui.h"
+
+namespace Ui {
+
+// Scales an object by a curve over time; the first call remembers the resting scale so a
+// later start never captures a scale in mid-animation.
+Platform::Task IeZoom(Platform::GameObject* target, const Platform::AnimationCurve& curve,
+                      std::optional<Platform::Vector3>& defaultScale);
+
+class ScaleWhenPress : public Platform::Component,
+                       public Platform::IPointerDownHandler,
+                       public Platform::IPointerUpHandler {
+    TM_COMPONENT(ScaleWhenPress)
+  public:
+    Platform::AnimationCurve curve{{0, 1}, {0.08f, 0.9f}, {0.16f, 1}};
+
+    Platform::Selectable* Target() const;
+    const std::optional<Platform::Vector3>& DefaultScale() const { return _defaultScale; }
+    void OnPointerDown(const Platform::PointerEventData& e) override;
+    void OnPointerUp(const Platform::PointerEventData& e) override;
+
+  private:
+    std::optional<Platform::Vector3> _defaultScale;
+};
+
+// A tappable object in the world (with a BoxCollider2D). Taps that land on the interface
+// drawn above it never reach it.
+class ColliderButton : public Platform::Component,
+                       public Platform::IPointerDownHandler,
+                       public Platform::IPointerUpHandler,
+                       public Platform::IPointerClickHandler {
+    TM_COMPONENT(ColliderButton)
+  public:
+    Platform::EventSlot<> onTapped;
+    Platform::EventSlot<> onPressed;
+    Platform::EventSlot<> onReleased;
+
+    bool IsMouseOverUi() const { return Platform::Input::IsPointerOverUi(); }
+    bool Pressed() const { return _pressed; }
+    void OnPointerDown(const Platform::PointerEventData& e) override;
+    void OnPointerUp(const Platform::PointerEventData& e) override;
+    void OnPointerClick(const Platform::PointerEventData& e) override;
+
+  private:
+    bool _pressed = false;
+};
+
+class ColliderButtonAnim : public Platform::Component {
+    TM_COMPONENT(ColliderButtonAnim)
+  public:
+    Platform::AnimationCurve curve{{0, 1}, {0.1f, 1.15f}, {0.2f, 1}};
+
+    // Restarts the scale animation (for design-time wiring).
+    void PlayAnimZoom();
+
+  private:
+    std::optional<Platform::Vector3> _defaultScale;
+    Platform::TaskHandle _zoom;
+};
+
+// A horizontal list that moves one item per swipe. Item k sits at strip position
+// -k * childSpace; the ends do not move further.
+class SnapScrollRect : public Platform::Component,
+                       public Platform::IPointerDownHandler,
+                       public Platform::IDragHandler {
+    TM_COMPONENT(SnapScrollRect)
+  public:
+    Platform::Ref<Platform::RectTransform> content;
+    float timeAnimate = 0.25f;
+    float childSpace = 600;
+    float paddingLeft = 0;
+    float maxIdleDelta = 13;
+
+    // Direct children of the strip whose own active flag is set.
+    int ItemCount() const;
+    bool Dragging() const { return _draging; }
+    // Snaps one item towards the sign of direction; ignored while a snap runs.
+    void DragTo(float direction);
+    std::optional<Platform::Vector2> GetTargetPosition(Platform::Vector2 currentPos, float direction) const;
+
+    void OnPointerDown(const Platform::PointerEventData& e) override;
+    void OnDrag(const Platform::PointerEventData& e) override;
+
+  private:
+    Platform::Task IeDragTo(float direction);
+    Platform::Vector2 _deltaDrag;
+    bool _draging = false;
+};
+
+// An on/off control bound to a saved boolean: shows onView or offView, and a click writes the
+// negated value (which saves it and tells every listener).
+class SwitchView : public Platform::Component, public Platform::IPointerClickHandler {
+    TM_COMPONENT(SwitchView)
+  public:
+    Platform::Ref<DataManager::SavedDataBoolObject> boolObject;
+    Platform::Ref<Platform::GameObject> onView;
+    Platform::Ref<Platform::GameObject> offView;
+
+    // The selectable control on the same object accepts input (true without one).
+    bool IsInteractable() const;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Refresh();
+    // What a click does: flips the saved value when the control is interactable.
+    void Toggle();
+    void OnPointerClick(const Platform::PointerEventData& e) override;
+
+  private:
+    void Unsubscribe();
+    Platform::Ref<DataManager::SavedDataBoolObject> _subscribed;
+    Platform::SubscriptionId _subscription = 0;
+};
+
+// A label filled from a format with numbered placeholders "{0}", "{1}", ...
+class TextFormatView : public Platform::Component {
+    TM_COMPONENT(TextFormatView)
+  public:
+    std::string format = "{0}";
+    Platform::Ref<Platform::Text> textView;
+
+    // Replaces "{i}" by inputs[i] for i in order on the growing text, so a placeholder brought in
+    // by an earlier input is filled too; placeholders without an input stay.
+    std::string SetString(const std::vector<std::string>& inputs);
+    std::string SetAString(const std::string& input) { return SetString({input}); }
+};
+
+struct Padding {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+};
+
+// Sizes the fill rectangle inside the outer one, inset by the padding, growing from the left.
+class UIProgressBar : public Platform::Component {
+    TM_COMPONENT(UIProgressBar)
+  public:
+    Platform::Ref<Platform::RectTransform> outer;
+    Platform::Ref<Platform::RectTransform> inner;
+    Padding padding;
+    float currentPercent = 0;
+    bool inited = false;
+
+    float MaxWidth() const;
+    void Init();
+    // The fraction is clamped to 0..1 when drawn.
+    void SetPercent(float percent);
+    void UpdateView();
+};
+
+}  // namespace Ui
