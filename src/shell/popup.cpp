@@ -15,7 +15,9 @@ void Popup::Close() {
     if (Platform::GameObject* go = gameObject()) go->SetActive(false);
 }
 
-bool Popup::Showing() const { return gameObject() && gameObject()->ActiveSelf(); }
+bool Popup::Showing() const {
+    return gameObject() && gameObject()->ActiveSelf();
+}
 
 void PopupManager::Init() {
     if (_init) return;

@@ -70,8 +70,8 @@ class SoundManager : public AbstractSoundManager {
 
   private:
     void ApplySwitches();
-    Platform::SubscriptionId _soundSubscription = 0;
-    Platform::SubscriptionId _musicSubscription = 0;
+    DataManager::ViewSubscription _soundSubscription;
+    DataManager::ViewSubscription _musicSubscription;
 };
 
 // The shared access point to the sound manager. It observes the manager weakly: once the manager
@@ -122,7 +122,7 @@ class SoundVolumeControl : public Platform::Component {
     void Apply(bool on);
     void Unsubscribe();
     Platform::Ref<DataManager::SavedDataBoolObject> _subscribed;
-    Platform::SubscriptionId _subscription = 0;
+    DataManager::ViewSubscription _subscription;
 };
 
 // The click sound of a button: on press, and only while the button is interactable.

@@ -130,8 +130,8 @@ class TextFileError : public std::runtime_error {
 // The texts of one JSON file: { "key": { "en": "...", "de": "...", ... }, ... }. Throws
 // TextFileError naming the file and the key for malformed JSON, a non-object entry, an unknown
 // language code, a non-string text, or an entry without English.
-std::map<std::string, std::vector<TextLocalizeData::TextInLanguage>> ParseTextFile(const std::string& json,
-                                                                                   const std::string& fileName);
+std::map<std::string, std::vector<TextLocalizeData::TextInLanguage>> ParseTextFile(
+    const std::string& json, const std::string& fileName);
 
 // Creates one TextLocalizeData asset per key (the asset's name is the key) from every *.json
 // file in the folder, in name order. A bad file is logged and skipped, losing only its own texts;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "persistence/saved_data_object.h"
 #include "platform/event.h"
 #include "platform/object.h"
 #include "platform/ref.h"
@@ -66,7 +67,7 @@ class ToastController : public Platform::Component {
   private:
     void Unsubscribe();
     Platform::Ref<ToastEvent> _subscribed;
-    Platform::SubscriptionId _subscription = 0;
+    DataManager::ViewSubscription _subscription;
 };
 
 }  // namespace Ui

@@ -124,7 +124,7 @@ class SwitchView : public Platform::Component, public Platform::IPointerClickHan
   private:
     void Unsubscribe();
     Platform::Ref<DataManager::SavedDataBoolObject> _subscribed;
-    Platform::SubscriptionId _subscription = 0;
+    DataManager::ViewSubscription _subscription;
 };
 
 // A label filled from a format with numbered placeholders "{0}", "{1}", ...

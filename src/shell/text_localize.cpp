@@ -1,0 +1,234 @@
+#include "shell/text_localize.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/log.h"
+
+namespace Localization {
+
+namespace {
+
+struct LanguageName {
+    SystemLanguage language;
+    const char* code;
+};
+
+// Codes as locale names carry them. Chinese is told apart by its written form below.
+constexpr LanguageName kCodes[] = {
+    {SystemLanguage::Afrikaans, "af"},
+    {SystemLanguage::Arabic, "ar"},
+    {SystemLanguage::Basque, "eu"},
+    {SystemLanguage::Belarusian, "be"},
+    {SystemLanguage::Bulgarian, "bg"},
+    {SystemLanguage::Catalan, "ca"},
+    {SystemLanguage::Chinese, "zh"},
+    {SystemLanguage::Czech, "cs"},
+    {SystemLanguage::Danish, "da"},
+    {SystemLanguage::Dutch, "nl"},
+    {SystemLanguage::English, "en"},
+    {SystemLanguage::Estonian, "et"},
+    {SystemLanguage::Faroese, "fo"},
+    {SystemLanguage::Finnish, "fi"},
+    {SystemLanguage::French, "fr"},
+    {SystemLanguage::German, "de"},
+    {SystemLanguage::Greek, "el"},
+    {SystemLanguage::Hebrew, "he"},
+    {SystemLanguage::Hungarian, "hu"},
+    {SystemLanguage::Icelandic, "is"},
+    {SystemLanguage::Indonesian, "id"},
+    {SystemLanguage::Italian, "it"},
+    {SystemLanguage::Japanese, "ja"},
+    {SystemLanguage::Korean, "ko"},
+    {SystemLanguage::Latvian, "lv"},
+    {SystemLanguage::Lithuanian, "lt"},
+    {SystemLanguage::Norwegian, "no"},
+    {SystemLanguage::Polish, "pl"},
+    {SystemLanguage::Portuguese, "pt"},
+    {SystemLanguage::Romanian, "ro"},
+    {SystemLanguage::Russian, "ru"},
+    {SystemLanguage::SerboCroatian, "sh"},
+    {SystemLanguage::Slovak, "sk"},
+    {SystemLanguage::Slovenian, "sl"},
+    {SystemLanguage::Spanish, "es"},
+    {SystemLanguage::Swedish, "sv"},
+    {SystemLanguage::Thai, "th"},
+    {SystemLanguage::Turkish, "tr"},
+    {SystemLanguage::Ukrainian, "uk"},
+    {SystemLanguage::Vietnamese, "vi"},
+    {SystemLanguage::ChineseSimplified, "zh-Hans"},
+    {SystemLanguage::ChineseTraditional, "zh-Hant"},
+};
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+std::optional<SystemLanguage> g_override;
+
+}  // namespace
+
+std::string LanguageCode(SystemLanguage language) {
+    for (const auto& n : kCodes)
+        if (n.language == language) return n.code;
+    return {};
+}
+
+SystemLanguage LanguageFromLocaleName(const std::string& name) {
+    // "de_DE.UTF-8@euro" -> "de_de"; "pt-BR" -> "pt_br".
+    std::string s = Lower(name.substr(0, name.find_first_of(".@")));
+    std::replace(s.begin(), s.end(), '-', '_');
+    if (s.empty() || s == "c" || s == "posix") return SystemLanguage::Unknown;
+    const std::string lang = s.substr(0, s.find('_'));
+    const std::string region = s.find('_') == std::string::npos ? std::string() : s.substr(s.find('_') + 1);
+    if (lang == "zh") {
+        if (region == "hans" || region == "cn" || region == "sg") return SystemLanguage::ChineseSimplified;
+        if (region == "hant" || region == "tw" || region == "hk" || region == "mo")
+            return SystemLanguage::ChineseTraditional;
+        return SystemLanguage::Chinese;
+    }
+    if (lang == "nb" || lang == "nn") return SystemLanguage::Norwegian;
+    if (lang == "sr" || lang == "hr" || lang == "bs") return SystemLanguage::SerboCroatian;
+    if (lang == "iw") return SystemLanguage::Hebrew;
+    if (lang == "in") return SystemLanguage::Indonesian;
+    for (const auto& n : kCodes)
+        if (lang == n.code) return n.language;
+    return SystemLanguage::Unknown;
+}
+
+SystemLanguage LanguageFromEnvironment(const EnvReader& getenv) {
+    // The order in which the C library picks the language of messages.
+    for (const char* var : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = getenv ? getenv(var) : nullptr;
+        if (!value || !*value) continue;
+        std::stringstream list(value);
+        std::string item;
+        while (std::getline(list, item, ':')) {
+            const SystemLanguage l = LanguageFromLocaleName(item);
+            if (l != SystemLanguage::Unknown) return l;
+        }
+    }
+    return SystemLanguage::Unknown;
+}
+
+SystemLanguage DeviceLanguage() {
+    if (g_override) return *g_override;
+    return LanguageFromEnvironment([](const char* name) { return std::getenv(name); });
+}
+
+void SetDeviceLanguageOverride(std::optional<SystemLanguage> language) {
+    g_override = language;
+}
+
+// ---------------------------------------------------------------- TextLocalizeData
+std::optional<std::string> TextLocalizeData::GetText(SystemLanguage language) const {
+    for (const auto& t : data)
+        if (t.language == language) return t.text;
+    for (const auto& t : data)
+        if (t.language == defaultLanguage) return t.text;
+    if (!data.empty()) return data.front().text;
+    return std::nullopt;
+}
+
+void TextLocalize::ApplyText() {
+    TextLocalizeData* entry = data.Get();
+    if (!entry) {
+        Platform::Log::WarningCtx(this, "{0} cannot be null!", "data");
+        return;
+    }
+    if (Platform::Text* label = textView.Get()) label->text = entry->Text();
+}
+
+void TextLocalizeDynamic::ApplyText() {
+    TextLocalizeData* entry = data.Get();
+    if (!entry) {
+        Platform::Log::WarningCtx(this, "{0} cannot be null!", "data");
+        return;
+    }
+    action.Invoke(entry->Text());
+}
+
+// ---------------------------------------------------------------- text files
+std::map<std::string, std::vector<TextLocalizeData::TextInLanguage>> ParseTextFile(
+    const std::string& json, const std::string& fileName) {
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(json);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw TextFileError(fileName + ": not valid JSON: " + e.what());
+    }
+    if (!doc.is_object()) throw TextFileError(fileName + ": expected an object of text keys");
+    std::map<std::string, std::vector<TextLocalizeData::TextInLanguage>> out;
+    for (const auto& [key, entry] : doc.items()) {
+        const std::string where = fileName + ": key \"" + key + "\": ";
+        if (!entry.is_object()) throw TextFileError(where + "expected an object of language codes");
+        std::vector<TextLocalizeData::TextInLanguage> texts;
+        bool english = false;
+        for (const auto& [code, text] : entry.items()) {
+            SystemLanguage language = SystemLanguage::Unknown;
+            for (const auto& n : kCodes)
+                if (code == n.code) language = n.language;
+            if (language == SystemLanguage::Unknown)
+                throw TextFileError(where + "unknown language code \"" + code + "\"");
+            if (!text.is_string()) throw TextFileError(where + "the \"" + code + "\" text is not a string");
+            english = english || language == SystemLanguage::English;
+            texts.push_back({language, text.get<std::string>()});
+        }
+        if (!english) throw TextFileError(where + "has no English (\"en\") text");
+        out.emplace(key, std::move(texts));
+    }
+    return out;
+}
+
+int LoadTextFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".json") files.push_back(it->path());
+    if (ec) {
+        Platform::Log::Error("Cannot read the texts folder {0}: {1}", folder, ec.message());
+        return 0;
+    }
+    std::sort(files.begin(), files.end());
+    int made = 0;
+    for (const auto& path : files) {
+        const std::string name = "texts/" + path.filename().string();
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        if (!in) {
+            Platform::Log::Error("Cannot read {0}", name);
+            continue;
+        }
+        try {
+            for (auto& [key, texts] : ParseTextFile(buffer.str(), name)) {
+                if (Platform::Assets::Find<TextLocalizeData>(key)) {
+                    Platform::Log::Error("{0}: key \"{1}\" is defined twice; the first definition stays",
+                                         name, key);
+                    continue;
+                }
+                auto* asset = Platform::Assets::Create<TextLocalizeData>(key);
+                asset->data = std::move(texts);
+                ++made;
+            }
+        } catch (const TextFileError& e) {
+            Platform::Log::Error("{0}", e.what());
+        }
+    }
+    return made;
+}
+
+TextLocalizeData* FindText(const std::string& key) {
+    auto* found = Platform::Assets::Find<TextLocalizeData>(key);
+    if (!found) Platform::Log::Error("No text for key \"{0}\"", key);
+    return found;
+}
+
+}  // namespace Localization

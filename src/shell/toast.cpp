@@ -1,0 +1,80 @@
+#include "shell/toast.h"
+
+#include "platform/log.h"
+
+namespace Ui {
+
+void ToastEvent::InvokeEventShowToast(const std::string& message) {
+    if (EventShowToast.HasSubscribers()) EventShowToast.Invoke(message);
+}
+
+void ToastEvent::InvokeEventShowToastRewardNotReady() {
+    if (!EventShowToast.HasSubscribers()) return;
+    Localization::TextLocalizeData* text = rewardNotReady.Get();
+    if (!text) {
+        Platform::Log::Warning("{0} cannot be null!", "rewardNotReady");
+        return;
+    }
+    EventShowToast.Invoke(text->Text());
+}
+
+void ToastMessageView::Setup(const std::string& message) {
+    _message = message;
+    if (Platform::Text* label = textView.Get()) label->text = message;
+    Active();
+    StartCoroutine(IeAutoHide());
+}
+
+Platform::Task ToastMessageView::IeAutoHide() {
+    co_await Platform::WaitSeconds(showTime);
+    Inactive();
+}
+
+ToastMessageView* ToastView::ShowToast(const std::string& message) {
+    ToastMessageView* templ = toastMessageView.Get();
+    if (!templ) {
+        Platform::Log::WarningCtx(this, "{0} cannot be null!", "toastMessageView");
+        return nullptr;
+    }
+    if (!_pooler) _pooler.emplace();
+    ToastMessageView* view = _pooler->GetObj(templ, templ->gameObject()->Parent());
+    if (!view) return nullptr;
+    Platform::GameObject* go = view->gameObject();
+    go->SetLocalScale({1, 1, 1});
+    view->Setup(message);
+    go->SetLocalPosition(templ->gameObject()->LocalPosition());
+    return view;
+}
+
+std::vector<ToastMessageView*> ToastView::Views() {
+    std::vector<ToastMessageView*> out;
+    if (!_pooler || !toastMessageView) return out;
+    for (auto* obj : _pooler->GetPooler(toastMessageView.Get()).All())
+        if (auto* v = dynamic_cast<ToastMessageView*>(obj)) out.push_back(v);
+    return out;
+}
+
+void ToastController::OnEnable() {
+    Unsubscribe();
+    ToastEvent* access = toastEvent.Get();
+    if (!access) {
+        Platform::Log::WarningCtx(this, "{0} cannot be null!", "toastEvent");
+        return;
+    }
+    _subscribed = access;
+    _subscription.id = access->EventShowToast.Subscribe(this, [this](std::string message) {
+        if (ToastView* view = toastView.Get()) view->ShowToast(message);
+    });
+}
+
+void ToastController::OnDisable() {
+    Unsubscribe();
+}
+
+void ToastController::Unsubscribe() {
+    if (ToastEvent* access = _subscribed.Get()) access->EventShowToast.Unsubscribe(_subscription.id);
+    _subscribed.Reset();
+    _subscription.id = 0;
+}
+
+}  // namespace Ui

@@ -1,0 +1,240 @@
+#include "shell/widgets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/log.h"
+#include "platform/time.h"
+
+namespace Ui {
+
+namespace {
+Platform::Vector3 Scaled(Platform::Vector3 s, float k) {
+    return {s.x * k, s.y * k, s.z * k};
+}
+
+float LastKeyTime(const Platform::AnimationCurve& curve) {
+    float length = 0;
+    for (const auto& k : curve.Keys()) length = std::max(length, k.time);
+    return length;
+}
+}  // namespace
+
+Platform::Task IeZoom(Platform::GameObject* target, const Platform::AnimationCurve& curve,
+                      std::optional<Platform::Vector3>& defaultScale) {
+    if (!defaultScale) defaultScale = target->LocalScale();
+    const float length = LastKeyTime(curve);
+    float t = 0;
+    while (t < length) {
+        target->SetLocalScale(Scaled(*defaultScale, curve.Evaluate(t)));
+        co_await Platform::NextFrame();
+        t += Platform::Time::DeltaTime();
+    }
+    target->SetLocalScale(Scaled(*defaultScale, curve.Evaluate(length)));
+}
+
+// ---------------------------------------------------------------- ScaleWhenPress
+Platform::Selectable* ScaleWhenPress::Target() const {
+    return gameObject() ? gameObject()->GetComponent<Platform::Selectable>() : nullptr;
+}
+
+void ScaleWhenPress::OnPointerDown(const Platform::PointerEventData&) {
+    Platform::Selectable* target = Target();
+    if (!target || !target->IsInteractable()) return;
+    StopAllCoroutines();
+    StartCoroutine(IeZoom(gameObject(), curve, _defaultScale));
+}
+
+void ScaleWhenPress::OnPointerUp(const Platform::PointerEventData&) {
+    StopAllCoroutines();
+    if (_defaultScale) gameObject()->SetLocalScale(*_defaultScale);
+}
+
+// ---------------------------------------------------------------- ColliderButton
+void ColliderButton::OnPointerDown(const Platform::PointerEventData&) {
+    if (IsMouseOverUi()) return;
+    onPressed.Invoke();
+    _pressed = true;
+}
+
+void ColliderButton::OnPointerUp(const Platform::PointerEventData&) {
+    if (!_pressed) return;
+    onReleased.Invoke();
+    _pressed = false;
+}
+
+void ColliderButton::OnPointerClick(const Platform::PointerEventData&) {
+    if (IsMouseOverUi()) return;
+    onTapped.Invoke();
+}
+
+void ColliderButtonAnim::PlayAnimZoom() {
+    StopCoroutine(_zoom);
+    if (!IsActiveAndEnabled()) return;
+    _zoom = StartCoroutine(IeZoom(gameObject(), curve, _defaultScale));
+}
+
+// ---------------------------------------------------------------- SnapScrollRect
+int SnapScrollRect::ItemCount() const {
+    Platform::RectTransform* strip = content.Get();
+    if (!strip) return 0;
+    int n = 0;
+    for (const auto& child : strip->gameObject()->Children())
+        if (child->ActiveSelf()) ++n;
+    return n;
+}
+
+void SnapScrollRect::OnPointerDown(const Platform::PointerEventData&) {
+    _deltaDrag = {};
+}
+
+void SnapScrollRect::OnDrag(const Platform::PointerEventData& e) {
+    _deltaDrag = _deltaDrag + e.delta;
+    if (std::abs(_deltaDrag.x) > maxIdleDelta) DragTo(_deltaDrag.x);
+}
+
+void SnapScrollRect::DragTo(float direction) {
+    if (_draging) return;
+    StopAllCoroutines();
+    StartCoroutine(IeDragTo(direction));
+}
+
+std::optional<Platform::Vector2> SnapScrollRect::GetTargetPosition(Platform::Vector2 currentPos,
+                                                                   float direction) const {
+    if (childSpace == 0) return std::nullopt;
+    int i = Platform::RoundToInt((currentPos.x - paddingLeft) / childSpace);
+    i += direction > 0 ? 1 : -1;
+    if (-ItemCount() < i && i <= 0)
+        return Platform::Vector2{childSpace * static_cast<float>(i), currentPos.y};
+    return std::nullopt;
+}
+
+Platform::Task SnapScrollRect::IeDragTo(float direction) {
+    _draging = true;
+    Platform::RectTransform* strip = content.Get();
+    if (!strip) {
+        _draging = false;
+        co_return;
+    }
+    const Platform::Vector2 start = strip->anchoredPosition;
+    const std::optional<Platform::Vector2> target = GetTargetPosition(start, direction);
+    if (!target) {
+        _draging = false;
+        co_return;
+    }
+    float t = 0;
+    while (t < timeAnimate) {
+        const float k = Platform::Clamp01(std::sin(t / timeAnimate * std::numbers::pi_v<float> / 2));
+        strip->anchoredPosition = start + (*target - start) * k;
+        co_await Platform::NextFrame();
+        if (!content) {
+            _draging = false;
+            co_return;
+        }
+        t += Platform::Time::DeltaTime();
+    }
+    // A slow last frame would otherwise leave the strip short of its item, and the next swipe
+    // would round to the wrong one.
+    strip->anchoredPosition = *target;
+    _draging = false;
+}
+
+// ---------------------------------------------------------------- SwitchView
+bool SwitchView::IsInteractable() const {
+    auto* control = gameObject() ? gameObject()->GetComponent<Platform::Selectable>() : nullptr;
+    return !control || control->IsInteractable();
+}
+
+void SwitchView::OnEnable() {
+    Unsubscribe();
+    if (DataManager::SavedDataBoolObject* saved = boolObject.Get()) {
+        _subscribed = saved;
+        _subscription.id = saved->OnDataChanged.Subscribe(this, [this](bool) { Refresh(); });
+    }
+    Refresh();
+}
+
+void SwitchView::OnDisable() {
+    Unsubscribe();
+}
+
+void SwitchView::Unsubscribe() {
+    if (auto* saved = _subscribed.Get()) saved->OnDataChanged.Unsubscribe(_subscription.id);
+    _subscribed.Reset();
+    _subscription.id = 0;
+}
+
+void SwitchView::Refresh() {
+    DataManager::SavedDataBoolObject* saved = boolObject.Get();
+    if (!saved) {
+        Platform::Log::WarningCtx(this, "{0} cannot be null!", "boolObject");
+        return;
+    }
+    const bool on = saved->Value();
+    if (auto* v = onView.Get()) v->SetActive(on);
+    if (auto* v = offView.Get()) v->SetActive(!on);
+}
+
+void SwitchView::Toggle() {
+    if (!IsInteractable()) return;
+    DataManager::SavedDataBoolObject* saved = boolObject.Get();
+    if (!saved) {
+        Platform::Log::WarningCtx(this, "{0} cannot be null!", "boolObject");
+        return;
+    }
+    saved->SetValue(!saved->Value());
+}
+
+void SwitchView::OnPointerClick(const Platform::PointerEventData&) {
+    Toggle();
+}
+
+// ---------------------------------------------------------------- TextFormatView
+std::string TextFormatView::SetString(const std::vector<std::string>& inputs) {
+    std::string result = format;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const std::string placeholder = "{" + std::to_string(i) + "}";
+        for (std::size_t at = result.find(placeholder); at != std::string::npos;
+             at = result.find(placeholder, at + inputs[i].size())) {
+            result.replace(at, placeholder.size(), inputs[i]);
+        }
+    }
+    if (Platform::Text* label = textView.Get()) label->text = result;
+    return result;
+}
+
+// ---------------------------------------------------------------- UIProgressBar
+float UIProgressBar::MaxWidth() const {
+    Platform::RectTransform* o = outer.Get();
+    const float width = o ? o->GetRect().width : 0;
+    return width - padding.left - padding.right;
+}
+
+void UIProgressBar::Init() {
+    inited = true;
+    if (Platform::RectTransform* fill = inner.Get()) {
+        fill->anchorMin = {0, 0};
+        fill->anchorMax = {1, 1};
+    }
+}
+
+void UIProgressBar::SetPercent(float percent) {
+    if (!inited) Init();
+    currentPercent = percent;
+    UpdateView();
+}
+
+void UIProgressBar::UpdateView() {
+    Platform::RectTransform* fill = inner.Get();
+    if (!fill) {
+        Platform::Log::WarningCtx(this, "{0} cannot be null!", "inner");
+        return;
+    }
+    const float p = Platform::Clamp01(currentPercent);
+    const float max = MaxWidth();
+    fill->SetOffsetMin({padding.left, padding.bottom});
+    fill->SetOffsetMax({-(max - max * p + padding.right), -padding.top});
+}
+
+}  // namespace Ui

@@ -1,0 +1,149 @@
+// Popups under their manager: registration, layering by opening order, lookup by class and by
+// template, and the weakly held registry.
+#include "shell/popup.h"
+
+#include <gtest/gtest.h>
+
+#include "shell_fixture.h"
+
+using namespace Platform;
+
+namespace {
+
+class CountingPopup : public Ui::Popup {
+    TM_COMPONENT(CountingPopup)
+  public:
+    int inits = 0, opens = 0, closes = 0;
+    void Init() override { ++inits; }
+
+  protected:
+    void OnOpen() override { ++opens; }
+    void OnClose() override { ++closes; }
+};
+
+class OtherPopup : public CountingPopup {
+    TM_COMPONENT(OtherPopup)
+};
+
+class NeverRegistered : public Ui::Popup {
+    TM_COMPONENT(NeverRegistered)
+};
+
+class PopupTest : public ShellTesting::ShellTest {
+  protected:
+    PopupTest() { access = Assets::Create<Ui::PopupEvent>("PopupEvent"); }
+
+    // The manager with its popups, assembled as a scene file would be: wired first, woken after.
+    template <typename... Popups>
+    Ui::PopupManager* MakeManager(const std::vector<std::string>& names, int defaultIndex = -1) {
+        LifecycleBatch batch;
+        GameObject* root = canvas->CreateChild("Popups");
+        root->AddComponent<RectTransform>()->Stretch();
+        auto* manager = root->AddComponent<Ui::PopupManager>();
+        manager->popupEvent = access;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            GameObject* g = root->CreateChild(names[i]);
+            g->AddComponent<RectTransform>()->Stretch();
+            CountingPopup* p = i % 2 == 0 ? g->AddComponent<CountingPopup>() : g->AddComponent<OtherPopup>();
+            popups.push_back(p);
+            if (static_cast<int>(i) == defaultIndex) manager->defaultPopup = p;
+        }
+        return manager;
+    }
+    std::vector<std::string> OpenNames(Ui::PopupManager* m) {
+        std::vector<std::string> out;
+        for (auto* p : m->OpenPopups()) out.push_back(p->gameObject()->Name());
+        return out;
+    }
+
+    Ui::PopupEvent* access = nullptr;
+    std::vector<CountingPopup*> popups;
+};
+
+TEST_F(PopupTest, InitHidesEveryPopupButTheDefaultAndPublishesTheManager) {
+    auto* manager = MakeManager({"A", "B", "C"}, 1);
+    EXPECT_EQ(access->PopupManager(), manager);
+    EXPECT_EQ(manager->Popups().size(), 3u);
+    for (auto* p : popups) {
+        EXPECT_EQ(p->inits, 1) << p->gameObject()->Name();
+        EXPECT_EQ(p->closes, 1) << "every closing hook runs once at start-up";
+    }
+    EXPECT_EQ(OpenNames(manager), std::vector<std::string>{"B"});
+    EXPECT_EQ(popups[1]->opens, 1);
+    manager->Init();  // a second call changes nothing
+    EXPECT_EQ(popups[0]->inits, 1);
+    EXPECT_EQ(popups[0]->closes, 1);
+}
+
+TEST_F(PopupTest, TheLastOpenedIsOnTopAndClosingLeavesTheOthers) {
+    auto* manager = MakeManager({"A", "B", "C"});
+    popups[0]->Open();
+    popups[1]->Open();
+    popups[0]->Open();  // again: back on top, its hook runs again
+    EXPECT_EQ(OpenNames(manager), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(popups[0]->opens, 2);
+
+    popups[2]->Open();
+    popups[2]->Close();
+    EXPECT_EQ(OpenNames(manager), (std::vector<std::string>{"B", "A"}));
+    EXPECT_TRUE(popups[0]->Showing());
+    EXPECT_EQ(popups[0]->opens, 2) << "nothing below is re-opened";
+}
+
+TEST_F(PopupTest, LookupByClassTakesTheFirstAmongTheChildrenOrLogs) {
+    auto* manager = MakeManager({"A", "B", "C", "D"});
+    EXPECT_EQ(access->GetPopup<OtherPopup>(), popups[1]);
+    EXPECT_EQ(access->GetPopup<CountingPopup>(), popups[0]) << "a subclass counts, the first wins";
+    EXPECT_EQ(manager->GetPopup<NeverRegistered>(), nullptr);
+    EXPECT_TRUE(logs.Contains(LogLevel::Error, "Cannot Find PopupNeverRegistered"));
+}
+
+TEST_F(PopupTest, AnUnregisteredTemplateIsCopiedOnceUnderItsName) {
+    auto* manager = MakeManager({"A"});
+    GameObject* templ = scene().CreateObject("ShopTemplate");
+    templ->SetActive(false);
+    templ->AddComponent<RectTransform>();
+    templ->AddComponent<OtherPopup>();
+    templ->SetLocalScale({0.5f, 0.5f, 1});
+
+    Ui::Popup* first = manager->GetPopup(templ);
+    Ui::Popup* second = manager->GetPopup(templ);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(manager->Popups().size(), 2u);
+    EXPECT_EQ(first->gameObject()->Name(), "ShopTemplate");
+    EXPECT_EQ(first->gameObject()->Parent(), manager->gameObject());
+    EXPECT_EQ(first->gameObject()->LocalScale(), (Vector3{1, 1, 1}));
+    EXPECT_FALSE(first->Showing());
+    EXPECT_EQ(static_cast<OtherPopup*>(first)->inits, 1);
+
+    // A registered child is found by name; an object without a popup makes nothing.
+    EXPECT_EQ(manager->GetPopup(popups[0]->gameObject()), popups[0]);
+    GameObject* plain = scene().CreateObject("Plain");
+    EXPECT_EQ(manager->GetPopup(plain), nullptr);
+    EXPECT_EQ(manager->Popups().size(), 2u);
+
+    access->ShowPopup(templ);
+    EXPECT_TRUE(first->Showing());
+}
+
+TEST_F(PopupTest, TheRegistryForgetsADestroyedManagerAndTakesTheNextOne) {
+    EXPECT_EQ(access->GetPopup<CountingPopup>(), nullptr) << "before any manager";
+    EXPECT_TRUE(logs.Contains(LogLevel::Error, "Cannot Find PopupCountingPopup"));
+
+    auto* first = MakeManager({"A"});
+    Destroy(first->gameObject());
+    Frames(1);
+    EXPECT_EQ(access->PopupManager(), nullptr);
+    logs.Clear();
+    EXPECT_EQ(access->GetPopup<CountingPopup>(), nullptr);
+    EXPECT_TRUE(logs.Contains(LogLevel::Error, "Cannot Find PopupCountingPopup"));
+    access->ShowPopup(nullptr);  // ignored, no crash
+
+    popups.clear();
+    auto* second = MakeManager({"B"});
+    EXPECT_EQ(access->PopupManager(), second);
+    EXPECT_EQ(access->GetPopup<CountingPopup>(), popups[0]);
+}
+
+}  // namespace
