@@ -51,6 +51,12 @@ class ShellTest : public TestSupport::WorldTest {
         Frames(1);
     }
 
+    bool LogStartsWith(Platform::LogLevel level, const std::string& prefix) const {
+        for (const auto& e : logs.Entries())
+            if (e.level == level && e.text.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+
     SavedValueTesting::MemoryStorage* store = nullptr;
     Platform::GameObject* canvas = nullptr;
 };
