@@ -4,6 +4,7 @@
 // can hold. Because the builder follows that fixed shape, reference cycles in a hostile file can make it
 // fail but never loop; every count is checked against the bytes left before anything is allocated.
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 
 #include "persistence/nrbf.h"
@@ -37,8 +38,50 @@ struct Value {
     std::uint64_t raw = 0;  // Primitive bits (little-endian value), NullRun count
 };
 
+// Object numbers are mostly small, positive or negative: those go to two arrays, the rest to a hash map.
+class IdMap {
+  public:
+    explicit IdMap(std::size_t dense) : _pos(dense, -1), _neg(dense, -1) {}
+    bool Insert(std::int32_t id, std::int32_t value) {
+        std::int32_t* slot = Slot(id);
+        if (slot) {
+            if (*slot >= 0) return false;
+            *slot = value;
+            return true;
+        }
+        return _other.emplace(id, value).second;
+    }
+    std::int32_t Find(std::int32_t id) const {
+        if (const std::int32_t* slot = const_cast<IdMap*>(this)->Slot(id)) return *slot;
+        const auto it = _other.find(id);
+        return it == _other.end() ? -1 : it->second;
+    }
+
+  private:
+    std::int32_t* Slot(std::int32_t id) {
+        if (id >= 0 && static_cast<std::size_t>(id) < _pos.size()) return &_pos[static_cast<std::size_t>(id)];
+        if (id < 0 && id != INT32_MIN && static_cast<std::size_t>(-id) < _neg.size())
+            return &_neg[static_cast<std::size_t>(-id)];
+        return nullptr;
+    }
+    std::vector<std::int32_t> _pos, _neg;
+    std::unordered_map<std::int32_t, std::int32_t> _other;
+};
+
+enum class Known : std::uint8_t {
+    Other,
+    DataDict,
+    Dictionary,
+    Comparer,
+    Pair,
+    PetList,
+    SessionList,
+    Pet,
+    Session
+};
+
 struct ClassMeta {
-    std::string bareName;
+    Known known = Known::Other;
     std::vector<std::string> members;
     std::vector<std::uint8_t> types;  // binary type per member
     std::vector<std::uint8_t> prims;  // primitive type per member (for Primitive members)
@@ -48,9 +91,10 @@ struct Object {
     enum Kind : std::uint8_t { Class, Array, String } kind = Class;
     std::int32_t meta = -1;  // Class: index into metas
     std::int32_t rank = 1;
-    std::vector<Value> values;  // Class: members; Array: elements (null runs kept compact)
-    std::int64_t length = 0;    // Array: number of elements
-    std::string text;           // String
+    std::uint32_t first = 0;  // Class: members; Array: elements (null runs kept compact), in Parser::values
+    std::uint32_t count = 0;
+    std::int64_t length = 0;  // Array: number of elements
+    std::string_view text;    // String, pointing into the input
 };
 
 // "A`2[[B, asm],[C, asm]][]" -> "A`2[[B],[C]][]": type names compared without assembly qualification.
@@ -98,17 +142,48 @@ std::string Bare(std::string_view s) {
     return out;
 }
 
+Known Classify(const std::string& bare) {
+    if (bare == Names::kDataDict) return Known::DataDict;
+    if (bare == Names::kBareDictionary) return Known::Dictionary;
+    if (bare == Names::kBareKeyValuePair) return Known::Pair;
+    if (bare == Names::kBarePetList) return Known::PetList;
+    if (bare == Names::kBareSessionList) return Known::SessionList;
+    if (bare == Names::kPetAliveData) return Known::Pet;
+    if (bare == Names::kSessionData) return Known::Session;
+    if (bare == "System.Collections.Generic.GenericEqualityComparer`1[[System.String]]" ||
+        bare == "System.Collections.Generic.ObjectEqualityComparer`1[[System.String]]")
+        return Known::Comparer;
+    return Known::Other;
+}
+
+// The names exactly as the reference runtime writes them: the common case, without taking names apart.
+Known ClassifyExact(std::string_view name) {
+    static const std::pair<std::string_view, Known> kExact[] = {
+        {Names::kDictionary, Known::Dictionary}, {Names::kKeyValuePair, Known::Pair},
+        {Names::kPetList, Known::PetList},       {Names::kSessionList, Known::SessionList},
+        {Names::kDataDict, Known::DataDict},     {Names::kPetAliveData, Known::Pet},
+        {Names::kSessionData, Known::Session},   {Names::kComparer, Known::Comparer}};
+    for (const auto& [exact, known] : kExact)
+        if (name == exact) return known;
+    return Known::Other;
+}
+
 class Parser {
   public:
-    explicit Parser(std::span<const std::uint8_t> bytes) : _b(bytes) {
+    explicit Parser(std::span<const std::uint8_t> bytes)
+        : byId(bytes.size() / 2 + 16), _b(bytes), _metaById(bytes.size() / 2 + 16) {
         _slotBudget = (std::int64_t{1} << 22) + 4 * static_cast<std::int64_t>(bytes.size());
+        // Small objects take 10 to 20 bytes each.
+        objects.reserve(bytes.size() / 16 + 16);
+        values.reserve(bytes.size() / 8 + 16);
     }
 
     std::string error;
     std::int32_t rootId = 0;
-    std::vector<ClassMeta> metas;
+    std::deque<ClassMeta> metas;  // stable addresses: nested records add more while one is being read
     std::vector<Object> objects;
-    std::unordered_map<std::int32_t, std::int32_t> byId;
+    std::vector<Value> values;
+    IdMap byId;
     std::size_t end = 0;
 
     bool Run() {
@@ -128,10 +203,9 @@ class Parser {
             if (!ObjectRecord(rt, 0, id)) return false;
         }
         end = _p;
-        for (const Object& o : objects)
-            for (const Value& v : o.values)
-                if (v.tag == Value::Ref && !byId.contains(v.id))
-                    return Fail("reference to an object that is not in the file");
+        for (const Value& v : values)
+            if (v.tag == Value::Ref && byId.Find(v.id) < 0)
+                return Fail("reference to an object that is not in the file");
         return true;
     }
 
@@ -177,6 +251,19 @@ class Parser {
         }
         if (len > 0x7FFFFFFFu || len > Left()) return Fail("string longer than the file");
         s.assign(reinterpret_cast<const char*>(_b.data() + _p), len);
+        _p += len;
+        return true;
+    }
+    bool View(std::string_view& s) {
+        std::uint32_t len = 0;
+        for (int shift = 0;; shift += 7) {
+            std::uint8_t b = 0;
+            if (shift > 28 || !U8(b)) return Fail("bad string length");
+            len |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+            if (!(b & 0x80)) break;
+        }
+        if (len > 0x7FFFFFFFu || len > Left()) return Fail("string longer than the file");
+        s = std::string_view(reinterpret_cast<const char*>(_b.data() + _p), len);
         _p += len;
         return true;
     }
@@ -226,7 +313,7 @@ class Parser {
         return I32(id) && Str(name);
     }
     bool Register(std::int32_t id, Object obj) {
-        if (!byId.emplace(id, static_cast<std::int32_t>(objects.size())).second)
+        if (!byId.Insert(id, static_cast<std::int32_t>(objects.size())))
             return Fail("two objects with one id");
         objects.push_back(std::move(obj));
         return true;
@@ -306,7 +393,7 @@ class Parser {
             case 6: {
                 Object o;
                 o.kind = Object::String;
-                return I32(id) && Str(o.text) && Register(id, std::move(o));
+                return I32(id) && View(o.text) && Register(id, std::move(o));
             }
             case 7:
             case 15:
@@ -327,15 +414,15 @@ class Parser {
         if (rt == 1) {
             std::int32_t metaId = 0;
             if (!I32(metaId)) return false;
-            const auto it = _metaById.find(metaId);
-            if (it == _metaById.end()) return Fail("class refers to a description that is not there");
-            o.meta = it->second;
+            o.meta = _metaById.Find(metaId);
+            if (o.meta < 0) return Fail("class refers to a description that is not there");
         } else {
             ClassMeta m;
             std::string name;
             std::int32_t n = 0;
             if (!Str(name) || !Count(n, 2)) return false;
-            m.bareName = Bare(name);
+            m.known = ClassifyExact(name);
+            if (m.known == Known::Other) m.known = Classify(Bare(name));
             m.members.resize(static_cast<std::size_t>(n));
             for (auto& member : m.members)
                 if (!Str(member)) return false;
@@ -352,20 +439,26 @@ class Parser {
             o.meta = static_cast<std::int32_t>(metas.size());
             metas.push_back(std::move(m));
         }
-        if (!_metaById.emplace(id, o.meta).second) return Fail("two objects with one id");
+        if (!_metaById.Insert(id, o.meta)) return Fail("two objects with one id");
         const ClassMeta& m = metas[static_cast<std::size_t>(o.meta)];
         const std::size_t count = m.members.size();
-        const std::vector<std::uint8_t> types = m.types, prims = m.prims;  // metas may grow while reading
-        o.values.resize(count);
+        const std::vector<std::uint8_t>& types = m.types;
+        const std::vector<std::uint8_t>& prims = m.prims;
+        const std::size_t base = values.size();
+        values.resize(base + count);  // nested records append after this block
         for (std::size_t i = 0; i < count; ++i) {
+            Value v;
             if (types[i] == 0) {
-                if (!Primitive(prims[i], o.values[i])) return false;
-            } else if (!ValueRecord(depth, false, o.values[i])) {
+                if (!Primitive(prims[i], v)) return false;
+            } else if (!ValueRecord(depth, false, v)) {
                 return false;
-            } else if (o.values[i].tag == Value::NullRun) {
+            } else if (v.tag == Value::NullRun) {
                 return Fail("null run outside an array");
             }
+            values[base + i] = v;
         }
+        o.first = static_cast<std::uint32_t>(base);
+        o.count = static_cast<std::uint32_t>(count);
         return Register(id, std::move(o));
     }
 
@@ -409,19 +502,26 @@ class Parser {
         _slotBudget -= o.length;
         if (elemType == 0) {
             if (static_cast<std::uint64_t>(o.length) > Left()) return Fail("array larger than the file");
-            o.values.resize(static_cast<std::size_t>(o.length));
-            for (auto& v : o.values)
-                if (!Primitive(prim, v)) return false;
+            const std::size_t base = values.size();
+            values.resize(base + static_cast<std::size_t>(o.length));
+            for (std::size_t i = base; i < values.size(); ++i)
+                if (!Primitive(prim, values[i])) return false;
+            o.first = static_cast<std::uint32_t>(base);
+            o.count = static_cast<std::uint32_t>(o.length);
         } else {
             std::int64_t filled = 0;
+            std::vector<Value> elements;  // nested records append to values while these are read
             while (filled < o.length) {
                 Value v;
                 if (!ValueRecord(depth, true, v)) return false;
                 const std::int64_t n = v.tag == Value::NullRun ? static_cast<std::int64_t>(v.raw) : 1;
                 if (n < 1 || n > o.length - filled) return Fail("array elements overrun the array");
                 filled += n;
-                o.values.push_back(v);
+                elements.push_back(v);
             }
+            o.first = static_cast<std::uint32_t>(values.size());
+            o.count = static_cast<std::uint32_t>(elements.size());
+            values.insert(values.end(), elements.begin(), elements.end());
         }
         return Register(id, std::move(o));
     }
@@ -429,7 +529,7 @@ class Parser {
     std::span<const std::uint8_t> _b;
     std::size_t _p = 0;
     std::int64_t _slotBudget = 0;
-    std::unordered_map<std::int32_t, std::int32_t> _metaById;
+    IdMap _metaById;
 };
 
 // Turns the object table into a DataDict.
@@ -441,20 +541,18 @@ class Builder {
 
     std::optional<DataDict> Build() {
         const Object* root = Get(_p.rootId);
-        if (!root || root->kind != Object::Class || Meta(*root).bareName != Names::kDataDict)
+        if (!root || root->kind != Object::Class || Meta(*root).known != Known::DataDict)
             return Fail("the root object is not a DataDict");
         const Value* dictRef = Member(*root, "_dict");
         const Object* dict = dictRef ? Deref(*dictRef) : nullptr;
-        if (!dict || dict->kind != Object::Class || Meta(*dict).bareName != Names::kBareDictionary)
+        if (!dict || dict->kind != Object::Class || Meta(*dict).known != Known::Dictionary)
             return Fail("_dict is not a string-to-object dictionary");
         std::int32_t version = 0, hashSize = 0;
         if (!Int(*dict, "Version", version) || !Int(*dict, "HashSize", hashSize))
             return Fail("dictionary without Version or HashSize");
         if (const Value* cmp = Member(*dict, "Comparer"); cmp && cmp->tag != Value::Null) {
             const Object* c = Deref(*cmp);
-            const std::string name = c && c->kind == Object::Class ? Meta(*c).bareName : std::string();
-            if (name != "System.Collections.Generic.GenericEqualityComparer`1[[System.String]]" &&
-                name != "System.Collections.Generic.ObjectEqualityComparer`1[[System.String]]")
+            if (!c || c->kind != Object::Class || Meta(*c).known != Known::Comparer)
                 return Fail("dictionary with a key comparer other than the default");
         }
         std::vector<std::pair<std::string, StoreValue>> pairs;
@@ -463,9 +561,9 @@ class Builder {
             const Object* arr = kvp ? Deref(*kvp) : nullptr;
             if (!arr || arr->kind != Object::Array || arr->rank != 1)
                 return Fail("dictionary without its key-value pairs");
-            for (const Value& e : arr->values) {
+            for (const Value& e : Values(*arr)) {
                 const Object* pair = e.tag == Value::Ref ? Deref(e) : nullptr;
-                if (!pair || pair->kind != Object::Class || Meta(*pair).bareName != Names::kBareKeyValuePair)
+                if (!pair || pair->kind != Object::Class || Meta(*pair).known != Known::Pair)
                     return Fail("bad key-value pair");
                 const Value* k = Member(*pair, "key");
                 const Value* v = Member(*pair, "value");
@@ -498,15 +596,16 @@ class Builder {
         return false;
     }
     const Object* Get(std::int32_t id) const {
-        const auto it = _p.byId.find(id);
-        return it == _p.byId.end() ? nullptr : &_p.objects[static_cast<std::size_t>(it->second)];
+        const std::int32_t index = _p.byId.Find(id);
+        return index < 0 ? nullptr : &_p.objects[static_cast<std::size_t>(index)];
     }
+    std::span<const Value> Values(const Object& o) const { return {_p.values.data() + o.first, o.count}; }
     const Object* Deref(const Value& v) const { return v.tag == Value::Ref ? Get(v.id) : nullptr; }
     const ClassMeta& Meta(const Object& o) const { return _p.metas[static_cast<std::size_t>(o.meta)]; }
     const Value* Member(const Object& o, std::string_view name) const {
         const ClassMeta& m = Meta(o);
         for (std::size_t i = 0; i < m.members.size(); ++i)
-            if (m.members[i] == name) return &o.values[i];
+            if (m.members[i] == name) return &_p.values[o.first + i];
         return nullptr;
     }
     bool Prim(const Object& o, std::string_view name, std::uint8_t type, std::uint64_t& raw) const {
@@ -564,16 +663,15 @@ class Builder {
         }
         const Object* o = Deref(v);
         if (!o || o->kind != Object::Class) return FailB("value of a type a store cannot hold");
-        const std::string& name = Meta(*o).bareName;
-        if (name == Names::kBarePetList) {
-            auto list = ListOf<Pet::PetAliveData>(v.id, *o, _pets, Names::kPetAliveData);
+        const Known known = Meta(*o).known;
+        if (known == Known::PetList) {
+            auto list = ListOf<Pet::PetAliveData>(v.id, *o, _pets, Known::Pet);
             if (!list) return false;
             out = list;
             return true;
         }
-        if (name == Names::kBareSessionList) {
-            auto list =
-                ListOf<Packs::NotificationManager::SessionData>(v.id, *o, _sessions, Names::kSessionData);
+        if (known == Known::SessionList) {
+            auto list = ListOf<Packs::NotificationManager::SessionData>(v.id, *o, _sessions, Known::Session);
             if (!list) return false;
             out = list;
             return true;
@@ -606,8 +704,7 @@ class Builder {
     };
 
     template <typename T>
-    std::shared_ptr<StoreList<T>> ListOf(std::int32_t id, const Object& o, Memo<T>& memo,
-                                         const char* recordName) {
+    std::shared_ptr<StoreList<T>> ListOf(std::int32_t id, const Object& o, Memo<T>& memo, Known recordKind) {
         if (auto it = memo.lists.find(id); it != memo.lists.end()) return it->second;
         std::int32_t size = 0, version = 0;
         const Value* itemsRef = Member(o, "_items");
@@ -624,13 +721,13 @@ class Builder {
         _slotBudget -= items->length;
         std::vector<std::shared_ptr<T>> slots;
         slots.reserve(static_cast<std::size_t>(items->length));
-        for (const Value& e : items->values) {
+        for (const Value& e : Values(*items)) {
             if (e.tag == Value::Null || e.tag == Value::NullRun) {
                 slots.resize(slots.size() + (e.tag == Value::Null ? 1 : static_cast<std::size_t>(e.raw)));
                 continue;
             }
             const Object* r = Deref(e);
-            if (!r || r->kind != Object::Class || Meta(*r).bareName != recordName) {
+            if (!r || r->kind != Object::Class || Meta(*r).known != recordKind) {
                 Fail("list element of the wrong type");
                 return nullptr;
             }
