@@ -1,0 +1,54 @@
+// Tile Meadow: the game. A window with sound by default; --headless runs the same frames with
+// no display at all (tests, CI, servers).
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/app.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/world.h"
+#include "scenes/game_content.h"
+#ifdef TM_HAVE_SDL
+#include "platform/sdl/sdl_backend.h"
+#endif
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = Platform::ParseAppOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "tile-meadow: %s\n%s", error.c_str(), Platform::AppUsage("tile-meadow").c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(Platform::AppUsage("tile-meadow").c_str(), stdout);
+        return 0;
+    }
+    Platform::ApplyAppOptions(*options);
+
+    std::unique_ptr<Platform::IPlatformBackend> backend;
+#ifdef TM_HAVE_SDL
+    if (!options->headless) backend = std::make_unique<Platform::SdlBackend>();
+#endif
+    if (!backend) {
+        if (!options->headless) Platform::Log::Warning("Built without a display; running headless");
+        backend = std::make_unique<Platform::HeadlessBackend>();
+    }
+
+    int code = 0;
+    {
+        Platform::World world;
+        Content::CreateAssets();
+        Content::RegisterScenes(world);
+        Platform::AppOptions run = *options;
+        run.headless = run.headless || dynamic_cast<Platform::HeadlessBackend*>(backend.get()) != nullptr;
+        Platform::App app(world, *backend, run);
+        // The window must exist before the first scene is built: it sets the screen size the
+        // camera fit and the interface read.
+        if (!backend->Init(run)) return 1;
+        world.LoadSceneNow(0);
+        code = app.Run();
+    }
+    Platform::Assets::Clear();
+    return code;
+}

@@ -1,0 +1,553 @@
+#include "platform/sdl/art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <numbers>
+
+#include "platform/art_names.h"
+
+namespace Platform::SdlArt {
+namespace {
+
+struct C {
+    float r, g, b, a;
+};
+constexpr C Hex(std::uint32_t rgb, float a = 1) {
+    return {static_cast<float>((rgb >> 16) & 0xff) / 255.0f, static_cast<float>((rgb >> 8) & 0xff) / 255.0f,
+            static_cast<float>(rgb & 0xff) / 255.0f, a};
+}
+C Mix(C x, C y, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
+}
+C Shade(C c, float k) {
+    return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a};
+}
+
+float Smooth(float e0, float e1, float x) {
+    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+// Coverage of a shape edge at signed distance d (pixels): anti-aliased over one pixel.
+float Cover(float d) {
+    return std::clamp(0.5f - d, 0.0f, 1.0f);
+}
+
+float SdRoundRect(float px, float py, float cx, float cy, float hw, float hh, float r) {
+    r = std::min({r, hw, hh});
+    const float qx = std::abs(px - cx) - (hw - r), qy = std::abs(py - cy) - (hh - r);
+    const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+float SdCircle(float px, float py, float cx, float cy, float r) {
+    return std::hypot(px - cx, py - cy) - r;
+}
+
+// Distance to a regular star with n points (outer radius ro, inner ri), rotated so a point is up.
+float SdStar(float px, float py, float cx, float cy, float ro, float ri, int n) {
+    const float x = px - cx, y = py - cy;
+    const float pi = std::numbers::pi_v<float>;
+    float ang = std::atan2(x, -y);  // 0 = up
+    const float seg = 2 * pi / static_cast<float>(n);
+    ang = std::fmod(ang + 2 * pi, seg);
+    if (ang > seg / 2) ang = seg - ang;
+    const float rad = std::hypot(x, y);
+    // The edge from the outer point (angle 0, ro) to the inner point (angle seg/2, ri).
+    const float ax = 0, ay = ro, bx = std::sin(seg / 2) * ri, by = std::cos(seg / 2) * ri;
+    const float qx = std::sin(ang) * rad, qy = std::cos(ang) * rad;
+    const float ex = bx - ax, ey = by - ay;
+    const float t = std::clamp(((qx - ax) * ex + (qy - ay) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+    const float dx = qx - (ax + ex * t), dy = qy - (ay + ey * t);
+    const float dist = std::hypot(dx, dy);
+    // Inside when on the centre's side of the edge.
+    const float side = ex * (qy - ay) - ey * (qx - ax);
+    return side < 0 ? -dist : dist;
+}
+
+class Painter {
+  public:
+    explicit Painter(Image& img) : _img(img) {}
+    int W() const { return _img.width; }
+    int H() const { return _img.height; }
+    // Blends colour(x, y) weighted by coverage(x, y) over every pixel (pixel centres).
+    void Paint(const std::function<float(float, float)>& coverage,
+               const std::function<C(float, float)>& colour) {
+        for (int y = 0; y < _img.height; ++y)
+            for (int x = 0; x < _img.width; ++x) {
+                const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                const float k = coverage(px, py);
+                if (k <= 0) continue;
+                C c = colour(px, py);
+                c.a *= std::min(k, 1.0f);
+                Over(_img.At(x, y), c);
+            }
+    }
+    void Paint(const std::function<float(float, float)>& coverage, C colour) {
+        Paint(coverage, [colour](float, float) { return colour; });
+    }
+
+  private:
+    static void Over(Pixel& d, C s) {
+        const float da = static_cast<float>(d.a) / 255.0f;
+        const float oa = s.a + da * (1 - s.a);
+        if (oa <= 0) return;
+        auto ch = [&](float sc, std::uint8_t dc) {
+            const float v = (sc * s.a + static_cast<float>(dc) / 255.0f * da * (1 - s.a)) / oa;
+            return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+        };
+        d.r = ch(s.r, d.r);
+        d.g = ch(s.g, d.g);
+        d.b = ch(s.b, d.b);
+        d.a = static_cast<std::uint8_t>(std::lround(oa * 255.0f));
+    }
+    Image& _img;
+};
+
+// A rounded box with a soft drop shadow, a darker lip below (depth), a vertical gradient face,
+// a glossy top and a border: tiles, buttons and panels are all variations of it.
+struct BoxStyle {
+    float radius;  // fraction of the smaller side
+    float depth;   // lip height, fraction of the height
+    float shadow;  // shadow blur, fraction of the smaller side; 0 = none
+    float shadowAlpha;
+    C top, bottom, lip, border;
+    float borderWidth;  // pixels
+    float gloss;        // alpha of the top highlight
+    float margin;       // fraction of the smaller side left around for the shadow
+};
+
+void DrawBox(Image& img, const BoxStyle& s) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float m = std::min(w, h);
+    const float margin = s.margin * m, r = s.radius * m, depth = s.depth * h;
+    const float left = margin, right = w - margin, top = margin, bottom = h - margin;
+    const float cx = w / 2, hw = (right - left) / 2;
+    if (s.shadow > 0) {
+        const float blur = std::max(1.0f, s.shadow * m);
+        const float scy = (top + bottom) / 2 + margin * 0.45f, shh = (bottom - top) / 2;
+        p.Paint([&](float x,
+                    float y) { return Smooth(blur, -blur * 0.3f, SdRoundRect(x, y, cx, scy, hw, shh, r)); },
+                C{0.25f, 0.17f, 0.1f, s.shadowAlpha});
+    }
+    const float faceBottom = bottom - depth;
+    // The lip: the body of the box seen below its face.
+    if (depth > 0) {
+        const float lcy = (top + depth + bottom) / 2, lhh = (bottom - top - depth) / 2;
+        p.Paint([&](float x, float y) { return Cover(SdRoundRect(x, y, cx, lcy, hw, lhh, r)); },
+                [&](float, float y) { return Mix(s.lip, Shade(s.lip, 0.82f), (y - top) / (bottom - top)); });
+    }
+    const float fcy = (top + faceBottom) / 2, fhh = (faceBottom - top) / 2;
+    auto face = [&](float x, float y) { return SdRoundRect(x, y, cx, fcy, hw, fhh, r); };
+    p.Paint([&](float x, float y) { return Cover(face(x, y)); },
+            [&](float, float y) { return Mix(s.top, s.bottom, (y - top) / (faceBottom - top)); });
+    if (s.gloss > 0) {
+        // A soft light band across the upper part of the face.
+        const float inset = std::max(2.0f, 0.05f * m);
+        p.Paint(
+            [&](float x, float y) {
+                const float d =
+                    SdRoundRect(x, y, cx, fcy, hw - inset, fhh - inset, std::max(0.0f, r - inset));
+                const float band = 1 - Smooth(top + inset, top + (faceBottom - top) * 0.45f, y);
+                return Cover(d) * band;
+            },
+            C{1, 1, 1, s.gloss});
+    }
+    if (s.borderWidth > 0) {
+        const float bw = s.borderWidth;
+        p.Paint([&](float x, float y) { return Cover(std::abs(face(x, y) + bw / 2) - bw / 2); }, s.border);
+        if (depth > 0) {
+            const float lcy = (top + depth + bottom) / 2, lhh = (bottom - top - depth) / 2;
+            p.Paint(
+                [&](float x, float y) {
+                    const float d = SdRoundRect(x, y, cx, lcy, hw, lhh, r);
+                    return y > fcy ? Cover(std::abs(d + bw / 2) - bw / 2) : 0.0f;
+                },
+                Shade(s.border, 0.85f));
+        }
+    }
+}
+
+void DrawButton(Image& img, std::uint32_t light, std::uint32_t base, std::uint32_t lip) {
+    DrawBox(img, {0.42f, 0.12f, 0.05f, 0.3f, Hex(light), Hex(base), Hex(lip), Shade(Hex(lip), 0.8f), 2.5f,
+                  0.35f, 0.04f});
+}
+
+void DrawTile(Image& img) {
+    DrawBox(img, {0.2f, 0.09f, 0.045f, 0.38f, Hex(0xFFFCF2), Hex(0xF5E6C4), Hex(0xD9B57E), Hex(0xC9A36B),
+                  1.8f, 0.5f, 0.04f});
+}
+
+void DrawCircleSprite(Image& img, C inner, C outer, float softness) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float r = std::min(w, h) / 2 - 1;
+    p.Paint([&](float x, float y) { return Smooth(0, -softness * r - 1, SdCircle(x, y, w / 2, h / 2, r)); },
+            [&](float x, float y) { return Mix(inner, outer, std::hypot(x - w / 2, y - h / 2) / r); });
+}
+
+void DrawCoin(Image& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float s = std::min(w, h), cx = w / 2, cy = h / 2, r = s * 0.46f;
+    // Rim (thicker at the bottom for a little depth), face, inner ring, star, shine.
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, cx, cy + s * 0.02f, r)); }, Hex(0xC9851A));
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, cx, cy - s * 0.01f, r * 0.93f)); },
+            [&](float, float y) { return Mix(Hex(0xFFE37A), Hex(0xF5B82E), (y - (cy - r)) / (2 * r)); });
+    p.Paint(
+        [&](float x, float y) {
+            return Cover(std::abs(SdCircle(x, y, cx, cy - s * 0.01f, r * 0.72f)) - s * 0.018f);
+        },
+        Hex(0xE39E22, 0.9f));
+    p.Paint([&](float x, float y) { return Cover(SdStar(x, y, cx, cy - s * 0.01f, r * 0.5f, r * 0.22f, 5)); },
+            Hex(0xE8A325));
+    p.Paint([&](float x,
+                float y) { return Cover(SdCircle(x, y, cx - r * 0.35f, cy - r * 0.4f, r * 0.22f)) * 0.55f; },
+            C{1, 1, 1, 1});
+}
+
+float SdHeart(float x, float y, float cx, float cy, float s) {
+    // Two discs and a rotated square, unioned.
+    const float u = (x - cx) / s, v = (y - cy) / s;
+    const float d1 = std::hypot(u + 0.25f, v + 0.12f) - 0.28f;
+    const float d2 = std::hypot(u - 0.25f, v + 0.12f) - 0.28f;
+    // Lower triangle: below the discs, inside |u| < (0.45 - v*...).
+    const float ru = (u + v) * 0.70710678f, rv = (v - u) * 0.70710678f;
+    const float d3 = SdRoundRect(ru, rv, 0.11f, 0.11f, 0.27f, 0.27f, 0.04f);
+    return std::min({d1, d2, d3}) * s;
+}
+
+void DrawHeart(Image& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float s = std::min(w, h) * 0.92f;
+    p.Paint([&](float x, float y) { return Cover(SdHeart(x, y, w / 2, h * 0.47f, s)); },
+            [&](float, float y) { return Mix(Hex(0xFF7A96), Hex(0xE8385E), y / h); });
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, w * 0.33f, h * 0.33f, s * 0.07f)) * 0.7f; },
+            C{1, 1, 1, 1});
+}
+
+void DrawStar(Image& img, C a, C b) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float r = std::min(w, h) * 0.48f;
+    p.Paint([&](float x, float y) { return Cover(SdStar(x, y, w / 2, h * 0.53f, r, r * 0.48f, 5) - 1); },
+            Shade(b, 0.8f));
+    p.Paint([&](float x, float y) { return Cover(SdStar(x, y, w / 2, h * 0.53f, r * 0.86f, r * 0.41f, 5)); },
+            [&](float, float y) { return Mix(a, b, y / h); });
+}
+
+void DrawSparkle(Image& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float r = std::min(w, h) / 2;
+    p.Paint([&](float x,
+                float y) { return Smooth(0, -r * 0.6f, SdCircle(x, y, w / 2, h / 2, r * 0.55f)) * 0.5f; },
+            C{1, 1, 0.9f, 1});
+    p.Paint([&](float x, float y) { return Cover(SdStar(x, y, w / 2, h / 2, r * 0.98f, r * 0.18f, 4)); },
+            C{1, 1, 1, 1});
+}
+
+void DrawHand(Image& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float s = std::min(w, h);
+    // A pointing hand: the index finger up, the fist below, the thumb on the side.
+    auto shape = [&](float x, float y) {
+        const float finger = SdRoundRect(x, y, w * 0.44f, h * 0.3f, s * 0.09f, s * 0.24f, s * 0.09f);
+        const float fist = SdRoundRect(x, y, w * 0.52f, h * 0.68f, s * 0.24f, s * 0.2f, s * 0.12f);
+        const float thumb = SdRoundRect(x, y, w * 0.28f, h * 0.6f, s * 0.08f, s * 0.14f, s * 0.08f);
+        return std::min({finger, fist, thumb});
+    };
+    const float outline = std::max(2.0f, s * 0.035f);
+    p.Paint([&](float x, float y) { return Cover(shape(x, y) - outline); }, Hex(0x5A3B2E));
+    p.Paint([&](float x, float y) { return Cover(shape(x, y)); },
+            [&](float, float y) { return Mix(Hex(0xFFFFFF), Hex(0xF1E4DA), y / h); });
+    // Knuckle lines.
+    for (int k = 0; k < 2; ++k) {
+        const float ly = h * (0.62f + 0.1f * static_cast<float>(k));
+        p.Paint(
+            [&](float x, float y) {
+                return (x > w * 0.5f && x < w * 0.72f) ? Cover(std::abs(y - ly) - s * 0.008f) * 0.6f : 0.0f;
+            },
+            Hex(0x9C7B6A));
+    }
+}
+
+float Hill(float x, float base, float amp, float freq, float phase) {
+    return base + amp * std::sin(x * freq + phase) + amp * 0.4f * std::sin(x * freq * 2.3f + phase * 1.7f);
+}
+
+void DrawBackground(Image& img, bool farm) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const C skyTop = farm ? Hex(0xA9DDF7) : Hex(0xB8E2FA), skyBottom = farm ? Hex(0xE9F8FF) : Hex(0xFDF1E4);
+    p.Paint([](float, float) { return 1.0f; },
+            [&](float, float y) { return Mix(skyTop, skyBottom, y / (h * 0.7f)); });
+    // Sun glow and clouds.
+    p.Paint([&](float x,
+                float y) { return Smooth(0, -w * 0.35f, SdCircle(x, y, w * 0.82f, h * 0.1f, 0)) * 0.5f; },
+            Hex(0xFFF6C8));
+    const float clouds[][3] = {{0.2f, 0.12f, 1.0f}, {0.7f, 0.22f, 0.8f}, {0.38f, 0.3f, 0.6f}};
+    for (auto& c : clouds) {
+        const float cx = c[0] * w, cy = c[1] * h, k = c[2] * w * 0.07f;
+        p.Paint(
+            [&](float x, float y) {
+                const float d = std::min(
+                    {SdCircle(x, y, cx, cy, k), SdCircle(x, y, cx + k * 1.1f, cy + k * 0.25f, k * 0.8f),
+                     SdCircle(x, y, cx - k * 1.1f, cy + k * 0.3f, k * 0.7f),
+                     SdRoundRect(x, y, cx, cy + k * 0.55f, k * 1.9f, k * 0.4f, k * 0.4f)});
+                return Cover(d);
+            },
+            C{1, 1, 1, 0.85f});
+    }
+    // Rolling hills, far to near.
+    struct Layer {
+        float base, amp, freq, phase;
+        C top, bottom;
+    };
+    const Layer layers[] = {
+        {0.58f, 0.035f, 5.0f, 0.7f, Hex(farm ? 0xB9E3A0 : 0xC8EBB2), Hex(farm ? 0xA2D68A : 0xB3E09C)},
+        {0.66f, 0.03f, 3.4f, 2.1f, Hex(farm ? 0x9FD685 : 0xAEE19A), Hex(farm ? 0x86C76E : 0x97D384)},
+        {0.76f, 0.025f, 2.2f, 4.0f, Hex(farm ? 0x8BCB6E : 0x9AD687), Hex(farm ? 0x6FB957 : 0x80C66E)},
+    };
+    for (const Layer& l : layers) {
+        p.Paint(
+            [&](float x, float y) {
+                const float edge =
+                    Hill(x / w * 6.28318f, l.base, l.amp, l.freq / 6.28318f * 6.28318f / 3, l.phase) * h;
+                return Cover(edge - y);
+            },
+            [&](float, float y) { return Mix(l.top, l.bottom, (y - l.base * h) / (h * (1 - l.base))); });
+    }
+    if (farm) {
+        // A white fence across the middle hill.
+        const float fy = h * 0.7f;
+        p.Paint([&](float, float y) { return Cover(std::abs(y - fy) - h * 0.004f); }, C{1, 1, 1, 0.9f});
+        p.Paint([&](float, float y) { return Cover(std::abs(y - fy - h * 0.018f) - h * 0.004f); },
+                C{1, 1, 1, 0.9f});
+        const float step = w / 9;
+        p.Paint(
+            [&](float x, float y) {
+                const float px = std::fmod(x, step) - step / 2;
+                return Cover(SdRoundRect(px, y, 0, fy + h * 0.008f, w * 0.008f, h * 0.028f, w * 0.006f));
+            },
+            C{1, 1, 1, 0.95f});
+    }
+    // Little flowers on the near hill, always in the same places.
+    std::uint32_t seed = farm ? 99u : 7u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    const C petals[] = {Hex(0xFFFFFF), Hex(0xFFD1E1), Hex(0xFFF1A8), Hex(0xE6D4FF)};
+    for (int i = 0; i < 70; ++i) {
+        const float fx = next() * w, fy = h * (0.8f + next() * 0.19f),
+                    fr = std::max(1.5f, w * (0.004f + next() * 0.004f));
+        const C col = petals[static_cast<int>(next() * 4) % 4];
+        p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, fr)); }, col);
+        p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, fr * 0.4f)); }, Hex(0xFFC940));
+    }
+}
+
+void DrawToggle(Image& img, bool on) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float r = h * 0.4f;
+    p.Paint([&](float x, float y) { return Cover(SdRoundRect(x, y, w / 2, h / 2, w / 2 - 2, r, r)); },
+            on ? Hex(0x6CCB5F) : Hex(0xC9C3BC));
+    const float kx = on ? w - h / 2 : h / 2;
+    p.Paint([&](float x, float y) { return Smooth(3, -1, SdCircle(x, y, kx, h / 2 + 2, r * 0.82f)) * 0.3f; },
+            C{0, 0, 0, 1});
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, kx, h / 2, r * 0.82f)); }, Hex(0xFFFFFF));
+}
+
+void DrawPill(Image& img, C top, C bottom, C border, float gloss) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float r = h / 2 - 1;
+    auto d = [&](float x, float y) { return SdRoundRect(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, r); };
+    p.Paint([&](float x, float y) { return Cover(d(x, y)); },
+            [&](float, float y) { return Mix(top, bottom, y / h); });
+    if (gloss > 0)
+        p.Paint([&](float x, float y) { return Cover(d(x, y) + 3) * (1 - Smooth(0, h * 0.5f, y)); },
+                C{1, 1, 1, gloss});
+    p.Paint([&](float x, float y) { return Cover(std::abs(d(x, y) + 1.25f) - 1.25f); }, border);
+}
+
+void DrawLogo(Image& img) {
+    DrawBox(img, {0.3f, 0.1f, 0.05f, 0.3f, Hex(0xFFF1C4), Hex(0xFFC86B), Hex(0xE58E3A), Hex(0xC96F2A), 3,
+                  0.45f, 0.05f});
+}
+
+}  // namespace
+
+SpriteInfo Info(const std::string& n) {
+    SpriteInfo i;
+    i.known = true;
+    if (n == Art::kTile || n == Art::kTileShadow) {
+        i.baseWidth = i.baseHeight = 128;
+    } else if (n == Art::kPanel) {
+        i.baseWidth = i.baseHeight = 160;
+        i.border = 56;
+    } else if (n == Art::kPanelDark || n == Art::kTraySlot || n == Art::kPanelHeader) {
+        i.baseWidth = i.baseHeight = 96;
+        i.border = 36;
+    } else if (n == Art::kTray) {
+        i.baseWidth = 256;
+        i.baseHeight = 128;
+        i.border = 52;
+    } else if (n.rfind("button_", 0) == 0 && n != Art::kButtonRound) {
+        i.baseWidth = 192;
+        i.baseHeight = 104;
+        i.border = 48;
+    } else if (n == Art::kProgressBack || n == Art::kProgressFill) {
+        i.baseWidth = 96;
+        i.baseHeight = 40;
+        i.border = 19;
+    } else if (n == Art::kToggleOn || n == Art::kToggleOff) {
+        i.baseWidth = 120;
+        i.baseHeight = 64;
+    } else if (n == Art::kBgMeadow || n == Art::kBgFarm || n == Art::kBgSky) {
+        i.baseWidth = 720;
+        i.baseHeight = 1280;
+        i.fullScreen = true;
+    } else if (n == Art::kLogo) {
+        i.baseWidth = 400;
+        i.baseHeight = 200;
+        i.border = 70;
+    } else if (n == Art::kWhite || n == Art::kDim) {
+        i.baseWidth = i.baseHeight = 8;
+    } else if (n == Art::kButtonRound || n == Art::kBadge || n == Art::kCoin || n == Art::kHeart ||
+               n == Art::kHand || n == Art::kStar || n == Art::kCircle || n == Art::kSparkle ||
+               n == Art::kGlow) {
+        i.baseWidth = i.baseHeight = 128;
+    } else {
+        i.known = false;
+    }
+    return i;
+}
+
+Image Draw(const std::string& n, int width, int height) {
+    if (!Info(n).known || width <= 0 || height <= 0) return {};
+    Image img(width, height);
+    if (n == Art::kTile) {
+        DrawTile(img);
+    } else if (n == Art::kTileShadow) {
+        DrawBox(img, {0.2f, 0, 0.08f, 0.4f, C{0, 0, 0, 0}, C{0, 0, 0, 0}, C{0, 0, 0, 0}, C{0, 0, 0, 0}, 0, 0,
+                      0.08f});
+    } else if (n == Art::kTray) {
+        DrawBox(img, {0.3f, 0.1f, 0.04f, 0.35f, Hex(0xB77B4B), Hex(0x9A6238), Hex(0x74452A), Hex(0x5E3820), 3,
+                      0.18f, 0.03f});
+    } else if (n == Art::kTraySlot) {
+        DrawBox(img, {0.22f, 0, 0, 0, Hex(0x6E4027, 0.75f), Hex(0x8A5634, 0.6f), C{}, Hex(0x5A331E, 0.6f), 2,
+                      0, 0.03f});
+    } else if (n == Art::kPanel) {
+        DrawBox(img, {0.25f, 0.05f, 0.05f, 0.35f, Hex(0xFFF9EA), Hex(0xFCE9C4), Hex(0xE0A76A), Hex(0xC98B4B),
+                      5, 0.3f, 0.05f});
+    } else if (n == Art::kPanelDark) {
+        DrawBox(img, {0.3f, 0, 0, 0, Hex(0x3B2F4F, 0.78f), Hex(0x2A2138, 0.78f), C{}, C{1, 1, 1, 0.25f}, 2,
+                      0.1f, 0.02f});
+    } else if (n == Art::kPanelHeader) {
+        DrawBox(img, {0.3f, 0.1f, 0.04f, 0.3f, Hex(0xFF9DB5), Hex(0xF26D8F), Hex(0xC94C6C), Hex(0xB23E5D), 3,
+                      0.35f, 0.04f});
+    } else if (n == Art::kButtonGreen) {
+        DrawButton(img, 0x9BE27C, 0x5DBB46, 0x3E8A2F);
+    } else if (n == Art::kButtonBlue) {
+        DrawButton(img, 0x8AD4FF, 0x3F9BE8, 0x2B6FB3);
+    } else if (n == Art::kButtonOrange) {
+        DrawButton(img, 0xFFD27A, 0xF7A031, 0xC8741B);
+    } else if (n == Art::kButtonRed) {
+        DrawButton(img, 0xFF9A92, 0xEE5A55, 0xB83A38);
+    } else if (n == Art::kButtonGrey) {
+        DrawButton(img, 0xE3E0DC, 0xB9B4AE, 0x8D8882);
+    } else if (n == Art::kButtonRound) {
+        DrawBox(img, {0.5f, 0.1f, 0.05f, 0.3f, Hex(0xFFFFFF), Hex(0xF3E9DA), Hex(0xD2B48C), Hex(0xB8976C),
+                      2.5f, 0.4f, 0.05f});
+    } else if (n == Art::kBadge) {
+        DrawCircleSprite(img, Hex(0xFF6B6B), Hex(0xE03C3C), 0.02f);
+        Painter(img).Paint(
+            [&](float x, float y) {
+                const float s = static_cast<float>(width);
+                return Cover(std::abs(SdCircle(x, y, s / 2, s / 2, s / 2 - 1 - s * 0.03f)) - s * 0.03f);
+            },
+            Hex(0xFFFFFF));
+    } else if (n == Art::kToggleOn || n == Art::kToggleOff) {
+        DrawToggle(img, n == Art::kToggleOn);
+    } else if (n == Art::kProgressBack) {
+        DrawPill(img, Hex(0x6B4A33, 0.55f), Hex(0x4E3424, 0.55f), Hex(0x3E2A1C, 0.5f), 0);
+    } else if (n == Art::kProgressFill) {
+        DrawPill(img, Hex(0xB6EE6A), Hex(0x63C33B), Hex(0x4C9A2C), 0.45f);
+    } else if (n == Art::kDim) {
+        Painter(img).Paint([](float, float) { return 1.0f; }, C{0.08f, 0.05f, 0.12f, 0.55f});
+    } else if (n == Art::kWhite) {
+        Painter(img).Paint([](float, float) { return 1.0f; }, C{1, 1, 1, 1});
+    } else if (n == Art::kCircle) {
+        DrawCircleSprite(img, C{1, 1, 1, 1}, C{1, 1, 1, 1}, 0.15f);
+    } else if (n == Art::kGlow) {
+        DrawCircleSprite(img, C{1, 1, 1, 0.9f}, C{1, 1, 1, 0}, 0.9f);
+    } else if (n == Art::kSparkle) {
+        DrawSparkle(img);
+    } else if (n == Art::kCoin) {
+        DrawCoin(img);
+    } else if (n == Art::kHeart) {
+        DrawHeart(img);
+    } else if (n == Art::kHand) {
+        DrawHand(img);
+    } else if (n == Art::kStar) {
+        DrawStar(img, Hex(0xFFF08A), Hex(0xFFB627));
+    } else if (n == Art::kBgMeadow) {
+        DrawBackground(img, false);
+    } else if (n == Art::kBgFarm) {
+        DrawBackground(img, true);
+    } else if (n == Art::kBgSky) {
+        Painter(img).Paint([](float, float) { return 1.0f; },
+                           [&](float, float y) {
+                               return Mix(Hex(0xAEDCFA), Hex(0xFFE3EC), y / static_cast<float>(height));
+                           });
+    } else if (n == Art::kLogo) {
+        DrawLogo(img);
+    }
+    return img;
+}
+
+Image Resample(const Image& src, int width, int height) {
+    if (src.Empty() || width <= 0 || height <= 0) return {};
+    Image out(width, height);
+    const float sx = static_cast<float>(src.width) / static_cast<float>(width);
+    const float sy = static_cast<float>(src.height) / static_cast<float>(height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // Average the source box under the destination pixel, weighting colour by alpha so
+            // transparent edges do not turn dark.
+            const float x0 = static_cast<float>(x) * sx, x1 = x0 + std::max(sx, 1.0f);
+            const float y0 = static_cast<float>(y) * sy, y1 = y0 + std::max(sy, 1.0f);
+            const int ix0 = std::clamp(static_cast<int>(x0), 0, src.width - 1);
+            const int ix1 = std::clamp(static_cast<int>(std::ceil(x1)) - 1, ix0, src.width - 1);
+            const int iy0 = std::clamp(static_cast<int>(y0), 0, src.height - 1);
+            const int iy1 = std::clamp(static_cast<int>(std::ceil(y1)) - 1, iy0, src.height - 1);
+            double r = 0, g = 0, b = 0, a = 0, n = 0;
+            for (int yy = iy0; yy <= iy1; ++yy)
+                for (int xx = ix0; xx <= ix1; ++xx) {
+                    const Pixel& p = src.At(xx, yy);
+                    const double pa = p.a / 255.0;
+                    r += p.r * pa;
+                    g += p.g * pa;
+                    b += p.b * pa;
+                    a += pa;
+                    n += 1;
+                }
+            Pixel& o = out.At(x, y);
+            if (a > 0) {
+                o.r = static_cast<std::uint8_t>(std::lround(r / a));
+                o.g = static_cast<std::uint8_t>(std::lround(g / a));
+                o.b = static_cast<std::uint8_t>(std::lround(b / a));
+            }
+            o.a = static_cast<std::uint8_t>(std::lround(a / n * 255.0));
+        }
+    return out;
+}
+
+}  // namespace Platform::SdlArt
