@@ -1,0 +1,136 @@
+#include "puzzle/layout.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+
+namespace GameComponents {
+
+using Platform::Bounds;
+using Platform::Log;
+using Platform::Vector2;
+using Platform::Vector3;
+
+std::string ViewportPaddingData::ToString() const {
+    return fmt::format("Left:{0}; Bot:{1}; Right:{2}; Top:{3}", paddingLeft, paddingBottom, paddingRight,
+                       paddingTop);
+}
+
+Vector3 AnchorViewportView::Viewport() const {
+    Platform::Camera* c = cam.Get();
+    if (!c) {
+        Log::ErrorCtx(this, "Camera is Null!");
+        return {};
+    }
+    return c->WorldToViewportPoint(Position());
+}
+
+ViewportPaddingData FreeSpaceCalculation::GetViewportPadding() const {
+    ViewportPaddingData data;
+    if (AnchorViewportView* b = botAnchor.Get())
+        data.paddingBottom = b->Viewport().y;
+    else
+        Log::WarningCtx(this, "{0} cannot be null!", "botAnchor");
+    if (AnchorViewportView* t = topAnchor.Get())
+        data.paddingTop = 1 - t->Viewport().y;
+    else
+        Log::WarningCtx(this, "{0} cannot be null!", "topAnchor");
+    return data;
+}
+
+void FreeSpaceCalculation::Log() const {
+    Log::InfoCtx(this, "{0}", GetViewportPadding().ToString());
+}
+
+float BoardTrayGap(float maxBoardSide, float stackSpaceWithBoard) {
+    return std::clamp((9 - maxBoardSide) * 0.25f, 0.2f, 1.0f) * stackSpaceWithBoard;
+}
+
+LevelLayout ComputeLevelLayout(const Bounds& board, Vector2 traySize, float aspect,
+                               const ViewportPaddingData& p, const LevelLayoutSettings& settings) {
+    LevelLayout l;
+    const Vector3 min = board.min, max = board.max;
+    l.boardWidth = max.x - min.x;
+    l.boardHeight = max.y - min.y;
+    l.maxSide = std::max(l.boardWidth, l.boardHeight);
+    l.gap = BoardTrayGap(l.maxSide, settings.stackSpaceWithBoard);
+    const float tw = traySize.x, th = traySize.y;
+    l.contentWidth = std::max(tw, l.boardWidth);
+    l.contentHeight = l.boardHeight + l.gap + th;
+    l.paddedWidth = l.contentWidth / (1 - p.paddingLeft - p.paddingRight);
+    l.paddedHeight = l.contentHeight / (1 - p.paddingBottom - p.paddingTop);
+    float s = aspect > l.paddedWidth / l.paddedHeight ? l.paddedHeight / 2 : l.paddedWidth / (aspect * 2);
+    l.orthographicSize = std::max(settings.minCameraOrthoSize, s);
+    const float centreX = (min.x + max.x) / 2;
+    l.trayPosition = {centreX, max.y + l.gap + th / 2, 0};
+    l.botY = min.y;
+    l.topY = max.y + l.gap + th;
+    const float size2 = 2 * l.orthographicSize;
+    const float y0 = min.y + size2 * (0.5f - p.paddingBottom);
+    const float y1 = l.topY - size2 * (0.5f - p.paddingTop);
+    l.cameraPosition = {centreX, y0 + (y1 - y0) * Platform::Clamp01(settings.percentCamPosY)};
+    return l;
+}
+
+LevelLayout ApplyLevelLayout(const ViewportPaddingData& p, const LevelLayoutSettings& settings,
+                             const LevelLayoutTargets& t) {
+    const Vector3 traySize = t.tray.Size();
+    const float aspect = t.camera ? t.camera->Aspect() : 1.0f;
+    const LevelLayout l = ComputeLevelLayout(t.board, {traySize.x, traySize.y}, aspect, p, settings);
+    Log::Info("Max:{0} Space:{1}; StackBound:({2},{3})", l.maxSide, l.gap, traySize.x, traySize.y);
+    Log::Info("TotalEW:{0}; EH:{1}; PW:{2}; PH:{3}", l.contentWidth, l.contentHeight, l.paddedWidth,
+              l.paddedHeight);
+    if (t.camera)
+        t.camera->orthographicSize = l.orthographicSize;
+    else
+        Log::Error("Camera is Null!");
+    if (t.setTrayPosition) t.setTrayPosition(l.trayPosition);
+    if (t.bot) {
+        const Vector3 b = t.bot->Position();
+        t.bot->SetPosition({b.x, l.botY, 0});
+    }
+    if (t.top) {
+        const Vector3 b = t.top->Position();
+        t.top->SetPosition({b.x, l.topY, 0});
+    }
+    if (t.camera) {
+        Platform::GameObject* go = t.camera->gameObject();
+        const Vector3 c = go->Position();
+        go->SetPosition({l.cameraPosition.x, l.cameraPosition.y, c.z});
+    }
+    Log::Info("D: (0.5-{0})*{1}*2)={2}", p.paddingTop, l.orthographicSize,
+              2 * l.orthographicSize * (0.5f - p.paddingTop));
+    Log::Info("Board Size: ({0}, {1}, {2});", l.boardWidth, l.boardHeight, t.board.max.z - t.board.min.z);
+    if (t.setupViewportPaddingData) t.setupViewportPaddingData->Invoke(p);
+    return l;
+}
+
+int BackgroundIndex(int levelIndexValue, int eachBg, int spriteCount) {
+    if (spriteCount <= 0) return -1;
+    const int per = std::max(1, eachBg);
+    const int run = std::max(0, levelIndexValue) / per;
+    return run % spriteCount;
+}
+
+void FreeRectangleView::Show(ViewportPaddingData data) {
+    Log::InfoCtx(this, "{0}", data.ToString());
+    Platform::Camera* cam = camView.Get();
+    if (!cam) {
+        Log::ErrorCtx(this, "Camera is Null!");
+        return;
+    }
+    const Vector3 a = cam->ViewportToWorldPoint({data.paddingLeft, data.paddingBottom, 0});
+    const Vector3 b = cam->ViewportToWorldPoint({1 - data.paddingRight, 1 - data.paddingTop, 0});
+    const Vector3 centre = (a + b) * 0.5f;
+    gameObject()->SetPosition({centre.x, centre.y, gameObject()->Position().z});
+    if (Platform::SpriteRenderer* sr = spriteRenderer.Get()) {
+        const Vector2 pic = sr->size;
+        if (pic.x > 0 && pic.y > 0)
+            gameObject()->SetLocalScale({(b.x - a.x) / pic.x, (b.y - a.y) / pic.y, 1});
+    }
+}
+
+}  // namespace GameComponents

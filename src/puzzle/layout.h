@@ -1,0 +1,103 @@
+#pragma once
+// Screen layout of the level: the free area between the interface at the top and the bottom
+// (measured by two anchors), the fit of the level camera around board and tray, the background
+// picture that follows the level camera, and a debug rectangle over the free area.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "persistence/saved_data_object.h"
+#include "platform/camera.h"
+#include "platform/event.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/ref.h"
+#include "platform/render.h"
+#include "platform/task.h"
+#include "puzzle/viewport_padding.h"
+
+namespace GameComponents {
+
+// A point in the scene whose viewport position tells where the interface ends.
+class AnchorViewportView : public Platform::Component {
+    TM_COMPONENT(AnchorViewportView)
+  public:
+    Platform::Ref<Platform::Camera> cam;
+
+    // (x, y, depth) of the anchor as seen by cam; zero (logged) without a camera.
+    Platform::Vector3 Viewport() const;
+};
+
+class FreeSpaceCalculation : public Platform::Component {
+    TM_COMPONENT(FreeSpaceCalculation)
+  public:
+    Platform::Ref<AnchorViewportView> topAnchor;
+    Platform::Ref<AnchorViewportView> botAnchor;
+
+    // left = right = 0; bottom = viewport y of botAnchor; top = 1 - viewport y of topAnchor.
+    ViewportPaddingData GetViewportPadding() const;
+    void Log() const;
+};
+
+// Lets the level progression hear of banner changes reported by a view elsewhere.
+class BannerSizeViewEventObject : public Platform::DataAsset {
+  public:
+    Platform::Event<> OnUpdated;
+    void TriggerOnUpdated() { OnUpdated.Invoke(); }
+};
+
+struct LevelLayoutSettings {
+    float stackSpaceWithBoard = 1;
+    float minCameraOrthoSize = 5;
+    float percentCamPosY = 0.5f;
+};
+
+// Where board, tray and camera go for one set of paddings.
+struct LevelLayout {
+    float boardWidth = 0, boardHeight = 0, maxSide = 0;
+    float gap = 0;
+    float contentWidth = 0, contentHeight = 0;
+    float paddedWidth = 0, paddedHeight = 0;
+    float orthographicSize = 0;
+    Platform::Vector3 trayPosition;
+    float botY = 0;  // the board's bottom edge
+    float topY = 0;  // the tray's top edge
+    Platform::Vector2 cameraPosition;
+};
+
+// The gap between board and tray: the full stackSpaceWithBoard for boards of size 5 or less, a
+// fifth of it from 8.2 on, linear in between.
+float BoardTrayGap(float maxBoardSide, float stackSpaceWithBoard);
+
+// Pure layout math. aspect = camera width / height.
+LevelLayout ComputeLevelLayout(const Platform::Bounds& board, Platform::Vector2 traySize, float aspect,
+                               const ViewportPaddingData& padding, const LevelLayoutSettings& settings);
+
+// The level's own layout pass: fits the camera, moves the tray and the two markers, logs each
+// step and raises the slot with the paddings it used. Missing pieces are logged and skipped.
+struct LevelLayoutTargets {
+    Platform::Camera* camera = nullptr;
+    Platform::Bounds board;
+    Platform::Bounds tray;
+    std::function<void(Platform::Vector3)> setTrayPosition;
+    Platform::GameObject* bot = nullptr;
+    Platform::GameObject* top = nullptr;
+    const Platform::EventSlot<ViewportPaddingData>* setupViewportPaddingData = nullptr;
+};
+LevelLayout ApplyLevelLayout(const ViewportPaddingData& padding, const LevelLayoutSettings& settings,
+                             const LevelLayoutTargets& targets);
+
+// Which background a level shows: (levelIndex / levelEachBg) mod spriteCount; -1 without pictures.
+int BackgroundIndex(int levelIndexValue, int levelEachBg, int spriteCount);
+
+// A debug rectangle over the free area.
+class FreeRectangleView : public Platform::Component {
+    TM_COMPONENT(FreeRectangleView)
+  public:
+    Platform::Ref<Platform::Camera> camView;
+    Platform::Ref<Platform::SpriteRenderer> spriteRenderer;
+
+    void Show(ViewportPaddingData data);
+};
+
+}  // namespace GameComponents
