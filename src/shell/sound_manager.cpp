@@ -14,12 +14,12 @@ void AbstractSoundManager::Init() {
 }
 
 void AbstractSoundManager::PlayEffect(const Platform::AudioClip& clip) {
-    Init();
+    if (!_initialized) Init();
     if (Platform::AudioSource* source = _effectSource.Get()) source->PlayOneShot(clip);
 }
 
 Platform::AudioSource* AbstractSoundManager::PlayLoop(const Platform::AudioClip& clip) {
-    Init();
+    if (!_initialized) Init();
     if (auto it = _loopDict.find(clip); it != _loopDict.end() && it->second) {
         it->second->Play();
         return it->second.Get();
@@ -50,7 +50,6 @@ float AbstractSoundManager::SoundVolume() const {
 }
 
 void AbstractSoundManager::SetSoundVolume(float volume) {
-    Init();
     if (Platform::AudioSource* source = _effectSource.Get()) source->volume = volume;
 }
 
