@@ -14,11 +14,6 @@ using Platform::Log;
 using Platform::Vector2;
 using Platform::Vector3;
 
-std::string ViewportPaddingData::ToString() const {
-    return fmt::format("Left:{0}; Bot:{1}; Right:{2}; Top:{3}", paddingLeft, paddingBottom, paddingRight,
-                       paddingTop);
-}
-
 Vector3 AnchorViewportView::Viewport() const {
     Platform::Camera* c = cam.Get();
     if (!c) {

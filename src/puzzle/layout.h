@@ -14,7 +14,7 @@
 #include "platform/ref.h"
 #include "platform/render.h"
 #include "platform/task.h"
-#include "puzzle/viewport_padding.h"
+#include "puzzle/viewport_padding_data.h"
 
 namespace GameComponents {
 

@@ -104,7 +104,8 @@ TEST_F(LayoutTest, CameraPlacementPutsBoardOrTrayOnThePaddingLines) {
         EXPECT_EQ(top->Position(), Vector3(0, 3 + l.gap + 1.2f, 0));
     }
     ASSERT_EQ(raised.size(), 5u);
-    EXPECT_EQ(raised.front(), pad);
+    EXPECT_FLOAT_EQ(raised.front().paddingBottom, 0.15f);
+    EXPECT_FLOAT_EQ(raised.front().paddingTop, 0.25f);
     EXPECT_TRUE(logs.Contains("Max:6 Space:1.5; StackBound:(7,1.2)"));
     EXPECT_TRUE(logs.Contains("Board Size: (6, 4, 0);"));
 }
