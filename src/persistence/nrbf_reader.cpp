@@ -700,7 +700,7 @@ class Builder {
     template <typename T>
     struct Memo {
         std::unordered_map<std::int32_t, std::shared_ptr<StoreList<T>>> lists;
-        std::unordered_map<std::int32_t, std::shared_ptr<T>> records;
+        std::vector<std::shared_ptr<T>> records;  // by object index; sized at first use
     };
 
     template <typename T>
@@ -731,7 +731,8 @@ class Builder {
                 Fail("list element of the wrong type");
                 return nullptr;
             }
-            auto& rec = memo.records[e.id];
+            if (memo.records.empty()) memo.records.resize(_p.objects.size());
+            auto& rec = memo.records[static_cast<std::size_t>(_p.byId.Find(e.id))];
             if (!rec) rec = Record(*r, static_cast<const T*>(nullptr));
             if (!rec) {
                 Fail("malformed list element");

@@ -99,6 +99,17 @@ class Writer {
     explicit Writer(const DataDict& data) : _data(data) {}
 
     std::vector<std::uint8_t> Run() {
+        // Size the tables once: every record and list gets an entry, and the output is about 20 bytes each.
+        std::size_t objects = 16;
+        _data.Dict().ForEach([&](const std::string&, const StoreValue& v) {
+            ++objects;
+            if (const auto* p = std::get_if<PetAliveListPtr>(&v); p && *p)
+                objects += static_cast<std::size_t>((*p)->Count());
+            if (const auto* q = std::get_if<SessionListPtr>(&v); q && *q)
+                objects += static_cast<std::size_t>((*q)->Count());
+        });
+        _ids.Reserve(objects);
+        _o.bytes.reserve(objects * 24 + 2048);
         const std::int32_t rootId = _next++;
         _o.U8(kHeader);
         _o.I32(rootId);
@@ -125,18 +136,18 @@ class Writer {
     // everything written later drift.
     void Ref(Kind kind, const void* ptr) {
         const ObjectKey key{ptr, kind};
-        auto [it, fresh] = _ids.emplace(key, 0);
+        auto [slot, fresh] = _ids.Emplace(key);
         if (fresh) {
-            it->second = _next++;
+            *slot = _next++;
             _queue.push_back({kind, ptr});
         } else if (!(key == _lastLookup)) {
             ++_next;
         }
         _lastLookup = key;
         _o.U8(kMemberReference);
-        _o.I32(it->second);
+        _o.I32(*slot);
     }
-    std::int32_t IdOf(Kind kind, const void* ptr) const { return _ids.at(ObjectKey{ptr, kind}); }
+    std::int32_t IdOf(Kind kind, const void* ptr) const { return _ids.At(ObjectKey{ptr, kind}); }
 
     // First object of a type: full description; afterwards a pointer back to that first object.
     bool Metadata(Kind kind, std::int32_t id) {
@@ -393,18 +404,60 @@ class Writer {
     const char _pairsMarker = 0;
     Out _o;
     std::int32_t _next = 1;
-    // Keyed by address and kind: a list and its backing vector can share an address.
+    // Keyed by address and kind: a list and its backing vector can share an address. Open addressing: a
+    // big store has hundreds of thousands of records, and node-based maps spend most of their time in malloc.
     struct ObjectKey {
         const void* ptr;
         Kind kind;
         bool operator==(const ObjectKey&) const = default;
     };
-    struct ObjectKeyHash {
-        std::size_t operator()(const ObjectKey& k) const {
-            return std::hash<const void*>{}(k.ptr) * 31 + static_cast<std::size_t>(k.kind);
+    class IdTable {
+      public:
+        void Reserve(std::size_t n) {
+            std::size_t cap = 64;
+            while (cap < n * 2) cap <<= 1;
+            if (cap > _slots.size()) Rehash(cap);
         }
+        // The id slot for key, and whether it was just added (its id is then 0).
+        std::pair<std::int32_t*, bool> Emplace(const ObjectKey& key) {
+            if ((_size + 1) * 2 > _slots.size()) Rehash(_slots.empty() ? 64 : _slots.size() * 2);
+            std::size_t i = Hash(key) & (_slots.size() - 1);
+            while (_slots[i].used) {
+                if (_slots[i].key == key) return {&_slots[i].id, false};
+                i = (i + 1) & (_slots.size() - 1);
+            }
+            _slots[i] = {key, 0, true};
+            ++_size;
+            return {&_slots[i].id, true};
+        }
+        std::int32_t At(const ObjectKey& key) const {
+            std::size_t i = Hash(key) & (_slots.size() - 1);
+            while (!(_slots[i].key == key)) i = (i + 1) & (_slots.size() - 1);
+            return _slots[i].id;
+        }
+
+      private:
+        struct Slot {
+            ObjectKey key{nullptr, Kind::Key};
+            std::int32_t id = 0;
+            bool used = false;
+        };
+        static std::size_t Hash(const ObjectKey& k) {
+            auto h =
+                static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(k.ptr)) * 0x9E3779B97F4A7C15ull;
+            return static_cast<std::size_t>((h >> 17) ^ (h >> 41) ^ static_cast<std::uint64_t>(k.kind));
+        }
+        void Rehash(std::size_t cap) {
+            std::vector<Slot> old = std::move(_slots);
+            _slots.assign(cap, Slot{});
+            _size = 0;
+            for (const Slot& s : old)
+                if (s.used) *Emplace(s.key).first = s.id;
+        }
+        std::vector<Slot> _slots;
+        std::size_t _size = 0;
     };
-    std::unordered_map<ObjectKey, std::int32_t, ObjectKeyHash> _ids;
+    IdTable _ids;
     ObjectKey _lastLookup{nullptr, Kind::Key};
     std::unordered_map<int, std::int32_t> _metadata;
     std::unordered_map<const void*, const void*> _arrays;  // array identity -> the backing vector to write
