@@ -1,0 +1,189 @@
+#pragma once
+// The ad network client the game's ad manager talks to: banners, interstitials and rewarded
+// advertisements, each created with a unit id, loaded with a request and shown; they report
+// back through notices. Notices may be raised on a thread of the client's own, so whoever
+// listens must hand them to the main thread before touching game state.
+//
+// Calls into the client (create, load, show, hide, destroy) are made on the main thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Platform::Ads {
+
+// A list of handlers that any thread may raise and the main thread may clear. Raising copies
+// the handlers under the lock and calls them outside it, so a handler may clear the list.
+template <typename... Args>
+class Notice {
+  public:
+    using Handler = std::function<void(Args...)>;
+
+    void Add(Handler h) {
+        if (!h) return;
+        std::lock_guard<std::mutex> lock(_mutex);
+        _handlers.push_back(std::move(h));
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _handlers.clear();
+    }
+    bool Empty() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _handlers.empty();
+    }
+    void Raise(Args... args) const {
+        std::vector<Handler> snapshot;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            snapshot = _handlers;
+        }
+        for (auto& h : snapshot) h(args...);
+    }
+
+  private:
+    mutable std::mutex _mutex;
+    std::vector<Handler> _handlers;
+};
+
+// A plain request: no targeting, no extras.
+struct AdRequest {};
+
+struct AdSize {
+    int width = 320;
+    int height = 50;
+};
+
+// Where a banner is docked (the ad manager's bannerPosition holds one of these as an int).
+enum class AdPosition : int {
+    Top = 0,
+    Bottom = 1,
+    TopLeft = 2,
+    TopRight = 3,
+    BottomLeft = 4,
+    BottomRight = 5,
+    Center = 6
+};
+
+struct AdError {
+    int code = 0;
+    std::string message;
+};
+
+// What an impression earned (a paid-impression notice).
+struct AdValue {
+    std::int64_t valueMicros = 0;
+    std::string currencyCode;
+};
+
+struct Reward {
+    std::string type;
+    double amount = 0;
+};
+
+struct InitializationStatus {
+    std::string description;
+};
+
+class IBannerView {
+  public:
+    virtual ~IBannerView() = default;
+    virtual void LoadAd(const AdRequest& request) = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void Destroy() = 0;
+    // 0 until the banner has loaded; reported whether or not it is visible.
+    virtual float GetHeightInPixels() const = 0;
+
+    Notice<> OnAdLoaded;
+    Notice<AdError> OnAdFailedToLoad;
+    // The player tapped the banner and its landing page opens.
+    Notice<> OnAdOpening;
+    Notice<> OnAdClosed;
+
+    void DetachAll() {
+        OnAdLoaded.Clear();
+        OnAdFailedToLoad.Clear();
+        OnAdOpening.Clear();
+        OnAdClosed.Clear();
+    }
+};
+
+class IInterstitialAd {
+  public:
+    virtual ~IInterstitialAd() = default;
+    virtual void LoadAd(const AdRequest& request) = 0;
+    virtual bool IsLoaded() const = 0;
+    virtual void Show() = 0;
+    virtual void Destroy() = 0;
+
+    Notice<> OnAdLoaded;
+    Notice<AdError> OnAdFailedToLoad;
+    Notice<AdError> OnAdFailedToShow;
+    Notice<> OnAdOpening;
+    Notice<> OnAdClosed;
+    Notice<AdValue> OnPaidEvent;
+
+    void DetachAll() {
+        OnAdLoaded.Clear();
+        OnAdFailedToLoad.Clear();
+        OnAdFailedToShow.Clear();
+        OnAdOpening.Clear();
+        OnAdClosed.Clear();
+        OnPaidEvent.Clear();
+    }
+};
+
+class IRewardedAd {
+  public:
+    virtual ~IRewardedAd() = default;
+    virtual void LoadAd(const AdRequest& request) = 0;
+    virtual bool IsLoaded() const = 0;
+    virtual void Show() = 0;
+    virtual void Destroy() = 0;
+
+    Notice<> OnAdLoaded;
+    Notice<AdError> OnAdFailedToLoad;
+    Notice<AdError> OnAdFailedToShow;
+    Notice<> OnAdOpening;
+    Notice<> OnAdClosed;
+    Notice<Reward> OnUserEarnedReward;
+    Notice<AdValue> OnPaidEvent;
+
+    void DetachAll() {
+        OnAdLoaded.Clear();
+        OnAdFailedToLoad.Clear();
+        OnAdFailedToShow.Clear();
+        OnAdOpening.Clear();
+        OnAdClosed.Clear();
+        OnUserEarnedReward.Clear();
+        OnPaidEvent.Clear();
+    }
+};
+
+class IAdsService {
+  public:
+    virtual ~IAdsService() = default;
+    // Starts the client; onComplete may be called on any thread.
+    virtual void Initialize(std::function<void(const InitializationStatus&)> onComplete) = 0;
+    // The adaptive banner size anchored for the current orientation at this width in pixels.
+    virtual AdSize AdaptiveBannerSize(int widthPixels) = 0;
+    virtual std::shared_ptr<IBannerView> CreateBanner(const std::string& unitId, AdSize size,
+                                                      AdPosition position) = 0;
+    virtual std::shared_ptr<IInterstitialAd> CreateInterstitial(const std::string& unitId) = 0;
+    virtual std::shared_ptr<IRewardedAd> CreateRewarded(const std::string& unitId) = 0;
+};
+
+// The client the game uses. Until one is set, the local stand-in is made on first use.
+class AdsService {
+  public:
+    static IAdsService& Get();
+    static std::shared_ptr<IAdsService> Shared();
+    // Null goes back to the default stand-in (made afresh on the next Get).
+    static void Set(std::shared_ptr<IAdsService> service);
+};
+
+}  // namespace Platform::Ads

@@ -1,0 +1,83 @@
+#include "services/analytics_ads.h"
+
+#include <exception>
+
+#include "platform/log.h"
+#include "services/analytic_controller.h"
+
+namespace Analytics {
+
+// ---------------------------------------------------------------- AnalyticsAds
+std::int32_t AnalyticsAds::RewardOpenedCount() const {
+    DataManager::IDataStorage* store = dataStore.Value();
+    if (!store) return 0;
+    return store->GetData<std::int32_t>(kRewardOpenedCountKey, 0);
+}
+
+void AnalyticsAds::SetRewardOpenedCount(std::int32_t count) {
+    if (DataManager::IDataStorage* store = dataStore.Value()) store->SetData(kRewardOpenedCountKey, count);
+}
+
+void AnalyticsAds::OnEnable() {
+    Unsubscribe();
+    AdsManager::IAdsManager* ads = adsManager.Value();
+    if (!ads) return;
+    _subscribed = ads;
+    _subscribedTarget = Platform::WeakRef(adsManager.objTarget.Get());
+    _subscription.id = ads->OnRewardOpen.Subscribe(this, [this] { RewardAdsOpened(); });
+}
+
+void AnalyticsAds::OnDisable() {
+    Unsubscribe();
+}
+
+void AnalyticsAds::Unsubscribe() {
+    if (_subscribed && _subscribedTarget.Alive()) _subscribed->OnRewardOpen.Unsubscribe(_subscription.id);
+    _subscribed = nullptr;
+    _subscribedTarget = Platform::WeakRef();
+    _subscription.id = 0;
+}
+
+void AnalyticsAds::RewardAdsOpened() {
+    std::int32_t count = 0;
+    bool counted = false;
+    try {
+        count = DataManager::SaturatingAdd(RewardOpenedCount(), 1);
+        SetRewardOpenedCount(count);
+        counted = dataStore.TryValue() != nullptr;
+    } catch (const std::exception& e) {
+        // A stored value of another type stays as it is; the opening is still reported.
+        Platform::Log::ErrorCtx(this, "Cannot count the rewarded ad opening ({0}): {1}",
+                                kRewardOpenedCountKey, e.what());
+    }
+    AnalyticControllerExtension::LogRewardOpened();
+    if (counted && count <= kNumberedOpenings) AnalyticControllerExtension::LogRewardOpened(count);
+}
+
+// ---------------------------------------------------------------- AnalyticsAdClick
+void AnalyticsAdClick::OnEnable() {
+    Unsubscribe();
+    AdsManager::AdsManager* ads = adsManager.Get();
+    if (!ads) {
+        Platform::Log::WarningCtx(this, "{0} cannot be null!", "adsManager");
+        return;
+    }
+    _subscribed = ads;
+    _subscription.id = ads->OnAdsClicked.Subscribe(this, [this] { AdsManagerOnOnAdsClicked(); });
+}
+
+void AnalyticsAdClick::OnDisable() {
+    Unsubscribe();
+}
+
+void AnalyticsAdClick::Unsubscribe() {
+    if (AdsManager::AdsManager* ads = _subscribed.Get()) ads->OnAdsClicked.Unsubscribe(_subscription.id);
+    _subscribed.Reset();
+    _subscription.id = 0;
+}
+
+void AnalyticsAdClick::AdsManagerOnOnAdsClicked() {
+    AnalyticControllerExtension::LogClickedToAd();
+}
+
+}  // namespace Analytics
