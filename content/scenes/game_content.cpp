@@ -2,6 +2,17 @@
 
 #include <cstdlib>
 
+#include "persistence/data_storage.h"
+#include "persistence/money.h"
+#include "persistence/saved_data_object.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+#include "scenes/game_scene.h"
+#include "shell/popup.h"
+#include "shell/sound_manager.h"
+#include "shell/text_localize.h"
+#include "shell/toast.h"
+
 namespace Content {
 
 std::string ContentDir() {
@@ -9,11 +20,54 @@ std::string ContentDir() {
     return TM_CONTENT_DIR;
 }
 
-void CreateAssets() {}
+namespace {
+
+template <typename Saved>
+Saved* MakeSaved(const char* name, DataManager::AbstractDataStorage* store,
+                 typename Saved::ValueType defaultValue) {
+    auto* saved = Platform::Assets::Create<Saved>(name);
+    saved->sourceData = store;
+    saved->dataKey = name;
+    saved->defaultValue = defaultValue;
+    return saved;
+}
+
+}  // namespace
+
+void CreateAssets() {
+    using namespace AssetNames;
+    // Texts first: the access points below and every label refer to them.
+    Localization::LoadTextFolder(ContentDir() + "/texts");
+
+    auto* gameData = Platform::Assets::Create<DataManager::BinaryDataStorage>(kGameDataStore);
+    gameData->fileName = "GameData.dat";
+    auto* settings = Platform::Assets::Create<DataManager::JsonDataStorage>(kSettingsStore);
+    settings->fileName = "Settings.json";
+
+    MakeSaved<DataManager::MoneyStoreObject>(kGold, gameData, 0.0);
+    MakeSaved<DataManager::MoneyStoreObject>(kHeart, gameData, 0.0);
+    MakeSaved<DataManager::SavedDataIntObject>(kLevelIndex, gameData, 0);
+    MakeSaved<DataManager::SavedDataIntObject>(kBoosterShuffle, gameData, 3);
+    MakeSaved<DataManager::SavedDataIntObject>(kBoosterUndo, gameData, 3);
+    MakeSaved<DataManager::SavedDataIntObject>(kBoosterAutoPick, gameData, 3);
+    MakeSaved<DataManager::SavedDataBoolObject>(kSoundOn, settings, true);
+    MakeSaved<DataManager::SavedDataBoolObject>(kMusicOn, settings, true);
+
+    Platform::Assets::Create<Ui::PopupEvent>(kPopupEvent);
+    auto* toasts = Platform::Assets::Create<Ui::ToastEvent>(kToastEvent);
+    toasts->rewardNotReady = Localization::FindText("reward_not_ready");
+    Platform::Assets::Create<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
+    Platform::Assets::Create<SoundManager::PopSoundPlayerEvent>(kPopSoundPlayerEvent);
+}
 
 void RegisterScenes(Platform::World& world) {
-    world.RegisterScene(0, "Startup", [](Platform::Scene&) {});
-    world.RegisterScene(1, "Game", [](Platform::Scene&) {});
+    // Taps reach the interface before the world.
+    Platform::UiSystem::Install();
+    world.RegisterScene(0, "Startup", [](Platform::Scene& scene) { BuildStartupScene(scene); });
+    world.RegisterScene(1, "Game", [](Platform::Scene& scene) {
+        GameScene game = BuildGameScene(scene);
+        (void)game;  // the puzzle's scene code hooks in here
+    });
 }
 
 }  // namespace Content

@@ -15,4 +15,26 @@ void CreateAssets();
 // Registers every scene of the game with the world (0: start-up, 1: game).
 void RegisterScenes(Platform::World& world);
 
+// Names of the data assets CreateAssets makes (find them with Platform::Assets::Find<T>(name)).
+// The saved values use their name as their key in the store.
+namespace AssetNames {
+// Stores: the player's progress in the binary store, the settings in the JSON one.
+inline constexpr const char* kGameDataStore = "GameData";  // BinaryDataStorage, "GameData.dat"
+inline constexpr const char* kSettingsStore = "Settings";  // JsonDataStorage, "Settings.json"
+// Saved values (GameData unless noted).
+inline constexpr const char* kGold = "Gold";                        // MoneyStoreObject
+inline constexpr const char* kHeart = "Heart";                      // MoneyStoreObject
+inline constexpr const char* kLevelIndex = "LevelIndex";            // SavedDataIntObject, zero-based
+inline constexpr const char* kBoosterShuffle = "BoosterShuffle";    // SavedDataIntObject, uses left
+inline constexpr const char* kBoosterUndo = "BoosterUndo";          // SavedDataIntObject
+inline constexpr const char* kBoosterAutoPick = "BoosterAutoPick";  // SavedDataIntObject
+inline constexpr const char* kSoundOn = "SoundOn";                  // SavedDataBoolObject, Settings
+inline constexpr const char* kMusicOn = "MusicOn";                  // SavedDataBoolObject, Settings
+// Access points.
+inline constexpr const char* kPopupEvent = "PopupEvent";
+inline constexpr const char* kToastEvent = "ToastEvent";
+inline constexpr const char* kSoundManagerEvent = "SoundManagerEvent";
+inline constexpr const char* kPopSoundPlayerEvent = "PopSoundPlayerEvent";
+}  // namespace AssetNames
+
 }  // namespace Content

@@ -1,0 +1,146 @@
+// Scene 1: the meadow with the level, the gold and level labels, the three boosters, the
+// settings button, the popups, toasts, the save on pause and the back key.
+#include "scenes/game_scene.h"
+
+// Before data_manager.h: inside namespace DataManager, money.h's "DataManager::Money" must not
+// find the DataManager component class first.
+#include "persistence/data_manager.h"
+#include "persistence/money.h"
+#include "persistence/number_store.h"
+#include "platform/art_names.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/render.h"
+#include "scenes/game_content.h"
+#include "scenes/ui_builders.h"
+#include "shell/popup.h"
+#include "shell/sound_manager.h"
+#include "shell/startup.h"
+#include "shell/text_localize.h"
+#include "shell/widgets.h"
+
+namespace Content {
+
+namespace {
+
+template <typename T>
+T* Asset(const char* name) {
+    T* found = Platform::Assets::Find<T>(name);
+    if (!found) Platform::Log::Error("Asset {0} is missing; was Content::CreateAssets() called?", name);
+    return found;
+}
+
+BoosterSlot MakeBooster(Platform::GameObject* bar, const UiSpec& ui, const std::string& name,
+                        const char* savedName) {
+    BoosterSlot slot;
+    slot.button = MakeButton(bar, name, ui.Rect(name), "", Platform::Art::kButtonRound);
+    Platform::GameObject* g = slot.button->gameObject();
+    MakeImage(g, "Icon", ui.Rect("booster_icon"), ui.String("icon_" + name.substr(name.find('_') + 1)));
+    MakeLabel(g, "Name", ui.Rect("booster_name"), name, static_cast<int>(ui.Number("booster_name_font", 26)));
+
+    Platform::Image* badge = MakeImage(g, "Badge", ui.Rect("booster_badge"), Platform::Art::kBadge);
+    Platform::Text* count = MakeText(badge->gameObject(), "Count", Fill(), "",
+                                     static_cast<int>(ui.Number("booster_count_font", 30)));
+    count->color = Platform::Color::White();
+    Platform::Image* ads = MakeImage(g, "AdsIcon", ui.Rect("booster_ads_icon"), ui.String("icon_ads"));
+
+    slot.count = g->AddComponent<DataManager::NumberStore>();
+    slot.count->textView = count;
+    slot.count->adsIcon = ads->gameObject();
+    slot.count->valueStore = Asset<DataManager::SavedDataIntObject>(savedName);
+    return slot;
+}
+
+}  // namespace
+
+GameScene BuildGameScene(Platform::Scene& scene) {
+    using namespace AssetNames;
+    const UiSpec ui = UiSpec::Load("game_scene");
+    auto* popupEvent = Asset<Ui::PopupEvent>(kPopupEvent);
+    GameScene game;
+    game.scene = &scene;
+
+    // --- the world -------------------------------------------------------------------
+    Platform::GameObject* camera = scene.CreateObject("Main Camera");
+    camera->AddComponent<Platform::Camera>()->orthographicSize = ui.Number("camera_size", 10);
+    Platform::GameObject* background = scene.CreateObject("Background");
+    background->SetPosition({0, 0, 50});
+    auto* meadow = background->AddComponent<Platform::SpriteRenderer>();
+    meadow->sprite = Platform::Sprite{Platform::Art::kBgMeadow};
+    meadow->size = {30, 40};
+    meadow->sortingOrder = -100;
+    game.worldRoot = scene.CreateObject("Level");
+
+    // --- the interface ---------------------------------------------------------------
+    game.canvas = MakeCanvas(scene, "Canvas", 0);
+
+    Platform::GameObject* topBar = MakePanel(game.canvas, ui.Rect("top_bar"), Platform::Art::kPanelDark);
+    topBar->SetName("TopBar");
+    MakeImage(topBar, "GoldIcon", ui.Rect("gold_icon"), Platform::Art::kCoin);
+    Platform::Text* goldText = MakeText(topBar, "GoldLabel", ui.Rect("gold_label"), "0",
+                                        static_cast<int>(ui.Number("gold_font", 44)));
+    goldText->color = Platform::Color::White();
+    goldText->alignment = Platform::TextAnchor::MiddleLeft;
+    auto* gold = goldText->gameObject()->AddComponent<Ui::GoldView>();
+    gold->target = Asset<DataManager::MoneyStoreObject>(kGold);
+    gold->textView = goldText;
+
+    game.levelLabel = MakeText(topBar, "LevelLabel", ui.Rect("level_label"), "",
+                               static_cast<int>(ui.Number("level_font", 44)));
+    game.levelLabel->color = Platform::Color::White();
+    auto* levelFormat = game.levelLabel->gameObject()->AddComponent<Ui::TextFormatView>();
+    levelFormat->textView = game.levelLabel;
+    if (auto* text = Localization::FindText("level_format")) levelFormat->format = text->Text();
+    auto* levelView = game.levelLabel->gameObject()->AddComponent<DataManager::SavedIntObjectView>();
+    levelView->target = Asset<DataManager::SavedDataIntObject>(kLevelIndex);
+    levelView->delta = 1;  // shown one-based
+    levelView->updateStringCallBack.AddListener(
+        levelFormat, std::function<void(Ui::TextFormatView&, std::string)>(
+                         [](Ui::TextFormatView& v, std::string s) { v.SetAString(s); }));
+
+    game.settingsButton =
+        MakeButton(topBar, "SettingsButton", ui.Rect("settings_button"), "", Platform::Art::kButtonRound);
+    MakeImage(game.settingsButton->gameObject(), "Icon", Centred({56, 56}), ui.String("icon_settings"));
+    game.settingsButton->onClick.AddListener([popupEvent] {
+        if (!popupEvent) return;
+        if (auto* popup = popupEvent->GetPopup<Ui::PopupSetting>()) popup->Open();
+    });
+
+    Platform::GameObject* boosters = MakeGroup(game.canvas, "BoosterBar", ui.Rect("booster_bar"));
+    game.shuffle = MakeBooster(boosters, ui, "booster_shuffle", kBoosterShuffle);
+    game.undo = MakeBooster(boosters, ui, "booster_undo", kBoosterUndo);
+    game.autoPick = MakeBooster(boosters, ui, "booster_autopick", kBoosterAutoPick);
+
+    BuildToasts(game.canvas);
+
+    // --- popups, above everything else -------------------------------------------------
+    Platform::GameObject* popupCanvas = MakeCanvas(scene, "PopupCanvas", 10);
+    game.popupRoot = MakeGroup(popupCanvas, "Popups", Fill());
+    game.popupManager = game.popupRoot->AddComponent<Ui::PopupManager>();
+    game.popupManager->popupEvent = popupEvent;
+    BuildPopupSetting(game.popupRoot);
+    BuildPopupConfirmQuit(game.popupRoot);
+
+    // --- systems ---------------------------------------------------------------------
+    Platform::GameObject* systems = scene.CreateObject("Systems");
+    auto* dataManager = systems->AddComponent<DataManager::DataManager>();
+    dataManager->dataSources = {Asset<DataManager::BinaryDataStorage>(kGameDataStore),
+                                Asset<DataManager::JsonDataStorage>(kSettingsStore)};
+
+    auto* back = systems->AddComponent<Shell::BackUtilities>();
+    back->showPopupConfirmQuit.AddListener([popupEvent] {
+        if (!popupEvent) return;
+        if (auto* popup = popupEvent->GetPopup<Ui::PopupConfirmQuit>()) popup->Open();
+    });
+
+    auto* music = systems->AddComponent<Shell::AutoInit>();
+    music->delayTime = ui.Number("music_delay", 0.2f);
+    auto* sounds = Asset<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
+    const Platform::AudioClip musicClip = Platform::AudioClip::Named(Platform::Art::kMusicMeadow);
+    music->initEvent.AddListener([sounds, musicClip] {
+        if (sounds) sounds->PlayALoop(musicClip);
+    });
+    return game;
+}
+
+}  // namespace Content

@@ -1,0 +1,38 @@
+#pragma once
+// The game scene's parts that other scene files hook into: the puzzle's builder fills the
+// booster buttons' onClick slots and places the level under worldRoot.
+#include "persistence/number_store.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+#include "shell/popup.h"
+
+namespace Content {
+
+struct BoosterSlot {
+    Platform::Button* button = nullptr;         // onClick: wired by the puzzle scene code
+    DataManager::NumberStore* count = nullptr;  // the saved uses shown on its badge
+};
+
+struct GameScene {
+    Platform::Scene* scene = nullptr;
+    Platform::GameObject* worldRoot = nullptr;  // the level goes here
+    Platform::GameObject* canvas = nullptr;     // the game interface (top bar, boosters)
+    Platform::GameObject* popupRoot = nullptr;  // the PopupManager's object: popups go under it
+    Ui::PopupManager* popupManager = nullptr;
+    Platform::Text* levelLabel = nullptr;
+    BoosterSlot shuffle, undo, autoPick;
+    Platform::Button* settingsButton = nullptr;
+};
+
+// Builds the game scene: camera, background, interface, popups, toasts, save on pause, back key.
+GameScene BuildGameScene(Platform::Scene& scene);
+// Builds the start-up scene: title over the meadow, loading bar, the long-lived sound objects.
+void BuildStartupScene(Platform::Scene& scene);
+
+// One file per popup; each puts its popup under the manager's object.
+Ui::Popup* BuildPopupSetting(Platform::GameObject* popupRoot);
+Ui::Popup* BuildPopupConfirmQuit(Platform::GameObject* popupRoot);
+// The toast place and its pooled message template.
+void BuildToasts(Platform::GameObject* canvas);
+
+}  // namespace Content

@@ -1,0 +1,76 @@
+// Scene 0: the title over the meadow while the game gets ready, then the game scene.
+#include "persistence/saved_data_object.h"
+#include "platform/art_names.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/render.h"
+#include "scenes/game_content.h"
+#include "scenes/game_scene.h"
+#include "scenes/ui_builders.h"
+#include "shell/sound_manager.h"
+#include "shell/startup.h"
+#include "shell/widgets.h"
+
+namespace Content {
+
+namespace {
+
+// The sound manager and the pop sound live for the whole run, from the first scene on.
+void BuildSound(Platform::Scene& scene) {
+    using namespace AssetNames;
+    Platform::GameObject* sound = scene.CreateObject("Sound");
+    sound->AddComponent<Shell::KeepAliveObjectStore>();
+
+    auto* manager = sound->AddComponent<SoundManager::SoundManager>();
+    manager->soundManagerEvent = Platform::Assets::Find<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
+    manager->soundOnSwitch = Platform::Assets::Find<DataManager::SavedDataBoolObject>(kSoundOn);
+    manager->musicOnSwitch = Platform::Assets::Find<DataManager::SavedDataBoolObject>(kMusicOn);
+
+    Platform::GameObject* pop = sound->CreateChild("PopSound");
+    auto* popSource = pop->AddComponent<Platform::AudioSource>();
+    popSource->clip = Platform::AudioClip::Named(Platform::Art::kSoundPick);
+    // The pop is an effect: the sound switch mutes it like the others.
+    auto* mute = pop->AddComponent<SoundManager::SoundVolumeControl>();
+    mute->switchBool = manager->soundOnSwitch;
+    mute->source = popSource;
+    auto* player = pop->AddComponent<SoundManager::PopSoundPlayer>();
+    player->eventObject = Platform::Assets::Find<SoundManager::PopSoundPlayerEvent>(kPopSoundPlayerEvent);
+    player->source = popSource;
+}
+
+}  // namespace
+
+void BuildStartupScene(Platform::Scene& scene) {
+    const UiSpec ui = UiSpec::Load("startup_scene");
+
+    Platform::GameObject* camera = scene.CreateObject("Main Camera");
+    camera->AddComponent<Platform::Camera>()->orthographicSize = ui.Number("camera_size", 10);
+
+    Platform::GameObject* canvas = MakeCanvas(scene, "Canvas", 0);
+    MakeImage(canvas, "Background", Fill(), Platform::Art::kBgMeadow)->preserveAspect = false;
+    MakeImage(canvas, "Logo", ui.Rect("logo"), Platform::Art::kLogo, true);
+    MakeLabel(canvas, "Title", ui.Rect("title"), "app_title", static_cast<int>(ui.Number("title_font", 72)));
+
+    const float pad = ui.Number("loading_padding", 6);
+    Platform::Image* back =
+        MakeImage(canvas, "LoadingBar", ui.Rect("loading_bar"), Platform::Art::kProgressBack, true);
+    Platform::Image* fill = MakeImage(back->gameObject(), "Fill", Fill(), Platform::Art::kProgressFill, true);
+    auto* bar = back->gameObject()->AddComponent<Ui::UIProgressBar>();
+    bar->outer = back->gameObject()->GetComponent<Platform::RectTransform>();
+    bar->inner = fill->gameObject()->GetComponent<Platform::RectTransform>();
+    bar->padding = {pad, pad, pad, pad};
+    MakeLabel(canvas, "LoadingLabel", ui.Rect("loading_label"), "loading",
+              static_cast<int>(ui.Number("loading_font", 34)));
+
+    Platform::GameObject* startupObject = scene.CreateObject("Startup");
+    auto* startup = startupObject->AddComponent<Shell::StartupScene>();
+    startup->nextIndex = 1;
+    startup->waitTime = ui.Number("wait_time", 0.6f);
+    auto* loading = startupObject->AddComponent<Shell::LoadingBarView>();
+    loading->bar = bar;
+    loading->duration = startup->waitTime;
+
+    BuildSound(scene);
+}
+
+}  // namespace Content

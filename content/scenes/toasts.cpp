@@ -1,0 +1,30 @@
+// Toasts: a hidden message template marks where they appear; the controller shows copies.
+#include "platform/art_names.h"
+#include "scenes/game_content.h"
+#include "scenes/game_scene.h"
+#include "scenes/ui_builders.h"
+#include "shell/toast.h"
+
+namespace Content {
+
+void BuildToasts(Platform::GameObject* canvas) {
+    const UiSpec ui = UiSpec::Load("toasts");
+    Platform::GameObject* root = MakeGroup(canvas, "Toasts", Fill());
+
+    Platform::Image* box = MakeImage(root, "ToastMessage", ui.Rect("toast"), Platform::Art::kPanelDark, true);
+    box->raycastTarget = false;  // a toast never swallows a tap
+    Platform::GameObject* templ = box->gameObject();
+    templ->SetActive(false);
+    auto* message = templ->AddComponent<Ui::ToastMessageView>();
+    message->textView = MakeText(templ, "Text", Fill(), "", static_cast<int>(ui.Number("toast_font", 34)));
+    message->textView->color = Platform::Color::White();
+    message->showTime = ui.Number("show_time", 2);
+
+    auto* view = root->AddComponent<Ui::ToastView>();
+    view->toastMessageView = message;
+    auto* controller = root->AddComponent<Ui::ToastController>();
+    controller->toastEvent = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent);
+    controller->toastView = view;
+}
+
+}  // namespace Content

@@ -1,0 +1,78 @@
+#pragma once
+// Small helpers the scene files are written with, so each scene reads top to bottom like a
+// scene description: numbers and text keys come from content/ui/<scene>.json.
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace SoundManager {
+class SoundManagerEvent;
+}
+
+namespace Content {
+
+// Where an element sits in its parent: an anchor point (fractions of the parent), the offset
+// of the element's centre from it, and its size, in canvas units.
+struct RectSpec {
+    Platform::Vector2 anchor{0.5f, 0.5f};
+    Platform::Vector2 pos;
+    Platform::Vector2 size{100, 100};
+    bool stretch = false;  // fill the parent instead
+};
+
+// Fills the parent.
+inline RectSpec Fill() {
+    RectSpec r;
+    r.stretch = true;
+    return r;
+}
+inline RectSpec Centred(Platform::Vector2 size) {
+    RectSpec r;
+    r.size = size;
+    return r;
+}
+
+// One layout file. A missing or malformed value is logged with the file and the key, and a
+// default is used, so a typo shows up in the log without losing the scene.
+class UiSpec {
+  public:
+    static UiSpec Load(const std::string& name);  // content/ui/<name>.json
+    RectSpec Rect(const std::string& key) const;
+    float Number(const std::string& key, float fallback = 0) const;
+    std::string String(const std::string& key, const std::string& fallback = "") const;
+    const std::string& FileName() const { return _file; }
+
+  private:
+    const nlohmann::json* Find(const std::string& key) const;
+    std::string _file;
+    nlohmann::json _doc = nlohmann::json::object();
+};
+
+// A canvas root for the interface of a scene.
+Platform::GameObject* MakeCanvas(Platform::Scene& scene, const std::string& name, int sortingOrder);
+// An empty rectangle (a group).
+Platform::GameObject* MakeGroup(Platform::GameObject* parent, const std::string& name, const RectSpec& rect);
+// A picture; Sliced for panels and buttons so their corners stay crisp.
+Platform::Image* MakeImage(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
+                           const std::string& sprite, bool sliced = false);
+Platform::GameObject* MakePanel(Platform::GameObject* parent, const RectSpec& rect,
+                                const std::string& sprite = "panel");
+// A label showing a translated text (a key of content/texts) every time it is shown.
+Platform::Text* MakeLabel(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
+                          const std::string& textKey, int fontSize);
+// A label with plain text filled by code.
+Platform::Text* MakeText(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
+                         const std::string& text, int fontSize);
+// A button with a press animation and the click sound; label is a text key (may be empty).
+Platform::Button* MakeButton(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
+                             const std::string& textKey, const std::string& sprite, int fontSize = 40);
+// A full-screen translucent layer behind a popup that keeps taps from what lies below.
+Platform::GameObject* MakeDim(Platform::GameObject* parent);
+
+// The interface layer's rectangle for a spec.
+void ApplyRect(Platform::RectTransform& rt, const RectSpec& rect);
+
+}  // namespace Content
