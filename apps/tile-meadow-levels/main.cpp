@@ -232,10 +232,15 @@ void Usage() {
     fmt::print(stderr,
                "usage: tile-meadow-levels check [FILE...] [--icons N] [--seeds N]\n"
                "       tile-meadow-levels solve TEMPLATE --seed S [--budget NODES]\n"
-               "       tile-meadow-levels estimate [TEMPLATE...] [--seeds N] [--budget NODES]\n");
+               "       tile-meadow-levels estimate [TEMPLATE...] [--seeds N] [--budget NODES]\n"
+               "       tile-meadow-levels play TEMPLATE --seed S [--bot NAME] [--trace FILE]\n"
+               "       tile-meadow-levels stats [--deals N] [--bot NAME] [--budget NODES]\n");
 }
 
 }  // namespace
+
+int PlayCommand(int argc, char** argv);
+int StatsCommand(int argc, char** argv);
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -243,6 +248,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string command = argv[1];
+    if (command == "play") return PlayCommand(argc, argv);
+    if (command == "stats") return StatsCommand(argc, argv);
     const std::optional<Args> args = ParseArgs(argc, argv, 2);
     if (!args) return 2;
     if (command == "check") return Check(*args);

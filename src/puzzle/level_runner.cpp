@@ -1,0 +1,229 @@
+#include "puzzle/level_runner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "persistence/data_storage.h"
+#include "persistence/money.h"
+#include "platform/camera.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/world.h"
+#include "puzzle/level_builder.h"
+
+namespace Puzzle {
+
+using namespace GameComponents;
+
+namespace {
+
+// Gold of a headless run lives in memory only.
+class MemoryStorage : public Platform::DataAsset, public DataManager::IDataStorage {
+  public:
+    void SaveData(bool) override {}
+    void LoadData() override {}
+    void DeleteAllData() override {}
+    DataManager::BaseDataStorage::DataDict& CurrentData() override { return _data; }
+    void SetData(const std::string& key, DataManager::StoreValue value) override {
+        _data.SetData(key, std::move(value));
+    }
+
+  private:
+    DataManager::BaseDataStorage::DataDict _data;
+};
+
+template <typename T>
+T* SharedAsset(const std::string& name) {
+    if (T* found = Platform::Assets::Find<T>(name)) return found;
+    return Platform::Assets::Create<T>(name);
+}
+
+struct RunnerAssets {
+    DataManager::MoneyStoreObject* gold;
+    DataManager::MoneyStoreObject* goldInLevel;
+    DollarFlyUpController* coins;
+    IconResources* icons;
+};
+
+RunnerAssets Assets() {
+    auto* store = SharedAsset<MemoryStorage>("LevelRunnerStore");
+    auto money = [store](const std::string& key) {
+        auto* m = SharedAsset<DataManager::MoneyStoreObject>("LevelRunner" + key);
+        m->sourceData.objTarget = store;
+        m->dataKey = key;
+        return m;
+    };
+    RunnerAssets a{money("Gold"), money("GoldInLevel"), SharedAsset<DollarFlyUpController>("LevelRunnerCoins"),
+                   SharedAsset<IconResources>("LevelRunnerIcons")};
+    if (a.icons->textures.empty()) a.icons->textures = DefaultIconTextures();
+    return a;
+}
+
+int TileId(const ICellView* cell) {
+    const auto* object = dynamic_cast<const Platform::Object*>(cell);
+    if (!object) return -1;
+    const std::string& name = dynamic_cast<const Platform::Component*>(object)->gameObject()->Name();
+    const std::string prefix = CellObjectName(0).substr(0, CellObjectName(0).size() - 1);
+    int id = -1;
+    if (name.rfind(prefix, 0) == 0) std::from_chars(name.data() + prefix.size(), name.data() + name.size(), id);
+    return id;
+}
+
+}  // namespace
+
+const char* ToString(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Cleared:
+            return "cleared";
+        case RunOutcome::Failed:
+            return "failed";
+        case RunOutcome::Stalled:
+            return "stalled";
+    }
+    return "stalled";
+}
+
+std::unique_ptr<IBot> MakeBot(const std::string& name, std::uint64_t seed) {
+    if (name == "strong") return std::make_unique<StrongBot>();
+    if (name == "random") return std::make_unique<RandomBot>(seed);
+    return nullptr;
+}
+
+std::string RunResult::TraceJson() const {
+    nlohmann::ordered_json j;
+    j["template"] = templatePath;
+    j["seed"] = seed;
+    j["maxStackCount"] = maxStackCount;
+    j["tiles"] = nlohmann::ordered_json::array();
+    for (const RunTile& t : tiles)
+        j["tiles"].push_back({{"id", t.id}, {"x", t.x}, {"y", t.y}, {"z", t.z}, {"w", t.w}, {"h", t.h}, {"icon", t.icon}});
+    j["picks"] = nlohmann::ordered_json::array();
+    for (const RunPick& p : picks)
+        j["picks"].push_back({{"tile", p.tile}, {"free", p.free}, {"tray", p.tray}, {"cleared", p.cleared}});
+    j["result"] = ToString(outcome);
+    return j.dump(1);
+}
+
+RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, std::uint64_t seed, IBot& bot,
+                   const RunOptions& options) {
+    RunResult result;
+    result.templatePath = templatePath;
+    result.seed = seed;
+    result.maxStackCount = level.maxStackCount;
+
+    Platform::World world;
+    Platform::Scene& scene = world.CreateScene("LevelRunner");
+    Platform::Input::Reset();
+    Platform::Camera::SetScreenSize(720, 1280);
+    Platform::Random::SetSource(std::make_shared<Platform::SeededRandom>(seed));
+
+    const RunnerAssets assets = Assets();
+    assets.gold->SetMoney(0.0);
+    assets.goldInLevel->SetMoney(0.0);
+
+    Platform::GameObject* cameraObject = scene.CreateObject("Main Camera");
+    cameraObject->SetPosition({0, 0, -10});
+    auto* camera = cameraObject->AddComponent<Platform::Camera>();
+    DollarFlyUpGenerator* spawner = BuildCoinSpawner(scene, assets.coins, camera);
+
+    LevelBuildSettings settings;
+    settings.iconResource = assets.icons;
+    settings.goldStore = assets.gold;
+    settings.goldInLevelStore = assets.goldInLevel;
+    settings.dollarFlyUpController = assets.coins;
+    settings.camera = camera;
+    LevelView* levelTemplate = BuildLevelTemplate(level, settings, scene);
+    LevelView* levelView = InstantiateLevel(*levelTemplate);
+
+    bool failed = false;
+    int cleared = 0;
+    levelView->SubscribeOnLevelFailed([&failed] { failed = true; });
+    levelView->Setup({0, 0.1f, 0, 0.15f});
+    auto* tray = dynamic_cast<StackingStoreView*>(levelView->stackingStoreView.Value());
+    IBoardView* board = levelView->BoardView();
+    tray->SubscribeOnTripleDestroyed([&cleared] { ++cleared; });
+
+    std::map<const ICellView*, int> ids;
+    for (const auto& ref : board->ActiveCells()) {
+        const ICellView* cell = ref.Get();
+        const int id = TileId(cell);
+        ids[cell] = id;
+        const TemplateTile& t = level.tiles[static_cast<std::size_t>(id)];
+        result.tiles.push_back({id, t.x, t.y, t.z, t.size.x, t.size.y, cell->IconIndex()});
+    }
+    std::sort(result.tiles.begin(), result.tiles.end(), [](const RunTile& a, const RunTile& b) { return a.id < b.id; });
+
+    const auto coinsInFlight = [&] {
+        if (spawner->PendingCoins() > 0) return true;
+        for (auto* coin : spawner->gameObject()->GetComponentsInChildren<DollarFlyUp>())
+            if (coin->Flying()) return true;
+        return false;
+    };
+    const auto trayIcons = [&] {
+        std::vector<int> icons;
+        for (const auto& ref : tray->Stack())
+            if (const ICellView* c = ref.Get()) icons.push_back(c->IconIndex());
+        return icons;
+    };
+
+    bool pickOpen = false;
+    const ICellView* tapped = nullptr;
+    while (result.frames < options.maxFrames) {
+        const bool atRest = levelView->Playable() && tray->AtRest() && levelView->ReturningCells() == 0;
+        if (tapped) {
+            // The tap was delivered during the last frame: the tile has left the board, or it
+            // missed and is pressed directly.
+            const auto& active = board->ActiveCells();
+            if (std::any_of(active.begin(), active.end(), [&](const auto& r) { return r.Get() == tapped; })) {
+                ++result.missedTaps;
+                if (auto* view = dynamic_cast<CellView*>(const_cast<ICellView*>(tapped))) view->OnPress();
+            }
+            tapped = nullptr;
+        } else if (atRest && pickOpen) {
+            result.picks.back().tray = trayIcons();
+            result.picks.back().cleared = cleared;
+            pickOpen = false;
+        }
+        const bool boardEmpty = board->ActiveCells().empty();
+        if (!tapped && !pickOpen && (failed || (boardEmpty && tray->Stack().empty())) && !coinsInFlight()) {
+            result.outcome = failed ? RunOutcome::Failed : RunOutcome::Cleared;
+            break;
+        }
+        if (!tapped && !pickOpen && atRest && !failed && !boardEmpty) {
+            BotState state;
+            state.maxStackCount = tray->MaxStackCount();
+            state.tray = trayIcons();
+            RunPick pick;
+            for (const auto& ref : board->ActiveCells()) {
+                const ICellView* c = ref.Get();
+                const bool free = board->IsTopCell(*c);
+                state.board.push_back({ids[c], c->IconIndex(), c->Min(), c->Max(), c->GetDeep(), free});
+                if (free) pick.free.push_back(ids[c]);
+            }
+            std::sort(pick.free.begin(), pick.free.end());
+            const int choice = bot.ChooseTile(state);
+            const ICellView* cell = nullptr;
+            for (const auto& [c, id] : ids)
+                if (id == choice) cell = c;
+            if (!cell) break;  // the bot sees no move: stalled
+            pick.tile = choice;
+            cleared = 0;
+            result.picks.push_back(std::move(pick));
+            pickOpen = true;
+            tapped = cell;
+            const auto center = cell->Center();
+            const Platform::Vector3 screen = camera->WorldToScreenPoint({center.x, center.y, 0});
+            Platform::Input::QueuePointerDown(screen.XY());
+            Platform::Input::QueuePointerUp(screen.XY());
+        }
+        world.Step(options.frameTime);
+        ++result.frames;
+    }
+    result.goldEarned = assets.goldInLevel->Money();
+    return result;
+}
+
+}  // namespace Puzzle
