@@ -468,7 +468,8 @@ struct SdlBackend::Impl {
         return out;
     }
     // align: 0 left, 1 centre, 2 right (lines inside the block).
-    const TextTexture* TextTex(const std::string& text, int px, bool bold, int wrapWidth, int align, Color c) {
+    const TextTexture* TextTex(const std::string& text, int px, bool bold, int wrapWidth, int align,
+                               Color c) {
         if (text.empty() || px < 2 || !ttf) return nullptr;
         px = std::min(px, 400);
         const std::uint32_t rgb =
@@ -629,7 +630,7 @@ void SdlBackend::Impl::DrawWorld(World& world) {
             if (r->material == Art::kTileMaterial) {
                 const float dark = std::clamp(pb.GetFloat("_Darkness", 0), 0.0f, 1.0f);
                 Color tint = Multiply(sr->color, pb.GetColor("_Color", Color::White()));
-                const float k = 1 - 0.45f * dark;
+                const float k = 1 - 0.3f * dark;
                 tint = {tint.r * k, tint.g * k, tint.b * k, tint.a * r->alpha};
                 if (const Region* tile = Picture(sr->sprite.Empty() ? Art::kTile : sr->sprite.name, w, h))
                     Copy(*tile, dst, tint, angle);
@@ -746,7 +747,7 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
                 const int col3 = a % 3, row3 = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
                 const TextTexture* t =
                     TextTex(tx->text, ipx, tx->bold, tx->wrap ? static_cast<int>(std::floor(d.w)) : 0, col3,
-                         tx->color);
+                            tx->color);
                 if (!t) continue;
                 const float tw = static_cast<float>(t->w), th = static_cast<float>(t->h);
                 const float x = col3 == 0 ? d.x : col3 == 1 ? d.x + (d.w - tw) / 2 : d.x + d.w - tw;
@@ -787,7 +788,10 @@ bool SdlBackend::Init(const AppOptions&) {
     // Fit the portrait window into the usable part of the display.
     int w = _options.logicalWidth, h = _options.logicalHeight;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 200 && usable.h < h + 40) {
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const bool virtualDisplay = driver == "offscreen" || driver == "dummy";
+    if (!virtualDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 200 &&
+        usable.h < h + 40) {
         const float k = static_cast<float>(usable.h - 60) / static_cast<float>(h);
         w = static_cast<int>(static_cast<float>(w) * k);
         h = static_cast<int>(static_cast<float>(h) * k);

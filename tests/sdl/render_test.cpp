@@ -1,0 +1,378 @@
+// Draws small scenes with the SDL backend into an offscreen window (software renderer) and
+// reads the pixels back.
+#include "platform/render.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "platform/art_names.h"
+#include "platform/camera.h"
+#include "platform/particles.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/ui.h"
+#include "support/test_world.h"
+
+namespace {
+using namespace Platform;
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb ToRgb(std::uint32_t p) {
+    return {static_cast<int>(p >> 24), static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff)};
+}
+bool Near(Rgb a, Rgb b, int tol = 12) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+class SdlRenderTest : public TestSupport::WorldTest {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SdlBackendOptions o;
+        o.audio = false;
+        o.vsync = false;
+        backend = std::make_unique<SdlBackend>(o);
+        ASSERT_TRUE(backend->Init({}));
+        ASSERT_EQ(Camera::ScreenWidth(), 720);
+        ASSERT_EQ(Camera::ScreenHeight(), 1280);
+        GameObject* camObj = scene().CreateObject("Camera");
+        camObj->SetPosition({0, 0, -10});
+        camera = camObj->AddComponent<Camera>();
+        camera->orthographicSize = 5;  // 128 pixels per world unit on a 1280 high screen
+        camera->backgroundColor = {0, 0, 0, 1};
+    }
+    void TearDown() override { backend.reset(); }
+
+    SpriteRenderer* Box(Vector3 pos, Color c, const char* sprite = Art::kWhite) {
+        GameObject* g = scene().CreateObject("Box");
+        g->SetPosition(pos);
+        auto* sr = g->AddComponent<SpriteRenderer>();
+        sr->sprite = {sprite};
+        sr->color = c;
+        return sr;
+    }
+    // Screen pixel (top-left origin) of a world point.
+    std::pair<int, int> Px(Vector3 w) const {
+        const Vector3 s = camera->WorldToScreenPoint(w);
+        return {static_cast<int>(s.x), 1280 - 1 - static_cast<int>(s.y)};
+    }
+    Rgb At(Vector3 w) {
+        auto [x, y] = Px(w);
+        return ToRgb(backend->ReadPixel(x, y));
+    }
+    Rgb AtScreen(int x, int y) { return ToRgb(backend->ReadPixel(x, y)); }
+    void Draw() { backend->Render(world); }
+    // Pixels in a screen box (top-left origin) that differ from black.
+    int LitPixels(int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; y += 2)
+            for (int x = x0; x < x1; x += 2) {
+                const Rgb p = AtScreen(x, y);
+                if (p.r + p.g + p.b > 60) ++n;
+            }
+        return n;
+    }
+
+    std::unique_ptr<SdlBackend> backend;
+    Camera* camera = nullptr;
+};
+
+TEST_F(SdlRenderTest, SpriteLandsWhereTheCameraPutsItAndNowhereElse) {
+    Box({-1, 2, 0}, {1, 0, 0, 1});
+    Draw();
+    EXPECT_TRUE(Near(At({-1, 2, 0}), {255, 0, 0}));
+    EXPECT_TRUE(Near(At({-1.4f, 2.4f, 0}), {255, 0, 0})) << "inside the 1x1 box";
+    EXPECT_TRUE(Near(At({-1.7f, 2, 0}), {0, 0, 0})) << "outside it";
+    EXPECT_TRUE(Near(At({1, -2, 0}), {0, 0, 0}));
+}
+
+TEST_F(SdlRenderTest, NearerDepthThenHigherSortingOrderDrawsOnTop) {
+    struct Case {
+        float zRed, zBlue;
+        int orderRed, orderBlue;
+        Rgb top;
+    };
+    const Case cases[] = {
+        {0.0f, 0.1f, 0, 0, {255, 0, 0}},  // red is nearer (smaller z)
+        {0.2f, 0.1f, 5, 0, {0, 0, 255}},  // depth wins over sorting order
+        {0.0f, 0.0f, 1, 0, {255, 0, 0}},  // same depth: higher order on top
+        {0.0f, 0.0f, 0, 3, {0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        auto* red = Box({0, 0, c.zRed}, {1, 0, 0, 1});
+        auto* blue = Box({0, 0, c.zBlue}, {0, 0, 1, 1});
+        red->sortingOrder = c.orderRed;
+        blue->sortingOrder = c.orderBlue;
+        Draw();
+        const Rgb p = At({0, 0, 0});
+        EXPECT_TRUE(Near(p, c.top)) << "z " << c.zRed << "/" << c.zBlue << " order " << c.orderRed << "/"
+                                    << c.orderBlue << " got " << p.r << "," << p.g << "," << p.b;
+        red->gameObject()->SetActive(false);
+        blue->gameObject()->SetActive(false);
+    }
+}
+
+TEST_F(SdlRenderTest, TileMaterialTintsDarkensAndCarriesItsIcon) {
+    auto tile = [&](float x, MaterialPropertyBlock pb) {
+        auto* sr = Box({x, 0, 0}, Color::White(), Art::kTile);
+        sr->size = {1.2f, 1.2f};
+        sr->material = Art::kTileMaterial;
+        sr->SetPropertyBlock(pb);
+        return sr;
+    };
+    MaterialPropertyBlock plain, tinted, dark, icon;
+    tinted.SetColor("_Color", {1, 0.3f, 0.3f, 1});
+    dark.SetFloat("_Darkness", 1);
+    icon.SetTexture("_MainTex1", {"emoji:\xF0\x9F\x90\xB8"});  // frog: green
+    tile(-1.8f, plain);
+    tile(-0.6f, tinted);
+    tile(0.6f, dark);
+    tile(1.8f, icon);
+    Draw();
+    // Sample the face beside the icon's place.
+    const Rgb p = At({-1.8f + 0.4f, 0.1f, 0}), t = At({-0.6f + 0.4f, 0.1f, 0}),
+              d = At({0.6f + 0.4f, 0.1f, 0});
+    EXPECT_GT(p.r, 200);
+    EXPECT_GT(p.g, 190) << "the plain tile is cream";
+    EXPECT_GT(t.r, 200);
+    EXPECT_LT(t.g, 110) << "the tint colours the tile";
+    EXPECT_LT(d.r + d.g + d.b, (p.r + p.g + p.b) * 3 / 4) << "darkness darkens it";
+    // The frog icon is green in the middle of its tile; the plain tile there is cream.
+    const Rgb i = At({1.8f, 0.05f, 0}), pc = At({-1.8f, 0.05f, 0});
+    EXPECT_GT(i.g, i.b + 80) << i.r << "," << i.g << "," << i.b;
+    EXPECT_FALSE(Near(i, pc, 30));
+}
+
+TEST_F(SdlRenderTest, ScreenshotIsThePngOfTheLastFrame) {
+    Box({0, 3, 0}, {0, 1, 0, 1});
+    Draw();
+    const auto file = std::filesystem::temp_directory_path() / "tm_sdl_shot.png";
+    std::filesystem::remove(file);
+    ASSERT_TRUE(backend->SaveScreenshot(file.string()));
+    SDL_Surface* s = IMG_Load(file.string().c_str());
+    ASSERT_NE(s, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(rgba->w, 720);
+    EXPECT_EQ(rgba->h, 1280);
+    auto [x, y] = Px({0, 3, 0});
+    const auto* px = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch + 4 * x;
+    EXPECT_TRUE(Near({px[0], px[1], px[2]}, {0, 255, 0}));
+    EXPECT_EQ(px[3], 255);
+    SDL_FreeSurface(rgba);
+    std::filesystem::remove(file);
+}
+
+TEST_F(SdlRenderTest, UnknownSpriteIsSkippedWithOneWarning) {
+    Box({0, 0, 0}, {1, 0, 0, 1}, "no_such_picture");
+    Draw();
+    Draw();
+    EXPECT_TRUE(Near(At({0, 0, 0}), {0, 0, 0}));
+    EXPECT_EQ(logs.Count("Unknown sprite: no_such_picture"), 1);
+}
+
+TEST_F(SdlRenderTest, ParticlesAreDrawnWhereTheyAre) {
+    GameObject* g = scene().CreateObject("Fx");
+    auto* pe = g->AddComponent<ParticleEmitter>();
+    pe->sprite = {Art::kWhite};
+    pe->speed = 0;
+    pe->startSize = 0.5f;
+    pe->sizeJitter = 0;
+    pe->lifetime = 10;
+    pe->Emit(3, {1, -3, 0});
+    Draw();
+    EXPECT_TRUE(Near(At({1, -3, 0}), {255, 255, 255}));
+    pe->Clear();
+    Draw();
+    EXPECT_TRUE(Near(At({1, -3, 0}), {0, 0, 0}));
+}
+
+class SdlInterfaceTest : public SdlRenderTest {
+  protected:
+    void SetUp() override {
+        SdlRenderTest::SetUp();
+        GameObject* c = scene().CreateObject("Canvas");
+        canvas = c->AddComponent<Canvas>();
+        c->AddComponent<RectTransform>();
+    }
+    RectTransform* Element(GameObject* parent, Vector2 pos, Vector2 size) {
+        GameObject* g = parent->CreateChild("E");
+        auto* rt = g->AddComponent<RectTransform>();
+        rt->anchoredPosition = pos;
+        rt->sizeDelta = size;
+        return rt;
+    }
+    Image* Picture(GameObject* parent, Vector2 pos, Vector2 size, Color c, const char* sprite = Art::kWhite) {
+        auto* im = Element(parent, pos, size)->gameObject()->AddComponent<Image>();
+        im->sprite = {sprite};
+        im->color = c;
+        return im;
+    }
+    Canvas* canvas = nullptr;
+};
+
+TEST_F(SdlInterfaceTest, ImagesFollowHierarchyOrderAndCanvasGroupsFade) {
+    // Canvas units equal pixels at 720x1280; the centre of the canvas is (360, 640).
+    Picture(canvas->gameObject(), {0, 0}, {200, 200}, {1, 0, 0, 1});
+    Picture(canvas->gameObject(), {50, 0}, {100, 100}, {0, 0, 1, 1});  // later sibling: on top
+    auto* faded = Picture(canvas->gameObject(), {0, 300}, {100, 100}, {0, 1, 0, 1});
+    faded->gameObject()->AddComponent<CanvasGroup>()->alpha = 0;
+    Draw();
+    EXPECT_TRUE(Near(AtScreen(330, 640), {255, 0, 0}));
+    EXPECT_TRUE(Near(AtScreen(410, 640), {0, 0, 255}));
+    EXPECT_TRUE(Near(AtScreen(360, 340), {0, 0, 0})) << "a group at alpha 0 draws nothing";
+}
+
+TEST_F(SdlInterfaceTest, MaskClipsChildren) {
+    auto* holder = Element(canvas->gameObject(), {0, 0}, {100, 100});
+    holder->gameObject()->AddComponent<Mask>();
+    Picture(holder->gameObject(), {0, 0}, {400, 400}, {1, 1, 0, 1});
+    Draw();
+    EXPECT_TRUE(Near(AtScreen(360, 640), {255, 255, 0}));
+    EXPECT_TRUE(Near(AtScreen(360 + 80, 640), {0, 0, 0})) << "outside the mask";
+    EXPECT_TRUE(Near(AtScreen(360, 640 - 120), {0, 0, 0}));
+}
+
+TEST_F(SdlInterfaceTest, SlicedPanelKeepsItsCornersAtAnySize) {
+    // A wide panel: the rounded corner is transparent at the very corner, the edge midpoints
+    // are the panel's colour.
+    Picture(canvas->gameObject(), {0, 0}, {600, 200}, Color::White(), Art::kPanel)->type = ImageType::Sliced;
+    Draw();
+    const int left = 60, top = 540;
+    EXPECT_TRUE(Near(AtScreen(left + 1, top + 1), {0, 0, 0}, 40)) << "corner is round";
+    const Rgb mid = AtScreen(360, 640);
+    EXPECT_GT(mid.r, 200);
+    EXPECT_GT(mid.g, 180);
+    EXPECT_GT(LitPixels(left + 10, 630, left + 30, 650), 50) << "left edge is drawn, not stretched away";
+}
+
+TEST_F(SdlInterfaceTest, TextIsDrawnInItsRectAndCachedAcrossFrames) {
+    auto* rt = Element(canvas->gameObject(), {0, 0}, {500, 100});
+    auto* t = rt->gameObject()->AddComponent<Text>();
+    t->text = "Hello Meadow";
+    t->fontSize = 48;
+    t->color = Color::White();
+    Draw();
+    const int inside = LitPixels(110, 590, 610, 690);
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(LitPixels(0, 0, 720, 500), 0) << "nothing outside the label";
+    const int made = backend->TextTexturesMade();
+    Draw();
+    Draw();
+    EXPECT_EQ(backend->TextTexturesMade(), made) << "the same label is not made again";
+    t->text = "";
+    Draw();
+    EXPECT_EQ(LitPixels(110, 590, 610, 690), 0);
+}
+
+TEST_F(SdlInterfaceTest, WrappedTextBreaksIntoLinesInsideItsWidth) {
+    auto* rt = Element(canvas->gameObject(), {0, 0}, {200, 400});
+    auto* t = rt->gameObject()->AddComponent<Text>();
+    t->text = "one two three four five six";
+    t->fontSize = 40;
+    Draw();
+    EXPECT_EQ(LitPixels(0, 0, 255, 1280), 0) << "left of the rect";
+    EXPECT_EQ(LitPixels(465, 0, 720, 1280), 0) << "right of the rect";
+    EXPECT_GT(LitPixels(260, 440, 460, 840), 300);
+}
+
+// Every language the game ships must be drawn with real glyphs: each character is in the
+// rounded face or in the fallback face.
+TEST(SdlFontCoverage, EveryShippedLanguageHasItsGlyphs) {
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font* rounded = TTF_OpenFont("/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf", 32);
+    TTF_Font* fallback = TTF_OpenFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 32);
+    ASSERT_NE(rounded, nullptr);
+    ASSERT_NE(fallback, nullptr);
+    const char* samples[] = {
+        "Level complete! Tap to continue",        // en
+        "Größe Äpfel Öl Übung ß",                 // de
+        "Félicitations ! À bientôt, garçon œuf",  // fr
+        "¡Nivel completado! ¿Otra vez? Ñandú",    // es
+        "Parabéns! Você ganhou moedas ção",       // pt
+        "Perché così? Città è più",               // it
+        "Уровень пройден! Ещё раз? Ёж",           // ru
+        "Tebrikler! Şimdi ığdır Çok Ğ İ",         // tr
+    };
+    for (const char* s : samples) {
+        const std::string text = s;
+        for (std::size_t i = 0; i < text.size();) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            std::uint32_t cp = c;
+            int len = 1;
+            if (c >= 0xF0) {
+                cp = c & 0x07;
+                len = 4;
+            } else if (c >= 0xE0) {
+                cp = c & 0x0F;
+                len = 3;
+            } else if (c >= 0xC0) {
+                cp = c & 0x1F;
+                len = 2;
+            }
+            for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            EXPECT_TRUE(TTF_GlyphIsProvided32(rounded, cp) || TTF_GlyphIsProvided32(fallback, cp))
+                << "U+" << std::hex << cp << " in " << s;
+            i += static_cast<std::size_t>(len);
+        }
+    }
+    TTF_CloseFont(rounded);
+    TTF_CloseFont(fallback);
+    TTF_Quit();
+}
+
+// The icon table: every icon draws as a colourful picture, and no two look the same.
+TEST_F(SdlInterfaceTest, EveryTileIconDrawsAndAllDiffer) {
+    std::ifstream in(TM_ICONS_JSON);
+    ASSERT_TRUE(in) << TM_ICONS_JSON;
+    const auto doc = nlohmann::json::parse(in);
+    const auto& icons = doc.at("icons");
+    ASSERT_GE(icons.size(), 40u);
+    auto* im = Picture(canvas->gameObject(), {0, 0}, {96, 96}, Color::White());
+    std::set<std::string> names, looks;
+    for (const auto& icon : icons) {
+        const std::string sprite = icon.at("sprite");
+        EXPECT_TRUE(names.insert(icon.at("name").get<std::string>()).second);
+        ASSERT_EQ(sprite.rfind("emoji:", 0), 0u) << sprite;
+        im->sprite = {sprite};
+        Draw();
+        std::string look;
+        int lit = 0;
+        for (int y = 600; y < 680; y += 8)
+            for (int x = 320; x < 400; x += 8) {
+                const Rgb p = AtScreen(x, y);
+                if (p.r + p.g + p.b > 60) ++lit;
+                look += std::to_string(p.r / 32) + std::to_string(p.g / 32) + std::to_string(p.b / 32);
+            }
+        EXPECT_GT(lit, 15) << sprite << " draws almost nothing";
+        EXPECT_TRUE(looks.insert(look).second) << sprite << " looks like another icon";
+    }
+}
+
+}  // namespace
+
+namespace {
+TEST_F(SdlInterfaceTest, StretchedDimCoversTheWholeScreenTranslucently) {
+    Picture(canvas->gameObject(), {0, 0}, {720, 1280}, Color::White());
+    auto* dim = Picture(canvas->gameObject(), {0, 0}, {0, 0}, Color::White(), Art::kDim);
+    dim->gameObject()->GetComponent<RectTransform>()->Stretch();
+    Draw();
+    for (auto [x, y] : {std::pair{5, 5}, std::pair{360, 640}, std::pair{715, 1275}}) {
+        const Rgb p = AtScreen(x, y);
+        EXPECT_LT(p.r, 180) << x << "," << y;
+        EXPECT_GT(p.r, 60) << x << "," << y;
+    }
+}
+}  // namespace
