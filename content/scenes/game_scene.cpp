@@ -2,8 +2,6 @@
 // settings button, the popups, toasts, the save on pause and the back key.
 #include "scenes/game_scene.h"
 
-// Before data_manager.h: inside namespace DataManager, money.h's "DataManager::Money" must not
-// find the DataManager component class first.
 #include "persistence/data_manager.h"
 #include "persistence/money.h"
 #include "persistence/number_store.h"

@@ -1,6 +1,9 @@
 #pragma once
 // The game scene's parts that other scene files hook into: the puzzle's builder fills the
 // booster buttons' onClick slots and places the level under worldRoot.
+// money.h must come before data_manager.h anywhere below: inside namespace DataManager its
+// "DataManager::Money" would otherwise find the DataManager component class.
+#include "persistence/money.h"
 #include "persistence/number_store.h"
 #include "platform/object.h"
 #include "platform/ui.h"
