@@ -1,0 +1,56 @@
+#include "puzzle/background_view.h"
+
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "puzzle/layout.h"
+#include "puzzle/level_tutorial.h"
+
+namespace GameComponents {
+
+void BackgroundView::OnBoardGenerated(ILevelView* board) {
+    _levelView = LevelRef(board);
+    StartUpdateBgLayout();
+}
+
+void BackgroundView::StartUpdateBgLayout() {
+    if (!_levelView) {
+        Platform::Log::WarningCtx(this, "Level=null Cannot Update Bg");
+        return;
+    }
+    StopCoroutine(_task);
+    _task = StartCoroutine(IeUpdateView(_levelView));
+}
+
+void BackgroundView::UpdateBg() {
+    const int value = levelIndex ? levelIndex->Value() : 0;
+    const int i = BackgroundIndex(value, levelEachBg, static_cast<int>(sprites.size()));
+    if (i < 0 || !spriteRenderer) return;
+    spriteRenderer->sprite = sprites[static_cast<std::size_t>(i)];
+}
+
+Platform::Task BackgroundView::IeUpdateView(Platform::Ref<ILevelView> level) {
+    UpdateBg();
+    co_await Platform::NextFrame();
+    ILevelView* lv = level.Get();
+    Platform::Camera* cam = lv ? lv->CameraView() : nullptr;
+    if (!cam) {
+        Platform::Log::ErrorCtx(this, "Camera is Null!");
+        co_return;
+    }
+    // The camera looks along +z and the picture faces along +z: the ray meets the picture's
+    // plane only when the picture lies ahead of the camera.
+    const Platform::Vector3 from = cam->gameObject()->Position();
+    const Platform::Vector3 at = gameObject()->Position();
+    const float distance = at.z - from.z;
+    if (distance < 0) {
+        Platform::Log::ErrorCtx(this, "Camera Transform Not Cast To Background Plane!");
+        co_return;
+    }
+    gameObject()->SetPosition({from.x, from.y, at.z + kDepthBehind});
+    Platform::SpriteRenderer* sr = spriteRenderer.Get();
+    const float height = sr ? sr->GetBounds().Size().y : 0.0f;
+    if (height > 0)
+        gameObject()->SetLocalScale(gameObject()->LocalScale() * (2 * cam->orthographicSize / height));
+}
+
+}  // namespace GameComponents

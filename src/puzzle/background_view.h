@@ -1,0 +1,36 @@
+#pragma once
+// The background picture behind the level: one per run of levelEachBg levels, moved behind the
+// level and scaled so that its height fills the level camera's view.
+#include <vector>
+
+#include "persistence/saved_data_object.h"
+#include "platform/object.h"
+#include "platform/ref.h"
+#include "platform/render.h"
+#include "platform/task.h"
+#include "puzzle/level_view.h"
+
+namespace GameComponents {
+
+class BackgroundView : public Platform::Component {
+    TM_COMPONENT(BackgroundView)
+  public:
+    // How far behind the level plane the picture sits, along the camera's view.
+    static constexpr float kDepthBehind = 3;
+
+    Platform::Ref<Platform::SpriteRenderer> spriteRenderer;
+    Platform::Ref<DataManager::SavedDataIntObject> levelIndex;
+    int levelEachBg = 3;
+    std::vector<Platform::Sprite> sprites;
+
+    void OnBoardGenerated(ILevelView* board);
+    void StartUpdateBgLayout();
+    void UpdateBg();
+
+  private:
+    Platform::Task IeUpdateView(Platform::Ref<ILevelView> level);
+    Platform::Ref<ILevelView> _levelView;
+    Platform::TaskHandle _task;
+};
+
+}  // namespace GameComponents
