@@ -104,8 +104,8 @@ class Money {
 class IMoneyStore {
   public:
     virtual ~IMoneyStore() = default;
-    virtual DataManager::Money Money() const = 0;
-    virtual void SetMoney(DataManager::Money money) = 0;
+    virtual ::DataManager::Money Money() const = 0;
+    virtual void SetMoney(::DataManager::Money money) = 0;
     virtual Platform::SubscriptionId SubscribeOnMoneyChanged(std::function<void()> handler) = 0;
     virtual void UnsubscribeOnMoneyChanged(Platform::SubscriptionId id) = 0;
 };
@@ -117,8 +117,8 @@ class MoneyStoreObject : public SavedDataDoubleObject, public IMoneyStore {
   public:
     Platform::Event<> OnMoneyChanged;
 
-    DataManager::Money Money() const override { return DataManager::Money(Value()); }
-    void SetMoney(DataManager::Money money) override;
+    ::DataManager::Money Money() const override { return ::DataManager::Money(Value()); }
+    void SetMoney(::DataManager::Money money) override;
     Platform::SubscriptionId SubscribeOnMoneyChanged(std::function<void()> handler) override {
         return OnMoneyChanged.Subscribe(std::move(handler));
     }
@@ -160,7 +160,7 @@ class GoldLabelView : public Platform::Component {
             Platform::Log::WarningCtx(this, "{0} cannot be null!", "target");
             return;
         }
-        if (textView) textView->text = DataManager::Money(target->Value()).ToString(6);
+        if (textView) textView->text = ::DataManager::Money(target->Value()).ToString(6);
     }
 
   private:
