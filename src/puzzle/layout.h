@@ -15,6 +15,7 @@
 #include "platform/render.h"
 #include "platform/task.h"
 #include "puzzle/viewport_padding_data.h"
+#include "services/ads_manager.h"
 
 namespace GameComponents {
 
@@ -44,6 +45,29 @@ class BannerSizeViewEventObject : public Platform::DataAsset {
   public:
     Platform::Event<> OnUpdated;
     void TriggerOnUpdated() { OnUpdated.Invoke(); }
+};
+
+// Keeps a placeholder on the top edge of the banner area at the bottom of the screen and reports
+// when the banner's height changes (until a banner has loaded).
+class BannerSizeView : public Platform::Component {
+    TM_COMPONENT(BannerSizeView)
+  public:
+    Platform::InterfaceObject<AdsManager::IAdsManager> adsManager;
+    Platform::Ref<Platform::GameObject> bannerPlaceHolder;
+    Platform::EventSlot<> onViewUpdated;
+
+    void Setup(Platform::Camera* cam);
+    void RefreshView();
+    // The ad service's banner height in pixels; 0 while there is none.
+    float GetBannerHeight() const;
+    static float ScreenDistanceToWorldDistance(const Platform::Camera& cam, float screenDistance);
+    Platform::Camera* Cam() const { return _cam.Get(); }
+
+  private:
+    void UpdateView(Platform::Camera& cam);
+    Platform::Task IeUpdateView();
+    Platform::Ref<Platform::Camera> _cam;
+    Platform::TaskHandle _task;
 };
 
 struct LevelLayoutSettings {

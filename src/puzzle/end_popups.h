@@ -1,0 +1,90 @@
+#pragma once
+// The popups that end or interrupt a level: the result after a cleared board (with the double
+// reward), the game over after a full tray (revive after an advertisement, or play again) and the
+// second chance of the time challenge. They hold no rules of their own: they show values and hand
+// the player's choice back through the callbacks they were opened with.
+#include <functional>
+#include <string>
+
+#include "persistence/money.h"
+#include "persistence/saved_data_object.h"
+#include "platform/event.h"
+#include "platform/object.h"
+#include "platform/ref.h"
+#include "platform/ui.h"
+#include "puzzle/dollar_fly_up.h"
+#include "services/ads_controller.h"
+#include "services/analytic_controller.h"
+#include "shell/popup.h"
+#include "shell/text_localize.h"
+
+namespace Ui {
+
+class PopupGameOver : public Popup {
+    TM_COMPONENT(PopupGameOver)
+  public:
+    void Open(std::function<void()> callBackWatchedAds, std::function<void()> callBackClose);
+    // The revive's advertisement was watched: revive, then close.
+    void OnWatchedAds();
+    // Play the level again, then close.
+    void PressCancel();
+
+  private:
+    using Popup::Open;
+    // Each opening answers once: the first choice takes both callbacks.
+    std::pair<std::function<void()>, std::function<void()>> TakeCallbacks();
+    std::function<void()> _callBackWatchedAds;
+    std::function<void()> _callBackClose;
+};
+
+class PopupWantMoreTime : public Popup {
+    TM_COMPONENT(PopupWantMoreTime)
+  public:
+    Platform::EventSlot<int> setTimeView;
+
+    void Open(int seconds, std::function<void(bool)> callBack);
+    void OnWatchedAds() { Answer(true); }
+    void PressCancel() { Answer(false); }
+
+  private:
+    using Popup::Open;
+    void Answer(bool moreTime);
+    std::function<void(bool)> _callBack;
+};
+
+class PopupGameResult : public Popup {
+    TM_COMPONENT(PopupGameResult)
+  public:
+    static constexpr int kDoubleRewardCoins = 10;
+
+    Platform::Ref<AdsManager::AdsController> adsController;
+    Platform::Ref<DataManager::MoneyStoreObject> goldInLevel;
+    Platform::Ref<DataManager::MoneyStoreObject> goldData;
+    Platform::Ref<GameComponents::DollarFlyUpController> dollarFlyUpController;
+    Platform::Ref<DataManager::SavedDataIntObject> levelIndex;
+    Platform::Ref<DataManager::SavedDataIntObject> levelIndexToShowAds;
+    Platform::Ref<Platform::Text> doubleBonusView;
+    Platform::Ref<DataManager::SavedDataIntObject> requireLevelIndexToGetPet;
+    Platform::Ref<Platform::Text> requireLevelMessageView;
+    Platform::Ref<Localization::TextLocalizeData> requireLevelMessage;
+    Platform::Ref<Platform::GameObject> groupRequireLevel;
+    Platform::Ref<Platform::GameObject> groupLeaderboard;
+    Platform::EventSlot<> onOpen;
+
+    void Open(std::function<void()> callBack);
+    // Pays the level's gold a second time as ten coins; once per opening.
+    void ClickDoubleReward();
+    void ClickNext();
+    std::string RequireLevelMessage() const;
+    bool Doubled() const { return _doubled; }
+
+  protected:
+    void OnOpen() override;
+
+  private:
+    using Popup::Open;
+    std::function<void()> _callBack;
+    bool _doubled = false;
+};
+
+}  // namespace Ui
