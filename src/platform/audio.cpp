@@ -173,7 +173,7 @@ int NullAudioBackend::PlayVoice(const AudioClip& clip, float volume, float pitch
     const int id = _next++;
     _history.push_back({clip.name, volume, pitch, loop, id});
     const float p = std::max(pitch, 0.01f);
-    _voices.push_back({id, loop ? -1.0f : clip.length / p, volume, pitch});
+    _voices.push_back({id, clip.length / p, loop, volume, pitch});
     return id;
 }
 
@@ -217,8 +217,9 @@ int NullAudioBackend::CountPlayed(const std::string& clip) const {
 
 void NullAudioBackend::Update(float dt) {
     for (auto& v : _voices)
-        if (v.remaining >= 0) v.remaining -= dt;
-    std::erase_if(_voices, [](const Voice& v) { return v.remaining >= 0 && v.remaining <= 1e-6f; });
+        if (!v.loop) v.remaining -= dt;
+    // A little slack so a clip of exactly n frames ends on the n-th frame despite rounding.
+    std::erase_if(_voices, [](const Voice& v) { return !v.loop && v.remaining <= 1e-5f; });
 }
 
 // ---------------------------------------------------------------- Audio

@@ -72,7 +72,8 @@ class NullAudioBackend final : public IAudioBackend {
   private:
     struct Voice {
         int id;
-        float remaining;  // seconds of sound left; < 0: looping
+        float remaining;  // seconds of sound left (unless looping)
+        bool loop;
         float volume;
         float pitch;
     };

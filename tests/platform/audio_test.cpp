@@ -1,0 +1,192 @@
+#include "platform/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/art_names.h"
+#include "support/test_world.h"
+
+namespace {
+using namespace Platform;
+
+class AudioTest : public TestSupport::WorldTest {
+  protected:
+    AudioTest() {
+        backend = std::make_shared<NullAudioBackend>();
+        Audio::SetBackend(backend);
+    }
+    ~AudioTest() override { Audio::SetBackend(nullptr); }
+
+    AudioSource* Source(const char* clipName = Art::kSoundCoin) {
+        auto* s = scene().CreateObject("Speaker")->AddComponent<AudioSource>();
+        s->clip = AudioClip::Named(clipName);
+        return s;
+    }
+    // Lets the sounds run for `seconds` in frames of 1/60 s.
+    void Advance(float seconds) {
+        const int n = static_cast<int>(std::ceil(seconds * 60));
+        for (int i = 0; i < n; ++i) Audio::Update(1.0f / 60);
+    }
+
+    std::shared_ptr<NullAudioBackend> backend;
+};
+
+TEST_F(AudioTest, VoiceLastsTheClipLengthOverThePitchOrForeverWhenLooping) {
+    struct Case {
+        float pitch;
+        bool loop;
+        float lengths;  // clip lengths of time to let pass
+        bool playing;
+    };
+    const Case cases[] = {
+        {1, false, 0.9f, true},  {1, false, 1.1f, false},   {2, false, 0.4f, true},
+        {2, false, 0.6f, false}, {0.5f, false, 1.9f, true}, {1, true, 20, true},
+    };
+    for (const Case& c : cases) {
+        auto* s = Source(Art::kSoundWin);
+        s->pitch = c.pitch;
+        s->loop = c.loop;
+        s->Play();
+        ASSERT_TRUE(s->IsPlaying());
+        Advance(s->clip.length * c.lengths);
+        EXPECT_EQ(s->IsPlaying(), c.playing)
+            << "pitch " << c.pitch << " loop " << c.loop << " after " << c.lengths;
+        const auto& last = backend->History().back();
+        EXPECT_EQ(last.clip, Art::kSoundWin);
+        EXPECT_FLOAT_EQ(last.pitch, c.pitch);
+        EXPECT_EQ(last.loop, c.loop);
+        s->Stop();
+    }
+}
+
+TEST_F(AudioTest, PlayAgainRestartsOnOneVoice) {
+    auto* s = Source();
+    s->Play();
+    s->Play();
+    EXPECT_EQ(backend->CountPlayed(Art::kSoundCoin), 2);
+    EXPECT_EQ(backend->PlayingCount(), 1);
+}
+
+TEST_F(AudioTest, VolumeAndMuteReachPlayingVoicesAndOneShotsKeepTheirScale) {
+    auto* s = Source(Art::kMusicMeadow);
+    s->loop = true;
+    s->volume = 0.8f;
+    s->Play();
+    s->PlayOneShot(AudioClip::Named(Art::kSoundWin), 0.5f);
+    const int loopVoice = backend->History()[0].voice, shotVoice = backend->History()[1].voice;
+    EXPECT_FLOAT_EQ(backend->VoiceVolume(loopVoice), 0.8f);
+    EXPECT_FLOAT_EQ(backend->VoiceVolume(shotVoice), 0.4f);
+
+    struct Step {
+        float volume;
+        bool mute;
+        float loopVolume, shotVolume;
+    };
+    const Step steps[] = {{0, false, 0, 0}, {1, false, 1, 0.5f}, {1, true, 0, 0}, {0.6f, false, 0.6f, 0.3f}};
+    for (const Step& st : steps) {
+        s->volume = st.volume;
+        s->mute = st.mute;
+        Audio::Update(0);
+        EXPECT_FLOAT_EQ(backend->VoiceVolume(loopVoice), st.loopVolume) << st.volume << " mute " << st.mute;
+        EXPECT_FLOAT_EQ(backend->VoiceVolume(shotVoice), st.shotVolume) << st.volume << " mute " << st.mute;
+    }
+    s->pitch = 1.5f;
+    Audio::Update(0);
+    EXPECT_FLOAT_EQ(backend->VoicePitch(loopVoice), 1.5f);
+    EXPECT_FLOAT_EQ(backend->VoicePitch(shotVoice), 1.0f) << "a one-shot keeps its starting pitch";
+}
+
+TEST_F(AudioTest, StopEndsThePlayedClipAndItsOneShots) {
+    auto* s = Source();
+    s->Play();
+    s->PlayOneShot(AudioClip::Named(Art::kSoundWin));
+    s->Stop();
+    EXPECT_FALSE(s->IsPlaying());
+    EXPECT_EQ(backend->PlayingCount(), 0);
+}
+
+TEST_F(AudioTest, OneShotAloneCountsAsPlayingUntilItEnds) {
+    auto* s = Source();
+    s->PlayOneShot(AudioClip::Named(Art::kSoundButton));
+    EXPECT_TRUE(s->IsPlaying());
+    Advance(0.2f);
+    EXPECT_FALSE(s->IsPlaying());
+}
+
+TEST_F(AudioTest, InactiveSourcesDoNotPlayAndGoingInactiveStops) {
+    auto* s = Source();
+    s->Play();
+    s->gameObject()->SetActive(false);
+    EXPECT_EQ(backend->PlayingCount(), 0);
+    s->Play();
+    s->PlayOneShot(AudioClip::Named(Art::kSoundPop));
+    EXPECT_EQ(backend->History().size(), 1u);
+    EXPECT_EQ(logs.Count("Can not play a disabled audio source"), 2);
+}
+
+TEST_F(AudioTest, PlayOnAwakeStartsEachTimeTheSourceBecomesActive) {
+    GameObject* g = scene().CreateObject("Jingle");
+    g->SetActive(false);
+    auto* s = g->AddComponent<AudioSource>();
+    s->clip = AudioClip::Named(Art::kSoundWin);
+    s->playOnAwake = true;
+    EXPECT_EQ(backend->History().size(), 0u);
+    g->SetActive(true);
+    EXPECT_TRUE(s->IsPlaying());
+    g->SetActive(false);
+    g->SetActive(true);
+    EXPECT_EQ(backend->CountPlayed(Art::kSoundWin), 2);
+}
+
+TEST_F(AudioTest, CopiesPlayOnTheirOwnAndADestroyedSourceIsForgotten) {
+    auto* original = Source(Art::kMusicMeadow);
+    original->loop = true;
+    original->Play();
+    auto* copy = Instantiate(*original);
+    EXPECT_FALSE(copy->IsPlaying()) << "a copy does not share the original's voice";
+    copy->Play();
+    copy->Stop();
+    EXPECT_TRUE(original->IsPlaying());
+
+    Destroy(original->gameObject());
+    Frames(1);
+    EXPECT_EQ(backend->PlayingCount(), 0) << "destroying stops the sound";
+    Audio::Update(1.0f / 60);  // must not touch the destroyed source
+}
+
+TEST_F(AudioTest, EmptyClipPlaysNothing) {
+    auto* s = Source();
+    s->clip = {};
+    s->Play();
+    s->PlayOneShot({});
+    EXPECT_TRUE(backend->History().empty());
+    EXPECT_FALSE(s->IsPlaying());
+}
+
+TEST(AudioClips, SoundsMadeInCodeMatchTheirLengthsAndAreAudible) {
+    for (const char* name : Art::kAllSounds) {
+        const AudioClip clip = AudioClip::Named(name);
+        ASSERT_GT(clip.length, 0) << name;
+        const auto pcm = SynthesizeClip(name, 22050);
+        EXPECT_EQ(pcm.size(), static_cast<std::size_t>(std::lround(clip.length * 22050))) << name;
+        int peak = 0;
+        for (auto v : pcm) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        EXPECT_GT(peak, 3000) << name << " is nearly silent";
+        EXPECT_LT(peak, 32767) << name << " clips";
+        // Starts and ends at rest: no click, and the music loop joins up smoothly.
+        EXPECT_LT(std::abs(pcm.front()), 200) << name;
+        EXPECT_LT(std::abs(pcm.back()), 200) << name;
+        EXPECT_EQ(SynthesizeClip(name, 22050), pcm) << name << " is not deterministic";
+    }
+}
+
+TEST(AudioClips, UnknownClipHasNoLengthAndIsReportedOnce) {
+    Platform::LogCapture logs;
+    EXPECT_EQ(AudioClip::Named("no_such_sound_x").length, 0);
+    EXPECT_EQ(AudioClip::Named("no_such_sound_x").length, 0);
+    EXPECT_EQ(logs.Count("Unknown sound clip: no_such_sound_x"), 1);
+    EXPECT_TRUE(SynthesizeClip("no_such_sound_x", 44100).empty());
+}
+
+}  // namespace
