@@ -188,6 +188,10 @@ TEST_P(LocalAdsOverlayTest, CountdownDecidesTheReward) {
     Platform::Button* close = service->CloseButton();
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->gameObject()->Name(), "close");
+    // Taps land on the overlay: the close button where it is drawn, the shade everywhere else.
+    const Platform::Rect r = close->gameObject()->GetComponent<Platform::RectTransform>()->GetScreenRect();
+    EXPECT_EQ(Platform::UiSystem::Raycast({r.x + r.width / 2, r.y + r.height / 2}), close->gameObject());
+    EXPECT_EQ(Platform::UiSystem::Raycast({r.x - 20, r.y - 300})->Name(), "Shade");
 
     Seconds(GetParam().closeAfter);
     EXPECT_EQ(countdown->text, GetParam().closeAfter > 5 ? "Reward earned" : "Reward in 3");
