@@ -122,6 +122,9 @@ struct Region {
     SDL_Texture* texture = nullptr;
     SDL_Rect rect{};
     int border = 0;  // nine-slice border in this region's pixels
+    bool opaque = false;
+    bool inAtlas = false;
+    std::string key;
 };
 
 // Shelf-packed atlas pages. Every picture goes in once, at the size it is drawn.
@@ -148,7 +151,11 @@ class Atlas {
             reg.texture = s ? SDL_CreateTextureFromSurface(_renderer, s) : nullptr;
             if (s) SDL_FreeSurface(s);
             if (!reg.texture) return nullptr;
-            SDL_SetTextureBlendMode(reg.texture, SDL_BLENDMODE_BLEND);
+            // Opaque pictures (backgrounds) are copied without blending: much cheaper.
+            const bool opaque = std::all_of(img.pixels.begin(), img.pixels.end(),
+                                            [](const SdlArt::Pixel& p) { return p.a == 255; });
+            SDL_SetTextureBlendMode(reg.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            reg.opaque = opaque;
             reg.rect = {0, 0, img.width, img.height};
             if (auto old = _own.find(key); old != _own.end()) SDL_DestroyTexture(old->second);
             _own[key] = reg.texture;
@@ -165,9 +172,29 @@ class Atlas {
             bytes[4 * i + 3] = img.pixels[i].a;
         }
         SDL_UpdateTexture(page->texture, &reg.rect, bytes.data(), img.width * 4);
+        reg.inAtlas = true;
+        reg.key = key;
+        _images[key] = img;
         return &(_entries[key] = reg);
     }
-    void Forget(const std::string& key) { _entries.erase(key); }
+    // The picture multiplied by a colour, made once: drawing it needs no colour modulation,
+    // which the software renderer does slowly. Null when too many tints of it exist already.
+    const Region* Tinted(const Region& base, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "#%02x%02x%02x", r, g, b);
+        const std::string key = base.key + suffix;
+        if (const Region* found = Find(key)) return found;
+        auto src = _images.find(base.key);
+        if (src == _images.end()) return nullptr;
+        if (++_tints[base.key] > 12) return nullptr;
+        SdlArt::Image img = src->second;
+        for (auto& p : img.pixels) {
+            p.r = static_cast<std::uint8_t>(p.r * r / 255);
+            p.g = static_cast<std::uint8_t>(p.g * g / 255);
+            p.b = static_cast<std::uint8_t>(p.b * b / 255);
+        }
+        return Add(key, img, base.border);
+    }
     int PageCount() const { return static_cast<int>(_pages.size()); }
 
   private:
@@ -208,6 +235,8 @@ class Atlas {
     std::vector<Page> _pages;
     std::unordered_map<std::string, Region> _entries;
     std::unordered_map<std::string, SDL_Texture*> _own;
+    std::unordered_map<std::string, SdlArt::Image> _images;  // atlas pictures, for tinting
+    std::unordered_map<std::string, int> _tints;
 };
 
 // Fonts by pixel size, with the fallback chain: the rounded face, then a face with wide
@@ -303,6 +332,16 @@ struct SdlBackend::Impl {
     std::map<std::string, bool> warnedSprites;
 
     // ------------------------------------------------------------ pictures
+    std::unordered_map<std::string, int> exactSizes;
+    // Whether a picture may be made at one more exact size (it already exists, or the picture
+    // has not been made at many sizes yet).
+    bool ExactAllowed(const std::string& name, const std::string& key) {
+        if (atlas->Find(key)) return true;
+        int& n = exactSizes[name];
+        if (n >= 24) return false;
+        ++n;
+        return true;
+    }
     const Region* Picture(const std::string& name, float drawW, float drawH, float sliceScale = 0) {
         if (name.rfind("emoji:", 0) == 0) return Emoji(name.substr(6), std::max(drawW, drawH));
         const SdlArt::SpriteInfo info = SdlArt::Info(name);
@@ -324,8 +363,14 @@ struct SdlBackend::Impl {
         } else if (info.baseWidth <= 8) {
             w = h = info.baseWidth;  // flat colours scale for free
         } else {
-            w = SizeBucket(std::min(drawW, 2048.0f));
-            h = SizeBucket(std::min(drawH, 2048.0f));
+            // At the exact size it is drawn, so it is copied, never scaled, frame after frame;
+            // a picture seen at very many sizes (animated) falls back to a few steps.
+            w = std::max(1, static_cast<int>(std::lround(std::min(drawW, 2048.0f))));
+            h = std::max(1, static_cast<int>(std::lround(std::min(drawH, 2048.0f))));
+            if (!ExactAllowed(name, name + "@" + std::to_string(w) + "x" + std::to_string(h) + "b0")) {
+                w = SizeBucket(std::min(drawW, 2048.0f));
+                h = SizeBucket(std::min(drawH, 2048.0f));
+            }
         }
         const std::string key =
             name + "@" + std::to_string(w) + "x" + std::to_string(h) + "b" + std::to_string(border);
@@ -334,8 +379,12 @@ struct SdlBackend::Impl {
     }
 
     const Region* Emoji(const std::string& utf8, float drawPx) {
-        const int px = SizeBucket(std::min(drawPx, 512.0f));
-        const std::string key = "emoji:" + utf8 + "@" + std::to_string(px);
+        int px = std::max(1, static_cast<int>(std::lround(std::min(drawPx, 512.0f))));
+        std::string key = "emoji:" + utf8 + "@" + std::to_string(px);
+        if (!ExactAllowed("emoji:" + utf8, key)) {
+            px = SizeBucket(std::min(drawPx, 512.0f));
+            key = "emoji:" + utf8 + "@" + std::to_string(px);
+        }
         if (const Region* r = atlas->Find(key)) return r;
         TTF_Font* f = fonts.Get(Fonts::Emoji, false, 0);
         if (!f || utf8.empty()) return nullptr;
@@ -532,14 +581,49 @@ struct SdlBackend::Impl {
     void Copy(const Region& r, SDL_FRect dst, Color c, float angle = 0, bool flip = false,
               const SDL_Rect* src = nullptr) {
         if (c.a <= 0.001f || dst.w <= 0 || dst.h <= 0) return;
+        const std::uint8_t cr = ToByte(c.r), cg = ToByte(c.g), cb = ToByte(c.b);
+        if (r.inAtlas && (cr != 255 || cg != 255 || cb != 255))
+            if (const Region* t = atlas->Tinted(r, cr, cg, cb)) {
+                const SDL_Rect* tsrc = nullptr;
+                SDL_Rect shifted;
+                if (src) {
+                    shifted = {src->x - r.rect.x + t->rect.x, src->y - r.rect.y + t->rect.y, src->w, src->h};
+                    tsrc = &shifted;
+                }
+                return Copy(*t, dst, {1, 1, 1, c.a}, angle, flip, tsrc);
+            }
+        if (r.opaque)
+            SDL_SetTextureBlendMode(r.texture, c.a < 0.999f ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(r.texture, ToByte(c.r), ToByte(c.g), ToByte(c.b));
         SDL_SetTextureAlphaMod(r.texture, ToByte(c.a));
         const SDL_Rect& s = src ? *src : r.rect;
-        if (angle == 0 && !flip)
+        if (angle == 0 && !flip && std::abs(dst.w - static_cast<float>(s.w)) < 0.5f &&
+            std::abs(dst.h - static_cast<float>(s.h)) < 0.5f) {
+            // Same size: a plain copy on whole pixels (the fast path of software drawing).
+            const SDL_Rect d{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), s.w,
+                             s.h};
+            SDL_RenderCopy(renderer, r.texture, &s, &d);
+        } else if (angle == 0 && !flip)
             SDL_RenderCopyF(renderer, r.texture, &s, &dst);
         else
             SDL_RenderCopyExF(renderer, r.texture, &s, &dst, angle, nullptr,
                               flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+    // Flat-colour pictures are filled rectangles: no texture, no scaling.
+    bool FillFlat(const std::string& name, SDL_FRect d, Color c) {
+        Color base;
+        if (name == Art::kWhite)
+            base = Color::White();
+        else if (name == Art::kDim)
+            base = {0.08f, 0.05f, 0.12f, 0.55f};
+        else
+            return false;
+        const float a = base.a * c.a;
+        if (a <= 0.001f) return true;
+        SDL_SetRenderDrawColor(renderer, ToByte(base.r * c.r), ToByte(base.g * c.g), ToByte(base.b * c.b),
+                               ToByte(a));
+        SDL_RenderFillRectF(renderer, &d);
+        return true;
     }
     void CopySliced(const Region& r, SDL_FRect d, Color c) {
         const int b = std::min({r.border, r.rect.w / 2, r.rect.h / 2});
@@ -645,6 +729,7 @@ void SdlBackend::Impl::DrawWorld(World& world) {
                         Copy(*ic, SDL_FRect{ix - iw / 2, iy - ih / 2, iw, ih}, tint, angle);
                 }
             } else if (!sr->sprite.Empty()) {
+                if (angle == 0 && FillFlat(sr->sprite.name, dst, Tinted(sr->color, r->alpha))) continue;
                 if (const Region* reg = Picture(sr->sprite.name, w, h))
                     Copy(*reg, dst, Tinted(sr->color, r->alpha), angle, sr->flipX);
             }
@@ -705,7 +790,7 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
             if (auto* im = dynamic_cast<Image*>(gr)) {
                 if (im->sprite.Empty()) {
                     // A plain coloured box.
-                    if (const Region* w = Picture(Art::kWhite, 8, 8)) Copy(*w, d, col);
+                    FillFlat(Art::kWhite, d, col);
                     continue;
                 }
                 if (im->type == ImageType::Sliced) {
@@ -736,6 +821,7 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
                         const float w = std::min(d.w, d.h * ar), h = w / ar;
                         dd = {d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h};
                     }
+                    if (FillFlat(im->sprite.name, dd, col)) continue;
                     if (const Region* reg = Picture(im->sprite.name, dd.w, dd.h)) Copy(*reg, dd, col);
                 }
             } else if (auto* tx = dynamic_cast<Platform::Text*>(gr)) {
