@@ -129,13 +129,17 @@ void LevelGenerator::OnBoardCleared() {
 Platform::Task LevelGenerator::IeOnBoardCleared(Platform::Ref<ILevelView> level) {
     co_await Platform::WaitSeconds(kEndPopupDelay);
     Platform::Ref<Ui::PopupEvent> popups = popupEvent;
-    co_await Platform::WaitUntil([popups] {
+    // Named, not a temporary of the await expression: the compiler mishandles the lifetime of
+    // captured handles in such temporaries.
+    std::function<bool()> giftClosed = [popups] {
         Ui::PopupManager* manager = popups ? popups->PopupManager() : nullptr;
         if (!manager) return true;
         for (Ui::Popup* p : manager->Popups())
             if (auto* gift = dynamic_cast<Ui::PopupGiftDouble*>(p); gift && gift->Showing()) return false;
         return true;
-    });
+    };
+    auto wait = Platform::WaitUntil(giftClosed);
+    co_await wait;
     if (!level || level.Get() != _levelViewInstance.Get()) co_return;
     Ui::PopupGameResult* popup = popups ? popups->GetPopup<Ui::PopupGameResult>() : nullptr;
     if (!popup) co_return;

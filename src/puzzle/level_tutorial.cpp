@@ -1,6 +1,7 @@
 #include "puzzle/level_tutorial.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/log.h"
 
@@ -55,12 +56,17 @@ Platform::Task LevelTutorialView::IeShowTutorial() {
                 hand->SetPosition({at.x, at.y, hand->Position().z});
                 hand->SetActive(true);
             }
+            // Named, not a temporary of the await expression: the compiler mishandles the
+            // lifetime of captured handles in such temporaries.
             Platform::Ref<ILevelView> levelRef = _levelView;
-            co_await Platform::WaitUntil([tile, levelRef] {
+            Platform::Ref<ICellView> tileRef = tile;
+            std::function<bool()> picked = [tileRef, levelRef] {
                 ILevelView* l = levelRef.Get();
                 IBoardView* b = l ? l->BoardView() : nullptr;
-                return !tile.Get() || !b || !OnBoard(*b, tile.Get());
-            });
+                return !tileRef.Get() || !b || !OnBoard(*b, tileRef.Get());
+            };
+            auto wait = Platform::WaitUntil(picked);
+            co_await wait;
         }
     }
     TutorialDone();

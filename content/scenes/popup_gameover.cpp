@@ -1,0 +1,38 @@
+// The game-over popup after a full tray: revive after a rewarded advertisement, or play again.
+#include "platform/art_names.h"
+#include "scenes/puzzle_scene.h"
+#include "scenes/ui_builders.h"
+
+namespace Content {
+
+Ui::PopupGameOver* BuildPopupGameOver(Platform::GameObject* popupRoot, PuzzleScene& out) {
+    Platform::GameObject* root = MakeGroup(popupRoot, "PopupGameOver", Fill());
+    auto* popup = root->AddComponent<Ui::PopupGameOver>();
+    MakeDim(root);
+
+    Platform::GameObject* panel = MakePanel(root, Centred({620, 560}));
+    RectSpec title = Centred({500, 90});
+    title.anchor = {0.5f, 1};
+    title.pos = {0, -80};
+    MakeLabel(panel, "Title", title, "game_over", 52);
+
+    RectSpec reviveAt = Centred({420, 110});
+    reviveAt.anchor = {0.5f, 0};
+    reviveAt.pos = {0, 250};
+    RewardButton revive = MakeRewardButton(panel, "ReviveButton", reviveAt, "revive");
+    revive.reward->onRewardSuccess.AddListener(popup, &Ui::PopupGameOver::OnWatchedAds);
+
+    RectSpec retryAt = Centred({360, 100});
+    retryAt.anchor = {0.5f, 0};
+    retryAt.pos = {0, 110};
+    Platform::Button* retry =
+        MakeButton(panel, "RetryButton", retryAt, "retry", Platform::Art::kButtonOrange);
+    retry->onClick.AddListener(popup, &Ui::PopupGameOver::PressCancel);
+
+    out.gameOver = popup;
+    out.reviveButton = revive.button;
+    out.retryButton = retry;
+    return popup;
+}
+
+}  // namespace Content

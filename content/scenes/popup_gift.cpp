@@ -1,0 +1,77 @@
+// The gift popups: a plain gift, a gift that can be doubled after a rewarded advertisement, the
+// gold shower and the egg time skip.
+#include "persistence/money.h"
+#include "platform/art_names.h"
+#include "puzzle/dollar_fly_up.h"
+#include "scenes/game_content.h"
+#include "scenes/puzzle_scene.h"
+#include "scenes/ui_builders.h"
+
+namespace Content {
+
+namespace {
+
+RectSpec Below(float y, Platform::Vector2 size) {
+    RectSpec r = Centred(size);
+    r.anchor = {0.5f, 0};
+    r.pos = {0, y};
+    return r;
+}
+
+template <typename Gift>
+Gift* MakeGiftPopup(Platform::GameObject* popupRoot, const char* name, Platform::GameObject*& panel) {
+    Platform::GameObject* root = MakeGroup(popupRoot, name, Fill());
+    auto* popup = root->AddComponent<Gift>();
+    MakeDim(root);
+    panel = MakePanel(root, Centred({560, 600}));
+    if constexpr (std::is_base_of_v<Ui::GiftPopupView, Gift>) {
+        popup->avatarGold = Platform::Sprite{Platform::Art::kCoin};
+        popup->avatarHeart = Platform::Sprite{Platform::Art::kHeart};
+        RectSpec avatar = Centred({160, 160});
+        avatar.pos = {0, 90};
+        popup->avatarView = MakeImage(panel, "Avatar", avatar, Platform::Art::kCoin);
+        RectSpec count = Centred({300, 80});
+        count.pos = {0, -30};
+        popup->countView = MakeText(panel, "Count", count, "", 56);
+    }
+    return popup;
+}
+
+}  // namespace
+
+void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out) {
+    Platform::GameObject* panel = nullptr;
+
+    auto* gift = MakeGiftPopup<Ui::PopupGift>(popupRoot, "PopupGift", panel);
+    MakeButton(panel, "ClaimButton", Below(70, {320, 100}), "claim", Platform::Art::kButtonGreen)
+        ->onClick.AddListener(static_cast<Ui::Popup*>(gift), &Ui::Popup::Close);
+    out.gift = gift;
+
+    auto* giftDouble = MakeGiftPopup<Ui::PopupGiftDouble>(popupRoot, "PopupGiftDouble", panel);
+    RewardButton twice = MakeRewardButton(panel, "DoubleButton", Below(180, {400, 100}), "double_reward");
+    twice.reward->onRewardSuccess.AddListener(giftDouble, &Ui::PopupGiftDouble::CloseDouble);
+    MakeButton(panel, "ClaimButton", Below(60, {320, 90}), "claim", Platform::Art::kButtonGreen)
+        ->onClick.AddListener(static_cast<Ui::Popup*>(giftDouble), &Ui::Popup::Close);
+    out.giftDouble = giftDouble;
+
+    auto* getGold = MakeGiftPopup<Ui::PopupGetGold>(popupRoot, "PopupGetGold", panel);
+    getGold->dollarFlyUpController = Platform::Assets::Find<GameComponents::DollarFlyUpController>(
+        PuzzleAssetNames::kDollarFlyUpController);
+    getGold->moneyStoreObject = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    getGold->goldBonus = 100;
+    MakeImage(panel, "Coin", Centred({160, 160}), Platform::Art::kCoin);
+    MakeButton(panel, "ClaimButton", Below(70, {320, 100}), "claim", Platform::Art::kButtonGreen)
+        ->onClick.AddListener(getGold, &Ui::PopupGetGold::AddBonusGoldAndClose);
+    out.getGold = getGold;
+
+    auto* timeTravel = MakeGiftPopup<Ui::PopupTimeTravel>(popupRoot, "PopupTimeTravel", panel);
+    timeTravel->skipSeconds = 3600;
+    timeTravel->secondView = MakeText(panel, "Seconds", Centred({300, 90}), "-1h", 56);
+    RewardButton watch = MakeRewardButton(panel, "SkipButton", Below(180, {400, 100}), "claim");
+    watch.reward->onRewardSuccess.AddListener(timeTravel, &Ui::PopupTimeTravel::OnWatchedAds);
+    MakeButton(panel, "CloseButton", Below(60, {320, 90}), "close", Platform::Art::kButtonGrey)
+        ->onClick.AddListener(static_cast<Ui::Popup*>(timeTravel), &Ui::Popup::Close);
+    out.timeTravel = timeTravel;
+}
+
+}  // namespace Content

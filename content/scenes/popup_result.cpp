@@ -1,0 +1,75 @@
+// The result popup after a cleared board: the level's gold, a doubled payout after a rewarded
+// advertisement (once per opening) and the button to the next level.
+#include "persistence/money.h"
+#include "platform/art_names.h"
+#include "puzzle/dollar_fly_up.h"
+#include "scenes/game_content.h"
+#include "scenes/puzzle_scene.h"
+#include "scenes/ui_builders.h"
+#include "services/service_assets.h"
+#include "shell/text_localize.h"
+
+namespace Content {
+
+namespace {
+RectSpec At(Platform::Vector2 anchor, Platform::Vector2 pos, Platform::Vector2 size) {
+    RectSpec r;
+    r.anchor = anchor;
+    r.pos = pos;
+    r.size = size;
+    return r;
+}
+}  // namespace
+
+Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, PuzzleScene& out) {
+    using namespace PuzzleAssetNames;
+    Platform::GameObject* root = MakeGroup(popupRoot, "PopupGameResult", Fill());
+    auto* popup = root->AddComponent<Ui::PopupGameResult>();
+    const Services::ServiceAssets services = Services::CreateServiceAssets();
+    popup->adsController = services.adsController;
+    popup->goldInLevel = Platform::Assets::Find<DataManager::MoneyStoreObject>(kGoldInLevel);
+    popup->goldData = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    popup->dollarFlyUpController =
+        Platform::Assets::Find<GameComponents::DollarFlyUpController>(kDollarFlyUpController);
+    popup->levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    popup->levelIndexToShowAds =
+        Platform::Assets::Find<DataManager::SavedDataIntObject>(kLevelIndexToShowAds);
+    popup->requireLevelIndexToGetPet =
+        Platform::Assets::Find<DataManager::SavedDataIntObject>(kRequireLevelIndexToGetPet);
+    popup->requireLevelMessage = Localization::FindText("require_level_for_pet");
+    MakeDim(root);
+
+    Platform::GameObject* panel = MakePanel(root, Centred({620, 640}));
+    MakeImage(panel, "Header", At({0.5f, 1}, {0, -10}, {520, 110}), Platform::Art::kPanelHeader, true);
+    MakeLabel(panel, "Title", At({0.5f, 1}, {0, -10}, {500, 90}), "level_complete", 48)->color =
+        Platform::Color::White();
+    MakeImage(panel, "Coin", At({0.5f, 0.5f}, {-110, 110}, {90, 90}), Platform::Art::kCoin);
+    popup->doubleBonusView = MakeText(panel, "GoldInLevel", At({0.5f, 0.5f}, {50, 110}, {240, 90}), "+0", 56);
+
+    popup->groupRequireLevel = MakeGroup(panel, "RequireLevel", At({0.5f, 0.5f}, {0, 10}, {560, 80}));
+    popup->requireLevelMessageView = MakeText(popup->groupRequireLevel.Get(), "Message", Fill(), "", 30);
+    popup->groupLeaderboard = MakeGroup(panel, "Leaderboard", At({0.5f, 0.5f}, {0, 10}, {560, 80}));
+
+    RewardButton twice =
+        MakeRewardButton(panel, "DoubleButton", At({0.5f, 0}, {0, 230}, {420, 100}), "double_reward");
+    twice.reward->onRewardSuccess.AddListener(popup, &Ui::PopupGameResult::ClickDoubleReward);
+    // Paid once per opening: the button goes grey once used and comes back with the next opening.
+    Platform::Ref<Platform::Button> doubleRef(twice.button);
+    twice.reward->onRewardSuccess.AddListener([doubleRef] {
+        if (doubleRef) doubleRef->interactable = false;
+    });
+    popup->onOpen.AddListener([doubleRef] {
+        if (doubleRef) doubleRef->interactable = true;
+    });
+
+    Platform::Button* next = MakeButton(panel, "NextButton", At({0.5f, 0}, {0, 100}, {360, 100}),
+                                        "next_level", Platform::Art::kButtonGreen);
+    next->onClick.AddListener(popup, &Ui::PopupGameResult::ClickNext);
+
+    out.result = popup;
+    out.nextButton = next;
+    out.doubleButton = twice.button;
+    return popup;
+}
+
+}  // namespace Content

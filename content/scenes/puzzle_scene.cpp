@@ -1,0 +1,271 @@
+// The puzzle in the game scene: the level sequence under the level root, the free area between
+// the top bar and the booster bar (with room for the banner), the background that follows the
+// level, the booster buttons, the coins, the end-of-level and gift popups, and autoplay.
+#include "scenes/puzzle_scene.h"
+
+#include "persistence/data_storage.h"
+#include "persistence/money.h"
+#include "platform/art_names.h"
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "puzzle/autoplay.h"
+#include "puzzle/background_view.h"
+#include "puzzle/button_help.h"
+#include "puzzle/layout.h"
+#include "puzzle/level_builder.h"
+#include "puzzle/level_template.h"
+#include "puzzle/level_tutorial.h"
+#include "scenes/game_content.h"
+#include "services/service_assets.h"
+#include "shell/sound_manager.h"
+#include "shell/startup.h"
+#include "shell/toast.h"
+
+namespace Content {
+
+namespace {
+
+using namespace PuzzleAssetNames;
+
+template <typename T>
+T* FindOrCreate(const char* name) {
+    if (T* found = Platform::Assets::Find<T>(name)) return found;
+    return Platform::Assets::Create<T>(name);
+}
+
+template <typename Saved>
+Saved* FindOrMakeSaved(const char* name, DataManager::AbstractDataStorage* store,
+                       typename Saved::ValueType defaultValue) {
+    if (Saved* found = Platform::Assets::Find<Saved>(name)) return found;
+    auto* saved = Platform::Assets::Create<Saved>(name);
+    saved->sourceData = store;
+    saved->dataKey = name;
+    saved->defaultValue = defaultValue;
+    return saved;
+}
+
+void ShowRewardNotReady() {
+    if (auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent))
+        toasts->InvokeEventShowToastRewardNotReady();
+}
+
+// The screen height (pixels from the bottom) of an interface element's lower or upper edge.
+float ScreenEdge(Platform::GameObject* element, bool upper) {
+    auto* rect = element ? element->GetComponent<Platform::RectTransform>() : nullptr;
+    if (!rect) return 0;
+    const Platform::Rect r = rect->GetScreenRect();
+    return upper ? r.y + r.height : r.y;
+}
+
+void WireBooster(const BoosterSlot& slot, GameComponents::LevelGenerator* generator,
+                 AdsManager::AdsManager* ads, void (GameComponents::LevelView::*booster)()) {
+    if (!slot.button) return;
+    auto* help = slot.button->gameObject()->AddComponent<GameComponents::ButtonHelp>();
+    help->numberStore = slot.count;
+    help->adsManager = ads;
+    Platform::Ref<GameComponents::LevelGenerator> gen(generator);
+    help->useBuff.AddListener([gen, booster] {
+        if (!gen) return;
+        if (auto* level = dynamic_cast<GameComponents::LevelView*>(gen->LevelViewInstance()))
+            (level->*booster)();
+    });
+    help->rewardNotReady.AddListener([] { ShowRewardNotReady(); });
+    slot.button->onClick.AddListener(help, &GameComponents::ButtonHelp::OnClick);
+}
+
+void WireInteractable(Platform::EventSlot<bool>& slot, Platform::Button* button) {
+    Platform::Ref<Platform::Button> ref(button);
+    slot.AddListener(std::function<void(bool)>([ref](bool on) {
+        if (ref) ref->interactable = on;
+    }));
+}
+
+// The teaching guide inside the first level: a hand over the group to pick.
+void AddTutorial(GameComponents::LevelView& level, Platform::GameObject* helpBar) {
+    Platform::GameObject* root = level.gameObject()->CreateChild("Tutorial");
+    Platform::GameObject* hand = root->CreateChild("Hand");
+    hand->SetLocalPosition({0, 0, -1});
+    auto* picture = hand->AddComponent<Platform::SpriteRenderer>();
+    picture->sprite = Platform::Sprite{Platform::Art::kHand};
+    picture->size = {1.2f, 1.2f};
+    picture->sortingOrder = 50;
+    hand->SetActive(false);
+    auto* tutorial = root->AddComponent<GameComponents::LevelTutorialView>();
+    tutorial->handView = hand;
+    tutorial->helpBar = helpBar;
+}
+
+}  // namespace
+
+RewardButton MakeRewardButton(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
+                              const std::string& textKey) {
+    RewardButton out;
+    out.button = MakeButton(parent, name, rect, textKey, Platform::Art::kButtonBlue);
+    MakeImage(out.button->gameObject(), "AdsIcon", Centred({56, 56}), "emoji:🎬");
+    out.reward = out.button->gameObject()->AddComponent<AdsManager::ButtonReward>();
+    out.reward->adsManager = Services::CreateServiceAssets().adsManager;
+    out.button->onClick.AddListener(out.reward, &AdsManager::ButtonReward::ShowReward);
+    out.reward->onRewardFailedOpen.AddListener([] { ShowRewardNotReady(); });
+    Platform::Ref<Platform::Image> look(out.button->gameObject()->GetComponent<Platform::Image>());
+    out.reward->onRewardReady.AddListener([look] {
+        if (look) look->sprite = Platform::Sprite{Platform::Art::kButtonBlue};
+    });
+    out.reward->onRewardNotReady.AddListener([look] {
+        if (look) look->sprite = Platform::Sprite{Platform::Art::kButtonGrey};
+    });
+    return out;
+}
+
+PuzzleScene BuildPuzzleScene(GameScene& game) {
+    PuzzleScene out;
+    Platform::Scene& scene = *game.scene;
+
+    // --- data assets -----------------------------------------------------------------
+    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    auto* gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    auto* levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    auto* goldInLevel = FindOrMakeSaved<DataManager::MoneyStoreObject>(kGoldInLevel, gameData, 0.0);
+    FindOrMakeSaved<DataManager::SavedDataIntObject>(kLevelIndexToShowAds, gameData, 3);
+    FindOrMakeSaved<DataManager::SavedDataIntObject>(kRequireLevelIndexToGetPet, gameData, 4);
+    auto* icons = FindOrCreate<GameComponents::IconResources>(kIcons);
+    if (icons->textures.empty()) icons->textures = Puzzle::DefaultIconTextures();
+    auto* coins = FindOrCreate<GameComponents::DollarFlyUpController>(kDollarFlyUpController);
+    auto* bannerEvent = FindOrCreate<GameComponents::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
+    const Services::ServiceAssets services = Services::CreateServiceAssets();
+    auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
+
+    Platform::GameObject* systems = scene.FindRoot("Systems");
+    if (!systems) systems = scene.CreateObject("Systems");
+    Services::CreateServiceObjects(*systems, services, gameData);
+    // Ads start once per run, on the first game scene.
+    auto* adsStart = systems->AddComponent<Shell::AutoInit>();
+    Platform::Ref<AdsManager::AdsController> controller(services.adsController);
+    adsStart->initEvent.AddListener([controller] {
+        static Platform::Ref<AdsManager::AdsController> started;
+        if (!controller || started.Get() == controller.Get()) return;
+        started = controller.Get();
+        controller->Init();
+    });
+
+    // --- cameras and the free area -----------------------------------------------------
+    Platform::GameObject* mainCameraObject = scene.FindRoot("Main Camera");
+    Platform::Camera* camera =
+        mainCameraObject ? mainCameraObject->GetComponent<Platform::Camera>() : nullptr;
+    // A fixed camera that never moves: the anchors measure the screen through it, whatever the
+    // level camera does. Its object stays inactive so it is never the one that draws.
+    Platform::GameObject* layoutCameraObject = scene.CreateObject("LayoutCamera");
+    layoutCameraObject->SetActive(false);
+    layoutCameraObject->SetPosition({0, 0, -10});
+    auto* layoutCamera = layoutCameraObject->AddComponent<Platform::Camera>();
+    layoutCamera->orthographicSize = 10;
+
+    Platform::GameObject* layout = scene.CreateObject("Layout");
+    Platform::GameObject* placeholder = layout->CreateChild("BannerPlaceHolder");
+    placeholder->SetPosition({0, -layoutCamera->orthographicSize, 0});
+    Platform::GameObject* boosterBar =
+        game.shuffle.button ? game.shuffle.button->gameObject()->Parent() : nullptr;
+    Platform::GameObject* topBar = game.canvas ? game.canvas->Find("TopBar") : nullptr;
+    const float bottomPx = ScreenEdge(boosterBar, true);
+    const float topPx =
+        topBar ? ScreenEdge(topBar, false) : static_cast<float>(Platform::Camera::ScreenHeight());
+    Platform::GameObject* botAnchorObject = placeholder->CreateChild("BotAnchor");
+    botAnchorObject->SetLocalPosition(
+        {0, GameComponents::BannerSizeView::ScreenDistanceToWorldDistance(*layoutCamera, bottomPx), 0});
+    auto* botAnchor = botAnchorObject->AddComponent<GameComponents::AnchorViewportView>();
+    botAnchor->cam = layoutCamera;
+    Platform::GameObject* topAnchorObject = layout->CreateChild("TopAnchor");
+    topAnchorObject->SetPosition(layoutCamera->ScreenToWorldPoint({0, topPx, 0}));
+    auto* topAnchor = topAnchorObject->AddComponent<GameComponents::AnchorViewportView>();
+    topAnchor->cam = layoutCamera;
+    auto* freeSpace = layout->AddComponent<GameComponents::FreeSpaceCalculation>();
+    freeSpace->botAnchor = botAnchor;
+    freeSpace->topAnchor = topAnchor;
+
+    auto* banner = layout->AddComponent<GameComponents::BannerSizeView>();
+    banner->adsManager = services.adsManager;
+    banner->bannerPlaceHolder = placeholder;
+    Platform::Ref<GameComponents::BannerSizeViewEventObject> bannerRef(bannerEvent);
+    banner->onViewUpdated.AddListener([bannerRef] {
+        if (bannerRef) bannerRef->TriggerOnUpdated();
+    });
+    auto* bannerStart = layout->AddComponent<Shell::AutoInit>();
+    Platform::Ref<Platform::Camera> layoutCameraRef(layoutCamera);
+    bannerStart->initEvent.AddListener(banner, std::function<void(GameComponents::BannerSizeView&)>(
+                                                   [layoutCameraRef](GameComponents::BannerSizeView& view) {
+                                                       view.Setup(layoutCameraRef.Get());
+                                                   }));
+
+    // --- the level sequence ------------------------------------------------------------
+    auto* generatorObject = game.worldRoot ? game.worldRoot : scene.CreateObject("Level");
+    auto* generator = generatorObject->AddComponent<GameComponents::LevelGenerator>();
+    generator->levelIndex = levelIndex;
+    generator->goldInLevel = goldInLevel;
+    generator->popupEvent = popupEvent;
+    generator->freeSpaceCalculation = freeSpace;
+    generator->bannerSizeViewEventObject = bannerEvent;
+    out.generator = generator;
+
+    Puzzle::LevelBuildSettings settings;
+    settings.iconResource = icons;
+    settings.goldStore = gold;
+    settings.goldInLevelStore = goldInLevel;
+    settings.dollarFlyUpController = coins;
+    settings.popSoundPlayerEvent =
+        Platform::Assets::Find<SoundManager::PopSoundPlayerEvent>(AssetNames::kPopSoundPlayerEvent);
+    settings.camera = camera;
+    auto sequence = Puzzle::LoadLevelSequence(ContentDir() + "/levels");
+    if (!sequence) {
+        Platform::Log::Error("Cannot Load Levels: {0}", sequence.error);
+    } else {
+        auto build = [&](const Puzzle::LevelTemplate& t) {
+            GameComponents::LevelView* level = Puzzle::BuildLevelTemplate(t, settings, scene);
+            WireInteractable(level->methodInteractableButtonShuffle, game.shuffle.button);
+            WireInteractable(level->methodInteractableButtonUndo, game.undo.button);
+            WireInteractable(level->methodInteractableButtonAutoPick, game.autoPick.button);
+            return level;
+        };
+        for (const auto& t : sequence.value->levelUp) generator->boardsLevelUp.emplace_back(build(t));
+        for (const auto& t : sequence.value->loop) generator->boardsLoop.emplace_back(build(t));
+        if (!generator->boardsLevelUp.empty()) AddTutorial(*generator->boardsLevelUp.front(), boosterBar);
+    }
+
+    // --- the background ----------------------------------------------------------------
+    if (Platform::GameObject* backgroundObject = scene.FindRoot("Background")) {
+        auto* background = backgroundObject->AddComponent<GameComponents::BackgroundView>();
+        background->spriteRenderer = backgroundObject->GetComponent<Platform::SpriteRenderer>();
+        background->levelIndex = levelIndex;
+        background->levelEachBg = 3;
+        background->sprites = {Platform::Sprite{Platform::Art::kBgMeadow},
+                               Platform::Sprite{Platform::Art::kBgFarm}};
+        generator->eventBoardGenerated.AddListener(background,
+                                                   &GameComponents::BackgroundView::OnBoardGenerated);
+    }
+
+    // --- boosters and coins ------------------------------------------------------------
+    WireBooster(game.shuffle, generator, services.adsManager, &GameComponents::LevelView::Shuffle);
+    WireBooster(game.undo, generator, services.adsManager, &GameComponents::LevelView::Undo);
+    WireBooster(game.autoPick, generator, services.adsManager, &GameComponents::LevelView::AutoPick);
+    Puzzle::BuildCoinSpawner(scene, coins, camera);
+
+    // --- popups ------------------------------------------------------------------------
+    if (game.popupRoot) {
+        BuildPopupGameResult(game.popupRoot, out);
+        BuildPopupGameOver(game.popupRoot, out);
+        BuildPopupGifts(game.popupRoot, out);
+    }
+
+    // --- autoplay ----------------------------------------------------------------------
+    if (Puzzle::AutoplaySettings().enabled) {
+        auto* driver = systems->AddComponent<Puzzle::AutoplayDriver>();
+        driver->options = Puzzle::AutoplaySettings();
+        driver->generator = generator;
+        driver->gold = gold;
+        driver->nextButton = out.nextButton;
+        driver->reviveButton = out.reviveButton;
+        driver->retryButton = out.retryButton;
+    }
+    return out;
+}
+
+}  // namespace Content

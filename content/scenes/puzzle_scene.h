@@ -1,0 +1,55 @@
+#pragma once
+// The puzzle's part of the game scene: the level sequence, the layout's anchors and banner
+// placeholder, the booster buttons' behaviour, the end-of-level and gift popups, and autoplay.
+#include "platform/object.h"
+#include "puzzle/end_popups.h"
+#include "puzzle/level_generator.h"
+#include "rewards/gifts.h"
+#include "scenes/game_scene.h"
+#include "scenes/ui_builders.h"
+#include "services/ads_controller.h"
+
+namespace Content {
+
+// Names of the puzzle's data assets (the saved ones use their name as their key).
+namespace PuzzleAssetNames {
+inline constexpr const char* kGoldInLevel = "GoldInLevel";                              // MoneyStoreObject
+inline constexpr const char* kLevelIndexToShowAds = "LevelIndexToShowAds";              // SavedDataIntObject
+inline constexpr const char* kRequireLevelIndexToGetPet = "RequireLevelIndexToGetPet";  // SavedDataIntObject
+inline constexpr const char* kIcons = "IconResources";
+inline constexpr const char* kDollarFlyUpController = "DollarFlyUpController";
+inline constexpr const char* kBannerSizeViewEventObject = "BannerSizeViewEventObject";
+}  // namespace PuzzleAssetNames
+
+struct PuzzleScene {
+    GameComponents::LevelGenerator* generator = nullptr;
+    Ui::PopupGameResult* result = nullptr;
+    Ui::PopupGameOver* gameOver = nullptr;
+    Ui::PopupGiftDouble* giftDouble = nullptr;
+    Ui::PopupGift* gift = nullptr;
+    Ui::PopupGetGold* getGold = nullptr;
+    Ui::PopupTimeTravel* timeTravel = nullptr;
+    Platform::Button* nextButton = nullptr;
+    Platform::Button* doubleButton = nullptr;
+    Platform::Button* reviveButton = nullptr;
+    Platform::Button* retryButton = nullptr;
+};
+
+// Adds the puzzle to a built game scene (called from the game scene's builder).
+PuzzleScene BuildPuzzleScene(GameScene& game);
+
+struct RewardButton {
+    Platform::Button* button = nullptr;
+    AdsManager::ButtonReward* reward = nullptr;
+};
+// A button that shows a rewarded advertisement; onRewardSuccess is for the caller to wire. A
+// failure to show tells the player through a toast.
+RewardButton MakeRewardButton(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
+                              const std::string& textKey);
+
+// One file per popup; each puts its popup under the manager's object.
+Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, PuzzleScene& out);
+Ui::PopupGameOver* BuildPopupGameOver(Platform::GameObject* popupRoot, PuzzleScene& out);
+void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out);
+
+}  // namespace Content

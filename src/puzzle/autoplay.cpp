@@ -1,0 +1,211 @@
+#include "puzzle/autoplay.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/app.h"
+#include "platform/camera.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/standins/local_ads.h"
+#include "platform/world.h"
+#include "puzzle/stacking_store_view.h"
+
+namespace Puzzle {
+
+using GameComponents::ICellView;
+using GameComponents::LevelView;
+
+AutoplayOptions& AutoplaySettings() {
+    static AutoplayOptions settings;
+    return settings;
+}
+
+bool ExtractAutoplayOptions(std::vector<std::string>& args, AutoplayOptions& options, std::string& error) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--autoplay") {
+            options.enabled = true;
+        } else if (a == "--autoplay-ads") {
+            options.enabled = true;
+            options.watchAds = true;
+        } else if (a == "--levels") {
+            if (i + 1 >= args.size()) {
+                error = "--levels needs a count";
+                return false;
+            }
+            const std::string& n = args[++i];
+            std::size_t used = 0;
+            int value = 0;
+            try {
+                value = std::stoi(n, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != n.size() || value <= 0) {
+                error = "--levels needs a whole number above 0, not '" + n + "'";
+                return false;
+            }
+            options.levels = value;
+        } else {
+            rest.push_back(a);
+        }
+    }
+    args = std::move(rest);
+    return true;
+}
+
+void AutoplayDriver::Start() {
+    _goldAtRunStart = gold ? gold->Value() : 0.0;
+}
+
+int AutoplayDriver::Cleared() const {
+    return static_cast<int>(
+        std::count_if(_results.begin(), _results.end(), [](const auto& r) { return r.cleared; }));
+}
+int AutoplayDriver::Failed() const {
+    return static_cast<int>(_results.size()) - Cleared();
+}
+double AutoplayDriver::GoldEarned() const {
+    return (gold ? gold->Value() : 0.0) - _goldAtRunStart;
+}
+
+std::string AutoplayDriver::Summary() const {
+    return fmt::format("autoplay: {} levels, {} cleared, {} failed, gold earned {}, frames {}",
+                       _results.size(), Cleared(), Failed(), GoldEarned(), _frames);
+}
+
+void AutoplayDriver::Tap(Platform::Vector2 screen) {
+    Platform::Input::QueuePointerDown(screen);
+    Platform::Input::QueuePointerUp(screen);
+    _cooldown = tapInterval;
+}
+
+bool AutoplayDriver::PressIfShowing(Platform::Button* button) {
+    if (!button || !button->gameObject()->ActiveInHierarchy() || !button->IsInteractable()) return false;
+    auto* rect = button->gameObject()->GetComponent<Platform::RectTransform>();
+    if (!rect) return false;
+    Tap(rect->GetScreenRect().Center());
+    return true;
+}
+
+bool AutoplayDriver::PressAdClose() {
+    auto service =
+        std::dynamic_pointer_cast<Platform::Standins::LocalAdsService>(Platform::Ads::AdsService::Shared());
+    if (!service || !service->Showing()) return false;
+    // A rewarded showing pays only when it runs to its end.
+    if (service->RemainingSeconds() <= 0) PressIfShowing(service->CloseButton());
+    return true;
+}
+
+void AutoplayDriver::BeginLevel() {
+    LevelView* level = generator ? dynamic_cast<LevelView*>(generator->LevelViewInstance()) : nullptr;
+    _levelSeen = level;
+    _cells.clear();
+    if (!level) return;
+    for (auto* cell : level->gameObject()->GetComponentsInChildren<GameComponents::CellView>(true))
+        _cells.push_back(GameComponents::CellRef(cell));
+    _current = AutoplayLevel{};
+    _current.index = generator->CurrentIndex();
+    _goldAtStart = gold ? gold->Value() : 0.0;
+    _levelOpen = true;
+    _boardCleared = false;
+    _bot = StrongBot();
+    Platform::Ref<AutoplayDriver> self(this);
+    // The coins of the last triples are still flying: the level is counted when its result
+    // popup is answered.
+    _clearedSub = level->SubscribeOnBoardCleared([self] {
+        if (self) self->_boardCleared = true;
+    });
+    _revivePresses = 0;
+}
+
+void AutoplayDriver::EndLevel(bool cleared) {
+    if (!_levelOpen) return;
+    _levelOpen = false;
+    _current.cleared = cleared;
+    _current.frames = _frames;
+    _current.gold = (gold ? gold->Value() : 0.0) - _goldAtStart;
+    _results.push_back(_current);
+    std::printf("level %zu index %d %s picks %d gold %g frame %lld\n", _results.size(), _current.index,
+                cleared ? "cleared" : "failed", _current.picks, _current.gold, _current.frames);
+    std::fflush(stdout);
+}
+
+void AutoplayDriver::PlayOneTile(LevelView& level) {
+    GameComponents::IBoardView* board = level.BoardView();
+    auto* tray = dynamic_cast<GameComponents::StackingStoreView*>(level.stackingStoreView.TryValue());
+    if (!board || !tray || !tray->AtRest() || level.ReturningCells() > 0 || tray->StackFull()) return;
+    BotState state;
+    state.maxStackCount = tray->MaxStackCount();
+    for (const auto& ref : tray->Stack())
+        if (ICellView* c = ref.Get()) state.tray.push_back(c->IconIndex());
+    for (const auto& ref : board->ActiveCells()) {
+        ICellView* c = ref.Get();
+        if (!c) continue;
+        const auto it =
+            std::find_if(_cells.begin(), _cells.end(), [c](const auto& r) { return r.Get() == c; });
+        if (it == _cells.end()) continue;
+        BotTile t;
+        t.id = static_cast<int>(it - _cells.begin());
+        t.icon = c->IconIndex();
+        t.min = c->Min();
+        t.max = c->Max();
+        t.deep = c->GetDeep();
+        t.free = board->IsTopCell(*c);
+        state.board.push_back(t);
+    }
+    if (state.board.empty()) return;
+    const int id = _bot.ChooseTile(state);
+    if (id < 0 || id >= static_cast<int>(_cells.size())) return;
+    ICellView* cell = _cells[static_cast<std::size_t>(id)].Get();
+    if (!cell) return;
+    Platform::Camera* cam = Platform::Camera::Main();
+    if (!cam) cam = level.CameraView();
+    if (!cam) return;
+    const Platform::Vector3 p = cam->WorldToScreenPoint(cell->Transform()->Position());
+    ++_current.picks;
+    _revivePresses = 0;
+    Tap({p.x, p.y});
+}
+
+void AutoplayDriver::Update() {
+    ++_frames;
+    if (_ended) return;
+    if (options.levels > 0 && static_cast<int>(_results.size()) >= options.levels) {
+        _ended = true;
+        std::printf("%s\n", Summary().c_str());
+        std::fflush(stdout);
+        Platform::Application::Quit();
+        return;
+    }
+    if (_cooldown > 0) {
+        --_cooldown;
+        return;
+    }
+    if (PressAdClose()) return;
+    if (PressIfShowing(nextButton.Get())) {
+        EndLevel(true);
+        return;
+    }
+    // A revive plays on; a retry ends the level, which is then played again. When no
+    // advertisement can be shown after a few tries, the level is retried.
+    if (options.watchAds && _revivePresses < kMaxRevivePresses && PressIfShowing(reviveButton.Get())) {
+        ++_revivePresses;
+        return;
+    }
+    if (PressIfShowing(retryButton.Get())) {
+        EndLevel(false);
+        return;
+    }
+    auto* level = generator ? dynamic_cast<LevelView*>(generator->LevelViewInstance()) : nullptr;
+    if (!level) return;
+    if (_levelSeen.Get() != level) BeginLevel();
+    if (!_levelOpen || _boardCleared || !level->Playable()) return;
+    PlayOneTile(*level);
+}
+
+}  // namespace Puzzle
