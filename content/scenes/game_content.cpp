@@ -8,6 +8,7 @@
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "scenes/game_scene.h"
+#include "scenes/puzzle_scene.h"
 #include "shell/popup.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
@@ -66,7 +67,7 @@ void RegisterScenes(Platform::World& world) {
     world.RegisterScene(0, "Startup", [](Platform::Scene& scene) { BuildStartupScene(scene); });
     world.RegisterScene(1, "Game", [](Platform::Scene& scene) {
         GameScene game = BuildGameScene(scene);
-        (void)game;  // the puzzle's scene code hooks in here
+        BuildPuzzleScene(game);
     });
 }
 
