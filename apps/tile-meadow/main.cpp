@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/object.h"
+#include "platform/standins/local_ads.h"
 #include "platform/world.h"
+#include "puzzle/autoplay.h"
 #include "scenes/game_content.h"
 #ifdef TM_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
@@ -15,7 +18,14 @@
 
 int main(int argc, char** argv) {
     std::string error;
-    const auto options = Platform::ParseAppOptions(argc, argv, error);
+    // The game's own flags (autoplay) come out first; the rest is the app runner's.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
+        !Platform::Standins::TakeStandinOptions(args, error)) {
+        std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
+        return 2;
+    }
+    const auto options = Platform::ParseAppOptions(args, error);
     if (!options) {
         std::fprintf(stderr, "tile-meadow: %s\n%s", error.c_str(), Platform::AppUsage("tile-meadow").c_str());
         return 2;
