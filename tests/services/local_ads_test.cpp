@@ -322,6 +322,7 @@ TEST(StandinOptionsTest, AdsFailRateIsTakenFromTheCommandLine) {
         EXPECT_DOUBLE_EQ(LocalAdsService::DefaultFailRate(), c.rate) << c.args.back();
     }
     LocalAdsService::SetDefaultFailRate(before);
+    EXPECT_NE(Platform::Standins::StandinUsage().find("--ads-fail-rate R"), std::string::npos);
 }
 
 }  // namespace

@@ -469,4 +469,8 @@ bool TakeStandinOptions(std::vector<std::string>& args, std::string& error) {
     return true;
 }
 
+std::string StandinUsage() {
+    return "  --ads-fail-rate R  share of ad loads the local ad provider fails, 0 to 1 (default 0.1)\n";
+}
+
 }  // namespace Platform::Standins

@@ -142,5 +142,7 @@ class LocalAdsDriver : public Component {
 // (that parser refuses what it does not know): "--ads-fail-rate R" sets the load failure
 // rate of the default ad stand-in. False, with error set, on a bad value.
 bool TakeStandinOptions(std::vector<std::string>& args, std::string& error);
+// Usage lines of those options, to append to the app's own.
+std::string StandinUsage();
 
 }  // namespace Platform::Standins
