@@ -62,7 +62,8 @@ void BM_FullDealOfTheLargestTemplate(benchmark::State& state) {
     }
     state.counters["tiles"] = static_cast<double>(level.tiles.size());
     state.counters["frames"] = frames;
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_FullDealOfTheLargestTemplate)->Unit(benchmark::kMillisecond);
 

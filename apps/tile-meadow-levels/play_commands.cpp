@@ -64,7 +64,9 @@ std::optional<std::uint64_t> Number(const PlayArgs& a, const std::string& key, s
     return v;
 }
 
-fs::path LevelsDir() { return fs::path(TM_CONTENT_DIR) / "levels"; }
+fs::path LevelsDir() {
+    return fs::path(TM_CONTENT_DIR) / "levels";
+}
 
 fs::path Resolve(const std::string& name) {
     if (fs::exists(name)) return name;
@@ -112,8 +114,8 @@ int PlayCommand(int argc, char** argv) {
 
     Platform::Log::SetEnabled(false);
     const RunResult r = RunLevel(*level, path.string(), *seed, *bot);
-    fmt::print("{} \"{}\" seed {}: {} after {} picks, {} frames, {} gold\n", path.string(), level->name, *seed,
-               ToString(r.outcome), r.picks.size(), r.frames, r.goldEarned);
+    fmt::print("{} \"{}\" seed {}: {} after {} picks, {} frames, {} gold\n", path.string(), level->name,
+               *seed, ToString(r.outcome), r.picks.size(), r.frames, r.goldEarned);
     if (r.missedTaps > 0) fmt::print(stderr, "{} tap(s) missed their tile\n", r.missedTaps);
     if (const auto it = a->options.find("trace"); it != a->options.end()) {
         std::ofstream out(it->second);
@@ -153,7 +155,8 @@ int StatsCommand(int argc, char** argv) {
             const PuzzleModel model = PuzzleModel::FromTemplate(level);
             int wins = 0, winnable = 0, picks = 0;
             for (std::uint64_t s = 0; s < *deals; ++s) {
-                fmt::print(stderr, "\r{} deal {}/{}   ", fs::path(level.sourceName).filename().string(), s + 1, *deals);
+                fmt::print(stderr, "\r{} deal {}/{}   ", fs::path(level.sourceName).filename().string(),
+                           s + 1, *deals);
                 auto bot = BotFor(*a, s);
                 const RunResult r = RunLevel(level, level.sourceName, s, *bot);
                 wins += r.outcome == RunOutcome::Cleared ? 1 : 0;
@@ -166,8 +169,8 @@ int StatsCommand(int argc, char** argv) {
             const double n = static_cast<double>(std::max<std::uint64_t>(1, *deals));
             fmt::print(stderr, "\r{:40}\r", "");
             fmt::print("{:>5} {:<16} {:<18} {:>5} {:>6} | {:>5.0f}% {:>10.1f} {:>8.0f}%\n", index,
-                       fs::path(level.sourceName).filename().string(), level.name, level.tiles.size(), layers.size(),
-                       100.0 * wins / n, picks / n, 100.0 * winnable / n);
+                       fs::path(level.sourceName).filename().string(), level.name, level.tiles.size(),
+                       layers.size(), 100.0 * wins / n, picks / n, 100.0 * winnable / n);
             std::fflush(stdout);
             ++index;
         }

@@ -63,7 +63,8 @@ void CellView::SetBrightness(float brightness) {
 }
 
 void CellView::SetGray(float f) {
-    _mpb.SetColor(ColorPropertyID, Platform::Color::Lerp(Platform::Color::Gray(), Platform::Color::White(), f));
+    _mpb.SetColor(ColorPropertyID,
+                  Platform::Color::Lerp(Platform::Color::Gray(), Platform::Color::White(), f));
     Apply();
 }
 

@@ -13,7 +13,9 @@ namespace GameComponents {
 using Platform::Vector2;
 using Platform::Vector3;
 
-void DollarFlyUpController::SetGenerator(DollarFlyUpGenerator* generator) { _generator = generator; }
+void DollarFlyUpController::SetGenerator(DollarFlyUpGenerator* generator) {
+    _generator = generator;
+}
 
 // ------------------------------------------------------------------ coin
 
@@ -36,7 +38,8 @@ Vector3 DollarFlyUp::CurrentPosition() const {
 
 void DollarFlyUp::SetCurrentPosition(Vector3 position) {
     gameObject()->SetLocalPosition(position);
-    if (auto* rt = gameObject()->GetComponent<Platform::RectTransform>()) rt->anchoredPosition = position.XY();
+    if (auto* rt = gameObject()->GetComponent<Platform::RectTransform>())
+        rt->anchoredPosition = position.XY();
 }
 
 void DollarFlyUp::Setup(Vector3 targetPosition, std::function<void()> callback) {
@@ -70,8 +73,12 @@ void DollarFlyUp::Pay() {
     if (callback) callback();
 }
 
-void DollarFlyUp::OnDisable() { Pay(); }
-void DollarFlyUp::OnDestroy() { Pay(); }
+void DollarFlyUp::OnDisable() {
+    Pay();
+}
+void DollarFlyUp::OnDestroy() {
+    Pay();
+}
 
 // ------------------------------------------------------------------ spawner
 
@@ -79,8 +86,12 @@ void DollarFlyUpGenerator::Awake() {
     if (DollarFlyUpController* c = controller.Get()) c->SetGenerator(this);
 }
 
-void DollarFlyUpGenerator::OnDisable() { PayPending(); }
-void DollarFlyUpGenerator::OnDestroy() { PayPending(); }
+void DollarFlyUpGenerator::OnDisable() {
+    PayPending();
+}
+void DollarFlyUpGenerator::OnDestroy() {
+    PayPending();
+}
 
 void DollarFlyUpGenerator::PayPending() {
     auto list = std::move(_releases.list);
@@ -115,7 +126,8 @@ std::optional<Vector2> DollarFlyUpGenerator::ScreenToLocal(Vector2 screen) {
     const Vector2 pivotPoint{drawn.x + drawn.width * rt->pivot.x, drawn.y + drawn.height * rt->pivot.y};
     // The rectangle's own scales make one canvas unit of it this many canvas units on screen.
     float sx = 1, sy = 1;
-    for (const Platform::GameObject* g = gameObject(); g && !g->GetComponent<Platform::Canvas>(); g = g->Parent()) {
+    for (const Platform::GameObject* g = gameObject(); g && !g->GetComponent<Platform::Canvas>();
+         g = g->Parent()) {
         sx *= g->LocalScale().x;
         sy *= g->LocalScale().y;
     }
@@ -147,7 +159,8 @@ Vector3 DollarFlyUpGenerator::TargetLocalPosition(Vector2 fallback) {
 }
 
 void DollarFlyUpGenerator::Generate(Vector2 viewPort, int count, float deltaTime,
-                                    std::function<void()> actionWhenGenerate, std::function<void()> callback) {
+                                    std::function<void()> actionWhenGenerate,
+                                    std::function<void()> callback) {
     if (count <= 0) return;
     const auto payAtOnce = [&] {
         for (int i = 0; i < count; ++i)
@@ -168,8 +181,8 @@ void DollarFlyUpGenerator::Generate(Vector2 viewPort, int count, float deltaTime
     StartCoroutine(IeGenerate(*local, std::move(release), deltaTime, std::move(actionWhenGenerate)));
 }
 
-Platform::Task DollarFlyUpGenerator::IeGenerate(Vector2 local, std::shared_ptr<Release> release, float deltaTime,
-                                                std::function<void()> actionWhenGenerate) {
+Platform::Task DollarFlyUpGenerator::IeGenerate(Vector2 local, std::shared_ptr<Release> release,
+                                                float deltaTime, std::function<void()> actionWhenGenerate) {
     while (release->remaining > 0) {
         --release->remaining;
         DollarFlyUp* coin = template_ ? _pooler.GetObj(template_.Get(), gameObject()) : nullptr;

@@ -75,8 +75,10 @@ class DollarFlyUpGenerator : public Platform::Component {
     // Spawns count coins at the viewport point, one every deltaTime seconds (at least one frame
     // apart); actionWhenGenerate runs as each appears, callback as each lands. An inactive
     // spawner, or a point that cannot be placed in its rectangle (logged), pays at once.
-    void Generate(Platform::Vector2 viewPort, int count, float deltaTime, std::function<void()> actionWhenGenerate,
-                  std::function<void()> callback);
+    // callback may also run when a coin is cut off, as late as the unloading of the scene, so it
+    // must reach scene objects only through weak references (data assets are always there).
+    void Generate(Platform::Vector2 viewPort, int count, float deltaTime,
+                  std::function<void()> actionWhenGenerate, std::function<void()> callback);
     // The point of the spawner's rectangle under a viewport point, or nothing when it cannot be
     // converted (no interface camera, no rectangle on a canvas, a flattened rectangle).
     std::optional<Platform::Vector2> GetLocalPositionFromViewPort(Platform::Vector2 viewPort);

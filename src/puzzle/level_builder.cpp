@@ -1,10 +1,10 @@
 #include "puzzle/level_builder.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
-
-#include <fmt/format.h>
 
 #include "platform/animation.h"
 #include "platform/art_names.h"
@@ -22,11 +22,15 @@ using Platform::GameObject;
 using Platform::Vector2;
 using Platform::Vector3;
 
-std::string DeepObjectName(int deep) { return fmt::format("Deep_{0}", deep); }
-std::string CellObjectName(int index) { return fmt::format("Cell_{0}", index); }
+std::string DeepObjectName(int deep) {
+    return fmt::format("Deep_{0}", deep);
+}
+std::string CellObjectName(int index) {
+    return fmt::format("Cell_{0}", index);
+}
 
 std::vector<Platform::Texture> DefaultIconTextures() {
-    static const char* const kIcons[] = {"🍎", "🍐", "🍊", "🍋", "🍌", "🍉", "🍇", "🍓", "🍒", "🍑",
+    static const char* const kIcons[] = {"🍎",    "🍐", "🍊", "🍋", "🍌", "🍉", "🍇", "🍓",    "🍒",    "🍑",
                                          "🥕", "🌽", "🍄", "🌻", "🌷", "🌸", "🍀", "🥚", "🧀", "🍯"};
     std::vector<Platform::Texture> out;
     for (const char* icon : kIcons) out.push_back({std::string("emoji:") + icon});
@@ -50,7 +54,8 @@ std::shared_ptr<Platform::AnimatorController> MakeFadeIn(
     for (const auto& [deep, paths] : order) {
         const float end = start + settings.layerFadeDuration;
         for (const std::string& path : paths) {
-            hidden->tracks.push_back({path, Platform::AnimProperty::Alpha, Platform::AnimationCurve::Constant(0)});
+            hidden->tracks.push_back(
+                {path, Platform::AnimProperty::Alpha, Platform::AnimationCurve::Constant(0)});
             Platform::AnimationCurve curve;
             curve.AddKey(0, 0);
             curve.AddKey(start, 0, Platform::Ease::OutQuad);
@@ -87,7 +92,8 @@ CellView* AddTileLook(GameObject* g, Vector2 size, Platform::Object* iconResourc
 
 }  // namespace
 
-LevelView* BuildLevelTemplate(const LevelTemplate& level, const LevelBuildSettings& settings, Platform::Scene& scene) {
+LevelView* BuildLevelTemplate(const LevelTemplate& level, const LevelBuildSettings& settings,
+                              Platform::Scene& scene) {
     GameObject* root = scene.CreateObject(fmt::format("Level {0}", level.name));
     root->SetActive(false);
 

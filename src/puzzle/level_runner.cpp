@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "persistence/data_storage.h"
@@ -56,7 +55,8 @@ RunnerAssets Assets() {
         m->dataKey = key;
         return m;
     };
-    RunnerAssets a{money("Gold"), money("GoldInLevel"), SharedAsset<DollarFlyUpController>("LevelRunnerCoins"),
+    RunnerAssets a{money("Gold"), money("GoldInLevel"),
+                   SharedAsset<DollarFlyUpController>("LevelRunnerCoins"),
                    SharedAsset<IconResources>("LevelRunnerIcons")};
     if (a.icons->textures.empty()) a.icons->textures = DefaultIconTextures();
     return a;
@@ -68,7 +68,8 @@ int TileId(const ICellView* cell) {
     const std::string& name = dynamic_cast<const Platform::Component*>(object)->gameObject()->Name();
     const std::string prefix = CellObjectName(0).substr(0, CellObjectName(0).size() - 1);
     int id = -1;
-    if (name.rfind(prefix, 0) == 0) std::from_chars(name.data() + prefix.size(), name.data() + name.size(), id);
+    if (name.rfind(prefix, 0) == 0)
+        std::from_chars(name.data() + prefix.size(), name.data() + name.size(), id);
     return id;
 }
 
@@ -99,7 +100,8 @@ std::string RunResult::TraceJson() const {
     j["maxStackCount"] = maxStackCount;
     j["tiles"] = nlohmann::ordered_json::array();
     for (const RunTile& t : tiles)
-        j["tiles"].push_back({{"id", t.id}, {"x", t.x}, {"y", t.y}, {"z", t.z}, {"w", t.w}, {"h", t.h}, {"icon", t.icon}});
+        j["tiles"].push_back(
+            {{"id", t.id}, {"x", t.x}, {"y", t.y}, {"z", t.z}, {"w", t.w}, {"h", t.h}, {"icon", t.icon}});
     j["picks"] = nlohmann::ordered_json::array();
     for (const RunPick& p : picks)
         j["picks"].push_back({{"tile", p.tile}, {"free", p.free}, {"tray", p.tray}, {"cleared", p.cleared}});
@@ -154,7 +156,8 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
         const TemplateTile& t = level.tiles[static_cast<std::size_t>(id)];
         result.tiles.push_back({id, t.x, t.y, t.z, t.size.x, t.size.y, cell->IconIndex()});
     }
-    std::sort(result.tiles.begin(), result.tiles.end(), [](const RunTile& a, const RunTile& b) { return a.id < b.id; });
+    std::sort(result.tiles.begin(), result.tiles.end(),
+              [](const RunTile& a, const RunTile& b) { return a.id < b.id; });
 
     const auto coinsInFlight = [&] {
         if (spawner->PendingCoins() > 0) return true;

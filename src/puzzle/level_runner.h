@@ -19,10 +19,10 @@ struct RunTile {
 };
 
 struct RunPick {
-    int tile = -1;           // the tile tapped
-    std::vector<int> free;   // tiles free just before the tap
-    std::vector<int> tray;   // tray icons in slot order once the tray is at rest after the tap
-    int cleared = 0;         // triples cleared from the tap until then
+    int tile = -1;          // the tile tapped
+    std::vector<int> free;  // tiles free just before the tap
+    std::vector<int> tray;  // tray icons in slot order once the tray is at rest after the tap
+    int cleared = 0;        // triples cleared from the tap until then
 };
 
 enum class RunOutcome { Cleared, Failed, Stalled };

@@ -214,14 +214,15 @@ void LevelView::Shuffle() {
             if (board->IsTopCell(*c)) free.push_back(c);
         // Bring icons that already wait in the tray up to the free tiles.
         for (int pass = 0; pass < 3 && !free.empty(); ++pass) {
-            ICellView* v = free[static_cast<std::size_t>(Platform::Random::Range(0, static_cast<int>(free.size())))];
+            ICellView* v =
+                free[static_cast<std::size_t>(Platform::Random::Range(0, static_cast<int>(free.size())))];
             std::vector<ICellView*> candidates;
             for (ICellView* c : cells)
                 if (std::find(free.begin(), free.end(), c) == free.end() && trayIcons.count(c->IconIndex()))
                     candidates.push_back(c);
             if (candidates.empty()) continue;
-            ICellView* c =
-                candidates[static_cast<std::size_t>(Platform::Random::Range(0, static_cast<int>(candidates.size())))];
+            ICellView* c = candidates[static_cast<std::size_t>(
+                Platform::Random::Range(0, static_cast<int>(candidates.size())))];
             const int vi = v->IconIndex();
             v->SetIconIndex(c->IconIndex());
             c->SetIconIndex(vi);
@@ -244,8 +245,8 @@ std::optional<CellGroup> LevelView::GetGroupCellCanPick() {
         for (const auto& ref : tray->Stack())
             if (const ICellView* c = ref.Get(); c && c->IconIndex() == icon) ++inTray;
         const int need = 3 - inTray;
-        const int onBoard =
-            static_cast<int>(std::count_if(free.begin(), free.end(), [icon](auto* c) { return c->IconIndex() == icon; }));
+        const int onBoard = static_cast<int>(
+            std::count_if(free.begin(), free.end(), [icon](auto* c) { return c->IconIndex() == icon; }));
         if (freeSlots >= need && onBoard >= need) {
             CellGroup group;
             for (ICellView* c : free)

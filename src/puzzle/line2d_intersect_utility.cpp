@@ -2,7 +2,8 @@
 
 namespace GameComponents {
 
-int Line2DIntersectUtility::SignOfPointWithLine(Platform::Vector2 a, Platform::Vector2 b, Platform::Vector2 m) {
+int Line2DIntersectUtility::SignOfPointWithLine(Platform::Vector2 a, Platform::Vector2 b,
+                                                Platform::Vector2 m) {
     const float cross = (b.x - a.x) * (m.y - a.y) - (b.y - a.y) * (m.x - a.x);
     return cross < 0 ? -1 : 1;
 }

@@ -19,7 +19,9 @@ void Remove(CellList& list, const ICellView* cell) {
 }
 }  // namespace
 
-void StackingStoreView::OnEnable() { StartCoroutine(IeUpdate()); }
+void StackingStoreView::OnEnable() {
+    StartCoroutine(IeUpdate());
+}
 
 Platform::Task StackingStoreView::IeUpdate() {
     bool lastMoved = false;
@@ -39,7 +41,9 @@ float StackingStoreView::StackPercent() const {
     return static_cast<float>(_stack.size()) / static_cast<float>(maxStackCount);
 }
 
-bool StackingStoreView::IsMoving(const ICellView* cell) const { return Contains(_movingCell, cell); }
+bool StackingStoreView::IsMoving(const ICellView* cell) const {
+    return Contains(_movingCell, cell);
+}
 
 void StackingStoreView::AddCell(ICellView* cellView) {
     if (!cellView) return;
@@ -58,7 +62,8 @@ void StackingStoreView::AddCell(ICellView* cellView) {
 }
 
 void StackingStoreView::RemoveCell(ICellView* cellView) {
-    if (IsMoving(cellView)) Platform::Log::ErrorCtx(dynamic_cast<Platform::Object*>(cellView), "Remove Moving Cell");
+    if (IsMoving(cellView))
+        Platform::Log::ErrorCtx(dynamic_cast<Platform::Object*>(cellView), "Remove Moving Cell");
     Remove(_movingCell, cellView);
     Remove(_newCells, cellView);
     Remove(_stack, cellView);
@@ -192,7 +197,8 @@ void StackingStoreView::PayCoin(const ICellView& cell) {
     }
     const Platform::GameObject* t = cell.Transform();
     const Vector2 centre = cell.Center();
-    generator->Generate(GetViewPort(Vector3(centre.x, centre.y, t ? t->Position().z : 0)), 1, 0, nullptr, pay);
+    generator->Generate(GetViewPort(Vector3(centre.x, centre.y, t ? t->Position().z : 0)), 1, 0, nullptr,
+                        pay);
 }
 
 Platform::Vector2 StackingStoreView::GetViewPort(Vector3 worldPos) const {

@@ -67,7 +67,9 @@ class StackingStoreView : public Platform::Component, public IStackingStoreView 
     Platform::SubscriptionId SubscribeOnTripleDestroyed(std::function<void()> handler) override {
         return OnTripleDestroyed.Subscribe(std::move(handler));
     }
-    void UnsubscribeOnTripleDestroyed(Platform::SubscriptionId id) override { OnTripleDestroyed.Unsubscribe(id); }
+    void UnsubscribeOnTripleDestroyed(Platform::SubscriptionId id) override {
+        OnTripleDestroyed.Unsubscribe(id);
+    }
     bool StackFull() const override { return static_cast<int>(_stack.size()) >= maxStackCount; }
     float StackPercent() const override;
     CellList& Stack() override { return _stack; }

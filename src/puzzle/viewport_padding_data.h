@@ -1,9 +1,9 @@
 #pragma once
 // The parts of the viewport that the interface covers at each side, as fractions of its width
 // or height. The level is laid out in what is left.
-#include <string>
-
 #include <fmt/format.h>
+
+#include <string>
 
 namespace GameComponents {
 

@@ -5,9 +5,9 @@
 #include "puzzle_fixture.h"
 
 using namespace GameComponents;
+using Platform::Color;
 using PuzzleTesting::Row;
 using PuzzleTesting::Tile;
-using Platform::Color;
 
 namespace {
 
@@ -19,17 +19,17 @@ TEST_F(BoardTest, OverlapIsStrictAndLayerComesFromRoundedZ) {
         bool overlap;
     };
     const Case cases[] = {
-        {Tile(0, 0), Tile(1, 0), false},             // shared edge
-        {Tile(0, 0), Tile(1, 1), false},             // shared corner
-        {Tile(0, 0), Tile(0.5f, 0.5f), true},        // half offset
-        {Tile(0, 0), Tile(0.999f, 0), true},         // a sliver
-        {Tile(0, 0, 0, 2, 2), Tile(0, 0), true},     // contained
-        {Tile(0, 0), Tile(0, 1.5f), false},          // apart
+        {Tile(0, 0), Tile(1, 0), false},          // shared edge
+        {Tile(0, 0), Tile(1, 1), false},          // shared corner
+        {Tile(0, 0), Tile(0.5f, 0.5f), true},     // half offset
+        {Tile(0, 0), Tile(0.999f, 0), true},      // a sliver
+        {Tile(0, 0, 0, 2, 2), Tile(0, 0), true},  // contained
+        {Tile(0, 0), Tile(0, 1.5f), false},       // apart
         {Tile(0, 0, 0, 3, 1), Tile(1.25f, 0.6f, 0, 0.5f, 0.5f), true},
     };
     for (const Case& c : cases) {
-        Create(Template({Tile(c.a.x, c.a.y, 0, c.a.size.x, c.a.size.y), Tile(c.b.x, c.b.y, 0.1f, c.b.size.x, c.b.size.y),
-                         Tile(20, 20)}));
+        Create(Template({Tile(c.a.x, c.a.y, 0, c.a.size.x, c.a.size.y),
+                         Tile(c.b.x, c.b.y, 0.1f, c.b.size.x, c.b.size.y), Tile(20, 20)}));
         EXPECT_EQ(Cell(0)->CheckCollide(*Cell(1)), c.overlap) << c.b.x << "," << c.b.y;
         EXPECT_EQ(Cell(1)->CheckCollide(*Cell(0)), c.overlap) << c.b.x << "," << c.b.y;
     }
@@ -43,8 +43,8 @@ TEST_F(BoardTest, OverlapIsStrictAndLayerComesFromRoundedZ) {
 
 TEST_F(BoardTest, FreeTilesFollowTheTilesStillOnTheBoard) {
     // 0 covers 1 (half offset, nearer); 2 touches 1 along an edge only; 3 and 4 overlap in one layer.
-    Create(Template({Tile(0, 0, 0), Tile(0.5f, 0.5f, 0.1f), Tile(1.5f, 0.5f, 0), Tile(5, 0, 0.2f), Tile(5.5f, 0, 0.2f),
-                     Tile(9, 9, 0)}));
+    Create(Template({Tile(0, 0, 0), Tile(0.5f, 0.5f, 0.1f), Tile(1.5f, 0.5f, 0), Tile(5, 0, 0.2f),
+                     Tile(5.5f, 0, 0.2f), Tile(9, 9, 0)}));
     board->Init();
     EXPECT_FALSE(board->IsTopCell(*Cell(1)));
     EXPECT_TRUE(board->IsTopCell(*Cell(0)));
@@ -66,12 +66,14 @@ TEST_F(BoardTest, FreeTilesFollowTheTilesStillOnTheBoard) {
 }
 
 TEST_F(BoardTest, InitCollectsActiveTilesInHierarchyOrderAndCountsLayers) {
-    Create(Template({Tile(0, 0, 0), Tile(2, 0, 0), Tile(0, 0, 0.1f), Tile(2, 0, 0.1f), Tile(0, 0, 0.3f), Tile(9, 0, 0.3f)}));
+    Create(Template({Tile(0, 0, 0), Tile(2, 0, 0), Tile(0, 0, 0.1f), Tile(2, 0, 0.1f), Tile(0, 0, 0.3f),
+                     Tile(9, 0, 0.3f)}));
     Cell(3)->gameObject()->SetActive(false);
     board->Init();
     ASSERT_EQ(board->ActiveCells().size(), 5u);
     const int expected[] = {0, 1, 2, 4, 5};
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(board->ActiveCells()[static_cast<std::size_t>(k)].Get(), Cell(expected[k]));
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(board->ActiveCells()[static_cast<std::size_t>(k)].Get(), Cell(expected[k]));
     EXPECT_EQ(board->DeepHaveContent(), 3);
     EXPECT_EQ(board->Deeps().size(), 3u);
 }
@@ -80,7 +82,8 @@ TEST_F(BoardTest, PaintingWritesTheShaderValues) {
     icons->textures = {{"emoji:a"}, {"emoji:b"}, {"emoji:c"}};
     Create(Template(Row(3)));
     CellView* c = Cell(0);
-    const std::pair<int, std::string> iconCases[] = {{0, "emoji:a"}, {2, "emoji:c"}, {3, "emoji:a"}, {7, "emoji:b"}};
+    const std::pair<int, std::string> iconCases[] = {
+        {0, "emoji:a"}, {2, "emoji:c"}, {3, "emoji:a"}, {7, "emoji:b"}};
     for (const auto& [index, texture] : iconCases) {
         c->SetIconIndex(index);
         EXPECT_EQ(c->IconIndex(), index);

@@ -1,11 +1,12 @@
 // Level objects built from templates, and whole deals played headless through them.
+#include "puzzle/level_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/random.h"
 #include "puzzle/deal.h"
-#include "puzzle/level_runner.h"
 #include "puzzle_fixture.h"
 
 using namespace GameComponents;
@@ -16,8 +17,8 @@ namespace {
 class LevelBuilderTest : public PuzzleTesting::PuzzleTest {};
 
 TEST_F(LevelBuilderTest, TemplateIsInactiveAndItsCopyOwnsItsOwnParts) {
-    const auto t = Template({Tile(0, 0, 0.1f), Tile(1, 0, 0.1f), Tile(0.5f, 0, 0), Tile(3, 0, 0.2f), Tile(4, 0, 0.1f),
-                             Tile(5, 0, 0.2f)});
+    const auto t = Template({Tile(0, 0, 0.1f), Tile(1, 0, 0.1f), Tile(0.5f, 0, 0), Tile(3, 0, 0.2f),
+                             Tile(4, 0, 0.1f), Tile(5, 0, 0.2f)});
     LevelView* tmpl = Puzzle::BuildLevelTemplate(t, Settings(), scene());
     EXPECT_FALSE(tmpl->gameObject()->ActiveSelf());
     level = Puzzle::InstantiateLevel(*tmpl);
@@ -31,7 +32,8 @@ TEST_F(LevelBuilderTest, TemplateIsInactiveAndItsCopyOwnsItsOwnParts) {
     EXPECT_EQ(deeps, (std::vector<int>{1, 0, 2}));
     board->Init();
     const int order[] = {0, 1, 4, 2, 3, 5};
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(board->ActiveCells()[static_cast<std::size_t>(k)].Get(), Cell(order[k]));
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(board->ActiveCells()[static_cast<std::size_t>(k)].Get(), Cell(order[k]));
     // References inside the copy point into the copy.
     auto* trayView = dynamic_cast<StackingStoreView*>(level->stackingStoreView.Value());
     ASSERT_NE(trayView, nullptr);
@@ -78,7 +80,8 @@ TEST_P(LevelRunnerTest, DealsAsTheToolDoesAndPlaysToTheEnd) {
     const auto deal = Puzzle::DealIcons(t, random);
     ASSERT_TRUE(deal);
     ASSERT_EQ(r.tiles.size(), t.tiles.size());
-    for (const Puzzle::RunTile& tile : r.tiles) EXPECT_EQ(tile.icon, (*deal)[static_cast<std::size_t>(tile.id)]);
+    for (const Puzzle::RunTile& tile : r.tiles)
+        EXPECT_EQ(tile.icon, (*deal)[static_cast<std::size_t>(tile.id)]);
 
     EXPECT_EQ(r.missedTaps, 0);
     ASSERT_NE(r.outcome, Puzzle::RunOutcome::Stalled);

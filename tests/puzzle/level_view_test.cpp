@@ -10,9 +10,9 @@
 #include "puzzle_fixture.h"
 
 using namespace GameComponents;
+using Platform::LogLevel;
 using PuzzleTesting::Row;
 using PuzzleTesting::Tile;
-using Platform::LogLevel;
 
 namespace {
 
@@ -55,7 +55,9 @@ TEST_F(LevelViewTest, IconsAreDealtInTriplesWithRepeats) {
 TEST_F(LevelViewTest, DealIsTheSharedDealForTheSameRandomDraws) {
     std::vector<Puzzle::TemplateTile> tiles;
     for (int layer = 0; layer < 3; ++layer)
-        for (int i = 0; i < 7; ++i) tiles.push_back(Tile(static_cast<float>(i) * 1.5f, static_cast<float>(layer) * 0.5f, 0.1f * static_cast<float>(layer)));
+        for (int i = 0; i < 7; ++i)
+            tiles.push_back(Tile(static_cast<float>(i) * 1.5f, static_cast<float>(layer) * 0.5f,
+                                 0.1f * static_cast<float>(layer)));
     const auto t = Template(tiles, 7, 0.25f, 0.4f);
     for (std::uint64_t seed : {1u, 2u, 99u}) {
         Create(t);
@@ -65,7 +67,8 @@ TEST_F(LevelViewTest, DealIsTheSharedDealForTheSameRandomDraws) {
         const auto expected = Puzzle::DealIcons(t, same);
         ASSERT_TRUE(expected);
         for (int i = 0; i < static_cast<int>(tiles.size()); ++i)
-            EXPECT_EQ(Cell(i)->IconIndex(), (*expected)[static_cast<std::size_t>(i)]) << seed << " tile " << i;
+            EXPECT_EQ(Cell(i)->IconIndex(), (*expected)[static_cast<std::size_t>(i)])
+                << seed << " tile " << i;
     }
 }
 
@@ -94,7 +97,8 @@ TEST_F(LevelViewTest, TilesListenOnlyOnceTheFadeInHasEnded) {
     Create(Template({Tile(0, 0, 0), Tile(2, 0, 0.1f), Tile(4, 0, 0.2f)}));
     auto* listener = level->gameObject()->CreateChild("Tutorial")->AddComponent<Listener>();
     std::vector<bool> undoButton;
-    level->methodInteractableButtonUndo.AddListener(std::function<void(bool)>([&](bool b) { undoButton.push_back(b); }));
+    level->methodInteractableButtonUndo.AddListener(
+        std::function<void(bool)>([&](bool b) { undoButton.push_back(b); }));
     level->Setup({});
     Press(0);
     EXPECT_TRUE(OnBoard(0));
@@ -176,7 +180,8 @@ TEST_F(LevelViewTest, UndoSlidesTheTileBackLinearlyAndRelistensToIt) {
     for (int frame = 1; frame < 60 && level->ReturningCells() > 0; ++frame) {
         Frames(1);
         t += TestSupport::kFrame;
-        const Platform::Vector3 expected = t < LevelView::kReturnTime ? p0 + (p1 - p0) * (t / LevelView::kReturnTime) : p1;
+        const Platform::Vector3 expected =
+            t < LevelView::kReturnTime ? p0 + (p1 - p0) * (t / LevelView::kReturnTime) : p1;
         const Platform::Vector3 at = Cell(0)->gameObject()->Position();
         EXPECT_NEAR(at.x, expected.x, 1e-4) << frame;
         EXPECT_NEAR(at.y, expected.y, 1e-4) << frame;
@@ -185,7 +190,8 @@ TEST_F(LevelViewTest, UndoSlidesTheTileBackLinearlyAndRelistensToIt) {
     EXPECT_EQ(Cell(0)->gameObject()->Position(), p1);
     EXPECT_EQ(Cell(0)->GetDeep(), 0);
     EXPECT_FALSE(board->IsTopCell(*Cell(1)));
-    EXPECT_EQ(Cell(1)->PropertyBlock().GetColor(CellView::ColorPropertyID), (Platform::Color{0.7f, 0.7f, 0.7f, 1}));
+    EXPECT_EQ(Cell(1)->PropertyBlock().GetColor(CellView::ColorPropertyID),
+              (Platform::Color{0.7f, 0.7f, 0.7f, 1}));
     Press(0);
     EXPECT_FALSE(OnBoard(0));
 }
@@ -279,7 +285,7 @@ TEST_F(LevelViewTest, ShuffleOnAnEmptyBoardOnlyRefreshesTheButtons) {
 
 TEST_F(LevelViewTest, AutoPickTakesAGroupThatFits) {
     struct Case {
-        std::vector<int> icons;     // board tiles, all free
+        std::vector<int> icons;      // board tiles, all free
         std::vector<int> trayFirst;  // tiles picked before auto-pick
         int slots;
         std::vector<int> group;  // the tiles auto-pick chooses
@@ -318,9 +324,11 @@ TEST_F(LevelViewTest, BoosterButtonsFollowTheBoard) {
     Play(Template(Row(6)));
     SetIcons({0, 1, 0, 1, 0, 1});
     bool shuffle = false, undo = true, autoPick = false;
-    level->methodInteractableButtonShuffle.AddListener(std::function<void(bool)>([&](bool b) { shuffle = b; }));
+    level->methodInteractableButtonShuffle.AddListener(
+        std::function<void(bool)>([&](bool b) { shuffle = b; }));
     level->methodInteractableButtonUndo.AddListener(std::function<void(bool)>([&](bool b) { undo = b; }));
-    level->methodInteractableButtonAutoPick.AddListener(std::function<void(bool)>([&](bool b) { autoPick = b; }));
+    level->methodInteractableButtonAutoPick.AddListener(
+        std::function<void(bool)>([&](bool b) { autoPick = b; }));
     Press(0);
     EXPECT_TRUE(shuffle);
     EXPECT_TRUE(undo);

@@ -1,6 +1,8 @@
 // Clearing effects, coins that pay as they land (and when cut short), and the segment test.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "puzzle/cell_destroy_view.h"
 #include "puzzle/dollar_fly_up.h"
 #include "puzzle/line2d_intersect_utility.h"
@@ -40,7 +42,8 @@ class CoinTest : public PuzzleTesting::PuzzleTest {
     CoinTest() { spawner = Puzzle::BuildCoinSpawner(scene(), coins, camera); }
     int ActiveCoins() {
         int n = 0;
-        for (auto* c : spawner->gameObject()->GetComponentsInChildren<DollarFlyUp>()) n += c->Flying() ? 1 : 0;
+        for (auto* c : spawner->gameObject()->GetComponentsInChildren<DollarFlyUp>())
+            n += c->Flying() ? 1 : 0;
         return n;
     }
 
@@ -48,16 +51,20 @@ class CoinTest : public PuzzleTesting::PuzzleTest {
     DollarFlyUpGenerator* spawner = nullptr;
 
   protected:
-    int paid = 0;
+    // Coins still in the air when the test ends pay as the world goes away, after the fixture
+    // itself: the count outlives it.
+    std::shared_ptr<int> paidCount = std::make_shared<int>(0);
+    int& paid = *paidCount;
     std::function<void()> Pay() {
-        return [this] { ++paid; };
+        return [count = paidCount] { ++*count; };
     }
 };
 
 TEST_F(CoinTest, CoinsAppearOnePerFrameAndPayAsTheyLand) {
     ASSERT_EQ(coins->Generator(), spawner);
     int shown = 0;
-    spawner->Generate({0.5f, 0.5f}, 10, 0, [&] { ++shown; }, Pay());
+    spawner->Generate(
+        {0.5f, 0.5f}, 10, 0, [&] { ++shown; }, Pay());
     EXPECT_EQ(shown, 1);
     for (int frame = 1; frame < 10; ++frame) {
         Frames(1);
@@ -71,7 +78,8 @@ TEST_F(CoinTest, CoinsAppearOnePerFrameAndPayAsTheyLand) {
     // The pool reuses the hidden coins.
     spawner->Generate({0.2f, 0.2f}, 3, 0, nullptr, Pay());
     Frames(3);
-    EXPECT_EQ(spawner->gameObject()->GetComponentsInChildren<DollarFlyUp>(true).size(), 11u);  // template + 10
+    EXPECT_EQ(spawner->gameObject()->GetComponentsInChildren<DollarFlyUp>(true).size(),
+              11u);  // template + 10
 }
 
 TEST_F(CoinTest, ACoinWithNoRadiusStandsStillThenFliesStraightToTheCounter) {
@@ -98,7 +106,7 @@ TEST_F(CoinTest, ACoinWithNoRadiusStandsStillThenFliesStraightToTheCounter) {
         EXPECT_GE(p.y, last.y);
         EXPECT_NEAR(p.y * start.x - p.x * start.y, 0, 1e-2);
         const float d = std::abs(p.x - last.x) + std::abs(p.y - last.y);
-        if (d == 0) continue;  // the last frames of time1
+        if (d == 0) continue;                // the last frames of time1
         EXPECT_LE(d, lastDistance + 1e-3f);  // eases out
         lastDistance = d;
         last = p;
@@ -145,7 +153,8 @@ TEST_F(CoinTest, EveryCoinPaysOnceEvenWhenItsFlightIsCutShort) {
                  }
          }},
         {"the spawner is hidden mid-release", [](CoinTest& t) { t.spawner->gameObject()->SetActive(false); }},
-        {"the spawner is destroyed mid-release", [](CoinTest& t) { Platform::Destroy(t.spawner->gameObject()); }},
+        {"the spawner is destroyed mid-release",
+         [](CoinTest& t) { Platform::Destroy(t.spawner->gameObject()); }},
     };
     for (const Case& c : cases) {
         paid = 0;
@@ -177,11 +186,13 @@ TEST_F(CoinTest, ClearingEffectTakesTheTileAndGoesBackToItsPool) {
     ASSERT_TRUE(RunUntil([this] { return tray->Stack().empty(); }));
     auto* generator = tray->cellDestroyViewGenerator.Get();
     std::vector<CellDestroyedAnimView*> shown;
-    for (auto* e : generator->gameObject()->GetComponentsInChildren<CellDestroyedAnimView>()) shown.push_back(e);
+    for (auto* e : generator->gameObject()->GetComponentsInChildren<CellDestroyedAnimView>())
+        shown.push_back(e);
     ASSERT_EQ(shown.size(), 3u);
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(shown[static_cast<std::size_t>(k)]->view.Value()->IconIndex(), 4);
-        EXPECT_EQ(shown[static_cast<std::size_t>(k)]->gameObject()->Position(), Cell(k)->gameObject()->Position());
+        EXPECT_EQ(shown[static_cast<std::size_t>(k)]->gameObject()->Position(),
+                  Cell(k)->gameObject()->Position());
     }
     Frames(static_cast<int>(shown[0]->aliveTime * 60) + 2);
     EXPECT_TRUE(generator->gameObject()->GetComponentsInChildren<CellDestroyedAnimView>().empty());

@@ -91,7 +91,8 @@ class PuzzleTest : public SavedValueTesting::SavedValueTest {
     }
 
     void SetIcons(const std::vector<int>& iconsByTile) {
-        for (std::size_t i = 0; i < iconsByTile.size(); ++i) Cell(static_cast<int>(i))->SetIconIndex(iconsByTile[i]);
+        for (std::size_t i = 0; i < iconsByTile.size(); ++i)
+            Cell(static_cast<int>(i))->SetIconIndex(iconsByTile[i]);
     }
 
     void Press(int i) { Cell(i)->OnPress(); }

@@ -28,10 +28,8 @@ TEST_F(TrayTest, NewTileJoinsTheRunOfItsIcon) {
         std::vector<int> tray;
     };
     const Case cases[] = {
-        {{0, 1, 0}, {0, 0, 1}},
-        {{0, 0, 1, 1}, {0, 0, 1, 1}},
-        {{0, 1, 2}, {0, 1, 2}},
-        {{2, 1, 2, 0, 1}, {2, 2, 1, 1, 0}},
+        {{0, 1, 0}, {0, 0, 1}},       {{0, 0, 1, 1}, {0, 0, 1, 1}},
+        {{0, 1, 2}, {0, 1, 2}},       {{2, 1, 2, 0, 1}, {2, 2, 1, 1, 0}},
         {{3, 4, 4, 3}, {3, 3, 4, 4}},
     };
     for (const Case& c : cases) {
@@ -117,9 +115,9 @@ TEST_F(TrayTest, FullTrayFailsOnlyWhenNoTripleIsLeftAndNothingMoves) {
         int full;
     };
     const Case cases[] = {
-        {{0, 0, 0}, 3, 1, 0},        // the last tile completes a triple
-        {{0, 1, 0, 0}, 4, 1, 0},     // likewise, with another icon waiting
-        {{0, 1, 2}, 3, 0, 1},        // nothing to clear
+        {{0, 0, 0}, 3, 1, 0},     // the last tile completes a triple
+        {{0, 1, 0, 0}, 4, 1, 0},  // likewise, with another icon waiting
+        {{0, 1, 2}, 3, 0, 1},     // nothing to clear
         {{0, 1, 2, 3, 4, 5, 6}, 7, 0, 1},
     };
     for (const Case& c : cases) {
