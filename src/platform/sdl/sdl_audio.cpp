@@ -21,69 +21,119 @@ constexpr int kChannels = 32;
 constexpr float kPitchStep = 1.0f / 32.0f;
 
 class SdlAudioBackend final : public IAudioBackend {
-  public:
+public:
     SdlAudioBackend() {
         Mix_AllocateChannels(kChannels);
-        _owner.assign(kChannels, 0);
+        _voices.resize(kChannels);
         for (const char* name : Art::kAllSounds) _source[name] = SynthesizeClip(name, kRate);
     }
     ~SdlAudioBackend() override {
         Mix_HaltChannel(-1);
+        for (auto& v : _voices) FreeTail(v);
         for (auto& [key, c] : _chunks) Mix_FreeChunk(c.chunk);
         Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);  // balances the start in OpenSdlAudio
     }
 
     int PlayVoice(const AudioClip& clip, float volume, float pitch, bool loop) override {
-        Mix_Chunk* chunk = ChunkFor(clip.name, pitch);
+        Chunk* chunk = ChunkFor(clip.name, pitch);
         if (!chunk) return 0;
-        const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        const int ch = Mix_PlayChannel(-1, chunk->chunk, loop ? -1 : 0);
         if (ch < 0 || ch >= kChannels) return 0;  // every channel busy: drop the sound
         Mix_Volume(ch, ToMixVolume(volume));
-        const int id = _next++;
-        _owner[static_cast<std::size_t>(ch)] = id;
-        return id;
+        auto& v = _voices[static_cast<std::size_t>(ch)];
+        FreeTail(v);
+        v = Voice{_next++, clip.name, chunk->speed, 0.0, SDL_GetTicks64(), loop, nullptr};
+        return v.id;
     }
     void StopVoice(int voice) override {
         if (const int ch = ChannelOf(voice); ch >= 0) {
             Mix_HaltChannel(ch);
-            _owner[static_cast<std::size_t>(ch)] = 0;
+            FreeTail(_voices[static_cast<std::size_t>(ch)]);
+            _voices[static_cast<std::size_t>(ch)].id = 0;
         }
     }
-    void SetVoice(int voice, float volume, float) override {
-        if (const int ch = ChannelOf(voice); ch >= 0) Mix_Volume(ch, ToMixVolume(volume));
+    void SetVoice(int voice, float volume, float pitch) override {
+        const int ch = ChannelOf(voice);
+        if (ch < 0) return;
+        Mix_Volume(ch, ToMixVolume(volume));
+        if (pitch > 0) Repitch(ch, pitch);
     }
     bool VoicePlaying(int voice) const override { return ChannelOf(voice) >= 0; }
     void Update(float) override {
-        for (int ch = 0; ch < kChannels; ++ch)
-            if (_owner[static_cast<std::size_t>(ch)] && !Mix_Playing(ch))
-                _owner[static_cast<std::size_t>(ch)] = 0;
+        for (int ch = 0; ch < kChannels; ++ch) {
+            auto& v = _voices[static_cast<std::size_t>(ch)];
+            if (v.id && !Mix_Playing(ch)) {
+                FreeTail(v);
+                v.id = 0;
+            }
+        }
     }
 
-  private:
+private:
     struct Chunk {
         std::vector<std::int16_t> pcm;  // interleaved stereo; the chunk points into it
         Mix_Chunk* chunk = nullptr;
+        double speed = 1;
     };
+    struct Voice {
+        int id = 0;
+        std::string clip;
+        double speed = 1;
+        double sourcePos = 0;  // source frames played before the current segment
+        Uint64 segmentStart = 0;
+        bool loop = false;
+        Mix_Chunk* tail = nullptr;  // a chunk that starts part-way into a resampled clip
+    };
+    static void FreeTail(Voice& v) {
+        if (v.tail) Mix_FreeChunk(v.tail);  // only the header: the samples belong to a Chunk
+        v.tail = nullptr;
+    }
     static int ToMixVolume(float v) {
         return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
     }
     int ChannelOf(int voice) const {
         if (voice <= 0) return -1;
         for (int ch = 0; ch < kChannels; ++ch)
-            if (_owner[static_cast<std::size_t>(ch)] == voice && Mix_Playing(ch)) return ch;
+            if (_voices[static_cast<std::size_t>(ch)].id == voice && Mix_Playing(ch)) return ch;
         return -1;
     }
-    Mix_Chunk* ChunkFor(const std::string& name, float pitch) {
+    // A new pitch while a sound plays: go on from the same point of the clip at the new speed
+    // (the pitch glide of the pop sound). Looping music keeps its pitch.
+    void Repitch(int ch, float pitch) {
+        auto& v = _voices[static_cast<std::size_t>(ch)];
+        if (v.loop) return;
+        Chunk* c = ChunkFor(v.clip, pitch);
+        if (!c || c->speed == v.speed) return;
+        const Uint64 now = SDL_GetTicks64();
+        const double played =
+            v.sourcePos + static_cast<double>(now - v.segmentStart) / 1000.0 * kRate * v.speed;
+        const std::size_t frames = c->pcm.size() / 2;
+        const auto offset = static_cast<std::size_t>(played / c->speed);
+        if (offset >= frames) return;
+        Mix_Chunk* tail = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data() + 2 * offset),
+                                            static_cast<Uint32>((frames - offset) * 4));
+        if (!tail) return;
+        const int volume = Mix_Volume(ch, -1);
+        Mix_PlayChannel(ch, tail, 0);
+        Mix_Volume(ch, volume);
+        FreeTail(v);
+        v.tail = tail;
+        v.sourcePos = played;
+        v.segmentStart = now;
+        v.speed = c->speed;
+    }
+    Chunk* ChunkFor(const std::string& name, float pitch) {
         auto src = _source.find(name);
         if (src == _source.end() || src->second.empty()) return nullptr;
-        const int step =
-            std::max(1, static_cast<int>(std::lround(std::clamp(pitch, 0.1f, 8.0f) / kPitchStep)));
+        const int step = std::max(1, static_cast<int>(std::lround(std::clamp(pitch, 0.1f, 8.0f) / kPitchStep)));
         const std::string key = name + "@" + std::to_string(step);
-        if (auto it = _chunks.find(key); it != _chunks.end()) return it->second.chunk;
+        if (auto it = _chunks.find(key); it != _chunks.end()) return &it->second;
         const double speed = step * kPitchStep;
         const auto& in = src->second;
         const auto frames = static_cast<std::size_t>(static_cast<double>(in.size()) / speed);
         Chunk c;
+        c.speed = speed;
         c.pcm.resize(frames * 2);
         for (std::size_t i = 0; i < frames; ++i) {
             // Linear interpolation between neighbouring samples.
@@ -94,15 +144,14 @@ class SdlAudioBackend final : public IAudioBackend {
             const auto v = static_cast<std::int16_t>(std::lround(in[i0] * (1 - f) + in[i1] * f));
             c.pcm[2 * i] = c.pcm[2 * i + 1] = v;
         }
-        c.chunk =
-            Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()), static_cast<Uint32>(c.pcm.size() * 2));
+        c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()), static_cast<Uint32>(c.pcm.size() * 2));
         if (!c.chunk) return nullptr;
-        return _chunks.emplace(key, std::move(c)).first->second.chunk;
+        return &_chunks.emplace(key, std::move(c)).first->second;
     }
 
     std::map<std::string, std::vector<std::int16_t>> _source;
     std::map<std::string, Chunk> _chunks;
-    std::vector<int> _owner;  // voice id playing on each channel
+    std::vector<Voice> _voices;  // what plays on each channel
     int _next = 1;
 };
 
