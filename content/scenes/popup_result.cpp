@@ -36,7 +36,7 @@ Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, Puzzl
         Platform::Assets::Find<DataManager::SavedDataIntObject>(kLevelIndexToShowAds);
     popup->requireLevelIndexToGetPet =
         Platform::Assets::Find<DataManager::SavedDataIntObject>(kRequireLevelIndexToGetPet);
-    popup->requireLevelMessage = Localization::FindText("require_level_for_pet");
+    // The pet requirement message comes with the pet farm's texts; until then the line is empty.
     MakeDim(root);
 
     Platform::GameObject* panel = MakePanel(root, Centred({620, 640}));
