@@ -1,5 +1,7 @@
 #include "puzzle/level_view.h"
 
+#include "shell/sound_manager.h"
+
 #include <algorithm>
 #include <set>
 
@@ -111,7 +113,7 @@ void LevelView::TransferCellToStack(ICellView* cellView) {
     // A tile picked again while it returns from an undo belongs to the tray from now on.
     StopReturn(cellView);
     const float pitch = kMinPitch + (kMaxPitch - kMinPitch) * tray->StackPercent();
-    if (playPopSound && popSoundPlayerEvent) playPopSound(popSoundPlayerEvent.Get(), pitch);
+    if (popSoundPlayerEvent) popSoundPlayerEvent->Play(pitch);
     const Vector3 boardPosition = cellView->Transform() ? cellView->Transform()->Position() : Vector3{};
     tray->AddCell(cellView);
     _addedToStackHistory.emplace_back(CellRef(cellView), boardPosition);

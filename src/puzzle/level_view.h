@@ -58,11 +58,6 @@ class LevelView : public Platform::Component, public ILevelView {
     static constexpr float kMinPitch = 0.7f;
     static constexpr float kMaxPitch = 2.5f;
 
-    // Plays the pick sound through the pop-sound access point. A hook, so that the level does not
-    // depend on the sound player being linked in; the sound wiring sets it.
-    using PopSoundHook = void (*)(SoundManager::PopSoundPlayerEvent* event, float pitch);
-    static inline PopSoundHook playPopSound = nullptr;
-
     Platform::Ref<Platform::Camera> cameraView;
     Platform::Ref<SoundManager::PopSoundPlayerEvent> popSoundPlayerEvent;
     Platform::InterfaceObject<IStackingStoreView> stackingStoreView;

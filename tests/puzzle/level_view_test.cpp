@@ -2,6 +2,9 @@
 // boosters, the revive and the booster buttons.
 #include <gtest/gtest.h>
 
+#include "platform/audio.h"
+#include "shell/sound_manager.h"
+
 #include <algorithm>
 #include <map>
 
@@ -118,11 +121,22 @@ TEST_F(LevelViewTest, PicksAreRefusedForCoveredTilesAndAFullTray) {
     // Tile 0 covers tile 1; tiles 2 ... 5 are free.
     Play(Template({Tile(0, 0, 0), Tile(0.5f, 0, 0.1f), Tile(3, 0), Tile(5, 0), Tile(7, 0), Tile(9, 0)}, 3));
     SetIcons({0, 1, 2, 3, 0, 1});
-    std::vector<float> pitches;
-    static std::vector<float>* s_pitches = nullptr;
-    s_pitches = &pitches;
-    LevelView::playPopSound = [](SoundManager::PopSoundPlayerEvent*, float p) { s_pitches->push_back(p); };
-    level->popSoundPlayerEvent = Platform::Assets::Create<SoundManager::PopSoundPlayerEvent>("Pop");
+    // The pick sound goes through the real pop-sound player, heard on the null audio backend.
+    Platform::Audio::SetBackend(std::make_shared<Platform::NullAudioBackend>());
+    auto* popEvent = Platform::Assets::Create<SoundManager::PopSoundPlayerEvent>("Pop");
+    Platform::GameObject* popObject = scene().CreateObject("PopSound");
+    auto* source = popObject->AddComponent<Platform::AudioSource>();
+    source->clip = Platform::AudioClip::Named("pop");
+    auto* player = popObject->AddComponent<SoundManager::PopSoundPlayer>();
+    player->source = source;
+    player->eventObject = popEvent;
+    popEvent->SetInstance(player);
+    level->popSoundPlayerEvent = popEvent;
+    auto pitches = [] {
+        std::vector<float> out;
+        for (const auto& p : Platform::Audio::Null()->History()) out.push_back(p.pitch);
+        return out;
+    };
 
     level->TransferCellToStack(Cell(1));
     EXPECT_TRUE(logs.Contains("Not Top Cell, Cannot Transfer!"));
@@ -134,11 +148,11 @@ TEST_F(LevelViewTest, PicksAreRefusedForCoveredTilesAndAFullTray) {
     Press(1);  // free now, but three tiles fill the tray (still sliding)
     EXPECT_TRUE(logs.Contains("Stack Full!, Cannot Transfer!"));
     EXPECT_TRUE(OnBoard(1));
-    ASSERT_EQ(pitches.size(), 3u);
-    EXPECT_FLOAT_EQ(pitches[0], 0.7f);
-    EXPECT_FLOAT_EQ(pitches[1], 0.7f + 1.8f / 3);
-    EXPECT_FLOAT_EQ(pitches[2], 0.7f + 1.8f * 2 / 3);
-    LevelView::playPopSound = nullptr;
+    const std::vector<float> heard = pitches();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_FLOAT_EQ(heard[0], 0.7f);
+    EXPECT_FLOAT_EQ(heard[1], 0.7f + 1.8f / 3);
+    EXPECT_FLOAT_EQ(heard[2], 0.7f + 1.8f * 2 / 3);
 
     int failed = 0;
     level->OnLevelFailed.Subscribe([&] { ++failed; });
