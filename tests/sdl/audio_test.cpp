@@ -1,10 +1,11 @@
 // The mixer backend on SDL's dummy audio device: sounds start, change and stop.
+#include "platform/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/art_names.h"
-#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_audio.h"
 

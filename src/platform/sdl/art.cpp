@@ -513,6 +513,31 @@ Image Draw(const std::string& n, int width, int height) {
     return img;
 }
 
+Image NineSlice(const Image& src, int border, int width, int height) {
+    if (src.Empty() || width <= 0 || height <= 0) return {};
+    const int b = std::min({border, src.width / 2, src.height / 2});
+    if (b <= 0) return Resample(src, width, height);
+    const int bx = std::min(b, width / 2), by = std::min(b, height / 2);
+    const int sx[4] = {0, b, src.width - b, src.width};
+    const int sy[4] = {0, b, src.height - b, src.height};
+    const int dx[4] = {0, bx, width - bx, width};
+    const int dy[4] = {0, by, height - by, height};
+    Image out(width, height);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const int sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j];
+            const int dw = dx[i + 1] - dx[i], dh = dy[j + 1] - dy[j];
+            if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
+            Image piece(sw, sh);
+            for (int y = 0; y < sh; ++y)
+                for (int x = 0; x < sw; ++x) piece.At(x, y) = src.At(sx[i] + x, sy[j] + y);
+            const Image scaled = (sw == dw && sh == dh) ? piece : Resample(piece, dw, dh);
+            for (int y = 0; y < dh; ++y)
+                for (int x = 0; x < dw; ++x) out.At(dx[i] + x, dy[j] + y) = scaled.At(x, y);
+        }
+    return out;
+}
+
 Image Resample(const Image& src, int width, int height) {
     if (src.Empty() || width <= 0 || height <= 0) return {};
     Image out(width, height);

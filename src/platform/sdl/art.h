@@ -39,6 +39,10 @@ inline constexpr float kTileIconSize = 0.64f;
 // Makes a picture by name at the given size; an empty image for an unknown name.
 Image Draw(const std::string& name, int width, int height);
 
+// A nine-slice picture at its final size: corners copied 1:1 (shrunk only when the box is smaller
+// than two corners), edges and centre stretched.
+Image NineSlice(const Image& src, int border, int width, int height);
+
 // Area-averaging downscale (and bilinear upscale), for emoji strikes and text.
 Image Resample(const Image& src, int width, int height);
 

@@ -21,7 +21,7 @@ constexpr int kChannels = 32;
 constexpr float kPitchStep = 1.0f / 32.0f;
 
 class SdlAudioBackend final : public IAudioBackend {
-public:
+  public:
     SdlAudioBackend() {
         Mix_AllocateChannels(kChannels);
         _voices.resize(kChannels);
@@ -70,7 +70,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Chunk {
         std::vector<std::int16_t> pcm;  // interleaved stereo; the chunk points into it
         Mix_Chunk* chunk = nullptr;
@@ -126,7 +126,8 @@ private:
     Chunk* ChunkFor(const std::string& name, float pitch) {
         auto src = _source.find(name);
         if (src == _source.end() || src->second.empty()) return nullptr;
-        const int step = std::max(1, static_cast<int>(std::lround(std::clamp(pitch, 0.1f, 8.0f) / kPitchStep)));
+        const int step =
+            std::max(1, static_cast<int>(std::lround(std::clamp(pitch, 0.1f, 8.0f) / kPitchStep)));
         const std::string key = name + "@" + std::to_string(step);
         if (auto it = _chunks.find(key); it != _chunks.end()) return &it->second;
         const double speed = step * kPitchStep;
@@ -144,7 +145,8 @@ private:
             const auto v = static_cast<std::int16_t>(std::lround(in[i0] * (1 - f) + in[i1] * f));
             c.pcm[2 * i] = c.pcm[2 * i + 1] = v;
         }
-        c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()), static_cast<Uint32>(c.pcm.size() * 2));
+        c.chunk =
+            Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()), static_cast<Uint32>(c.pcm.size() * 2));
         if (!c.chunk) return nullptr;
         return &_chunks.emplace(key, std::move(c)).first->second;
     }

@@ -177,6 +177,10 @@ class Atlas {
         _images[key] = img;
         return &(_entries[key] = reg);
     }
+    const SdlArt::Image* ImageOf(const std::string& key) const {
+        auto it = _images.find(key);
+        return it == _images.end() ? nullptr : &it->second;
+    }
     // The picture multiplied by a colour, made once: drawing it needs no colour modulation,
     // which the software renderer does slowly. Null when too many tints of it exist already.
     const Region* Tinted(const Region& base, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -794,7 +798,21 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
                     continue;
                 }
                 if (im->type == ImageType::Sliced) {
-                    if (const Region* reg = Picture(im->sprite.name, d.w, d.h, k)) CopySliced(*reg, d, col);
+                    if (const Region* reg = Picture(im->sprite.name, d.w, d.h, k)) {
+                        // Put together once at its final size, a panel is one plain copy.
+                        const int iw = static_cast<int>(std::lround(d.w)),
+                                  ih = static_cast<int>(std::lround(d.h));
+                        const std::string key =
+                            reg->key + "=" + std::to_string(iw) + "x" + std::to_string(ih);
+                        const Region* whole = atlas->Find(key);
+                        if (!whole && iw > 0 && ih > 0 && ExactAllowed(im->sprite.name + "#sliced", key))
+                            if (const SdlArt::Image* base = atlas->ImageOf(reg->key))
+                                whole = atlas->Add(key, SdlArt::NineSlice(*base, reg->border, iw, ih), 0);
+                        if (whole)
+                            Copy(*whole, d, col);
+                        else
+                            CopySliced(*reg, d, col);
+                    }
                 } else if (im->type == ImageType::Filled) {
                     // Filled left to right: the picture is cut, not squeezed.
                     const float f = std::clamp(im->fillAmount, 0.0f, 1.0f);
