@@ -110,22 +110,22 @@ TEST_F(ProgressionTest, TransitionsMoveTheIndexAndLogTheLevelLeft) {
     MakeGenerator({Template(Row(3)), Template(Row(6))}, {Template(Row(9))});
     StartAndPlay();
     struct Step {
-        void (GameComponents::LevelGenerator::*move)();
+        std::function<void(GameComponents::LevelGenerator&)> move;
         int indexAfter;
         const char* logged;  // the passed-level event of the level left
     } steps[] = {
-        {&GameComponents::LevelGenerator::NextLevel, 1, "passed_level_0"},
-        {&GameComponents::LevelGenerator::ReloadLevel, 1, "passed_level_1"},
-        {&GameComponents::LevelGenerator::PreviousLevel, 0, "passed_level_1"},
-        {&GameComponents::LevelGenerator::PreviousLevel, 0, "passed_level_0"},  // stays at 0
-        {&GameComponents::LevelGenerator::NextLevel, 1, "passed_level_0"},
+        {[](GameComponents::LevelGenerator& g) { g.NextLevel(); }, 1, "passed_level_0"},
+        {[](GameComponents::LevelGenerator& g) { g.ReloadLevel(); }, 1, "passed_level_1"},
+        {[](GameComponents::LevelGenerator& g) { g.PreviousLevel(); }, 0, "passed_level_1"},
+        {[](GameComponents::LevelGenerator& g) { g.PreviousLevel(); }, 0, "passed_level_0"},  // stays at 0
+        {[](GameComponents::LevelGenerator& g) { g.NextLevel(); }, 1, "passed_level_0"},
     };
     int next = 0;
     for (const auto& s : steps) {
         Platform::Ref<LevelView> before(Current());
         goldInLevel->SetMoney(30);
         logs.Clear();
-        (generator->*s.move)();
+        s.move(*generator);
         EXPECT_EQ(levelIndex->Value(), s.indexAfter);
         EXPECT_EQ(nextEvents, ++next);
         EXPECT_NE(Current(), before.Get()) << "every transition makes a fresh level";
