@@ -376,3 +376,27 @@ TEST_F(SdlInterfaceTest, StretchedDimCoversTheWholeScreenTranslucently) {
     }
 }
 }  // namespace
+
+namespace {
+// Black text on the black clear colour is invisible unless its outline is drawn, in the
+// outline's own colour (a light outline around dark text cannot come from tinting the text).
+TEST_F(SdlInterfaceTest, OutlineIsDrawnInItsOwnColourAroundTheText) {
+    auto* rt = Element(canvas->gameObject(), {0, 0}, {500, 100});
+    auto* t = rt->gameObject()->AddComponent<Text>();
+    t->text = "Outline";
+    t->fontSize = 48;
+    t->color = {0, 0, 0, 1};
+    Draw();
+    EXPECT_EQ(LitPixels(110, 590, 610, 690), 0);
+    t->outlineColor = {1, 1, 0.5f, 1};
+    Draw();
+    EXPECT_GT(LitPixels(110, 590, 610, 690), 100);
+    bool yellowish = false;
+    for (int x = 110; x < 610 && !yellowish; ++x)
+        for (int y = 600; y < 680 && !yellowish; ++y) {
+            const Rgb p = AtScreen(x, y);
+            yellowish = p.r > 200 && p.g > 200 && p.b < 160;
+        }
+    EXPECT_TRUE(yellowish);
+}
+}  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <optional>
 
 #include "platform/art_names.h"
 
@@ -72,10 +73,21 @@ class Painter {
     int W() const { return _img.width; }
     int H() const { return _img.height; }
     // Blends colour(x, y) weighted by coverage(x, y) over every pixel (pixel centres).
+    // Only pixels inside the box (x0, y0, x1, y1) are visited when one is given.
+    struct Box {
+        float x0, y0, x1, y1;
+    };
     void Paint(const std::function<float(float, float)>& coverage,
-               const std::function<C(float, float)>& colour) {
-        for (int y = 0; y < _img.height; ++y)
-            for (int x = 0; x < _img.width; ++x) {
+               const std::function<C(float, float)>& colour, std::optional<Box> box = std::nullopt) {
+        int xa = 0, ya = 0, xb = _img.width, yb = _img.height;
+        if (box) {
+            xa = std::clamp(static_cast<int>(std::floor(box->x0)), 0, _img.width);
+            ya = std::clamp(static_cast<int>(std::floor(box->y0)), 0, _img.height);
+            xb = std::clamp(static_cast<int>(std::ceil(box->x1)) + 1, 0, _img.width);
+            yb = std::clamp(static_cast<int>(std::ceil(box->y1)) + 1, 0, _img.height);
+        }
+        for (int y = ya; y < yb; ++y)
+            for (int x = xa; x < xb; ++x) {
                 const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
                 const float k = coverage(px, py);
                 if (k <= 0) continue;
@@ -84,8 +96,10 @@ class Painter {
                 Over(_img.At(x, y), c);
             }
     }
-    void Paint(const std::function<float(float, float)>& coverage, C colour) {
-        Paint(coverage, [colour](float, float) { return colour; });
+    void Paint(const std::function<float(float, float)>& coverage, C colour,
+               std::optional<Box> box = std::nullopt) {
+        Paint(
+            coverage, [colour](float, float) { return colour; }, box);
     }
 
   private:
@@ -301,7 +315,7 @@ void DrawBackground(Image& img, bool farm) {
                      SdRoundRect(x, y, cx, cy + k * 0.55f, k * 1.9f, k * 0.4f, k * 0.4f)});
                 return Cover(d);
             },
-            C{1, 1, 1, 0.85f});
+            C{1, 1, 1, 0.85f}, Painter::Box{cx - k * 3, cy - k * 1.2f, cx + k * 3, cy + k * 1.2f});
     }
     // Rolling hills, far to near.
     struct Layer {
@@ -347,8 +361,10 @@ void DrawBackground(Image& img, bool farm) {
         const float fx = next() * w, fy = h * (0.8f + next() * 0.19f),
                     fr = std::max(1.5f, w * (0.004f + next() * 0.004f));
         const C col = petals[static_cast<int>(next() * 4) % 4];
-        p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, fr)); }, col);
-        p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, fr * 0.4f)); }, Hex(0xFFC940));
+        const Painter::Box around{fx - fr - 1, fy - fr - 1, fx + fr + 1, fy + fr + 1};
+        p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, fr)); }, col, around);
+        p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, fr * 0.4f)); }, Hex(0xFFC940),
+                around);
     }
 }
 

@@ -646,23 +646,25 @@ struct SdlBackend::Impl {
                 if (s.w > 0 && s.h > 0 && o.w > 0 && o.h > 0) Copy(r, o, c, 0, false, &s);
             }
     }
-    void DrawText(const TextTexture& t, float x, float y, float scale, Color c, Color outline) {
-        const SDL_FRect dst{x, y, static_cast<float>(t.w) * scale, static_cast<float>(t.h) * scale};
-        if (outline.a > 0.01f) {
-            const float o = std::max(1.0f, static_cast<float>(t.h) * scale / 14);
-            SDL_SetTextureColorMod(t.texture, ToByte(outline.r / std::max(c.r, 0.01f)),
-                                   ToByte(outline.g / std::max(c.g, 0.01f)),
-                                   ToByte(outline.b / std::max(c.b, 0.01f)));
-            SDL_SetTextureAlphaMod(t.texture, ToByte(outline.a * c.a));
+    // A label, with an outline drawn first from a copy of it in the outline's colour.
+    void DrawText(const TextTexture& t, const TextTexture* outline, float x, float y, float alpha,
+                  float outlineAlpha) {
+        const SDL_FRect dst{x, y, static_cast<float>(t.w), static_cast<float>(t.h)};
+        if (outline && outlineAlpha > 0.01f) {
+            const float o = std::max(1.0f, static_cast<float>(t.h) / 16);
+            SDL_SetTextureAlphaMod(outline->texture, ToByte(outlineAlpha * alpha));
             for (int k = 0; k < 8; ++k) {
                 const float a = static_cast<float>(k) * 0.785398f;
-                SDL_FRect od{dst.x + std::cos(a) * o, dst.y + std::sin(a) * o, dst.w, dst.h};
-                SDL_RenderCopyF(renderer, t.texture, nullptr, &od);
+                const SDL_Rect od{static_cast<int>(std::lround(dst.x + std::cos(a) * o)),
+                                  static_cast<int>(std::lround(dst.y + std::sin(a) * o)), outline->w,
+                                  outline->h};
+                SDL_RenderCopy(renderer, outline->texture, nullptr, &od);
             }
         }
-        SDL_SetTextureColorMod(t.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t.texture, ToByte(c.a));
-        SDL_RenderCopyF(renderer, t.texture, nullptr, &dst);
+        SDL_SetTextureAlphaMod(t.texture, ToByte(alpha));
+        const SDL_Rect d{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), t.w,
+                         t.h};
+        SDL_RenderCopy(renderer, t.texture, nullptr, &d);
     }
 
     void DrawWorld(World& world);
@@ -747,8 +749,10 @@ void SdlBackend::Impl::DrawWorld(World& world) {
             const float x = tr->align == TextAlign::Left     ? c.x
                             : tr->align == TextAlign::Center ? c.x - w / 2
                                                              : c.x - w;
-            DrawText(*t, x, c.y - h / 2, 1, Color{1, 1, 1, tr->color.a * r->alpha},
-                     Color{0.25f, 0.15f, 0.1f, 0.8f});
+            // World labels sit on busy backgrounds: a soft dark outline keeps them readable.
+            const Color outline{0.25f, 0.15f, 0.1f, 0.8f};
+            const TextTexture* o = TextTex(tr->text, px, tr->bold, 0, static_cast<int>(tr->align), outline);
+            DrawText(*t, o, x, c.y - h / 2, tr->color.a * r->alpha, outline.a);
         } else if (auto* pe = dynamic_cast<ParticleEmitter*>(r)) {
             if (pe->Particles().empty() || pe->sprite.Empty()) continue;
             const float typical = pe->startSize * ppu;
@@ -856,7 +860,12 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
                 const float tw = static_cast<float>(t->w), th = static_cast<float>(t->h);
                 const float x = col3 == 0 ? d.x : col3 == 1 ? d.x + (d.w - tw) / 2 : d.x + d.w - tw;
                 const float y = row3 == 0 ? d.y : row3 == 1 ? d.y + (d.h - th) / 2 : d.y + d.h - th;
-                DrawText(*t, std::round(x), std::round(y), 1, Color{1, 1, 1, col.a}, tx->outlineColor);
+                const TextTexture* o =
+                    tx->outlineColor.a > 0.01f
+                        ? TextTex(tx->text, ipx, tx->bold, tx->wrap ? static_cast<int>(std::floor(d.w)) : 0,
+                                  col3, tx->outlineColor)
+                        : nullptr;
+                DrawText(*t, o, x, y, col.a, tx->outlineColor.a);
             }
         }
         if (g.GetComponent<Mask>()) {
