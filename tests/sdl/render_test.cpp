@@ -15,6 +15,7 @@
 
 #include "platform/art_names.h"
 #include "platform/camera.h"
+#include "platform/input.h"
 #include "platform/particles.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui.h"
@@ -398,5 +399,79 @@ TEST_F(SdlInterfaceTest, OutlineIsDrawnInItsOwnColourAroundTheText) {
             yellowish = p.r > 200 && p.g > 200 && p.b < 160;
         }
     EXPECT_TRUE(yellowish);
+}
+}  // namespace
+
+namespace {
+// Window events become the game's input (bottom-left pixels) and lifecycle events.
+TEST_F(SdlRenderTest, MouseTouchKeysAndWindowEventsAreTranslated) {
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    auto poll = [&] {
+        std::vector<AppEvent> events;
+        backend->PollEvents(events);
+        Frames(1);
+        return events;
+    };
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 200;
+    push(e);
+    poll();
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::MousePosition(), (Vector2{100, 1280 - 200}));
+    e.type = SDL_MOUSEBUTTONUP;
+    push(e);
+    poll();
+    EXPECT_FALSE(Input::GetMouseButton(0));
+
+    // A finger at the right quarter, near the top; a second finger is ignored.
+    SDL_Event f{};
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.fingerId = 7;
+    f.tfinger.x = 0.75f;
+    f.tfinger.y = 0.25f;
+    push(f);
+    SDL_Event g = f;
+    g.tfinger.fingerId = 8;
+    g.tfinger.x = 0.1f;
+    push(g);
+    poll();
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::MousePosition(), (Vector2{540, 960}));
+    f.type = SDL_FINGERUP;
+    push(f);
+    poll();
+    EXPECT_FALSE(Input::GetMouseButton(0));
+
+    for (SDL_Keycode back : {SDLK_ESCAPE, SDLK_AC_BACK}) {
+        SDL_Event k{};
+        k.type = SDL_KEYDOWN;
+        k.key.keysym.sym = back;
+        push(k);
+        std::vector<AppEvent> events;
+        backend->PollEvents(events);
+        bool seen = false;
+        class Watch : public Component {
+            TM_COMPONENT(Watch)
+          public:
+            bool* seen = nullptr;
+            void Update() override { *seen = *seen || Input::GetKeyDown(Key::Back); }
+        };
+        auto* w = scene().CreateObject("Watch")->AddComponent<Watch>();
+        w->seen = &seen;
+        Frames(1);
+        EXPECT_TRUE(seen) << back;
+        Destroy(w->gameObject());
+        k.type = SDL_KEYUP;
+        push(k);
+        poll();
+    }
+
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    push(q);
+    EXPECT_EQ(poll(), std::vector<AppEvent>{AppEvent::CloseRequested});
 }
 }  // namespace
