@@ -201,7 +201,11 @@ int App::Run() {
         if (background) Pause(true);
         if (closing) break;
         if (background && !Application::RunInBackground()) {
-            // Nothing runs while away; just wait for the window to come back.
+            // Nothing runs while away; a visible but unfocused window keeps showing the game.
+            if (!_minimized) {
+                _backend.Render(_world);
+                _backend.Present();
+            }
             _backend.Sleep(0.05);
             last = _backend.Now();
             continue;

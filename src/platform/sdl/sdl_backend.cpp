@@ -917,6 +917,11 @@ bool SdlBackend::Init(const AppOptions&) {
         return false;
     }
     SDL_SetWindowMinimumSize(m.window, 180, 320);
+    // The window's icon: a tile, drawn like the ones on the board.
+    if (SDL_Surface* icon = ImageToSurface(SdlArt::Draw(Art::kTile, 64, 64))) {
+        SDL_SetWindowIcon(m.window, icon);
+        SDL_FreeSurface(icon);
+    }
     const Uint32 vs = _options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | vs);
     if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
