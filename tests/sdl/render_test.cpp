@@ -475,3 +475,18 @@ TEST_F(SdlRenderTest, MouseTouchKeysAndWindowEventsAreTranslated) {
     EXPECT_EQ(poll(), std::vector<AppEvent>{AppEvent::CloseRequested});
 }
 }  // namespace
+
+namespace {
+// A board stretched wide in the world keeps round corners instead of stretched ones.
+TEST_F(SdlRenderTest, StretchedWorldBoardKeepsRoundCorners) {
+    auto* tray = Box({0, 0, 0}, Color::White(), Art::kTray);
+    tray->size = {5, 1};  // 640 x 128 pixels
+    Draw();
+    // Corner of the box: empty. Half way along the short side, near the edge: the board.
+    EXPECT_TRUE(Near(AtScreen(40 + 2, 576 + 2), {0, 0, 0}, 30));
+    const Rgb edge = AtScreen(40 + 12, 640);
+    EXPECT_GT(edge.r, 80) << "the left end is drawn, not squeezed to a sliver";
+    // The corner is small: the top edge is already straight 40 pixels in.
+    EXPECT_GT(AtScreen(40 + 40, 576 + 8).r, 80);
+}
+}  // namespace

@@ -667,6 +667,23 @@ struct SdlBackend::Impl {
         SDL_RenderCopy(renderer, t.texture, nullptr, &d);
     }
 
+    // Nine-sliced with corners at `scale` times their designed size; put together once at its
+    // final size, so a panel is one plain copy.
+    void DrawSliced(const std::string& name, SDL_FRect d, Color col, float scale) {
+        const Region* reg = Picture(name, d.w, d.h, scale);
+        if (!reg) return;
+        const int iw = static_cast<int>(std::lround(d.w)), ih = static_cast<int>(std::lround(d.h));
+        const std::string key = reg->key + "=" + std::to_string(iw) + "x" + std::to_string(ih);
+        const Region* whole = atlas->Find(key);
+        if (!whole && iw > 0 && ih > 0 && ExactAllowed(name + "#sliced", key))
+            if (const SdlArt::Image* base = atlas->ImageOf(reg->key))
+                whole = atlas->Add(key, SdlArt::NineSlice(*base, reg->border, iw, ih), 0);
+        if (whole)
+            Copy(*whole, d, col);
+        else
+            CopySliced(*reg, d, col);
+    }
+
     void DrawWorld(World& world);
     void DrawInterface(World& world);
     void DrawUiNode(const GameObject& g, float parentAlpha);
@@ -736,6 +753,15 @@ void SdlBackend::Impl::DrawWorld(World& world) {
                 }
             } else if (!sr->sprite.Empty()) {
                 if (angle == 0 && FillFlat(sr->sprite.name, dst, Tinted(sr->color, r->alpha))) continue;
+                // Boards and panels placed in the world keep round corners however they are
+                // stretched: corners scale with the shorter side.
+                const SdlArt::SpriteInfo info = SdlArt::Info(sr->sprite.name);
+                if (angle == 0 && !sr->flipX && info.border > 0) {
+                    const float k = std::min(w / static_cast<float>(info.baseWidth),
+                                             h / static_cast<float>(info.baseHeight));
+                    DrawSliced(sr->sprite.name, dst, Tinted(sr->color, r->alpha), k);
+                    continue;
+                }
                 if (const Region* reg = Picture(sr->sprite.name, w, h))
                     Copy(*reg, dst, Tinted(sr->color, r->alpha), angle, sr->flipX);
             }
@@ -802,21 +828,7 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
                     continue;
                 }
                 if (im->type == ImageType::Sliced) {
-                    if (const Region* reg = Picture(im->sprite.name, d.w, d.h, k)) {
-                        // Put together once at its final size, a panel is one plain copy.
-                        const int iw = static_cast<int>(std::lround(d.w)),
-                                  ih = static_cast<int>(std::lround(d.h));
-                        const std::string key =
-                            reg->key + "=" + std::to_string(iw) + "x" + std::to_string(ih);
-                        const Region* whole = atlas->Find(key);
-                        if (!whole && iw > 0 && ih > 0 && ExactAllowed(im->sprite.name + "#sliced", key))
-                            if (const SdlArt::Image* base = atlas->ImageOf(reg->key))
-                                whole = atlas->Add(key, SdlArt::NineSlice(*base, reg->border, iw, ih), 0);
-                        if (whole)
-                            Copy(*whole, d, col);
-                        else
-                            CopySliced(*reg, d, col);
-                    }
+                    DrawSliced(im->sprite.name, d, col, k);
                 } else if (im->type == ImageType::Filled) {
                     // Filled left to right: the picture is cut, not squeezed.
                     const float f = std::clamp(im->fillAmount, 0.0f, 1.0f);
