@@ -22,18 +22,23 @@ int NextInstanceId() {
 }
 }  // namespace
 
-Object::Object() : _token(std::make_shared<ObjectToken>()), _instanceId(NextInstanceId()) { _token->object = this; }
+Object::Object() : _token(std::make_shared<ObjectToken>()), _instanceId(NextInstanceId()) {
+    _token->object = this;
+}
 Object::Object(const Object& other)
     : _token(std::make_shared<ObjectToken>()), _instanceId(NextInstanceId()), _name(other._name) {
     _token->object = this;
 }
-Object::~Object() { _token->object = nullptr; }
+Object::~Object() {
+    _token->object = nullptr;
+}
 
 std::string Object::TypeName() const {
     const char* raw = typeid(*this).name();
 #if defined(__GNUG__)
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(raw, nullptr, nullptr, &status),
+                                                     std::free);
     if (status == 0 && demangled) return demangled.get();
 #endif
     return raw;
@@ -50,8 +55,12 @@ struct CloneFixups {
 namespace {
 thread_local CloneFixups* g_fixups = nullptr;
 }
-CloneFixups* ActiveCloneFixups() { return g_fixups; }
-void RegisterFixup(CloneFixups* f, void* ref, void (*fix)(void*, const void*)) { f->refs.emplace_back(ref, fix); }
+CloneFixups* ActiveCloneFixups() {
+    return g_fixups;
+}
+void RegisterFixup(CloneFixups* f, void* ref, void (*fix)(void*, const void*)) {
+    f->refs.emplace_back(ref, fix);
+}
 Object* CloneOf(const void* map, const Object* original) {
     const auto& m = static_cast<const CloneMap*>(map)->copies;
     auto it = m.find(original);
@@ -63,7 +72,9 @@ Object* CloneOf(const void* map, const Object* original) {
 Component::Component(const Component& other) : Object(other), _enabled(other._enabled) {}
 Component::~Component() = default;
 
-Vector3 Component::Position() const { return _gameObject ? _gameObject->Position() : Vector3{}; }
+Vector3 Component::Position() const {
+    return _gameObject ? _gameObject->Position() : Vector3{};
+}
 
 bool Component::IsActiveAndEnabled() const {
     return !IsDestroyed() && _enabled && _gameObject && _gameObject->ActiveInHierarchy();
@@ -97,7 +108,9 @@ void Component::StopAllCoroutines() {
 }
 
 // ---------------------------------------------------------------- GameObject
-GameObject::GameObject(std::string name) { SetName(std::move(name)); }
+GameObject::GameObject(std::string name) {
+    SetName(std::move(name));
+}
 
 GameObject::~GameObject() {
     // Children and components go first so their tokens clear before ours.
@@ -124,40 +137,66 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
 }
 
 namespace {
-float Rad(float deg) { return deg * std::numbers::pi_v<float> / 180.0f; }
+float Rad(float deg) {
+    return deg * std::numbers::pi_v<float> / 180.0f;
+}
 }  // namespace
 
+// The cached values are worked out with the same arithmetic, in the same order, as walking the
+// parent chain on every query would, so a position reads the same whether it came from the cache
+// or not.
+void GameObject::ComputeWorld() const {
+    WorldTransform w;
+    if (_parent) {
+        _parent->EnsureWorld();
+        const WorldTransform& p = _parent->_world;
+        w.rotation = p.rotation + _localRotation;
+        w.scale = {p.scale.x * _localScale.x, p.scale.y * _localScale.y, p.scale.z * _localScale.z};
+        w.position = _parent->TransformPoint(_localPosition);
+    } else {
+        w.rotation = _localRotation;
+        w.scale = _localScale;
+        w.position = _localPosition;
+    }
+    const float r = Rad(w.rotation);
+    w.cos = std::cos(r);
+    w.sin = std::sin(r);
+    w.valid = true;
+    _world = w;
+}
+
+void GameObject::InvalidateWorldBelow() {
+    _world.valid = false;
+    for (auto& c : _children) c->InvalidateWorld();
+}
+
 Vector3 GameObject::TransformPoint(Vector3 p) const {
-    const float r = Rad(Rotation());
-    const Vector3 s = LossyScale();
-    const Vector3 base = Position();
+    EnsureWorld();
+    const float c = _world.cos, sn = _world.sin;
+    const Vector3 s = _world.scale;
+    const Vector3 base = _world.position;
     const float x = p.x * s.x, y = p.y * s.y;
-    return {base.x + x * std::cos(r) - y * std::sin(r), base.y + x * std::sin(r) + y * std::cos(r),
-            base.z + p.z * s.z};
+    return {base.x + x * c - y * sn, base.y + x * sn + y * c, base.z + p.z * s.z};
 }
 
 Vector3 GameObject::InverseTransformPoint(Vector3 w) const {
-    const float r = Rad(Rotation());
-    const Vector3 s = LossyScale();
-    const Vector3 d = w - Position();
-    const float x = d.x * std::cos(r) + d.y * std::sin(r);
-    const float y = -d.x * std::sin(r) + d.y * std::cos(r);
+    EnsureWorld();
+    const float c = _world.cos, sn = _world.sin;
+    const Vector3 s = _world.scale;
+    const Vector3 d = w - _world.position;
+    const float x = d.x * c + d.y * sn;
+    const float y = -d.x * sn + d.y * c;
     auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
     return {safeDiv(x, s.x), safeDiv(y, s.y), safeDiv(d.z, s.z)};
 }
 
-Vector3 GameObject::Position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
 void GameObject::SetPosition(Vector3 world) {
     _localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
+    InvalidateWorld();
 }
-float GameObject::Rotation() const { return _parent ? _parent->Rotation() + _localRotation : _localRotation; }
 void GameObject::SetRotation(float worldDegrees) {
     _localRotation = _parent ? worldDegrees - _parent->Rotation() : worldDegrees;
-}
-Vector3 GameObject::LossyScale() const {
-    if (!_parent) return _localScale;
-    const Vector3 p = _parent->LossyScale();
-    return {p.x * _localScale.x, p.y * _localScale.y, p.z * _localScale.z};
+    InvalidateWorld();
 }
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
@@ -183,6 +222,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (!self) return;
 
     _parent = parent;
+    InvalidateWorld();
     if (parent) {
         parent->_children.push_back(std::move(self));
         SetSceneRecursive(parent->_scene);
@@ -197,6 +237,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         const Vector3 ps = parent ? parent->LossyScale() : Vector3{1, 1, 1};
         auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
         _localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+        InvalidateWorld();
     }
     UpdateActiveInHierarchy(parent ? parent->_activeInHierarchy : true);
 }
@@ -259,7 +300,8 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     }
 }
 
-void GameObject::VisitDepthFirst(bool includeInactive, const std::function<void(const GameObject&)>& fn) const {
+void GameObject::VisitDepthFirst(bool includeInactive,
+                                 const std::function<void(const GameObject&)>& fn) const {
     if (!includeInactive && !_activeInHierarchy) return;
     fn(*this);
     // Index loop: a visitor may add children.
@@ -319,6 +361,7 @@ std::unique_ptr<GameObject> Scene::DetachRoot(GameObject* g) {
 
 void Scene::AdoptRoot(std::unique_ptr<GameObject> g) {
     g->_parent = nullptr;
+    g->InvalidateWorld();
     g->SetSceneRecursive(this);
     _roots.push_back(std::move(g));
 }
@@ -340,6 +383,7 @@ std::unique_ptr<GameObject> CloneTree(const GameObject& src, CloneMap& map) {
     for (auto& ch : src._children) {
         auto childCopy = CloneTree(*ch, map);
         childCopy->_parent = copy.get();
+        childCopy->InvalidateWorld();
         copy->_children.push_back(std::move(childCopy));
     }
     return copy;
@@ -368,6 +412,7 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent) {
     if (!scene && World::HasCurrent()) scene = World::Current().ActiveScene();
     if (parent) {
         raw->_parent = parent;
+        raw->InvalidateWorld();
         raw->SetSceneRecursive(parent->GetScene());
         parent->_children.push_back(std::move(copy));
     } else if (scene) {
@@ -402,12 +447,16 @@ std::vector<std::unique_ptr<DataAsset>>& AssetList() {
     return list;
 }
 }  // namespace
-void Assets::Adopt(std::unique_ptr<DataAsset> a) { AssetList().push_back(std::move(a)); }
+void Assets::Adopt(std::unique_ptr<DataAsset> a) {
+    AssetList().push_back(std::move(a));
+}
 void Assets::Clear() {
     // Newest first, so assets that refer to older ones go before them.
     auto& l = AssetList();
     while (!l.empty()) l.pop_back();
 }
-const std::vector<std::unique_ptr<DataAsset>>& Assets::All() { return AssetList(); }
+const std::vector<std::unique_ptr<DataAsset>>& Assets::All() {
+    return AssetList();
+}
 
 }  // namespace Platform
