@@ -55,7 +55,10 @@ int main(int argc, char** argv) {
         Platform::App app(world, *backend, run);
         // The window must exist before the first scene is built: it sets the screen size the
         // camera fit and the interface read.
-        if (!backend->Init(run)) return 1;
+        if (!backend->Init(run)) {
+            std::fputs("tile-meadow: no display; --headless runs the game without one\n", stderr);
+            return 1;
+        }
         world.LoadSceneNow(0);
         code = app.Run();
     }
