@@ -329,6 +329,10 @@ struct SdlBackend::Impl {
     int outW = 720, outH = 1280;
     float pointScaleX = 1, pointScaleY = 1;
     bool vsync = false;
+    // Whether presenting really waits for the display is measured, not trusted: some drivers
+    // (software, virtual displays) report vsync and return at once.
+    int presents = 0;
+    double firstPresent = 0;
     bool ttf = false, img = false;
     bool pointerDown = false;
     SDL_FingerID finger = -1;
@@ -1164,7 +1168,19 @@ int SdlBackend::TextTexturesMade() const {
 }
 
 void SdlBackend::Present() {
-    if (_impl->renderer) SDL_RenderPresent(_impl->renderer);
+    Impl& m = *_impl;
+    if (!m.renderer) return;
+    SDL_RenderPresent(m.renderer);
+    if (!m.vsync) return;
+    constexpr int kSample = 30;
+    if (m.presents == 0) m.firstPresent = Now();
+    if (++m.presents == kSample + 1) {
+        const double interval = (Now() - m.firstPresent) / kSample;
+        if (interval < 1.0 / 90) {
+            m.vsync = false;
+            Log::Info("The display does not wait for vsync; frames are paced by the game");
+        }
+    }
 }
 bool SdlBackend::VSynced() const {
     return _impl->vsync;
