@@ -70,7 +70,9 @@ Object* CloneOf(const void* map, const Object* original) {
 
 // ---------------------------------------------------------------- Component
 Component::Component(const Component& other) : Object(other), _enabled(other._enabled) {}
-Component::~Component() = default;
+Component::~Component() {
+    ++s_freedCount;
+}
 
 Vector3 Component::Position() const {
     return _gameObject ? _gameObject->Position() : Vector3{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 #include "platform/animation.h"
 #include "platform/input.h"
@@ -24,7 +25,8 @@ struct TaskRecord {
 };
 
 // ---------------------------------------------------------------- task awaiters
-std::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+std::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
     auto& p = h.promise();
     if (p.continuation) {
         if (p.record) p.record->leaf = Task::Handle::from_address(p.continuation.address());
@@ -89,8 +91,12 @@ World::~World() {
     g_current = _previous;
 }
 
-World& World::Current() { return *g_current; }
-bool World::HasCurrent() { return g_current != nullptr; }
+World& World::Current() {
+    return *g_current;
+}
+bool World::HasCurrent() {
+    return g_current != nullptr;
+}
 
 void World::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
     _builders[buildIndex] = {std::move(name), std::move(builder)};
@@ -107,7 +113,9 @@ Scene& World::LoadSceneNow(int buildIndex) {
     return *_active;
 }
 
-void World::LoadScene(int buildIndex) { _pendingSceneLoad = buildIndex; }
+void World::LoadScene(int buildIndex) {
+    _pendingSceneLoad = buildIndex;
+}
 
 void World::DoLoadScene(int buildIndex) {
     if (_active) {
@@ -131,7 +139,10 @@ void World::DoLoadScene(int buildIndex) {
     Guard(nullptr, "scene assembly", [&] { it->second.second(*_active); });
 }
 
-void World::Guard(const Object* ctx, const char* what, const std::function<void()>& fn) {
+namespace {
+// Guard without wrapping the call in a std::function: the frame loop calls hooks by the thousand.
+template <typename F>
+void Guarded(const Object* ctx, const char* what, F&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
@@ -139,6 +150,11 @@ void World::Guard(const Object* ctx, const char* what, const std::function<void(
     } catch (...) {
         Log::ErrorCtx(ctx, "Exception in {0}", what);
     }
+}
+}  // namespace
+
+void World::Guard(const Object* ctx, const char* what, const std::function<void()>& fn) {
+    Guarded(ctx, what, fn);
 }
 
 void World::NotifyActivated(Component* c) {
@@ -234,27 +250,53 @@ void World::RunStarts() {
     }
 }
 
+void World::CollectFrom(const GameObject& g, bool includeInactive, std::vector<Component*>& out) {
+    if (!includeInactive && !g._activeInHierarchy) return;
+    for (auto& c : g._components) out.push_back(c.get());
+    for (auto& ch : g._children) CollectFrom(*ch, includeInactive, out);
+}
+
 void World::CollectComponents(std::vector<Component*>& out, bool includeInactive) const {
-    auto visit = [&](const Scene& s) {
-        for (auto& r : s.Roots())
-            r->VisitDepthFirst(includeInactive, [&](const GameObject& g) {
-                for (auto& c : g.Components()) out.push_back(c.get());
-            });
-    };
-    visit(*_persistent);
-    if (_active) visit(*_active);
+    for (const Scene* s : {_persistent.get(), _active.get()})
+        if (s)
+            for (auto& r : s->Roots()) CollectFrom(*r, includeInactive, out);
 }
 
 void World::RunUpdates() {
-    std::vector<Component*> all;
+    // The list is taken once, before any Update runs: components added during the phase wait for
+    // the next frame. Nothing is freed during a frame except by an unusual Update (one that
+    // replaces the scene at once), so instead of a weak reference per component the list is
+    // checked against the live components, by address and identity, only once a component has
+    // actually been freed.
+    std::vector<Component*> all = std::move(_updateList);  // a nested frame gets a list of its own
+    std::vector<int> ids = std::move(_updateIds);
+    all.clear();
+    ids.clear();
     CollectComponents(all, false);
-    std::vector<WeakRef> refs(all.begin(), all.end());
+    ids.reserve(all.size());
+    for (const Component* c : all) ids.push_back(c->GetInstanceID());
+    const std::uint64_t freedAtStart = Component::FreedCount();
+    std::uint64_t liveBuiltAt = freedAtStart;
+    std::unordered_map<const Component*, int> live;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (!refs[i].Alive()) continue;
+        const std::uint64_t freed = Component::FreedCount();
+        if (freed != freedAtStart) {
+            if (freed != liveBuiltAt) {
+                liveBuiltAt = freed;
+                std::vector<Component*> alive;
+                CollectComponents(alive, true);
+                live.clear();
+                for (const Component* c : alive) live.emplace(c, c->GetInstanceID());
+            }
+            const auto it = live.find(all[i]);
+            if (it == live.end() || it->second != ids[i]) continue;
+        }
         Component* c = all[i];
         if (!c->_started || !c->IsActiveAndEnabled()) continue;
-        Guard(c, "Update", [c] { c->Update(); });
+        Guarded(c, "Update", [c] { c->Update(); });
     }
+    _updateList = std::move(all);
+    _updateIds = std::move(ids);
 }
 
 TaskHandle World::StartTask(Component* owner, Task task) {
@@ -340,10 +382,14 @@ void World::RunTasks() {
         if (ready) ResumeTask(r);
     }
     // Drop finished and stopped tasks (none is running here).
-    std::erase_if(_tasks, [](auto& r) { return !r->running && (r->stopped || r->root.done() || !r->ownerRef.Alive()); });
+    std::erase_if(_tasks, [](auto& r) {
+        return !r->running && (r->stopped || r->root.done() || !r->ownerRef.Alive());
+    });
 }
 
-void World::QueueDestroy(Object* o) { _pendingDestroy.emplace_back(o); }
+void World::QueueDestroy(Object* o) {
+    _pendingDestroy.emplace_back(o);
+}
 
 void World::FlushDestroys() {
     // Index loop: OnDestroy may destroy more.

@@ -19,7 +19,7 @@ namespace Platform {
 // outermost batch ends, in the order they were queued. Scene assembly uses it so components
 // are fully wired before they wake up, as when a scene file is loaded.
 class LifecycleBatch {
-public:
+  public:
     LifecycleBatch();
     ~LifecycleBatch();
     LifecycleBatch(const LifecycleBatch&) = delete;
@@ -27,7 +27,7 @@ public:
 };
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -85,7 +85,7 @@ public:
     // Runs a callback, containing and logging any exception it throws.
     void Guard(const Object* ctx, const char* what, const std::function<void()>& fn);
 
-private:
+  private:
     void RunStarts();
     void RunUpdates();
     void RunTasks();
@@ -93,6 +93,7 @@ private:
     void FlushDestroys();
     void DoLoadScene(int buildIndex);
     void CollectComponents(std::vector<Component*>& out, bool includeInactive) const;
+    static void CollectFrom(const GameObject& g, bool includeInactive, std::vector<Component*>& out);
     void Activate(Component* c);
 
     std::unique_ptr<Scene> _active;
@@ -108,6 +109,9 @@ private:
     int _batchDepth = 0;
     bool _quitRequested = false;
     World* _previous = nullptr;
+    // Storage reused by the update phase from frame to frame.
+    std::vector<Component*> _updateList;
+    std::vector<int> _updateIds;
 };
 
 }  // namespace Platform
