@@ -194,6 +194,25 @@ void DrawTile(Image& img) {
                   1.8f, 0.5f, 0.04f});
 }
 
+// The recessed channel of the tray where the picked tiles rest, with a shadow under its top lip.
+void DrawTrayWell(Image& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float m = std::min(w, h);
+    const float inset = 0.13f * m, top = 0.04f * m + inset, bottom = h - 0.04f * m - 0.1f * h - inset * 0.7f;
+    const float cx = w / 2, cy = (top + bottom) / 2, hw = w / 2 - 0.04f * m - inset, hh = (bottom - top) / 2;
+    const float r = 0.17f * m;
+    auto well = [&](float x, float y) { return SdRoundRect(x, y, cx, cy, hw, hh, r); };
+    p.Paint([&](float x, float y) { return Cover(well(x, y)); },
+            [&](float, float y) { return Mix(Hex(0x6B3E22), Hex(0x85502D), (y - top) / (bottom - top)); });
+    // Inner shadow along the top, light catching the bottom edge.
+    p.Paint(
+        [&](float x, float y) { return Cover(well(x, y)) * (1 - Smooth(top, top + 0.12f * m, y)) * 0.45f; },
+        C{0.15f, 0.07f, 0.03f, 1});
+    p.Paint([&](float x, float y) { return Cover(std::abs(well(x, y) + 1) - 1) * Smooth(cy, bottom, y); },
+            C{1, 0.85f, 0.65f, 0.45f});
+}
+
 void DrawCircleSprite(Image& img, C inner, C outer, float softness) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
@@ -457,6 +476,7 @@ Image Draw(const std::string& n, int width, int height) {
     } else if (n == Art::kTray) {
         DrawBox(img, {0.3f, 0.1f, 0.04f, 0.35f, Hex(0xB77B4B), Hex(0x9A6238), Hex(0x74452A), Hex(0x5E3820), 3,
                       0.18f, 0.03f});
+        DrawTrayWell(img);
     } else if (n == Art::kTraySlot) {
         DrawBox(img, {0.22f, 0, 0, 0, Hex(0x6E4027, 0.75f), Hex(0x8A5634, 0.6f), C{}, Hex(0x5A331E, 0.6f), 2,
                       0, 0.03f});
