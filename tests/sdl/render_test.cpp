@@ -490,3 +490,25 @@ TEST_F(SdlRenderTest, StretchedWorldBoardKeepsRoundCorners) {
     EXPECT_GT(AtScreen(40 + 40, 576 + 8).r, 80);
 }
 }  // namespace
+
+namespace {
+// A popup popping in scales its labels for a few frames: the label grows with it, but no new
+// text texture is made for each step of the animation.
+TEST_F(SdlInterfaceTest, ScaledLabelGrowsWithoutNewTextures) {
+    auto* holder = Element(canvas->gameObject(), {0, 0}, {400, 100});
+    auto* t = Element(holder->gameObject(), {0, 0}, {400, 100})->gameObject()->AddComponent<Text>();
+    t->text = "Pop!";
+    t->fontSize = 40;
+    holder->gameObject()->SetLocalScale({1, 1, 1});
+    Draw();
+    const int made = backend->TextTexturesMade();
+    const int lit1 = LitPixels(160, 540, 560, 740);
+    for (float s : {0.6f, 0.8f, 1.2f, 1.5f, 2.0f}) {
+        holder->gameObject()->SetLocalScale({s, s, 1});
+        Draw();
+    }
+    EXPECT_EQ(backend->TextTexturesMade(), made);
+    const int lit2 = LitPixels(160, 540, 560, 740);
+    EXPECT_GT(lit2, lit1 * 3) << "twice the size covers about four times the pixels";
+}
+}  // namespace

@@ -651,24 +651,31 @@ struct SdlBackend::Impl {
             }
     }
     // A label, with an outline drawn first from a copy of it in the outline's colour.
+    // A label, with an outline drawn first from a copy of it in the outline's colour. At scale 1
+    // it is copied pixel for pixel; other scales are passing animations.
     void DrawText(const TextTexture& t, const TextTexture* outline, float x, float y, float alpha,
-                  float outlineAlpha) {
-        const SDL_FRect dst{x, y, static_cast<float>(t.w), static_cast<float>(t.h)};
+                  float outlineAlpha, float scale = 1) {
+        auto place = [&](const TextTexture& tex, float px, float py) {
+            if (std::abs(scale - 1) < 0.01f) {
+                const SDL_Rect d{static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)), tex.w,
+                                 tex.h};
+                SDL_RenderCopy(renderer, tex.texture, nullptr, &d);
+            } else {
+                const SDL_FRect d{px, py, static_cast<float>(tex.w) * scale,
+                                  static_cast<float>(tex.h) * scale};
+                SDL_RenderCopyF(renderer, tex.texture, nullptr, &d);
+            }
+        };
         if (outline && outlineAlpha > 0.01f) {
-            const float o = std::max(1.0f, static_cast<float>(t.h) / 16);
+            const float o = std::max(1.0f, static_cast<float>(t.h) * scale / 16);
             SDL_SetTextureAlphaMod(outline->texture, ToByte(outlineAlpha * alpha));
             for (int k = 0; k < 8; ++k) {
                 const float a = static_cast<float>(k) * 0.785398f;
-                const SDL_Rect od{static_cast<int>(std::lround(dst.x + std::cos(a) * o)),
-                                  static_cast<int>(std::lround(dst.y + std::sin(a) * o)), outline->w,
-                                  outline->h};
-                SDL_RenderCopy(renderer, outline->texture, nullptr, &od);
+                place(*outline, x + std::cos(a) * o, y + std::sin(a) * o);
             }
         }
         SDL_SetTextureAlphaMod(t.texture, ToByte(alpha));
-        const SDL_Rect d{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), t.w,
-                         t.h};
-        SDL_RenderCopy(renderer, t.texture, nullptr, &d);
+        place(t, x, y);
     }
 
     // Nine-sliced with corners at `scale` times their designed size; put together once at its
@@ -864,24 +871,25 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
                 }
             } else if (auto* tx = dynamic_cast<Platform::Text*>(gr)) {
                 const Rect raw = rt->GetRect();
-                const float drawScale = raw.height > 0 ? sr.height / (raw.height * k) : 1;
-                const float px = static_cast<float>(tx->fontSize) * k * drawScale;
-                const int ipx = static_cast<int>(std::lround(px));
+                float drawScale = raw.height > 0 ? sr.height / (raw.height * k) : 1;
+                // The label is made at its unscaled size and scaled while it is drawn scaled (a
+                // popup's pop-in), so an animation does not make a new texture every frame.
+                if (!(drawScale > 0.01f)) continue;
+                if (std::abs(drawScale - 1) < 0.01f) drawScale = 1;
+                const int ipx = static_cast<int>(std::lround(static_cast<float>(tx->fontSize) * k));
+                const int wrapW = tx->wrap ? static_cast<int>(std::floor(d.w / drawScale)) : 0;
                 const int a = static_cast<int>(tx->alignment);
                 const int col3 = a % 3, row3 = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
-                const TextTexture* t =
-                    TextTex(tx->text, ipx, tx->bold, tx->wrap ? static_cast<int>(std::floor(d.w)) : 0, col3,
-                            tx->color);
+                const TextTexture* t = TextTex(tx->text, ipx, tx->bold, wrapW, col3, tx->color);
                 if (!t) continue;
-                const float tw = static_cast<float>(t->w), th = static_cast<float>(t->h);
+                const float tw = static_cast<float>(t->w) * drawScale,
+                            th = static_cast<float>(t->h) * drawScale;
                 const float x = col3 == 0 ? d.x : col3 == 1 ? d.x + (d.w - tw) / 2 : d.x + d.w - tw;
                 const float y = row3 == 0 ? d.y : row3 == 1 ? d.y + (d.h - th) / 2 : d.y + d.h - th;
-                const TextTexture* o =
-                    tx->outlineColor.a > 0.01f
-                        ? TextTex(tx->text, ipx, tx->bold, tx->wrap ? static_cast<int>(std::floor(d.w)) : 0,
-                                  col3, tx->outlineColor)
-                        : nullptr;
-                DrawText(*t, o, x, y, col.a, tx->outlineColor.a);
+                const TextTexture* o = tx->outlineColor.a > 0.01f
+                                           ? TextTex(tx->text, ipx, tx->bold, wrapW, col3, tx->outlineColor)
+                                           : nullptr;
+                DrawText(*t, o, x, y, col.a, tx->outlineColor.a, drawScale);
             }
         }
         if (g.GetComponent<Mask>()) {
