@@ -512,3 +512,32 @@ TEST_F(SdlInterfaceTest, ScaledLabelGrowsWithoutNewTextures) {
     EXPECT_GT(lit2, lit1 * 3) << "twice the size covers about four times the pixels";
 }
 }  // namespace
+
+namespace {
+// World text sits on its object: centred on it, or starting or ending there.
+TEST_F(SdlRenderTest, WorldTextIsPlacedByItsAlignment) {
+    GameObject* g = scene().CreateObject("Label");
+    g->SetPosition({0, -2, 0});
+    auto* tr = g->AddComponent<TextRenderer>();
+    tr->text = "+888";
+    tr->fontSize = 0.5f;  // 64 pixels
+    auto [cx, cy] = Px({0, -2, 0});
+    for (TextAlign a : {TextAlign::Center, TextAlign::Left, TextAlign::Right}) {
+        tr->align = a;
+        Draw();
+        const int left = LitPixels(cx - 200, cy - 40, cx - 4, cy + 40);
+        const int right = LitPixels(cx + 4, cy - 40, cx + 200, cy + 40);
+        EXPECT_EQ(LitPixels(0, 0, 720, cy - 60), 0) << "nothing above the label";
+        if (a == TextAlign::Center) {
+            EXPECT_GT(left, 50);
+            EXPECT_GT(right, 50);
+        } else if (a == TextAlign::Left) {
+            EXPECT_LT(left, 10);
+            EXPECT_GT(right, 100);
+        } else {
+            EXPECT_GT(left, 100);
+            EXPECT_LT(right, 10);
+        }
+    }
+}
+}  // namespace

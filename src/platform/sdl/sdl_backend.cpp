@@ -777,19 +777,22 @@ void SdlBackend::Impl::DrawWorld(World& world) {
                     Copy(*reg, dst, Tinted(sr->color, r->alpha), angle, sr->flipX);
             }
         } else if (auto* tr = dynamic_cast<TextRenderer*>(r)) {
-            const float scale = std::abs(g->LossyScale().y);
-            const int px = static_cast<int>(std::lround(tr->fontSize * scale * ppu));
+            // Made at the unscaled size; a scale (a popping number) only stretches the copy.
+            float scale = std::abs(g->LossyScale().y);
+            if (scale < 0.01f) continue;
+            if (std::abs(scale - 1) < 0.01f) scale = 1;
+            const int px = static_cast<int>(std::lround(tr->fontSize * ppu));
             const TextTexture* t = TextTex(tr->text, px, tr->bold, 0, static_cast<int>(tr->align), tr->color);
             if (!t) continue;
             const Vector2 c = toScreen(g->Position());
-            const float w = static_cast<float>(t->w), h = static_cast<float>(t->h);
+            const float w = static_cast<float>(t->w) * scale, h = static_cast<float>(t->h) * scale;
             const float x = tr->align == TextAlign::Left     ? c.x
                             : tr->align == TextAlign::Center ? c.x - w / 2
                                                              : c.x - w;
             // World labels sit on busy backgrounds: a soft dark outline keeps them readable.
             const Color outline{0.25f, 0.15f, 0.1f, 0.8f};
             const TextTexture* o = TextTex(tr->text, px, tr->bold, 0, static_cast<int>(tr->align), outline);
-            DrawText(*t, o, x, c.y - h / 2, tr->color.a * r->alpha, outline.a);
+            DrawText(*t, o, x, c.y - h / 2, tr->color.a * r->alpha, outline.a, scale);
         } else if (auto* pe = dynamic_cast<ParticleEmitter*>(r)) {
             if (pe->Particles().empty() || pe->sprite.Empty()) continue;
             const float typical = pe->startSize * ppu;
