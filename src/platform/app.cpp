@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 
@@ -139,8 +140,21 @@ void ApplyAppOptions(const AppOptions& options) {
 }
 
 // ---------------------------------------------------------------- headless backend
+namespace {
+volatile std::sig_atomic_t g_closeSignal = 0;
+using SignalHandler = void (*)(int);
+SignalHandler g_previousInt = SIG_DFL, g_previousTerm = SIG_DFL;
+extern "C" void OnCloseSignal(int) { g_closeSignal = 1; }
+}  // namespace
+
 bool HeadlessBackend::Init(const AppOptions&) {
     _frame = 0;
+    if (!_signalsInstalled) {
+        g_closeSignal = 0;
+        g_previousInt = std::signal(SIGINT, OnCloseSignal);
+        g_previousTerm = std::signal(SIGTERM, OnCloseSignal);
+        _signalsInstalled = true;
+    }
     return true;
 }
 
@@ -148,7 +162,26 @@ void HeadlessBackend::PollEvents(std::vector<AppEvent>& events) {
     if (onPoll) onPoll(_frame);
     auto [lo, hi] = _scheduled.equal_range(_frame);
     for (auto it = lo; it != hi; ++it) events.push_back(it->second);
+    if (g_closeSignal) {
+        g_closeSignal = 0;
+        events.push_back(AppEvent::CloseRequested);
+    }
     ++_frame;
+}
+
+void HeadlessBackend::Shutdown() {
+    if (!_signalsInstalled) return;
+    std::signal(SIGINT, g_previousInt == SIG_ERR ? SIG_DFL : g_previousInt);
+    std::signal(SIGTERM, g_previousTerm == SIG_ERR ? SIG_DFL : g_previousTerm);
+    _signalsInstalled = false;
+}
+
+void HeadlessBackend::Reset() {
+    Shutdown();
+    _scheduled.clear();
+    onPoll = nullptr;
+    _frame = _renders = 0;
+    _now = 0;
 }
 
 bool HeadlessBackend::SaveScreenshot(const std::string& file) {

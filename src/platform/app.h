@@ -84,9 +84,14 @@ class IPlatformBackend {
 };
 
 // No window, no audio, no real time: every frame lasts the fixed frame time. Tests script
-// lifecycle events by frame number.
+// lifecycle events by frame number. While it runs, an interrupt or terminate signal (Ctrl-C, a
+// shutdown) is a close request, so the game still saves on the way out.
 class HeadlessBackend final : public IPlatformBackend {
   public:
+    HeadlessBackend() = default;
+    HeadlessBackend(const HeadlessBackend&) = delete;
+    HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+    ~HeadlessBackend() override { Shutdown(); }
     // Delivers the event in the poll of that frame (frames count from 0).
     void ScheduleEvent(int frame, AppEvent e) { _scheduled.emplace(frame, e); }
     // Runs at the start of each frame's poll, before events (a test's scripted input).
@@ -101,9 +106,12 @@ class HeadlessBackend final : public IPlatformBackend {
     bool VSynced() const override { return true; }
     double Now() const override { return _now; }
     void Sleep(double seconds) override { _now += seconds; }
-    void Shutdown() override {}
+    void Shutdown() override;
+    // Forgets the scripted events and counters (tests reuse one backend for several runs).
+    void Reset();
 
   private:
+    bool _signalsInstalled = false;
     std::multimap<int, AppEvent> _scheduled;
     int _frame = 0;
     int _renders = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -116,7 +117,7 @@ TEST_F(AppTest, LifecycleEventsPauseBeforeAnythingElseRunsAndSaveOnce) {
     for (const Case& c : cases) {
         journal.clear();
         probe->frames = 0;
-        backend = HeadlessBackend();
+        backend.Reset();
         for (auto [frame, e] : c.events) backend.ScheduleEvent(frame, e);
         Application::SetRunInBackground(c.runInBackground);
         AppOptions o;
@@ -311,4 +312,24 @@ TEST(AppOptionsTest, ApplyingSetsTheSeedAndTheDataFolder) {
     Files::SetPersistentDataPath(before);
 }
 
+}  // namespace
+
+namespace {
+// Ctrl-C or a shutdown's terminate signal must not lose the game: it closes like the window's
+// close button, with the save first.
+TEST_F(AppTest, InterruptAndTerminateSignalsCloseWithTheSave) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        journal.clear();
+        probe->frames = 0;
+        backend.Reset();
+        backend.onPoll = [sig](int frame) {
+            if (frame == 3) std::raise(sig);
+        };
+        AppOptions o;
+        o.frames = 50;
+        EXPECT_EQ(Run(o), 0);
+        EXPECT_EQ(Story(), "update x3, pause") << sig;
+    }
+    EXPECT_EQ(std::signal(SIGTERM, SIG_DFL), SIG_DFL) << "the previous handler is back after the run";
+}
 }  // namespace
