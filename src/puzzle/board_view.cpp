@@ -1,6 +1,7 @@
 #include "puzzle/board_view.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/log.h"
 
@@ -19,9 +20,16 @@ void BoardView::Init() {
 
 bool BoardView::IsTopCell(const ICellView& cellView) const {
     const int deep = cellView.GetDeep();
+    const Vector2 min = cellView.Min(), max = cellView.Max();
     for (const auto& ref : _activeCells) {
         const ICellView* other = ref.Get();
         if (!other || other == &cellView) continue;
+        if (typeid(*other) == typeid(CellView)) {
+            // The board's own tiles: the same test without a virtual call per corner.
+            const auto* tile = static_cast<const CellView*>(other);
+            if (tile->OverlapsRect(min, max) && tile->DeepOf() < deep) return false;
+            continue;
+        }
         if (other->GetDeep() < deep && other->CheckCollide(cellView)) return false;
     }
     return true;

@@ -26,21 +26,15 @@ void CellView::Hide() {
 }
 
 bool CellView::CheckCollide(const ICellView& cellView) const {
-    const Vector2 min = Min(), max = Max();
-    const Vector2 otherMin = cellView.Min(), otherMax = cellView.Max();
-    return min.x < otherMax.x && max.x > otherMin.x && min.y < otherMax.y && max.y > otherMin.y;
-}
-
-Vector2 CellView::Center() const {
-    return gameObject() ? gameObject()->Position().XY() : Vector2{};
+    return OverlapsRect(cellView.Min(), cellView.Max());
 }
 
 void CellView::SetCenter(Vector2 center) {
     if (gameObject()) gameObject()->SetPosition({center.x, center.y, 0});
 }
 
-int CellView::GetDeep() const {
-    return Puzzle::DeepFromZ(gameObject() ? gameObject()->Position().z : 0.0f);
+int CellView::DeepOfZ(float z) {
+    return Puzzle::DeepFromZ(z);
 }
 
 void CellView::SetIconIndex(int iconIndex) {

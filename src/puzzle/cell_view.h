@@ -78,13 +78,30 @@ class CellView : public Platform::Component, public ICellView {
     void MakeLight() override { SetGray(1.0f); }
     void Hide() override;
     bool CheckCollide(const ICellView& cellView) const override;
-    Platform::Vector2 Center() const override;
+    Platform::Vector2 Center() const override { return CenterOf(); }
     // Places the tile at (x, y, 0) in the world.
     void SetCenter(Platform::Vector2 center);
-    Platform::Vector2 Min() const override { return Center() - size / 2; }
-    Platform::Vector2 Max() const override { return Center() + size / 2; }
+    Platform::Vector2 Min() const override { return CenterOf() - size / 2; }
+    Platform::Vector2 Max() const override { return CenterOf() + size / 2; }
     Platform::Vector2 Size() const override { return size; }
-    int GetDeep() const override;
+    int GetDeep() const override { return DeepOf(); }
+    // CheckCollide against a rectangle given by its corners, without virtual calls: the board
+    // asks this of every pair of tiles after each pick.
+    bool OverlapsRect(Platform::Vector2 otherMin, Platform::Vector2 otherMax) const {
+        const Platform::Vector2 c = CenterOf();
+        const Platform::Vector2 min = c - size / 2, max = c + size / 2;
+        return min.x < otherMax.x && max.x > otherMin.x && min.y < otherMax.y && max.y > otherMin.y;
+    }
+    int DeepOf() const {
+        const float z = gameObject() ? gameObject()->Position().z : 0.0f;
+        // The layer only changes when the tile moves in depth, so the rounding is kept per z.
+        if (z != _deepZ || !_deepKnown) {
+            _deepZ = z;
+            _deep = DeepOfZ(z);
+            _deepKnown = true;
+        }
+        return _deep;
+    }
     Platform::SubscriptionId SubscribeOnCellClick(std::function<void()> handler) override {
         return OnCellClick.Subscribe(std::move(handler));
     }
@@ -103,9 +120,17 @@ class CellView : public Platform::Component, public ICellView {
     const Platform::MaterialPropertyBlock& PropertyBlock() const { return _mpb; }
 
   private:
+    Platform::Vector2 CenterOf() const {
+        return gameObject() ? gameObject()->Position().XY() : Platform::Vector2{};
+    }
+    static int DeepOfZ(float z);
     // Mid grey at 0, white at 1.
     void SetGray(float f);
     void Apply();
+
+    mutable float _deepZ = 0;
+    mutable int _deep = 0;
+    mutable bool _deepKnown = false;
 
     Platform::MaterialPropertyBlock _mpb;
     int _iconIndex = 0;
