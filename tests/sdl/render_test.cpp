@@ -541,3 +541,37 @@ TEST_F(SdlRenderTest, WorldTextIsPlacedByItsAlignment) {
     }
 }
 }  // namespace
+
+namespace {
+// Pictures at ever new sizes (boards fitted to each level) must not grow the atlas forever.
+TEST_F(SdlInterfaceTest, AtlasStaysBoundedAcrossManySizes) {
+    std::ifstream in(TM_ICONS_JSON);
+    const auto doc = nlohmann::json::parse(in);
+    std::vector<std::string> icons;
+    for (const auto& icon : doc.at("icons")) icons.push_back(icon.at("sprite"));
+    // Six big pictures a frame, every icon at three sizes: more than four pages' worth.
+    std::vector<Image*> cells;
+    for (int i = 0; i < 6; ++i)
+        cells.push_back(
+            Picture(canvas->gameObject(),
+                    {static_cast<float>(i % 2) * 360 - 180, static_cast<float>(i / 2) * 400 - 400},
+                    {350, 350}, Color::White()));
+    int most = 0;
+    for (float size : {350.0f, 360.0f, 370.0f})
+        for (std::size_t first = 0; first < icons.size(); first += cells.size()) {
+            for (std::size_t k = 0; k < cells.size(); ++k) {
+                cells[k]->sprite = {icons[(first + k) % icons.size()]};
+                cells[k]->gameObject()->GetComponent<RectTransform>()->sizeDelta = {size, size};
+            }
+            Draw();
+            most = std::max(most, backend->AtlasPages());
+        }
+    EXPECT_LE(most, 5);
+    EXPECT_TRUE(logs.Contains("Picture atlas renewed"));
+    // Still drawing correctly after a renewal.
+    cells[0]->sprite = {Art::kWhite};
+    cells[0]->color = {0, 1, 0, 1};
+    Draw();
+    EXPECT_TRUE(Near(AtScreen(180, 1040), {0, 255, 0}));
+}
+}  // namespace

@@ -35,6 +35,7 @@ constexpr int kAtlasSize = 2048;
 constexpr int kAtlasPad = 2;
 // Pictures larger than this get their own texture instead of atlas space.
 constexpr int kAtlasMaxItem = 512;
+constexpr int kAtlasMaxPages = 4;
 
 std::string EnvOr(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
@@ -200,6 +201,17 @@ class Atlas {
         return Add(key, img, base.border);
     }
     int PageCount() const { return static_cast<int>(_pages.size()); }
+    std::size_t OwnTextureCount() const { return _own.size(); }
+    // Drops every picture; they are made again as they are drawn.
+    void Clear() {
+        for (auto& p : _pages) SDL_DestroyTexture(p.texture);
+        for (auto& [k, t] : _own) SDL_DestroyTexture(t);
+        _pages.clear();
+        _own.clear();
+        _entries.clear();
+        _images.clear();
+        _tints.clear();
+    }
 
   private:
     struct Page {
@@ -1131,6 +1143,13 @@ void SdlBackend::Render(World& world) {
         m.outH = h;
         Camera::SetScreenSize(w, h);
     }
+    // A long session sees pictures at many sizes (every level fits its board differently);
+    // past a few pages start the atlas afresh rather than grow without end.
+    if (m.atlas->PageCount() > kAtlasMaxPages || m.atlas->OwnTextureCount() > 64) {
+        m.atlas->Clear();
+        m.exactSizes.clear();
+        Log::Info("Picture atlas renewed");
+    }
     m.DrawWorld(world);
     m.DrawInterface(world);
     m.TrimTextCache();
@@ -1176,6 +1195,9 @@ std::string SdlBackend::RendererName() const {
 
 int SdlBackend::TextTexturesMade() const {
     return _impl->textMade;
+}
+int SdlBackend::AtlasPages() const {
+    return _impl->atlas ? _impl->atlas->PageCount() : 0;
 }
 
 void SdlBackend::Present() {

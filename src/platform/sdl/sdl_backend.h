@@ -40,6 +40,8 @@ class SdlBackend final : public IPlatformBackend {
     std::string RendererName() const;
     // Number of textures made for text so far (the cache keeps reusing them).
     int TextTexturesMade() const;
+    // Pages of the picture atlas in use.
+    int AtlasPages() const;
 
     struct Impl;
 
