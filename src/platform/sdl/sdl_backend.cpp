@@ -165,12 +165,12 @@ class Atlas {
         Page* page = Place(img.width, img.height, reg.rect);
         if (!page) return nullptr;
         reg.texture = page->texture;
-        std::vector<std::uint8_t> bytes(img.pixels.size() * 4);
+        // Pages are in the renderer's own 32-bit layout so copies need no channel shuffling.
+        std::vector<std::uint32_t> bytes(img.pixels.size());
         for (std::size_t i = 0; i < img.pixels.size(); ++i) {
-            bytes[4 * i] = img.pixels[i].r;
-            bytes[4 * i + 1] = img.pixels[i].g;
-            bytes[4 * i + 2] = img.pixels[i].b;
-            bytes[4 * i + 3] = img.pixels[i].a;
+            const SdlArt::Pixel& p = img.pixels[i];
+            bytes[i] =
+                (std::uint32_t{p.a} << 24) | (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
         }
         SDL_UpdateTexture(page->texture, &reg.rect, bytes.data(), img.width * 4);
         reg.inAtlas = true;
@@ -221,7 +221,7 @@ class Atlas {
     Page* Place(int w, int h, SDL_Rect& out) {
         for (auto& p : _pages)
             if (Fit(p, w, h, out)) return &p;
-        SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+        SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                            kAtlasSize, kAtlasSize);
         if (!t) {
             Log::Error("Atlas page failed: {0}", SDL_GetError());
