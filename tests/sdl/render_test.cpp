@@ -575,3 +575,24 @@ TEST_F(SdlInterfaceTest, AtlasStaysBoundedAcrossManySizes) {
     EXPECT_TRUE(Near(AtScreen(180, 1040), {0, 255, 0}));
 }
 }  // namespace
+
+namespace {
+// After the drawing device loses its textures, pictures and labels come back on the next frame.
+TEST_F(SdlInterfaceTest, DeviceResetRemakesPicturesAndLabels) {
+    Picture(canvas->gameObject(), {0, 0}, {100, 100}, {1, 0, 0, 1}, Art::kCoin);
+    auto* t = Element(canvas->gameObject(), {0, 300}, {400, 80})->gameObject()->AddComponent<Text>();
+    t->text = "Again";
+    Draw();
+    const Rgb before = AtScreen(360, 640);
+    const int labels = backend->TextTexturesMade();
+    SDL_Event e{};
+    e.type = SDL_RENDER_DEVICE_RESET;
+    SDL_PushEvent(&e);
+    std::vector<AppEvent> events;
+    backend->PollEvents(events);
+    Draw();
+    EXPECT_TRUE(Near(AtScreen(360, 640), before, 2));
+    EXPECT_EQ(backend->TextTexturesMade(), labels + 1);
+    EXPECT_GT(LitPixels(160, 300, 560, 380), 50);
+}
+}  // namespace

@@ -1042,6 +1042,15 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
             case SDL_QUIT:
                 events.push_back(AppEvent::CloseRequested);
                 break;
+            case SDL_RENDER_DEVICE_RESET:
+            case SDL_RENDER_TARGETS_RESET:
+                // The drawing device lost its textures (driver reset, a phone's context loss):
+                // every picture and label is made again as it is drawn.
+                m.atlas->Clear();
+                m.exactSizes.clear();
+                for (auto& [k, t] : m.texts) SDL_DestroyTexture(t.texture);
+                m.texts.clear();
+                break;
             case SDL_APP_WILLENTERBACKGROUND:
                 events.push_back(AppEvent::Minimized);
                 break;
