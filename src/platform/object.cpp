@@ -69,7 +69,8 @@ Object* CloneOf(const void* map, const Object* original) {
 }  // namespace detail
 
 // ---------------------------------------------------------------- Component
-Component::Component(const Component& other) : Object(other), _enabled(other._enabled) {}
+Component::Component(const Component& other)
+    : Object(other), _enabled(other._enabled), _hasUpdate(other._hasUpdate) {}
 Component::~Component() {
     ++s_freedCount;
 }
@@ -132,6 +133,7 @@ GameObject* GameObject::CreateChild(std::string name) {
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     c->_gameObject = this;
+    c->_hasUpdate = c->OverridesUpdate();
     c->SetName(Name());
     Component* raw = c.get();
     _components.push_back(std::move(c));

@@ -256,6 +256,13 @@ void World::CollectFrom(const GameObject& g, bool includeInactive, std::vector<C
     for (auto& ch : g._children) CollectFrom(*ch, includeInactive, out);
 }
 
+void World::CollectUpdatable(const GameObject& g, std::vector<Component*>& out) {
+    if (!g._activeInHierarchy) return;
+    for (auto& c : g._components)
+        if (c->_hasUpdate) out.push_back(c.get());
+    for (auto& ch : g._children) CollectUpdatable(*ch, out);
+}
+
 void World::CollectComponents(std::vector<Component*>& out, bool includeInactive) const {
     for (const Scene* s : {_persistent.get(), _active.get()})
         if (s)
@@ -272,7 +279,10 @@ void World::RunUpdates() {
     std::vector<int> ids = std::move(_updateIds);
     all.clear();
     ids.clear();
-    CollectComponents(all, false);
+    // Components whose class has no Update of its own are left out: calling it would do nothing.
+    for (const Scene* s : {_persistent.get(), _active.get()})
+        if (s)
+            for (auto& r : s->Roots()) CollectUpdatable(*r, all);
     ids.reserve(all.size());
     for (const Component* c : all) ids.push_back(c->GetInstanceID());
     const std::uint64_t freedAtStart = Component::FreedCount();

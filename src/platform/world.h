@@ -94,6 +94,7 @@ class World {
     void DoLoadScene(int buildIndex);
     void CollectComponents(std::vector<Component*>& out, bool includeInactive) const;
     static void CollectFrom(const GameObject& g, bool includeInactive, std::vector<Component*>& out);
+    static void CollectUpdatable(const GameObject& g, std::vector<Component*>& out);
     void Activate(Component* c);
 
     std::unique_ptr<Scene> _active;

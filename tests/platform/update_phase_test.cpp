@@ -33,6 +33,19 @@ class Actor : public Component {
     }
 };
 
+// An Update inherited from a base class is still the class's own; a class with none is left out.
+class CountingBase : public Component {
+  public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+class InheritsUpdate : public CountingBase {
+    TM_COMPONENT(InheritsUpdate)
+};
+class NoUpdate : public Component {
+    TM_COMPONENT(NoUpdate)
+};
+
 class UpdatePhaseTest : public TestSupport::WorldTest {
   public:
     UpdatePhaseTest() { g_updates = &updates; }
@@ -95,6 +108,26 @@ TEST_F(UpdatePhaseTest, ChangesMadeByAnEarlierUpdateDecideWhatTheSameFrameStillR
         a->onUpdate = nullptr;  // acts in one frame only
         EXPECT_EQ(OneFrame(), k.nextFrame) << k.name;
     }
+}
+
+TEST_F(UpdatePhaseTest, ComponentsWithAnUpdateOfTheirOwnOrInheritedAreUpdatedAndSoAreTheirCopies) {
+    GameObject* prefab = scene().CreateObject("prefab");
+    prefab->SetActive(false);
+    auto* inherits = prefab->AddComponent<InheritsUpdate>();
+    Make(prefab, "copied");
+    auto* none = prefab->AddComponent<NoUpdate>();
+    EXPECT_TRUE(inherits->OverridesUpdate());
+    EXPECT_FALSE(none->OverridesUpdate());
+    EXPECT_TRUE(Make(scene().CreateObject("a"), "a")->OverridesUpdate());
+
+    GameObject* copy = Instantiate(*prefab);
+    copy->SetActive(true);
+    EXPECT_TRUE(copy->GetComponent<InheritsUpdate>()->OverridesUpdate());
+    EXPECT_FALSE(copy->GetComponent<NoUpdate>()->OverridesUpdate());
+    Frames(3);
+    EXPECT_EQ(copy->GetComponent<InheritsUpdate>()->updates, 3);
+    EXPECT_EQ(inherits->updates, 0) << "the template is inactive";
+    EXPECT_EQ(OneFrame(), (std::vector<std::string>{"a", "copied"}));
 }
 
 TEST_F(UpdatePhaseTest, AnUpdateThatReplacesTheSceneAtOnceLeavesTheFreedComponentsAlone) {
