@@ -234,7 +234,7 @@ void Usage() {
                "       tile-meadow-levels solve TEMPLATE --seed S [--budget NODES]\n"
                "       tile-meadow-levels estimate [TEMPLATE...] [--seeds N] [--budget NODES]\n"
                "       tile-meadow-levels play TEMPLATE --seed S [--bot NAME] [--trace FILE]\n"
-               "       tile-meadow-levels stats [--deals N] [--bot NAME] [--budget NODES]\n");
+               "       tile-meadow-levels stats [--deals N] [--bot NAME] [--budget NODES] [--jobs N]\n");
 }
 
 }  // namespace

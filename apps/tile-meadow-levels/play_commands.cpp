@@ -1,10 +1,19 @@
 // tile-meadow-levels play / stats: deals played through the game's own level objects.
 //
 //   play TEMPLATE --seed S [--bot NAME] [--trace FILE]   one deal, headless, with a bot
-//   stats [--deals N] [--bot NAME] [--budget NODES]      every shipped template, in level order
+//   stats [--deals N] [--bot NAME] [--budget NODES] [--jobs N]
+//                                                         every shipped template, in level order;
+//                                                         deals shared among N worker processes
+//                                                         (default: one per core)
 #include <fmt/format.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -128,53 +137,211 @@ int PlayCommand(int argc, char** argv) {
     return r.outcome == RunOutcome::Stalled || r.missedTaps > 0 ? 3 : 0;
 }
 
+namespace {
+
+int DefaultJobs() {
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+struct Worker {
+    pid_t pid = -1;
+    int results = -1;  // read end: one tally line per template once the share is played
+    std::string text;
+};
+
+// Plays the deals in `jobs` worker processes (the engine has one world per process) and adds up
+// their tallies. Each worker writes one byte to `progress` per finished deal. Null if a worker
+// failed; the reason is printed.
+std::optional<std::vector<LevelTally>> TallyInWorkers(const std::vector<LevelTemplate>& levels,
+                                                      std::uint64_t deals, int jobs,
+                                                      const StatsOptions& options) {
+    int progress[2];
+    if (pipe(progress) != 0) {
+        fmt::print(stderr, "cannot make a pipe: {}\n", std::strerror(errno));
+        return std::nullopt;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::vector<Worker> workers;
+    bool started = true;
+    for (int w = 0; w < jobs && started; ++w) {
+        int results[2];
+        if (pipe(results) != 0) {
+            fmt::print(stderr, "cannot make a pipe: {}\n", std::strerror(errno));
+            started = false;
+            break;
+        }
+        const pid_t pid = fork();
+        if (pid < 0) {
+            fmt::print(stderr, "cannot start worker {}: {}\n", w, std::strerror(errno));
+            close(results[0]);
+            close(results[1]);
+            started = false;
+            break;
+        }
+        if (pid == 0) {
+            close(progress[0]);
+            close(results[0]);
+            for (const Worker& earlier : workers) close(earlier.results);
+            const auto tallies = TallyShare(levels, deals, w, jobs, options, [&](std::size_t, std::uint64_t) {
+                const char tick = '.';
+                [[maybe_unused]] const auto n = write(progress[1], &tick, 1);
+            });
+            std::string out;
+            for (const LevelTally& t : tallies) out += t.ToLine() + "\n";
+            std::size_t sent = 0;
+            while (sent < out.size()) {
+                const ssize_t n = write(results[1], out.data() + sent, out.size() - sent);
+                if (n <= 0) _exit(1);
+                sent += static_cast<std::size_t>(n);
+            }
+            _exit(0);  // no exit handlers or stream flushes of the parent's copy
+        }
+        close(results[1]);
+        workers.push_back({pid, results[0], {}});
+    }
+    close(progress[1]);
+
+    // Read progress and results together so that no worker waits on a full pipe.
+    const std::uint64_t total = levels.size() * deals;
+    std::uint64_t done = 0;
+    std::vector<pollfd> fds;
+    fds.push_back({progress[0], POLLIN, 0});
+    for (const Worker& w : workers) fds.push_back({w.results, POLLIN, 0});
+    std::size_t open = fds.size();
+    char buffer[4096];
+    while (open > 0) {
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            fmt::print(stderr, "poll failed: {}\n", std::strerror(errno));
+            break;
+        }
+        for (std::size_t k = 0; k < fds.size(); ++k) {
+            if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+            const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                close(fds[k].fd);
+                fds[k].fd = -1;
+                --open;
+                continue;
+            }
+            if (k == 0) {
+                const std::uint64_t before = done * 100 / std::max<std::uint64_t>(1, total);
+                done += static_cast<std::uint64_t>(n);
+                if (done * 100 / std::max<std::uint64_t>(1, total) != before)
+                    fmt::print(stderr, "\r{} deal(s) of {} played by {} worker(s)   ", done, total,
+                               workers.size());
+            } else {
+                workers[k - 1].text.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    fmt::print(stderr, "\r{:60}\r", "");
+
+    bool ok = started;
+    std::vector<LevelTally> sum(levels.size());
+    for (std::size_t w = 0; w < workers.size(); ++w) {
+        int status = 0;
+        waitpid(workers[w].pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            fmt::print(stderr, "worker {} failed ({})\n", w,
+                       WIFSIGNALED(status) ? fmt::format("signal {}", WTERMSIG(status))
+                                           : fmt::format("exit code {}", WEXITSTATUS(status)));
+            ok = false;
+            continue;
+        }
+        std::size_t level = 0, start = 0;
+        const std::string& text = workers[w].text;
+        while (start < text.size() && level < levels.size()) {
+            const std::size_t stop = text.find('\n', start);
+            const std::string line =
+                text.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+            const auto t = LevelTally::FromLine(line);
+            if (!t) break;
+            sum[level++].Add(*t);
+            start = stop == std::string::npos ? text.size() : stop + 1;
+        }
+        if (level != levels.size()) {
+            fmt::print(stderr, "worker {} sent {} of {} template tallies\n", w, level, levels.size());
+            ok = false;
+        }
+    }
+    if (!ok) return std::nullopt;
+    return sum;
+}
+
+void PrintRow(int index, const LevelTemplate& level, const LevelTally& t) {
+    std::map<int, int> layers;
+    for (const TemplateTile& tile : level.tiles) ++layers[tile.GetDeep()];
+    const double n = std::max(1, t.deals);
+    fmt::print("{:>5} {:<16} {:<18} {:>5} {:>6} | {:>5.0f}% {:>10.1f} {:>8.0f}% | {:>6.0f}% {:>7.1f}\n",
+               index, fs::path(level.sourceName).filename().string(), level.name, level.tiles.size(),
+               layers.size(), 100.0 * t.wins / n, t.picks / n, 100.0 * t.winnable / n,
+               100.0 * t.randomWins / n, t.crowdedPicks / n);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
 int StatsCommand(int argc, char** argv) {
-    const auto a = Parse(argc, argv, {"deals", "bot", "budget"});
+    const auto a = Parse(argc, argv, {"deals", "bot", "budget", "jobs"});
     if (!a) return 2;
     if (!a->positional.empty()) {
-        fmt::print(stderr, "usage: tile-meadow-levels stats [--deals N] [--bot NAME] [--budget NODES]\n");
+        fmt::print(stderr,
+                   "usage: tile-meadow-levels stats [--deals N] [--bot NAME] [--budget NODES] [--jobs N]\n");
         return 2;
     }
     const auto deals = Number(*a, "deals", 10);
     const auto budget = Number(*a, "budget", 200'000);
-    if (!deals || !budget) return 2;
+    const auto jobsWanted = Number(*a, "jobs", static_cast<std::uint64_t>(DefaultJobs()));
+    if (!deals || !budget || !jobsWanted) return 2;
+    if (*jobsWanted < 1 || *jobsWanted > 256) {
+        fmt::print(stderr, "--jobs expects a number of worker processes from 1 to 256, got {}\n",
+                   *jobsWanted);
+        return 2;
+    }
     if (!BotFor(*a, 0)) return 2;
     const LoadResult<LevelSequence> seq = LoadLevelSequence(LevelsDir());
     if (!seq) {
         fmt::print(stderr, "{}\n", seq.error);
         return 1;
     }
+    std::vector<LevelTemplate> levels;
+    for (const auto* list : {&seq.value->levelUp, &seq.value->loop})
+        for (const LevelTemplate& level : *list) levels.push_back(level);
+    StatsOptions options;
+    if (const auto it = a->options.find("bot"); it != a->options.end()) options.bot = it->second;
+    options.solveBudget = *budget;
+    // More workers than deals would sit idle.
+    const std::uint64_t units = levels.size() * *deals;
+    const int jobs =
+        static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(*jobsWanted, units)));
+
     Platform::Log::SetEnabled(false);
-    fmt::print("{:>5} {:<16} {:<18} {:>5} {:>6} | {:>6} {:>10} {:>9}\n", "level", "template", "name", "tiles",
-               "layers", "wins", "mean picks", "winnable");
-    int index = 0, failures = 0;
-    for (const auto* list : {&seq.value->levelUp, &seq.value->loop}) {
-        for (const LevelTemplate& level : *list) {
-            std::map<int, int> layers;
-            for (const TemplateTile& t : level.tiles) ++layers[t.GetDeep()];
-            const PuzzleModel model = PuzzleModel::FromTemplate(level);
-            int wins = 0, winnable = 0, picks = 0;
-            for (std::uint64_t s = 0; s < *deals; ++s) {
-                fmt::print(stderr, "\r{} deal {}/{}   ", fs::path(level.sourceName).filename().string(),
-                           s + 1, *deals);
-                auto bot = BotFor(*a, s);
-                const RunResult r = RunLevel(level, level.sourceName, s, *bot);
-                wins += r.outcome == RunOutcome::Cleared ? 1 : 0;
-                picks += static_cast<int>(r.picks.size());
-                failures += r.missedTaps > 0 || r.outcome == RunOutcome::Stalled ? 1 : 0;
-                Platform::SeededRandom random(s);
-                const auto icons = DealIcons(level, random);
-                if (icons && Solve(model, *icons, *budget).outcome == SolveOutcome::Winnable) ++winnable;
-            }
-            const double n = static_cast<double>(std::max<std::uint64_t>(1, *deals));
+    fmt::print("{:>5} {:<16} {:<18} {:>5} {:>6} | {:>6} {:>10} {:>9} | {:>7} {:>7}\n", "level", "template",
+               "name", "tiles", "layers", "wins", "mean picks", "winnable", "random", "tray>=5");
+    std::vector<LevelTally> tallies;
+    if (jobs == 1) {
+        // In this process, a row as soon as its template is done.
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const std::vector<LevelTemplate> one = {levels[i]};
+            const auto t = TallyShare(one, *deals, 0, 1, options, [&](std::size_t, std::uint64_t seed) {
+                fmt::print(stderr, "\r{} deal {}/{}   ", fs::path(levels[i].sourceName).filename().string(),
+                           seed + 1, *deals);
+            });
             fmt::print(stderr, "\r{:40}\r", "");
-            fmt::print("{:>5} {:<16} {:<18} {:>5} {:>6} | {:>5.0f}% {:>10.1f} {:>8.0f}%\n", index,
-                       fs::path(level.sourceName).filename().string(), level.name, level.tiles.size(),
-                       layers.size(), 100.0 * wins / n, picks / n, 100.0 * winnable / n);
-            std::fflush(stdout);
-            ++index;
+            PrintRow(static_cast<int>(i), levels[i], t.front());
+            tallies.push_back(t.front());
         }
+    } else {
+        auto merged = TallyInWorkers(levels, *deals, jobs, options);
+        if (!merged) return 1;
+        tallies = std::move(*merged);
+        for (std::size_t i = 0; i < levels.size(); ++i) PrintRow(static_cast<int>(i), levels[i], tallies[i]);
     }
+    int failures = 0;
+    for (const LevelTally& t : tallies) failures += t.faults;
     if (failures > 0) fmt::print(stderr, "{} deal(s) stalled or missed taps\n", failures);
     return failures == 0 ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "puzzle/level_runner.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <map>
@@ -11,7 +13,9 @@
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/world.h"
+#include "puzzle/deal.h"
 #include "puzzle/level_builder.h"
+#include "puzzle/solver.h"
 
 namespace Puzzle {
 
@@ -227,6 +231,77 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
     }
     result.goldEarned = assets.goldInLevel->Money();
     return result;
+}
+
+void LevelTally::Add(const LevelTally& o) {
+    deals += o.deals;
+    wins += o.wins;
+    picks += o.picks;
+    faults += o.faults;
+    winnable += o.winnable;
+    randomWins += o.randomWins;
+    crowdedPicks += o.crowdedPicks;
+}
+
+std::string LevelTally::ToLine() const {
+    return fmt::format("{} {} {} {} {} {} {}", deals, wins, picks, faults, winnable, randomWins,
+                       crowdedPicks);
+}
+
+std::optional<LevelTally> LevelTally::FromLine(const std::string& line) {
+    LevelTally t;
+    int* fields[] = {&t.deals, &t.wins, &t.picks, &t.faults, &t.winnable, &t.randomWins, &t.crowdedPicks};
+    const char* p = line.data();
+    const char* end = line.data() + line.size();
+    for (int* f : fields) {
+        while (p < end && *p == ' ') ++p;
+        const auto [next, ec] = std::from_chars(p, end, *f);
+        if (ec != std::errc{} || next == p || *f < 0) return std::nullopt;
+        p = next;
+    }
+    while (p < end && (*p == ' ' || *p == '\n')) ++p;
+    if (p != end) return std::nullopt;
+    return t;
+}
+
+LevelTally TallyDeal(const LevelTemplate& level, std::uint64_t seed, const StatsOptions& options) {
+    LevelTally t;
+    t.deals = 1;
+    if (auto bot = MakeBot(options.bot, seed)) {
+        const RunResult r = RunLevel(level, level.sourceName, seed, *bot, options.run);
+        t.wins = r.outcome == RunOutcome::Cleared ? 1 : 0;
+        t.picks = static_cast<int>(r.picks.size());
+        t.faults = r.missedTaps > 0 || r.outcome == RunOutcome::Stalled ? 1 : 0;
+        for (const RunPick& p : r.picks)
+            t.crowdedPicks += static_cast<int>(p.tray.size()) >= LevelTally::kCrowdedTray ? 1 : 0;
+    } else {
+        t.faults = 1;
+    }
+    // The same deal on the model: whether it can be won at all, and whether blind picking does.
+    Platform::SeededRandom random(seed);
+    if (const auto icons = DealIcons(level, random)) {
+        const PuzzleModel model = PuzzleModel::FromTemplate(level);
+        if (Solve(model, *icons, options.solveBudget).outcome == SolveOutcome::Winnable) t.winnable = 1;
+        RandomBot blind(seed);
+        t.randomWins = PlayOut(model, *icons, blind).won ? 1 : 0;
+    }
+    return t;
+}
+
+std::vector<LevelTally> TallyShare(const std::vector<LevelTemplate>& levels, std::uint64_t deals, int share,
+                                   int shares, const StatsOptions& options,
+                                   const std::function<void(std::size_t, std::uint64_t)>& onDeal) {
+    std::vector<LevelTally> out(levels.size());
+    if (shares < 1 || share < 0 || share >= shares) return out;
+    const auto n = static_cast<std::uint64_t>(shares);
+    const std::uint64_t units = levels.size() * deals;
+    for (std::uint64_t unit = static_cast<std::uint64_t>(share); unit < units; unit += n) {
+        const std::size_t level = static_cast<std::size_t>(unit / deals);
+        const std::uint64_t seed = unit % deals;
+        out[level].Add(TallyDeal(levels[level], seed, options));
+        if (onDeal) onDeal(level, seed);
+    }
+    return out;
 }
 
 }  // namespace Puzzle

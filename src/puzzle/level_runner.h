@@ -3,7 +3,9 @@
 // controller, with a fixed frame time and a bot that taps a tile whenever the tray is at rest.
 // The level tool's play and stats commands and the benchmark use it.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,5 +60,45 @@ std::unique_ptr<IBot> MakeBot(const std::string& name, std::uint64_t seed);
 // from a random source seeded with `seed`, so the icons are those of DealIcons for that seed.
 RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, std::uint64_t seed, IBot& bot,
                    const RunOptions& options = {});
+
+// --- many deals: the level tool's stats ------------------------------------------------------
+
+// What the deals of one template came to. Tallies of disjoint sets of deals add up.
+struct LevelTally {
+    int deals = 0;
+    int wins = 0;          // cleared through the level objects by the chosen bot
+    int picks = 0;         // taps made
+    int faults = 0;        // stalled deals and deals with missed taps
+    int winnable = 0;      // the solver found a win within its budget
+    int randomWins = 0;    // a random player on the model cleared it
+    int crowdedPicks = 0;  // picks after which the settled tray held kCrowdedTray tiles or more
+
+    static constexpr int kCrowdedTray = 5;
+
+    void Add(const LevelTally& other);
+    bool operator==(const LevelTally&) const = default;
+    // One line of whole numbers, for handing tallies between processes.
+    std::string ToLine() const;
+    // Null for a line that is not seven non-negative whole numbers.
+    static std::optional<LevelTally> FromLine(const std::string& line);
+};
+
+struct StatsOptions {
+    std::string bot = "strong";  // a name MakeBot knows
+    std::uint64_t solveBudget = 200'000;
+    RunOptions run;
+};
+
+// Plays deal `seed` of a template and tallies it alone.
+LevelTally TallyDeal(const LevelTemplate& level, std::uint64_t seed, const StatsOptions& options);
+
+// The deals of every template are numbered template by template (deal d of template t is unit
+// t * deals + d); share k of n plays the units whose number leaves k when divided by n, so every
+// share gets a like mix of small and large templates. Returns one tally per template; onDeal is
+// told of each finished deal.
+std::vector<LevelTally> TallyShare(
+    const std::vector<LevelTemplate>& levels, std::uint64_t deals, int share, int shares,
+    const StatsOptions& options,
+    const std::function<void(std::size_t level, std::uint64_t seed)>& onDeal = {});
 
 }  // namespace Puzzle
