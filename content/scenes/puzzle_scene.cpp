@@ -17,6 +17,7 @@
 #include "puzzle/level_template.h"
 #include "puzzle/level_tutorial.h"
 #include "scenes/game_content.h"
+#include "scenes/icon_table.h"
 #include "services/service_assets.h"
 #include "shell/sound_manager.h"
 #include "shell/startup.h"
@@ -129,6 +130,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     FindOrMakeSaved<DataManager::SavedDataIntObject>(kLevelIndexToShowAds, gameData, 3);
     FindOrMakeSaved<DataManager::SavedDataIntObject>(kRequireLevelIndexToGetPet, gameData, 4);
     auto* icons = FindOrCreate<GameComponents::IconResources>(kIcons);
+    if (icons->textures.empty()) icons->textures = LoadIconTable(ContentDir() + "/art/icons.json");
     if (icons->textures.empty()) icons->textures = Puzzle::DefaultIconTextures();
     auto* coins = FindOrCreate<GameComponents::DollarFlyUpController>(kDollarFlyUpController);
     auto* bannerEvent = FindOrCreate<GameComponents::BannerSizeViewEventObject>(kBannerSizeViewEventObject);

@@ -1,5 +1,5 @@
-// Draws small scenes with the SDL backend into an offscreen window (software renderer) and
-// reads the pixels back.
+// Draws small scenes with the SDL backend into a window of the dummy video driver (software
+// renderer) and reads the pixels back.
 #include "platform/render.h"
 
 #include <SDL.h>
@@ -37,7 +37,7 @@ bool Near(Rgb a, Rgb b, int tol = 12) {
 class SdlRenderTest : public TestSupport::WorldTest {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_RENDER_DRIVER", "software", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         SdlBackendOptions o;
