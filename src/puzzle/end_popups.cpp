@@ -47,9 +47,17 @@ void PopupWantMoreTime::Answer(bool moreTime) {
 
 // ---------------------------------------------------------------- result
 
-void PopupGameResult::Open(std::function<void()> callBack) {
+void PopupGameResult::ShowGoldInLevel() {
     const double gold = goldInLevel ? goldInLevel->Value() : 0.0;
     if (doubleBonusView) doubleBonusView->text = "+" + fmt::format("{}", gold);
+}
+
+void PopupGameResult::Open(std::function<void()> callBack) {
+    ShowGoldInLevel();
+    if (DataManager::MoneyStoreObject* gold = goldInLevel.Get(); gold && !_goldSubscribed) {
+        _goldSubscribed = gold;
+        _goldSubscription = gold->OnMoneyChanged.Subscribe(this, [this] { ShowGoldInLevel(); });
+    }
     _callBack = std::move(callBack);
     _doubled = false;
     Popup::Open();
@@ -63,6 +71,13 @@ void PopupGameResult::OnOpen() {
     if (groupRequireLevel) groupRequireLevel->SetActive(locked);
     if (groupLeaderboard) groupLeaderboard->SetActive(!locked);
     if (requireLevelMessageView) requireLevelMessageView->text = RequireLevelMessage();
+}
+
+void PopupGameResult::OnClose() {
+    if (DataManager::MoneyStoreObject* gold = _goldSubscribed.Get())
+        gold->OnMoneyChanged.Unsubscribe(_goldSubscription);
+    _goldSubscribed.Reset();
+    _goldSubscription = 0;
 }
 
 std::string PopupGameResult::RequireLevelMessage() const {

@@ -80,11 +80,17 @@ class PopupGameResult : public Popup {
 
   protected:
     void OnOpen() override;
+    void OnClose() override;
 
   private:
     using Popup::Open;
+    // The coins of the last triples may still be landing when the popup opens: the line
+    // follows the level's gold while the popup shows.
+    void ShowGoldInLevel();
     std::function<void()> _callBack;
     bool _doubled = false;
+    Platform::Ref<DataManager::MoneyStoreObject> _goldSubscribed;
+    Platform::SubscriptionId _goldSubscription = 0;
 };
 
 }  // namespace Ui

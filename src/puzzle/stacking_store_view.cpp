@@ -185,9 +185,11 @@ void StackingStoreView::DestroyTriple(const std::vector<ICellView*>& triple) {
 }
 
 void StackingStoreView::PayCoin(const ICellView& cell) {
-    auto pay = [gold = goldStore, inLevel = goldInLevelStore] {
+    // A coin still flying when the player moves on lands in the gold, but not in the gold of
+    // the next level, which starts at 0 with its own tray.
+    auto pay = [gold = goldStore, inLevel = goldInLevelStore, self = Platform::Ref<StackingStoreView>(this)] {
         if (gold) gold->AddMoney(kGoldPerCell);
-        if (inLevel) inLevel->AddMoney(kGoldPerCell);
+        if (inLevel && self && self->gameObject()->ActiveInHierarchy()) inLevel->AddMoney(kGoldPerCell);
     };
     DollarFlyUpController* controller = dollarFlyUpController.Get();
     DollarFlyUpGenerator* generator = controller ? controller->Generator() : nullptr;

@@ -1,0 +1,455 @@
+// How a level ends and what the rewarded offers around it do, played through the real app: a
+// failed level revived after a watched advertisement or played again, the doubled result, the
+// three boosters with saved uses, with none left (the advertisement refills them, a cancelled
+// one gives nothing), and the level and gold a restart finds.
+//
+// The ad stand-in runs in lockstep with no failed loads, so every run sees the same frames and
+// the rewarded advertisement is there once its first load has come in.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+#include "persistence/money.h"
+#include "persistence/saved_data_object.h"
+#include "platform/ads_service.h"
+#include "platform/app.h"
+#include "platform/object.h"
+#include "platform/standins/local_ads.h"
+#include "puzzle/level_generator.h"
+#include "puzzle/stacking_store_view.h"
+#include "scenes/game_content.h"
+#include "scenes/puzzle_scene.h"
+#include "services/service_assets.h"
+
+using namespace Platform;
+namespace Names = Content::AssetNames;
+using GameComponents::CellView;
+using GameComponents::LevelView;
+using GameComponents::StackingStoreView;
+using Standins::LocalAdsService;
+
+namespace {
+
+// Installed before the game starts (a base constructed ahead of the game fixture), taken away
+// after the game has gone.
+class LockstepAds {
+  protected:
+    LockstepAds() {
+        LocalAdsService::Options o;
+        o.mode = LocalAdsService::Mode::Lockstep;
+        o.failRate = 0;
+        adsService = LocalAdsService::Create(o);
+        Ads::AdsService::Set(adsService);
+    }
+    ~LockstepAds() { Ads::AdsService::Set(nullptr); }
+    std::shared_ptr<LocalAdsService> adsService;
+};
+
+// The first loop level: 36 tiles in three layers, no tutorial, the boosters shown.
+constexpr int kLoopLevel = 5;
+
+class PuzzleOutcomesTest : protected LockstepAds, public E2E::GameTest {
+  protected:
+    GameComponents::LevelGenerator* Generator() {
+        return world().ActiveScene()->FindObjectOfType<GameComponents::LevelGenerator>();
+    }
+    LevelView* Level() {
+        auto* g = Generator();
+        return g ? dynamic_cast<LevelView*>(g->LevelViewInstance()) : nullptr;
+    }
+    StackingStoreView* Tray() { return dynamic_cast<StackingStoreView*>(Level()->stackingStoreView.Value()); }
+    std::size_t BoardCount() { return Level()->BoardView()->ActiveCells().size(); }
+    std::size_t TrayCount() { return Tray()->Stack().size(); }
+    DataManager::SavedDataIntObject* LevelIndex() {
+        return Asset<DataManager::SavedDataIntObject>(Names::kLevelIndex);
+    }
+    DataManager::MoneyStoreObject* Gold() { return Asset<DataManager::MoneyStoreObject>(Names::kGold); }
+    DataManager::MoneyStoreObject* GoldInLevel() {
+        return Asset<DataManager::MoneyStoreObject>(Content::PuzzleAssetNames::kGoldInLevel);
+    }
+
+    bool WaitPlayable() {
+        return ui().WaitUntil([this] { return Level() && Level()->Playable(); }, 1200);
+    }
+    // The player comes back to a saved game at that level.
+    void StartAtLevel(int index) {
+        LevelIndex()->SetValue(index);
+        world().SendApplicationPause(true);
+        Restart();
+        ASSERT_EQ(LevelIndex()->Value(), index);
+        ASSERT_TRUE(WaitPlayable());
+    }
+    bool WaitRewardReady() {
+        AdsManager::AdsManager* ads = Services::CreateServiceAssets().adsManager;
+        return ui().WaitUntil([ads] { return ads->RewardVideoReady(); }, 900);
+    }
+    bool WaitTrayAtRest() {
+        return ui().WaitUntil([this] { return Tray()->AtRest() && Level()->ReturningCells() == 0; }, 600);
+    }
+
+    int InTray(int icon) {
+        int n = 0;
+        for (const auto& r : Tray()->Stack())
+            if (r && r->IconIndex() == icon) ++n;
+        return n;
+    }
+    // Taps the first free, clickable tile the choice accepts (given the tile's icon and how many
+    // of it wait in the tray); false when there is none.
+    bool TapFreeTile(const std::function<bool(int icon, int inTray)>& accept) {
+        if (!WaitTrayAtRest()) return false;
+        GameComponents::IBoardView* board = Level()->BoardView();
+        for (const auto& r : board->ActiveCells()) {
+            auto* cell = dynamic_cast<CellView*>(r.Get());
+            if (!cell || !cell->ActiveClick() || !board->IsTopCell(*cell)) continue;
+            if (!accept(cell->IconIndex(), InTray(cell->IconIndex()))) continue;
+            ui().TapWorld(cell->Transform()->Position());
+            ui().Wait(2);
+            return WaitTrayAtRest();
+        }
+        return false;
+    }
+    // A pick that cannot make a triple: a new icon if there is one, else a second of a kind.
+    bool TapWithoutTriple() {
+        return TapFreeTile([](int, int n) { return n == 0; }) ||
+               TapFreeTile([](int, int n) { return n == 1; });
+    }
+    // A pick that helps: an icon already waiting in the tray first.
+    bool TapHelpful() {
+        return TapFreeTile([](int, int n) { return n > 0; }) || TapFreeTile([](int, int) { return true; });
+    }
+
+    // Fills the tray with no triple and waits for the game-over popup.
+    void FailLevel() {
+        for (int guard = 0; guard < 20 && !Tray()->StackFull(); ++guard)
+            ASSERT_TRUE(TapWithoutTriple()) << "no free tile left that avoids a triple";
+        ASSERT_TRUE(Tray()->StackFull());
+        ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameOver"); }, 180));
+    }
+    bool ClearBoard() {
+        for (int guard = 0; guard < 300 && BoardCount() > 0; ++guard)
+            if (!TapHelpful()) ui().Wait(5);
+        return BoardCount() == 0;
+    }
+
+    // The advertisement on screen: waits out its countdown and closes it.
+    void WatchAd() {
+        ASSERT_TRUE(adsService->ShowingRewarded()) << "no rewarded advertisement showed";
+        ASSERT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Reward earned"); }, 600));
+        ui().Wait(3);  // the reward notice reaches the game
+        ASSERT_TRUE(ui().PressButton("close"));
+        ui().WaitSeconds(0.5f);  // the close notice comes 0.2 s later
+        EXPECT_FALSE(adsService->Showing());
+    }
+    // Closes the advertisement a second into its countdown.
+    void CancelAd() {
+        ASSERT_TRUE(adsService->ShowingRewarded()) << "no rewarded advertisement showed";
+        ui().WaitSeconds(1);
+        ASSERT_GT(adsService->RemainingSeconds(), 0);
+        ASSERT_TRUE(ui().PressButton("close"));
+        ui().WaitSeconds(0.5f);
+        EXPECT_FALSE(adsService->Showing());
+    }
+
+    bool Interactable(const char* button) { return ui().FindButton(button)->IsInteractable(); }
+};
+
+TEST_F(PuzzleOutcomesTest, AFailedLevelRevivedAfterAWatchedAdvertisementPlaysOn) {
+    StartAtLevel(kLoopLevel);
+    ASSERT_TRUE(WaitRewardReady());
+    LevelView* level = Level();
+    const std::size_t tiles = BoardCount();
+    const double gold = Gold()->Value();
+
+    FailLevel();
+    EXPECT_EQ(TrayCount(), 7u);
+    for (const char* b : {"booster_shuffle", "booster_undo", "booster_autopick"})
+        EXPECT_FALSE(Interactable(b)) << b << " would spend a use on a lost level";
+
+    ASSERT_TRUE(ui().PressButton("ReviveButton"));
+    ui().Wait(2);
+    EXPECT_TRUE(adsService->ShowingRewarded());
+    EXPECT_TRUE(ui().ShowsText("Rewarded advertisement"));
+    EXPECT_TRUE(ui().IsOpen("PopupGameOver")) << "nothing is paid before the advertisement ends";
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Reward earned"); }, 600));
+    ui().Wait(3);
+    EXPECT_FALSE(ui().IsOpen("PopupGameOver")) << "the reward revives at once";
+    ASSERT_TRUE(ui().PressButton("close"));
+    ui().WaitSeconds(0.5f);
+    ASSERT_TRUE(WaitTrayAtRest());
+
+    EXPECT_EQ(Level(), level) << "revived, not replaced";
+    EXPECT_EQ(TrayCount(), 0u) << "every pick since the last triple goes back";
+    EXPECT_EQ(BoardCount(), tiles);
+    EXPECT_TRUE(Interactable("booster_shuffle"));
+    EXPECT_FALSE(Interactable("booster_undo")) << "nothing left to undo";
+    EXPECT_EQ(LevelIndex()->Value(), kLoopLevel);
+    EXPECT_DOUBLE_EQ(Gold()->Value(), gold);
+
+    ASSERT_TRUE(TapWithoutTriple()) << "play goes on";
+    EXPECT_EQ(TrayCount(), 1u);
+    EXPECT_EQ(BoardCount(), tiles - 1);
+    EXPECT_TRUE(Interactable("booster_undo"));
+    EXPECT_TRUE(ui().OpenPopups().empty());
+}
+
+TEST_F(PuzzleOutcomesTest, AFailedLevelPlayedAgainStartsTheSameLevelAfresh) {
+    StartAtLevel(kLoopLevel);
+    LevelView* level = Level();
+    GameComponents::LevelView* levelTemplate = Generator()->GetBoardTemplate(kLoopLevel);
+    const std::size_t tiles = BoardCount();
+
+    FailLevel();
+    ASSERT_TRUE(ui().PressButton("RetryButton"));
+    ui().Wait(2);
+    EXPECT_FALSE(ui().IsOpen("PopupGameOver"));
+    EXPECT_FALSE(adsService->Showing()) << "playing again needs no advertisement";
+    ASSERT_TRUE(WaitPlayable());
+    EXPECT_NE(Level(), level) << "a fresh copy of the template";
+    EXPECT_EQ(Generator()->GetBoardTemplate(LevelIndex()->Value()), levelTemplate);
+    EXPECT_EQ(LevelIndex()->Value(), kLoopLevel);
+    EXPECT_EQ(BoardCount(), tiles);
+    EXPECT_EQ(TrayCount(), 0u);
+    EXPECT_DOUBLE_EQ(GoldInLevel()->Value(), 0);
+    EXPECT_TRUE(Interactable("booster_shuffle"));
+    ASSERT_TRUE(TapWithoutTriple());
+    EXPECT_EQ(TrayCount(), 1u);
+}
+
+TEST_F(PuzzleOutcomesTest, TheDoubledRewardPaysTheLevelGoldOnceMore) {
+    ASSERT_TRUE(WaitPlayable());
+    ASSERT_TRUE(ClearBoard());
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
+    ui().WaitSeconds(1.5f);  // the last coins land
+    ASSERT_DOUBLE_EQ(GoldInLevel()->Value(), 45);
+    ASSERT_DOUBLE_EQ(Gold()->Value(), 45);
+    EXPECT_EQ(ui().FindLabel("GoldInLevel")->text, "+45");
+    ASSERT_TRUE(WaitRewardReady());
+
+    ASSERT_TRUE(ui().PressButton("DoubleButton"));
+    ui().Wait(2);
+    WatchAd();
+    ASSERT_TRUE(ui().WaitUntil([this] { return Gold()->Value() >= 90; }, 300)) << Gold()->Value();
+    ui().WaitSeconds(1);
+    EXPECT_DOUBLE_EQ(Gold()->Value(), 90);
+
+    // Pressed again: no second advertisement and no second payout.
+    EXPECT_FALSE(Interactable("DoubleButton"));
+    ASSERT_TRUE(ui().PressButton("DoubleButton"));
+    ui().WaitSeconds(1.5f);
+    EXPECT_FALSE(adsService->Showing());
+    EXPECT_DOUBLE_EQ(Gold()->Value(), 90);
+
+    ASSERT_TRUE(ui().PressButton("NextButton"));
+    ui().Wait(2);
+    EXPECT_EQ(LevelIndex()->Value(), 1);
+    EXPECT_DOUBLE_EQ(Gold()->Value(), 90);
+    EXPECT_DOUBLE_EQ(GoldInLevel()->Value(), 0);
+}
+
+// --- closing and coming back -------------------------------------------------------------
+
+struct ComeBackCase {
+    const char* name;
+    bool freshFolder;  // the data folder is gone when the game starts again
+};
+
+class ComeBackTest : public PuzzleOutcomesTest, public ::testing::WithParamInterface<ComeBackCase> {
+  protected:
+    // The player closes the window: the app loop ends and saves on its way out.
+    void CloseTheApp() {
+        HeadlessBackend backend;
+        AppOptions options;
+        options.headless = true;
+        options.fixedDt = 1.0f / 60;
+        backend.ScheduleEvent(3, AppEvent::CloseRequested);
+        App app(world(), backend, options);
+        ASSERT_TRUE(backend.Init(options));
+        EXPECT_EQ(app.Run(), 0);
+    }
+};
+
+TEST_P(ComeBackTest, ClosingMidLevelKeepsTheLevelIndexAndGoldAndRestartsTheLevel) {
+    ASSERT_TRUE(WaitPlayable());
+    ASSERT_TRUE(ClearBoard());
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
+    ASSERT_TRUE(ui().PressButton("NextButton"));  // at once, with the last coins in the air
+    ASSERT_TRUE(WaitPlayable());
+    const std::size_t tiles = BoardCount();
+    ui().WaitSeconds(1.5f);
+    ASSERT_DOUBLE_EQ(Gold()->Value(), 45);
+    ASSERT_DOUBLE_EQ(GoldInLevel()->Value(), 0) << "the first level's coins counted for the second";
+    // A triple in the second level: its coins land before the window closes.
+    for (int guard = 0; guard < 12 && GoldInLevel()->Value() == 0; ++guard) {
+        ASSERT_TRUE(TapHelpful());
+        ui().WaitSeconds(1.5f);
+    }
+    ASSERT_GT(GoldInLevel()->Value(), 0);
+    const double gold = Gold()->Value();
+    ASSERT_GT(gold, 45);
+    ASSERT_LT(BoardCount(), tiles);
+
+    CloseTheApp();
+    EXPECT_TRUE(std::filesystem::exists(dataDir / "GameData.dat"));
+    if (GetParam().freshFolder) std::filesystem::remove_all(dataDir);
+    Restart();
+    ASSERT_TRUE(WaitPlayable());
+
+    const bool fresh = GetParam().freshFolder;
+    EXPECT_EQ(LevelIndex()->Value(), fresh ? 0 : 1);
+    EXPECT_DOUBLE_EQ(Gold()->Value(), fresh ? 0 : gold);
+    EXPECT_EQ(ui().FindLabel("LevelLabel")->text, fresh ? "Level 1" : "Level 2");
+    EXPECT_EQ(ui().FindLabel("GoldLabel")->text, fresh ? "0" : fmt::format("{}", gold));
+    EXPECT_EQ(Level()->gameObject()->Find("Tutorial") != nullptr, fresh) << "only the first level teaches";
+    EXPECT_DOUBLE_EQ(GoldInLevel()->Value(), 0);
+    EXPECT_EQ(TrayCount(), 0u);
+    if (!fresh) {
+        EXPECT_EQ(BoardCount(), tiles) << "a level in progress starts again from its template";
+    }
+    for (const auto& e : logs.Entries())
+        EXPECT_NE(e.level, LogLevel::Error) << "coming back logged: " << e.text;
+
+    // The game goes on saving into the folder it found, even one it had to make.
+    world().SendApplicationPause(true);
+    EXPECT_TRUE(std::filesystem::exists(dataDir / "GameData.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, ComeBackTest,
+                         ::testing::Values(ComeBackCase{"Existing", false}, ComeBackCase{"Fresh", true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// --- boosters ------------------------------------------------------------------------------
+
+enum class Booster { Shuffle, Undo, AutoPick };
+
+struct BoosterCase {
+    const char* name;
+    Booster kind;
+    const char* button;
+    const char* saved;
+};
+
+// Every tile on the board with its icon, the tray, and the group auto-pick would take.
+struct Snapshot {
+    std::vector<int> boardIcons;
+    std::size_t tray = 0;
+    std::size_t group = 0;
+    bool operator==(const Snapshot&) const = default;
+};
+
+class BoosterTest : public PuzzleOutcomesTest, public ::testing::WithParamInterface<BoosterCase> {
+  protected:
+    Snapshot Take() {
+        Snapshot s;
+        for (const auto& r : Level()->BoardView()->ActiveCells()) s.boardIcons.push_back(r->IconIndex());
+        s.tray = TrayCount();
+        if (auto group = Level()->GetGroupCellCanPick()) s.group = group->size();
+        return s;
+    }
+    // Brings the level to where the booster can act: undo needs a pick since the last triple,
+    // auto-pick a group it can complete.
+    bool Prepare() {
+        switch (GetParam().kind) {
+            case Booster::Shuffle:
+                return true;
+            case Booster::Undo:
+                return Level()->CanUndo() || TapWithoutTriple();
+            case Booster::AutoPick:
+                for (int guard = 0; guard < 10 && !Level()->CanAutoPick(); ++guard)
+                    if (!TapHelpful()) return false;
+                return Level()->CanAutoPick();
+        }
+        return false;
+    }
+    // Gets the level ready, presses the booster and returns the level as it was before.
+    Snapshot Press() {
+        EXPECT_TRUE(Prepare());
+        EXPECT_TRUE(WaitTrayAtRest());
+        EXPECT_TRUE(Interactable(GetParam().button));
+        const Snapshot before = Take();
+        EXPECT_TRUE(ui().PressButton(GetParam().button));
+        ui().Wait(2);
+        return before;
+    }
+    ::testing::AssertionResult Acted(const Snapshot& before) {
+        if (!WaitTrayAtRest()) return ::testing::AssertionFailure() << "the tray never came to rest";
+        const Snapshot after = Take();
+        const std::size_t was = before.boardIcons.size(), is = after.boardIcons.size();
+        switch (GetParam().kind) {
+            case Booster::Shuffle: {
+                auto a = before.boardIcons, b = after.boardIcons;
+                if (a == b) return ::testing::AssertionFailure() << "no icon moved";
+                std::sort(a.begin(), a.end());
+                std::sort(b.begin(), b.end());
+                if (a != b) return ::testing::AssertionFailure() << "the icons on the board changed";
+                return ::testing::AssertionSuccess();
+            }
+            case Booster::Undo:
+                if (is == was + 1 && after.tray + 1 == before.tray) return ::testing::AssertionSuccess();
+                return ::testing::AssertionFailure()
+                       << "board " << was << " -> " << is << ", tray " << before.tray << " -> " << after.tray;
+            case Booster::AutoPick:
+                if (before.group > 0 && is + before.group == was) return ::testing::AssertionSuccess();
+                return ::testing::AssertionFailure()
+                       << "board " << was << " -> " << is << " with a group of " << before.group;
+        }
+        return ::testing::AssertionFailure();
+    }
+    GameObject* Button() { return ui().FindObject(GetParam().button); }
+    std::string Badge() { return Button()->Find("Badge/Count")->GetComponent<Text>()->text; }
+    bool OffersAd() { return Button()->Find("AdsIcon")->ActiveSelf(); }
+    DataManager::SavedDataIntObject* Uses() {
+        return Asset<DataManager::SavedDataIntObject>(GetParam().saved);
+    }
+};
+
+TEST_P(BoosterTest, SpendsSavedUsesThenOffersAnAdvertisementThatRefillsThem) {
+    StartAtLevel(kLoopLevel);
+    ASSERT_TRUE(WaitRewardReady());
+    ASSERT_NE(Button(), nullptr);
+    ASSERT_EQ(Uses()->Value(), 3);
+
+    // Every saved use is spent on a press that acts at once; no advertisement is involved.
+    for (int left = 2; left >= 0; --left) {
+        const Snapshot before = Press();
+        EXPECT_TRUE(Acted(before)) << "with " << left + 1 << " uses";
+        EXPECT_EQ(Uses()->Value(), left);
+        EXPECT_FALSE(adsService->Showing());
+        EXPECT_EQ(Badge(), left > 0 ? std::to_string(left) : "");
+        EXPECT_EQ(OffersAd(), left == 0);
+    }
+
+    // None left: the press shows an advertisement; closed early, it gives nothing.
+    Snapshot before = Press();
+    CancelAd();
+    ASSERT_TRUE(WaitTrayAtRest());
+    EXPECT_EQ(Take(), before) << "a cancelled advertisement applied the booster";
+    EXPECT_EQ(Uses()->Value(), 0);
+    EXPECT_TRUE(OffersAd());
+
+    // Watched to the end: the booster acts and three uses are left.
+    ASSERT_TRUE(WaitRewardReady());
+    before = Press();
+    WatchAd();
+    EXPECT_TRUE(Acted(before));
+    EXPECT_EQ(Uses()->Value(), 3);
+    EXPECT_EQ(Badge(), "3");
+    EXPECT_FALSE(OffersAd());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boosters, BoosterTest,
+    ::testing::Values(BoosterCase{"Shuffle", Booster::Shuffle, "booster_shuffle", Names::kBoosterShuffle},
+                      BoosterCase{"Undo", Booster::Undo, "booster_undo", Names::kBoosterUndo},
+                      BoosterCase{"AutoPick", Booster::AutoPick, "booster_autopick",
+                                  Names::kBoosterAutoPick}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
