@@ -10,11 +10,16 @@ Ui::PopupGameOver* BuildPopupGameOver(Platform::GameObject* popupRoot, PuzzleSce
     auto* popup = root->AddComponent<Ui::PopupGameOver>();
     MakeDim(root);
 
-    Platform::GameObject* panel = MakePanel(root, Centred({620, 560}));
+    // The same ribbon over the panel as the other end-of-level popup.
+    Platform::GameObject* panel = MakePanel(root, Centred({620, 470}));
+    RectSpec header = Centred({520, 110});
+    header.anchor = {0.5f, 1};
+    header.pos = {0, -10};
+    MakeImage(panel, "Header", header, Platform::Art::kPanelHeader, true);
     RectSpec title = Centred({500, 90});
     title.anchor = {0.5f, 1};
-    title.pos = {0, -80};
-    MakeLabel(panel, "Title", title, "game_over", 52);
+    title.pos = {0, -10};
+    MakeLabel(panel, "Title", title, "game_over", 48)->color = Platform::Color::White();
 
     RectSpec reviveAt = Centred({420, 110});
     reviveAt.anchor = {0.5f, 0};

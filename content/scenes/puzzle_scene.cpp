@@ -103,7 +103,17 @@ RewardButton MakeRewardButton(Platform::GameObject* parent, const std::string& n
                               const std::string& textKey) {
     RewardButton out;
     out.button = MakeButton(parent, name, rect, textKey, Platform::Art::kButtonBlue);
-    MakeImage(out.button->gameObject(), "AdsIcon", Centred({56, 56}), "emoji:🎬");
+    // The advertisement mark sits at the left end, the label in the room to its right.
+    RectSpec icon;
+    icon.anchor = {0, 0.5f};
+    icon.pos = {56, 4};
+    icon.size = {56, 56};
+    MakeImage(out.button->gameObject(), "AdsIcon", icon, "emoji:🎬");
+    if (Platform::GameObject* label = out.button->gameObject()->Find("Label"))
+        if (auto* labelRect = label->GetComponent<Platform::RectTransform>()) {
+            labelRect->anchoredPosition.x += 32;
+            labelRect->sizeDelta.x -= 64;
+        }
     out.reward = out.button->gameObject()->AddComponent<AdsManager::ButtonReward>();
     out.reward->adsManager = Services::CreateServiceAssets().adsManager;
     out.button->onClick.AddListener(out.reward, &AdsManager::ButtonReward::ShowReward);
@@ -258,7 +268,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     }
 
     // --- autoplay ----------------------------------------------------------------------
-    if (Puzzle::AutoplaySettings().enabled) {
+    if (Puzzle::AutoplaySettings().enabled || Puzzle::AutoplaySettings().startLevel >= 0) {
         auto* driver = systems->AddComponent<Puzzle::AutoplayDriver>();
         driver->options = Puzzle::AutoplaySettings();
         driver->generator = generator;
@@ -266,6 +276,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         driver->nextButton = out.nextButton;
         driver->reviveButton = out.reviveButton;
         driver->retryButton = out.retryButton;
+        driver->settingsButton = game.settingsButton;
     }
     return out;
 }

@@ -123,7 +123,21 @@ std::optional<AppOptions> ParseAppOptions(int argc, const char* const* argv, std
     return ParseAppOptions(args, error);
 }
 
+namespace {
+std::vector<std::string>& ExtraUsage() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+}  // namespace
+
+void AddAppUsage(const std::string& lines) {
+    auto& all = ExtraUsage();
+    if (std::find(all.begin(), all.end(), lines) == all.end()) all.push_back(lines);
+}
+
 std::string AppUsage(const std::string& program) {
+    std::string extra;
+    for (const auto& l : ExtraUsage()) extra += l;
     return "usage: " + program +
            " [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--screenshot FILE.png]\n"
            "  --headless         no window, no sound (fixed 1/60 s frames unless --fixed-dt)\n"
@@ -131,7 +145,8 @@ std::string AppUsage(const std::string& program) {
            "  --fixed-dt S       every frame lasts S seconds\n"
            "  --seed N           seed of the random source (deals, effects)\n"
            "  --data-dir DIR     folder of the save files\n"
-           "  --screenshot FILE  save the last frame as PNG (windowed only)\n";
+           "  --screenshot FILE  save the last frame as PNG (windowed only)\n" +
+           extra;
 }
 
 void ApplyAppOptions(const AppOptions& options) {
@@ -144,7 +159,9 @@ namespace {
 volatile std::sig_atomic_t g_closeSignal = 0;
 using SignalHandler = void (*)(int);
 SignalHandler g_previousInt = SIG_DFL, g_previousTerm = SIG_DFL;
-extern "C" void OnCloseSignal(int) { g_closeSignal = 1; }
+extern "C" void OnCloseSignal(int) {
+    g_closeSignal = 1;
+}
 }  // namespace
 
 bool HeadlessBackend::Init(const AppOptions&) {

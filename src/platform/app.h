@@ -58,6 +58,9 @@ struct AppOptions {
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);
 std::optional<AppOptions> ParseAppOptions(int argc, const char* const* argv, std::string& error);
 std::string AppUsage(const std::string& program);
+// Adds usage lines of options a program takes out before ParseAppOptions (its own flags);
+// AppUsage shows them after its own. The same lines added twice show once.
+void AddAppUsage(const std::string& lines);
 // Applies the options that must hold before any asset exists: the seed and the data folder.
 void ApplyAppOptions(const AppOptions& options);
 

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "platform/app.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/standins/local_ads.h"
+#include "platform/time.h"
 #include "platform/world.h"
 #include "puzzle/stacking_store_view.h"
 
@@ -23,39 +25,96 @@ AutoplayOptions& AutoplaySettings() {
     return settings;
 }
 
+std::string AutoplayUsage() {
+    return "  --autoplay         a bot plays the game through taps, one line per level\n"
+           "  --autoplay-ads     the same, and it revives failed levels through rewarded ads\n"
+           "  --levels N         with autoplay: quit after N levels\n"
+           "  --start-level N    start at level index N (0 = the first level); saved like progress\n"
+           "  --autoplay-stop-at WHAT  with autoplay: stop and quit at picks:N (N picks of different\n"
+           "                     icons into the level), result (the result popup), gameover\n"
+           "                     (plays to lose) or settings (opens the settings); the screen\n"
+           "                     settles 1 s first (--screenshot then saves that frame)\n";
+}
+
+namespace {
+// A whole number >= min, or nothing.
+std::optional<int> WholeNumber(const std::string& text, int min) {
+    std::size_t used = 0;
+    int value = 0;
+    try {
+        value = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (used != text.size() || value < min) return std::nullopt;
+    return value;
+}
+}  // namespace
+
 bool ExtractAutoplayOptions(std::vector<std::string>& args, AutoplayOptions& options, std::string& error) {
+    Platform::AddAppUsage(AutoplayUsage());
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        const bool takesValue = a == "--levels" || a == "--start-level" || a == "--autoplay-stop-at";
+        if (takesValue && i + 1 >= args.size()) {
+            error = a + " needs a value";
+            return false;
+        }
         if (a == "--autoplay") {
             options.enabled = true;
         } else if (a == "--autoplay-ads") {
             options.enabled = true;
             options.watchAds = true;
         } else if (a == "--levels") {
-            if (i + 1 >= args.size()) {
-                error = "--levels needs a count";
-                return false;
-            }
             const std::string& n = args[++i];
-            std::size_t used = 0;
-            int value = 0;
-            try {
-                value = std::stoi(n, &used);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            if (used != n.size() || value <= 0) {
+            const auto value = WholeNumber(n, 1);
+            if (!value) {
                 error = "--levels needs a whole number above 0, not '" + n + "'";
                 return false;
             }
-            options.levels = value;
+            options.levels = *value;
+        } else if (a == "--start-level") {
+            const std::string& n = args[++i];
+            const auto value = WholeNumber(n, 0);
+            if (!value) {
+                error = "--start-level needs a level index from 0, not '" + n + "'";
+                return false;
+            }
+            options.startLevel = *value;
+        } else if (a == "--autoplay-stop-at") {
+            const std::string& what = args[++i];
+            options.enabled = true;
+            if (what.rfind("picks:", 0) == 0) {
+                const auto n = WholeNumber(what.substr(6), 1);
+                if (!n) {
+                    error = "--autoplay-stop-at picks:N needs a whole number above 0, not '" + what + "'";
+                    return false;
+                }
+                options.stopAt = AutoplayStop::Picks;
+                options.stopPicks = *n;
+            } else if (what == "result") {
+                options.stopAt = AutoplayStop::Result;
+            } else if (what == "gameover") {
+                options.stopAt = AutoplayStop::GameOver;
+            } else if (what == "settings") {
+                options.stopAt = AutoplayStop::Settings;
+            } else {
+                error = "--autoplay-stop-at wants picks:N, result, gameover or settings, not '" + what + "'";
+                return false;
+            }
         } else {
             rest.push_back(a);
         }
     }
     args = std::move(rest);
     return true;
+}
+
+void AutoplayDriver::Awake() {
+    // Before the level sequence builds its first level (two frames after it wakes).
+    if (options.startLevel >= 0 && generator && generator->levelIndex)
+        generator->levelIndex->SetValue(options.startLevel);
 }
 
 void AutoplayDriver::Start() {
@@ -168,13 +227,65 @@ void AutoplayDriver::PlayOneTile(LevelView& level) {
     if (!cam) return;
     const Platform::Vector3 p = cam->WorldToScreenPoint(cell->Transform()->Position());
     ++_current.picks;
+    ++_totalPicks;
     _revivePresses = 0;
     Tap({p.x, p.y});
 }
 
+void AutoplayDriver::PlayToLose(LevelView& level) {
+    GameComponents::IBoardView* board = level.BoardView();
+    auto* tray = dynamic_cast<GameComponents::StackingStoreView*>(level.stackingStoreView.TryValue());
+    if (!board || !tray || !tray->AtRest() || level.ReturningCells() > 0 || tray->StackFull()) return;
+    auto inTray = [tray](int icon) {
+        int n = 0;
+        for (const auto& ref : tray->Stack())
+            if (ICellView* c = ref.Get(); c && c->IconIndex() == icon) ++n;
+        return n;
+    };
+    ICellView* pick = nullptr;
+    for (int wanted = 0; wanted <= 1 && !pick; ++wanted)
+        for (const auto& ref : board->ActiveCells()) {
+            auto* c = dynamic_cast<GameComponents::CellView*>(ref.Get());
+            if (c && c->ActiveClick() && board->IsTopCell(*c) && inTray(c->IconIndex()) == wanted) {
+                pick = c;
+                break;
+            }
+        }
+    Platform::Camera* cam = Platform::Camera::Main();
+    if (!cam) cam = level.CameraView();
+    if (!pick || !cam) return;
+    const Platform::Vector3 p = cam->WorldToScreenPoint(pick->Transform()->Position());
+    ++_current.picks;
+    ++_totalPicks;
+    Tap({p.x, p.y});
+}
+
+bool AutoplayDriver::ReachedStop(LevelView* level) {
+    auto showing = [](Platform::Button* b) { return b && b->gameObject()->ActiveInHierarchy(); };
+    switch (options.stopAt) {
+        case AutoplayStop::None:
+            return false;
+        case AutoplayStop::Picks: {
+            if (!level || _totalPicks < options.stopPicks) return false;
+            auto* tray =
+                dynamic_cast<GameComponents::StackingStoreView*>(level->stackingStoreView.TryValue());
+            return !tray || tray->AtRest();
+        }
+        case AutoplayStop::Result:
+            return showing(nextButton.Get());
+        case AutoplayStop::GameOver:
+            return showing(retryButton.Get());
+        case AutoplayStop::Settings:
+            if (!level || !level->Playable()) return false;
+            PressIfShowing(settingsButton.Get());
+            return true;
+    }
+    return false;
+}
+
 void AutoplayDriver::Update() {
     ++_frames;
-    if (_ended) return;
+    if (_ended || !options.enabled) return;
     if (options.levels > 0 && static_cast<int>(_results.size()) >= options.levels) {
         _ended = true;
         std::printf("%s\n", Summary().c_str());
@@ -182,8 +293,22 @@ void AutoplayDriver::Update() {
         Platform::Application::Quit();
         return;
     }
+    if (_stopping) {
+        _settled += Platform::Time::UnscaledDeltaTime();
+        if (_settled >= options.settleSeconds) {
+            _ended = true;
+            std::printf("autoplay: stopped after %d picks\n", _totalPicks);
+            std::fflush(stdout);
+            Platform::Application::Quit();
+        }
+        return;
+    }
     if (_cooldown > 0) {
         --_cooldown;
+        return;
+    }
+    if (ReachedStop(generator ? dynamic_cast<LevelView*>(generator->LevelViewInstance()) : nullptr)) {
+        _stopping = true;
         return;
     }
     if (PressAdClose()) return;
@@ -205,7 +330,12 @@ void AutoplayDriver::Update() {
     if (!level) return;
     if (_levelSeen.Get() != level) BeginLevel();
     if (!_levelOpen || _boardCleared || !level->Playable()) return;
-    PlayOneTile(*level);
+    if (options.stopAt == AutoplayStop::Picks && _totalPicks >= options.stopPicks) return;
+    // Picks of different icons fill the tray: the game over, or a tray with a few tiles in it.
+    if (options.stopAt == AutoplayStop::GameOver || options.stopAt == AutoplayStop::Picks)
+        PlayToLose(*level);
+    else
+        PlayOneTile(*level);
 }
 
 }  // namespace Puzzle

@@ -1,7 +1,9 @@
 #pragma once
 // Autoplay: the strong bot plays the real game through the real input path. It taps free tiles
 // at their screen points and presses the popups' buttons as a player would; it watches no
-// advertisement unless told to. One line per level, then a summary.
+// advertisement unless told to. One line per level, then a summary. For pictures of the game it
+// can start at a given level and stop at a given moment (a few picks into a level, the result,
+// the game over, the settings open), so the last frame shows it.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -16,18 +18,28 @@
 
 namespace Puzzle {
 
+// Where a run stops to leave the screen as it is (the app then saves its last frame).
+enum class AutoplayStop { None, Picks, Result, GameOver, Settings };
+
 struct AutoplayOptions {
     bool enabled = false;
     bool watchAds = false;  // revive a failed level through a rewarded advertisement
     int levels = 0;         // > 0: quit after this many levels
+    int startLevel = -1;    // >= 0: the saved level index is set to this before the first level
+    AutoplayStop stopAt = AutoplayStop::None;
+    int stopPicks = 0;  // AutoplayStop::Picks: after this many picks of different icons
+    // Seconds the screen is left to settle (slides, coins, popup animations) before quitting.
+    float settleSeconds = 1.0f;
 };
 
 // The options the game scene reads when it is built.
 AutoplayOptions& AutoplaySettings();
 
-// Takes --autoplay, --autoplay-ads and --levels N out of args (the rest is the app's). False,
-// with error set, for a bad or missing count.
+// Takes --autoplay, --autoplay-ads, --levels N, --start-level N and --autoplay-stop-at WHAT out
+// of args (the rest is the app's) and adds their usage lines to the app's. False, with error
+// set, for a bad or missing value.
 bool ExtractAutoplayOptions(std::vector<std::string>& args, AutoplayOptions& options, std::string& error);
+std::string AutoplayUsage();
 
 struct AutoplayLevel {
     int index = 0;
@@ -46,9 +58,11 @@ class AutoplayDriver : public Platform::Component {
     Platform::Ref<Platform::Button> nextButton;
     Platform::Ref<Platform::Button> reviveButton;
     Platform::Ref<Platform::Button> retryButton;
+    Platform::Ref<Platform::Button> settingsButton;
     // Frames between two taps, so each tap is seen on its own.
     int tapInterval = 2;
 
+    void Awake() override;
     void Start() override;
     void Update() override;
 
@@ -63,6 +77,10 @@ class AutoplayDriver : public Platform::Component {
     bool PressIfShowing(Platform::Button* button);
     bool PressAdClose();
     void PlayOneTile(GameComponents::LevelView& level);
+    // A losing pick: a free tile whose icon is not yet in the tray, else one that makes a pair.
+    void PlayToLose(GameComponents::LevelView& level);
+    // True once the stop moment has come; the screen then settles and the run quits.
+    bool ReachedStop(GameComponents::LevelView* level);
     void EndLevel(bool cleared);
     void BeginLevel();
 
@@ -80,6 +98,9 @@ class AutoplayDriver : public Platform::Component {
     static constexpr int kMaxRevivePresses = 3;
     Platform::SubscriptionId _clearedSub = 0;
     int _revivePresses = 0;
+    int _totalPicks = 0;
+    bool _stopping = false;
+    float _settled = 0;
     StrongBot _bot;
 };
 
