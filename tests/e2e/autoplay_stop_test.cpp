@@ -1,0 +1,133 @@
+// The autoplay options that bring the game to a moment for a picture: their command line, and
+// runs of the app loop that start at a level and quit with that moment on screen.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+#include "persistence/saved_data_object.h"
+#include "platform/app.h"
+#include "puzzle/autoplay.h"
+#include "puzzle/level_generator.h"
+#include "puzzle/stacking_store_view.h"
+#include "scenes/game_content.h"
+
+using namespace Platform;
+
+namespace {
+
+TEST(AutoplayOptions, StartLevelAndStopMomentsComeOffTheCommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        int startLevel;
+        Puzzle::AutoplayStop stop;
+        int picks;
+        std::vector<std::string> rest;
+    };
+    using S = Puzzle::AutoplayStop;
+    const std::vector<Case> cases = {
+        {{"--start-level", "16", "--headless"}, true, 16, S::None, 0, {"--headless"}},
+        {{"--start-level", "0"}, true, 0, S::None, 0, {}},
+        {{"--autoplay-stop-at", "picks:4"}, true, -1, S::Picks, 4, {}},
+        {{"--autoplay-stop-at", "result", "--frames", "9"}, true, -1, S::Result, 0, {"--frames", "9"}},
+        {{"--autoplay-stop-at", "gameover"}, true, -1, S::GameOver, 0, {}},
+        {{"--autoplay-stop-at", "settings"}, true, -1, S::Settings, 0, {}},
+        {{"--start-level", "-1"}, false, -1, S::None, 0, {}},
+        {{"--start-level", "2x"}, false, -1, S::None, 0, {}},
+        {{"--start-level"}, false, -1, S::None, 0, {}},
+        {{"--autoplay-stop-at", "picks:0"}, false, -1, S::None, 0, {}},
+        {{"--autoplay-stop-at", "picks:"}, false, -1, S::None, 0, {}},
+        {{"--autoplay-stop-at", "win"}, false, -1, S::None, 0, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        Puzzle::AutoplayOptions o;
+        std::string error;
+        const std::string what = c.args.size() > 1 ? c.args[1] : c.args[0];
+        ASSERT_EQ(Puzzle::ExtractAutoplayOptions(args, o, error), c.ok) << what;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.args[0]), std::string::npos) << "the error names the option: " << error;
+            continue;
+        }
+        EXPECT_EQ(o.startLevel, c.startLevel) << what;
+        EXPECT_EQ(o.stopAt, c.stop) << what;
+        EXPECT_EQ(o.stopPicks, c.picks) << what;
+        EXPECT_EQ(o.enabled, c.stop != S::None) << "a stop moment needs the bot: " << what;
+        EXPECT_EQ(args, c.rest) << what;
+    }
+    EXPECT_NE(AppUsage("tile-meadow").find("--autoplay-stop-at"), std::string::npos) << "listed in --help";
+}
+
+// A run of the app loop as `tile-meadow --headless --start-level 5 --autoplay-stop-at WHAT`.
+class AutoplayStopTest : public E2E::GameTest {
+  protected:
+    ~AutoplayStopTest() override { Puzzle::AutoplaySettings() = {}; }
+
+    // Builds the game again with the options, runs the loop until the bot quits; the frames run.
+    long long RunStoppingAt(Puzzle::AutoplayStop stop, int picks = 0) {
+        Puzzle::AutoplayOptions& o = Puzzle::AutoplaySettings();
+        o = {};
+        o.enabled = true;
+        o.startLevel = 5;
+        o.stopAt = stop;
+        o.stopPicks = picks;
+        Restart();
+        HeadlessBackend backend;
+        AppOptions options;
+        options.headless = true;
+        options.frames = 20000;
+        App app(world(), backend, options);
+        EXPECT_TRUE(backend.Init(options));
+        EXPECT_EQ(app.Run(), 0);
+        return app.FramesRun();
+    }
+    GameComponents::LevelView* Level() {
+        auto* g = world().ActiveScene()->FindObjectOfType<GameComponents::LevelGenerator>();
+        return g ? dynamic_cast<GameComponents::LevelView*>(g->LevelViewInstance()) : nullptr;
+    }
+    std::vector<int> TrayIcons() {
+        std::vector<int> out;
+        auto* tray = dynamic_cast<GameComponents::StackingStoreView*>(Level()->stackingStoreView.Value());
+        for (const auto& r : tray->Stack()) out.push_back(r->IconIndex());
+        return out;
+    }
+};
+
+TEST_F(AutoplayStopTest, EachMomentIsOnScreenWhenTheRunQuits) {
+    struct Case {
+        Puzzle::AutoplayStop stop;
+        int picks;
+        std::vector<std::string> popups;
+    };
+    using S = Puzzle::AutoplayStop;
+    for (const Case& c : std::vector<Case>{{S::Picks, 4, {}},
+                                           {S::Settings, 0, {"PopupSetting"}},
+                                           {S::GameOver, 0, {"PopupGameOver"}},
+                                           {S::Result, 0, {"PopupGameResult"}}}) {
+        const long long frames = RunStoppingAt(c.stop, c.picks);
+        SCOPED_TRACE(static_cast<int>(c.stop));
+        EXPECT_LT(frames, 20000) << "the bot never quit";
+        EXPECT_TRUE(world().QuitRequested());
+        EXPECT_EQ(Asset<DataManager::SavedDataIntObject>(Content::AssetNames::kLevelIndex)->Value(), 5)
+            << "started at the level asked for";
+        EXPECT_EQ(ui().OpenPopups(), c.popups);
+        ASSERT_NE(Level(), nullptr);
+        const std::vector<int> tray = TrayIcons();
+        const std::set<int> distinct(tray.begin(), tray.end());
+        if (c.stop == S::Picks) {
+            EXPECT_EQ(tray.size(), 4u) << "four picks of different icons rest in the tray";
+            EXPECT_EQ(distinct.size(), 4u);
+        }
+        if (c.stop == S::GameOver) {
+            EXPECT_EQ(tray.size(), 7u);
+        }
+        if (c.stop == S::Result) {
+            EXPECT_TRUE(Level()->BoardView()->ActiveCells().empty());
+        }
+    }
+}
+
+}  // namespace
