@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     std::string error;
     // The game's own flags (autoplay) come out first; the rest is the app runner's.
     std::vector<std::string> args(argv + 1, argv + argc);
+    Platform::AddAppUsage(Platform::Standins::StandinUsage());
     if (!Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
         !Platform::Standins::TakeStandinOptions(args, error)) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
