@@ -14,23 +14,23 @@
 namespace Content {
 
 UiSpec UiSpec::Load(const std::string& name) {
-    UiSpec spec;
-    spec._file = "ui/" + name + ".json";
-    std::ifstream in(ContentDir() + "/" + spec._file, std::ios::binary);
+    UiSpec layout;
+    layout._file = "ui/" + name + ".json";
+    std::ifstream in(ContentDir() + "/" + layout._file, std::ios::binary);
     if (!in) {
-        Platform::Log::Error("{0}: cannot read the file", spec._file);
-        return spec;
+        Platform::Log::Error("{0}: cannot read the file", layout._file);
+        return layout;
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
     try {
-        spec._doc = nlohmann::json::parse(buffer.str());
-        if (!spec._doc.is_object()) throw std::runtime_error("expected an object of keys");
+        layout._doc = nlohmann::json::parse(buffer.str());
+        if (!layout._doc.is_object()) throw std::runtime_error("expected an object of keys");
     } catch (const std::exception& e) {
-        Platform::Log::Error("{0}: {1}", spec._file, e.what());
-        spec._doc = nlohmann::json::object();
+        Platform::Log::Error("{0}: {1}", layout._file, e.what());
+        layout._doc = nlohmann::json::object();
     }
-    return spec;
+    return layout;
 }
 
 const nlohmann::json* UiSpec::Find(const std::string& key) const {

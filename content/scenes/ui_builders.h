@@ -72,7 +72,7 @@ Platform::Button* MakeButton(Platform::GameObject* parent, const std::string& na
 // A full-screen translucent layer behind a popup that keeps taps from what lies below.
 Platform::GameObject* MakeDim(Platform::GameObject* parent);
 
-// The interface layer's rectangle for a spec.
+// Places an interface rectangle as a layout entry read from JSON describes it.
 void ApplyRect(Platform::RectTransform& rt, const RectSpec& rect);
 
 }  // namespace Content

@@ -89,7 +89,7 @@ private:
 
 // The awaitable that suspends a task until its wait is over.
 struct WaitAwaiter {
-    WaitSpec spec;
+    WaitSpec wait;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Task::Handle h);
     void await_resume() const noexcept {}

@@ -44,7 +44,7 @@ std::coroutine_handle<> Task::ChildAwaiter::await_suspend(Handle parent) noexcep
 
 void WaitAwaiter::await_suspend(Task::Handle h) {
     auto& w = h.promise().wait;
-    w = std::move(spec);
+    w = std::move(wait);
     switch (w.kind) {
         case WaitSpec::Kind::Frames:
             w.resumeFrame = Time::FrameCount() + w.frames;
