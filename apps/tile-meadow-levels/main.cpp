@@ -21,72 +21,13 @@
 #include "puzzle/deal.h"
 #include "puzzle/level_template.h"
 #include "puzzle/solver.h"
+#include "tool_common.h"
 
 namespace fs = std::filesystem;
 using namespace Puzzle;
+using namespace LevelTool;
 
 namespace {
-
-// The icon table ships this many pictures; the largest template needs this many distinct icons.
-constexpr int kShippedIconCount = 20;
-
-fs::path LevelsDir() {
-    return fs::path(TM_CONTENT_DIR) / "levels";
-}
-
-struct Args {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
-};
-
-std::optional<Args> ParseArgs(int argc, char** argv, int first) {
-    Args a;
-    for (int i = first; i < argc; ++i) {
-        const std::string s = argv[i];
-        if (s.rfind("--", 0) == 0) {
-            if (i + 1 >= argc) {
-                fmt::print(stderr, "option {} needs a value\n", s);
-                return std::nullopt;
-            }
-            a.options[s.substr(2)] = argv[++i];
-        } else {
-            a.positional.push_back(s);
-        }
-    }
-    return a;
-}
-
-std::optional<std::uint64_t> NumberOption(const Args& a, const std::string& key, std::uint64_t fallback) {
-    const auto it = a.options.find(key);
-    if (it == a.options.end()) return fallback;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(it->second.c_str(), &end, 10);
-    if (it->second.empty() || *end != '\0' || it->second[0] == '-') {
-        fmt::print(stderr, "--{} expects a non-negative whole number, got \"{}\"\n", key, it->second);
-        return std::nullopt;
-    }
-    return v;
-}
-
-bool OnlyKnownOptions(const Args& a, std::initializer_list<const char*> known) {
-    for (const auto& [key, value] : a.options) {
-        bool ok = false;
-        for (const char* k : known) ok = ok || key == k;
-        if (!ok) {
-            fmt::print(stderr, "unknown option --{}\n", key);
-            return false;
-        }
-    }
-    return true;
-}
-
-// A template named by path, by file name in content/levels, or by file name without ".json".
-fs::path Resolve(const std::string& name) {
-    if (fs::exists(name)) return name;
-    for (const fs::path& candidate : {LevelsDir() / name, LevelsDir() / (name + ".json")})
-        if (fs::exists(candidate)) return candidate;
-    return name;
-}
 
 std::vector<fs::path> ShippedTemplates(std::vector<std::string>& problems) {
     std::vector<fs::path> files;
@@ -115,7 +56,7 @@ std::vector<int> DealForSeed(const LevelTemplate& level, std::uint64_t seed) {
 
 int Check(const Args& a) {
     if (!OnlyKnownOptions(a, {"icons", "seeds"})) return 2;
-    const auto icons = NumberOption(a, "icons", kShippedIconCount);
+    const auto icons = NumberOption(a, "icons", static_cast<std::uint64_t>(ShippedIconCount()));
     const auto seeds = NumberOption(a, "seeds", 0);
     if (!icons || !seeds) return 2;
     std::vector<std::string> problems;
@@ -139,20 +80,6 @@ int Check(const Args& a) {
     for (const std::string& p : problems) fmt::print(stderr, "{}\n", p);
     fmt::print("{} template(s) checked, {} problem(s)\n", checked, problems.size());
     return problems.empty() ? 0 : 1;
-}
-
-std::optional<LevelTemplate> LoadForStudy(const std::string& name) {
-    LoadResult<LevelTemplate> level = LoadLevelTemplate(Resolve(name));
-    if (!level) {
-        fmt::print(stderr, "{}\n", level.error);
-        return std::nullopt;
-    }
-    const std::vector<std::string> problems = ValidateTemplate(*level.value, TileSet::kCapacity);
-    if (!problems.empty()) {
-        for (const std::string& p : problems) fmt::print(stderr, "{}\n", p);
-        return std::nullopt;
-    }
-    return std::move(level.value);
 }
 
 int SolveCommand(const Args& a) {

@@ -26,77 +26,15 @@
 #include "puzzle/level_runner.h"
 #include "puzzle/level_template.h"
 #include "puzzle/solver.h"
+#include "tool_common.h"
 
 namespace fs = std::filesystem;
 using namespace Puzzle;
+using namespace LevelTool;
 
 namespace {
 
-struct PlayArgs {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
-};
-
-std::optional<PlayArgs> Parse(int argc, char** argv, std::initializer_list<const char*> known) {
-    PlayArgs a;
-    for (int i = 2; i < argc; ++i) {
-        const std::string s = argv[i];
-        if (s.rfind("--", 0) != 0) {
-            a.positional.push_back(s);
-            continue;
-        }
-        const std::string key = s.substr(2);
-        bool ok = false;
-        for (const char* k : known) ok = ok || key == k;
-        if (!ok) {
-            fmt::print(stderr, "unknown option {}\n", s);
-            return std::nullopt;
-        }
-        if (i + 1 >= argc) {
-            fmt::print(stderr, "option {} needs a value\n", s);
-            return std::nullopt;
-        }
-        a.options[key] = argv[++i];
-    }
-    return a;
-}
-
-std::optional<std::uint64_t> Number(const PlayArgs& a, const std::string& key, std::uint64_t fallback) {
-    const auto it = a.options.find(key);
-    if (it == a.options.end()) return fallback;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(it->second.c_str(), &end, 10);
-    if (it->second.empty() || *end != '\0' || it->second[0] == '-') {
-        fmt::print(stderr, "--{} expects a non-negative whole number, got \"{}\"\n", key, it->second);
-        return std::nullopt;
-    }
-    return v;
-}
-
-fs::path LevelsDir() {
-    return fs::path(TM_CONTENT_DIR) / "levels";
-}
-
-fs::path Resolve(const std::string& name) {
-    if (fs::exists(name)) return name;
-    for (const fs::path& candidate : {LevelsDir() / name, LevelsDir() / (name + ".json")})
-        if (fs::exists(candidate)) return candidate;
-    return name;
-}
-
-std::optional<LevelTemplate> Load(const fs::path& path) {
-    LoadResult<LevelTemplate> level = LoadLevelTemplate(path);
-    if (!level) {
-        fmt::print(stderr, "{}\n", level.error);
-        return std::nullopt;
-    }
-    const std::vector<std::string> problems = ValidateTemplate(*level.value, TileSet::kCapacity);
-    for (const std::string& p : problems) fmt::print(stderr, "{}\n", p);
-    if (!problems.empty()) return std::nullopt;
-    return std::move(level.value);
-}
-
-std::unique_ptr<IBot> BotFor(const PlayArgs& a, std::uint64_t seed) {
+std::unique_ptr<IBot> BotFor(const Args& a, std::uint64_t seed) {
     const auto it = a.options.find("bot");
     const std::string name = it == a.options.end() ? "strong" : it->second;
     auto bot = MakeBot(name, seed);
@@ -107,16 +45,16 @@ std::unique_ptr<IBot> BotFor(const PlayArgs& a, std::uint64_t seed) {
 }  // namespace
 
 int PlayCommand(int argc, char** argv) {
-    const auto a = Parse(argc, argv, {"seed", "bot", "trace"});
-    if (!a) return 2;
+    const auto a = ParseArgs(argc, argv, 2);
+    if (!a || !OnlyKnownOptions(*a, {"seed", "bot", "trace"})) return 2;
     if (a->positional.size() != 1 || !a->options.contains("seed")) {
         fmt::print(stderr, "usage: tile-meadow-levels play TEMPLATE --seed S [--bot NAME] [--trace FILE]\n");
         return 2;
     }
-    const auto seed = Number(*a, "seed", 0);
+    const auto seed = NumberOption(*a, "seed", 0);
     if (!seed) return 2;
     const fs::path path = Resolve(a->positional[0]);
-    const std::optional<LevelTemplate> level = Load(path);
+    const std::optional<LevelTemplate> level = LoadForStudy(path.string());
     if (!level) return 1;
     auto bot = BotFor(*a, *seed);
     if (!bot) return 2;
@@ -285,16 +223,16 @@ void PrintRow(int index, const LevelTemplate& level, const LevelTally& t) {
 }  // namespace
 
 int StatsCommand(int argc, char** argv) {
-    const auto a = Parse(argc, argv, {"deals", "bot", "budget", "jobs"});
-    if (!a) return 2;
+    const auto a = ParseArgs(argc, argv, 2);
+    if (!a || !OnlyKnownOptions(*a, {"deals", "bot", "budget", "jobs"})) return 2;
     if (!a->positional.empty()) {
         fmt::print(stderr,
                    "usage: tile-meadow-levels stats [--deals N] [--bot NAME] [--budget NODES] [--jobs N]\n");
         return 2;
     }
-    const auto deals = Number(*a, "deals", 10);
-    const auto budget = Number(*a, "budget", 200'000);
-    const auto jobsWanted = Number(*a, "jobs", static_cast<std::uint64_t>(DefaultJobs()));
+    const auto deals = NumberOption(*a, "deals", 10);
+    const auto budget = NumberOption(*a, "budget", 200'000);
+    const auto jobsWanted = NumberOption(*a, "jobs", static_cast<std::uint64_t>(DefaultJobs()));
     if (!deals || !budget || !jobsWanted) return 2;
     if (*jobsWanted < 1 || *jobsWanted > 256) {
         fmt::print(stderr, "--jobs expects a number of worker processes from 1 to 256, got {}\n",
