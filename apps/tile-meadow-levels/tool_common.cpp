@@ -53,7 +53,9 @@ std::optional<std::uint64_t> NumberOption(const Args& a, const std::string& key,
     return v;
 }
 
-fs::path LevelsDir() { return fs::path(TM_CONTENT_DIR) / "levels"; }
+fs::path LevelsDir() {
+    return fs::path(TM_CONTENT_DIR) / "levels";
+}
 
 fs::path Resolve(const std::string& name) {
     if (fs::exists(name)) return name;
@@ -68,7 +70,8 @@ std::optional<Puzzle::LevelTemplate> LoadForStudy(const std::string& name) {
         fmt::print(stderr, "{}\n", level.error);
         return std::nullopt;
     }
-    const std::vector<std::string> problems = Puzzle::ValidateTemplate(*level.value, Puzzle::TileSet::kCapacity);
+    const std::vector<std::string> problems =
+        Puzzle::ValidateTemplate(*level.value, Puzzle::TileSet::kCapacity);
     if (!problems.empty()) {
         for (const std::string& p : problems) fmt::print(stderr, "{}\n", p);
         return std::nullopt;
@@ -79,7 +82,8 @@ std::optional<Puzzle::LevelTemplate> LoadForStudy(const std::string& name) {
 int ShippedIconCount() {
     std::ifstream in(fs::path(TM_CONTENT_DIR) / "art" / "icons.json");
     const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("icons") || !doc["icons"].is_array()) return 0;
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("icons") || !doc["icons"].is_array())
+        return 0;
     return static_cast<int>(doc["icons"].size());
 }
 

@@ -35,7 +35,8 @@ float EaseValue(Ease e, float t) {
 
 void AnimationCurve::AddKey(float time, float value, Ease ease) {
     Key k{time, value, ease};
-    auto it = std::upper_bound(_keys.begin(), _keys.end(), time, [](float t, const Key& x) { return t < x.time; });
+    auto it =
+        std::upper_bound(_keys.begin(), _keys.end(), time, [](float t, const Key& x) { return t < x.time; });
     _keys.insert(it, k);
 }
 
@@ -43,7 +44,8 @@ float AnimationCurve::Evaluate(float time) const {
     if (_keys.empty()) return 0;
     if (time <= _keys.front().time) return _keys.front().value;
     if (time >= _keys.back().time) return _keys.back().value;
-    auto hi = std::upper_bound(_keys.begin(), _keys.end(), time, [](float t, const Key& x) { return t < x.time; });
+    auto hi =
+        std::upper_bound(_keys.begin(), _keys.end(), time, [](float t, const Key& x) { return t < x.time; });
     auto lo = hi - 1;
     const float span = hi->time - lo->time;
     const float u = span > 0 ? (time - lo->time) / span : 1;
@@ -74,8 +76,12 @@ void Animator::OnDisable() {
     std::erase_if(Animators(), [this](const WeakRef& r) { return r.Get() == this; });
 }
 
-void Animator::SetTrigger(const std::string& trigger) { _triggers.push_back(trigger); }
-void Animator::ResetTrigger(const std::string& trigger) { std::erase(_triggers, trigger); }
+void Animator::SetTrigger(const std::string& trigger) {
+    _triggers.push_back(trigger);
+}
+void Animator::ResetTrigger(const std::string& trigger) {
+    std::erase(_triggers, trigger);
+}
 
 void Animator::Play(const std::string& state, float normalizedTime) {
     _state = state;

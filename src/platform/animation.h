@@ -17,7 +17,7 @@ float EaseValue(Ease e, float t);
 
 // Value over time. Between two keys the value follows the earlier key's ease.
 class AnimationCurve {
-public:
+  public:
     struct Key {
         float time;
         float value;
@@ -35,11 +35,22 @@ public:
     bool Empty() const { return _keys.empty(); }
     const std::vector<Key>& Keys() const { return _keys; }
 
-private:
+  private:
     std::vector<Key> _keys;
 };
 
-enum class AnimProperty { PositionX, PositionY, ScaleX, ScaleY, ScaleUniform, Rotation, Alpha, ColorR, ColorG, ColorB };
+enum class AnimProperty {
+    PositionX,
+    PositionY,
+    ScaleX,
+    ScaleY,
+    ScaleUniform,
+    Rotation,
+    Alpha,
+    ColorR,
+    ColorG,
+    ColorB
+};
 
 // A property of one object (by child path below the animator; empty: the animator's object).
 struct AnimationTrack {
@@ -58,7 +69,7 @@ struct AnimationEvent {
 };
 
 class IAnimationEventReceiver {
-public:
+  public:
     virtual ~IAnimationEventReceiver() = default;
     virtual void OnAnimationEvent(const AnimationEvent& e) = 0;
 };
@@ -95,7 +106,7 @@ struct AnimatorController {
 
 class Animator : public Component {
     TM_COMPONENT(Animator)
-public:
+  public:
     std::shared_ptr<const AnimatorController> controller;
     bool applyRootMotion = false;
     float speed = 1;
@@ -112,7 +123,7 @@ public:
     // Advances every active animator by the frame's time; the frame loop calls it.
     static void TickAll(float dt);
 
-private:
+  private:
     void Tick(float dt);
     void Apply(const AnimationClip& clip, float t);
     void Fire(const AnimationClip& clip, float from, float to);

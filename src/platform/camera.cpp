@@ -17,10 +17,16 @@ void Camera::SetScreenSize(int width, int height) {
     g_width = std::max(1, width);
     g_height = std::max(1, height);
 }
-int Camera::ScreenWidth() { return g_width; }
-int Camera::ScreenHeight() { return g_height; }
+int Camera::ScreenWidth() {
+    return g_width;
+}
+int Camera::ScreenHeight() {
+    return g_height;
+}
 
-float Camera::Aspect() const { return static_cast<float>(g_width) / static_cast<float>(g_height); }
+float Camera::Aspect() const {
+    return static_cast<float>(g_width) / static_cast<float>(g_height);
+}
 
 Vector3 Camera::WorldToViewportPoint(Vector3 w) const {
     const Vector3 c = Position();
@@ -40,8 +46,12 @@ Vector3 Camera::ScreenToViewportPoint(Vector3 s) const {
 Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
     return {v.x * static_cast<float>(g_width), v.y * static_cast<float>(g_height), v.z};
 }
-Vector3 Camera::WorldToScreenPoint(Vector3 w) const { return ViewportToScreenPoint(WorldToViewportPoint(w)); }
-Vector3 Camera::ScreenToWorldPoint(Vector3 s) const { return ViewportToWorldPoint(ScreenToViewportPoint(s)); }
+Vector3 Camera::WorldToScreenPoint(Vector3 w) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(w));
+}
+Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(s));
+}
 
 Camera* Camera::Main() {
     auto& l = Cameras();
@@ -51,7 +61,9 @@ Camera* Camera::Main() {
     return nullptr;
 }
 
-void Camera::OnEnable() { Cameras().emplace_back(this); }
+void Camera::OnEnable() {
+    Cameras().emplace_back(this);
+}
 void Camera::OnDisable() {
     std::erase_if(Cameras(), [this](const WeakRef& r) { return r.Get() == this; });
 }

@@ -9,7 +9,7 @@ namespace Platform {
 
 class Camera : public Component {
     TM_COMPONENT(Camera)
-public:
+  public:
     float orthographicSize = 5;  // half the visible height in world units
     Color backgroundColor{0.55f, 0.8f, 0.95f, 1};
 

@@ -25,13 +25,23 @@ DateTime Clock::UtcNow() {
     return DateTime(Now().Ticks(), DateTimeKind::Utc);
 }
 
-void Clock::SetSource(std::function<DateTime()> localNow) { State().source = std::move(localNow); }
+void Clock::SetSource(std::function<DateTime()> localNow) {
+    State().source = std::move(localNow);
+}
 void Clock::Freeze(DateTime localNow) {
     State().source = [localNow] { return localNow; };
 }
-void Clock::SetOffset(TimeSpan offset) { State().offset = offset; }
-void Clock::Advance(TimeSpan by) { State().offset = State().offset + by; }
-TimeSpan Clock::Offset() { return State().offset; }
-void Clock::Reset() { State() = ClockState{}; }
+void Clock::SetOffset(TimeSpan offset) {
+    State().offset = offset;
+}
+void Clock::Advance(TimeSpan by) {
+    State().offset = State().offset + by;
+}
+TimeSpan Clock::Offset() {
+    return State().offset;
+}
+void Clock::Reset() {
+    State() = ClockState{};
+}
 
 }  // namespace Platform

@@ -8,7 +8,7 @@
 namespace Platform {
 
 class Clock {
-public:
+  public:
     // Local time now, as the game sees it (source + offset).
     static DateTime Now();
     static DateTime UtcNow();

@@ -22,7 +22,7 @@ using SubscriptionId = std::uint64_t;
 // template never inherits the listeners of its original.
 template <typename... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     Event() = default;
@@ -83,7 +83,7 @@ public:
     }
     void operator()(Args... args) { Invoke(args...); }
 
-private:
+  private:
     struct Entry {
         SubscriptionId id;
         Handler handler;
@@ -100,18 +100,18 @@ private:
 // the copies, and a destroyed target is skipped.
 template <typename... Args>
 class EventSlot {
-public:
+  public:
     // Wire a member function of a target object.
     template <typename T, typename... MArgs>
     void AddListener(T* target, void (T::*method)(MArgs...)) {
-        _entries.push_back({Ref<Object>(target), [method](Object* o, Args... a) {
-                                (static_cast<T*>(o)->*method)(a...);
-                            }});
+        _entries.push_back(
+            {Ref<Object>(target), [method](Object* o, Args... a) { (static_cast<T*>(o)->*method)(a...); }});
     }
     // Wire a call on a target object with a free-form adapter.
     template <typename T>
     void AddListener(T* target, std::function<void(T&, Args...)> fn) {
-        _entries.push_back({Ref<Object>(target), [fn](Object* o, Args... a) { fn(*static_cast<T*>(o), a...); }});
+        _entries.push_back(
+            {Ref<Object>(target), [fn](Object* o, Args... a) { fn(*static_cast<T*>(o), a...); }});
     }
     // Wire a plain function with no target (global actions such as quitting).
     void AddListener(std::function<void(Args...)> fn) {
@@ -130,7 +130,7 @@ public:
     std::size_t Count() const { return _entries.size(); }
     void Clear() { _entries.clear(); }
 
-private:
+  private:
     struct Entry {
         Ref<Object> target;
         std::function<void(Object*, Args...)> call;

@@ -29,7 +29,9 @@ std::string Files::PersistentDataPath() {
     return dir;
 }
 
-void Files::SetPersistentDataPath(const std::string& dir) { Override() = dir; }
+void Files::SetPersistentDataPath(const std::string& dir) {
+    Override() = dir;
+}
 
 std::string Files::Combine(const std::string& a, const std::string& b) {
     if (a.empty()) return b;

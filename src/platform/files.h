@@ -6,7 +6,7 @@
 namespace Platform {
 
 class Files {
-public:
+  public:
     // Per-user folder for save files: $XDG_DATA_HOME/tile-meadow or ~/.local/share/tile-meadow,
     // unless overridden (--data-dir). Created on first use.
     static std::string PersistentDataPath();

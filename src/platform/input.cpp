@@ -57,21 +57,47 @@ bool BoxCollider2D::Contains(Vector2 p) const {
     return p.x >= cx - hw && p.x <= cx + hw && p.y >= cy - hh && p.y <= cy + hh;
 }
 
-bool Input::GetKeyDown(Key k) { return S().downThisFrame.count(k) != 0; }
-bool Input::GetKey(Key k) { return S().held.count(k) != 0; }
-bool Input::GetMouseButtonDown(int b) { return b == 0 && S().pointerDown; }
-bool Input::GetMouseButtonUp(int b) { return b == 0 && S().pointerUp; }
-bool Input::GetMouseButton(int b) { return b == 0 && S().pointerHeld; }
-Vector2 Input::MousePosition() { return S().pointer; }
+bool Input::GetKeyDown(Key k) {
+    return S().downThisFrame.count(k) != 0;
+}
+bool Input::GetKey(Key k) {
+    return S().held.count(k) != 0;
+}
+bool Input::GetMouseButtonDown(int b) {
+    return b == 0 && S().pointerDown;
+}
+bool Input::GetMouseButtonUp(int b) {
+    return b == 0 && S().pointerUp;
+}
+bool Input::GetMouseButton(int b) {
+    return b == 0 && S().pointerHeld;
+}
+Vector2 Input::MousePosition() {
+    return S().pointer;
+}
 
-void Input::QueueKeyDown(Key k) { S().queue.push_back({RawEvent::KeyDown, k, {}}); }
-void Input::QueueKeyUp(Key k) { S().queue.push_back({RawEvent::KeyUp, k, {}}); }
-void Input::QueuePointerDown(Vector2 p) { S().queue.push_back({RawEvent::PointerDown, Key::Back, p}); }
-void Input::QueuePointerMove(Vector2 p) { S().queue.push_back({RawEvent::PointerMove, Key::Back, p}); }
-void Input::QueuePointerUp(Vector2 p) { S().queue.push_back({RawEvent::PointerUp, Key::Back, p}); }
+void Input::QueueKeyDown(Key k) {
+    S().queue.push_back({RawEvent::KeyDown, k, {}});
+}
+void Input::QueueKeyUp(Key k) {
+    S().queue.push_back({RawEvent::KeyUp, k, {}});
+}
+void Input::QueuePointerDown(Vector2 p) {
+    S().queue.push_back({RawEvent::PointerDown, Key::Back, p});
+}
+void Input::QueuePointerMove(Vector2 p) {
+    S().queue.push_back({RawEvent::PointerMove, Key::Back, p});
+}
+void Input::QueuePointerUp(Vector2 p) {
+    S().queue.push_back({RawEvent::PointerUp, Key::Back, p});
+}
 
-void Input::SetUiRaycaster(UiRaycaster r) { S().ui = std::move(r); }
-GameObject* Input::RaycastUi(Vector2 screen) { return S().ui ? S().ui(screen) : nullptr; }
+void Input::SetUiRaycaster(UiRaycaster r) {
+    S().ui = std::move(r);
+}
+GameObject* Input::RaycastUi(Vector2 screen) {
+    return S().ui ? S().ui(screen) : nullptr;
+}
 
 GameObject* Input::RaycastWorld(Vector2 screen) {
     Camera* cam = Camera::Main();
@@ -149,7 +175,8 @@ void Input::ProcessFrame() {
                     bool same = false;
                     for (GameObject* g = under; g; g = g->Parent())
                         if (g == pressed) same = true;
-                    if (same) Deliver<IPointerClickHandler>(pressed, [&](auto& h) { h.OnPointerClick(s.press); });
+                    if (same)
+                        Deliver<IPointerClickHandler>(pressed, [&](auto& h) { h.OnPointerClick(s.press); });
                 }
                 s.pressedRef = WeakRef();
                 break;
@@ -158,6 +185,8 @@ void Input::ProcessFrame() {
     }
 }
 
-void Input::Reset() { S() = InputState{}; }
+void Input::Reset() {
+    S() = InputState{};
+}
 
 }  // namespace Platform

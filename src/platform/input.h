@@ -23,22 +23,22 @@ struct PointerEventData {
 // Implemented by components that react to the pointer, on world objects (with a
 // BoxCollider2D) and on interface elements alike.
 class IPointerDownHandler {
-public:
+  public:
     virtual ~IPointerDownHandler() = default;
     virtual void OnPointerDown(const PointerEventData& e) = 0;
 };
 class IPointerUpHandler {
-public:
+  public:
     virtual ~IPointerUpHandler() = default;
     virtual void OnPointerUp(const PointerEventData& e) = 0;
 };
 class IPointerClickHandler {
-public:
+  public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(const PointerEventData& e) = 0;
 };
 class IDragHandler {
-public:
+  public:
     virtual ~IDragHandler() = default;
     virtual void OnDrag(const PointerEventData& e) = 0;
 };
@@ -46,14 +46,14 @@ public:
 // The hit area of a world object: a box around its position (scaled with it).
 class BoxCollider2D : public Component {
     TM_COMPONENT(BoxCollider2D)
-public:
+  public:
     Vector2 size{1, 1};
     Vector2 offset;
     bool Contains(Vector2 worldPoint) const;
 };
 
 class Input {
-public:
+  public:
     // --- what game code reads --------------------------------------------------------
     static bool GetKeyDown(Key k);  // went down in this frame
     static bool GetKey(Key k);

@@ -14,19 +14,18 @@ std::string ShortTypeName(const std::type_info& t);
 std::string FullTypeName(const std::type_info& t);
 
 class AbstractInterfaceObject {
-public:
+  public:
     virtual ~AbstractInterfaceObject() = default;
 };
 
 template <typename T>
 class InterfaceObject : public AbstractInterfaceObject {
-public:
+  public:
     InterfaceObject() = default;
     InterfaceObject(std::nullptr_t) {}  // NOLINT
     template <typename U>
     InterfaceObject(U* target)  // NOLINT: designers drop any object into the field
-        requires std::is_base_of_v<Object, U>
-        : objTarget(target) {}
+        requires std::is_base_of_v<Object, U> : objTarget(target) {}
 
     Ref<Object> objTarget;
 

@@ -77,9 +77,13 @@ void Log::Write(LogLevel level, const Object* ctx, const std::string& text) {
 LogCapture::LogCapture() {
     _id = Log::AddListener([this](const LogEntry& e) { _entries.push_back(e); });
 }
-LogCapture::~LogCapture() { Log::RemoveListener(_id); }
+LogCapture::~LogCapture() {
+    Log::RemoveListener(_id);
+}
 
-bool LogCapture::Contains(const std::string& text) const { return Count(text) > 0; }
+bool LogCapture::Contains(const std::string& text) const {
+    return Count(text) > 0;
+}
 bool LogCapture::Contains(LogLevel level, const std::string& text) const {
     return std::any_of(_entries.begin(), _entries.end(),
                        [&](const LogEntry& e) { return e.level == level && e.text == text; });

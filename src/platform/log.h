@@ -22,13 +22,19 @@ struct LogEntry {
 };
 
 class Log {
-public:
+  public:
     template <typename... A>
-    static void Info(fmt::string_view f, A&&... a) { Write(LogLevel::Info, nullptr, Format(f, a...)); }
+    static void Info(fmt::string_view f, A&&... a) {
+        Write(LogLevel::Info, nullptr, Format(f, a...));
+    }
     template <typename... A>
-    static void Warning(fmt::string_view f, A&&... a) { Write(LogLevel::Warning, nullptr, Format(f, a...)); }
+    static void Warning(fmt::string_view f, A&&... a) {
+        Write(LogLevel::Warning, nullptr, Format(f, a...));
+    }
     template <typename... A>
-    static void Error(fmt::string_view f, A&&... a) { Write(LogLevel::Error, nullptr, Format(f, a...)); }
+    static void Error(fmt::string_view f, A&&... a) {
+        Write(LogLevel::Error, nullptr, Format(f, a...));
+    }
     template <typename... A>
     static void InfoCtx(const Object* ctx, fmt::string_view f, A&&... a) {
         Write(LogLevel::Info, ctx, Format(f, a...));
@@ -52,7 +58,7 @@ public:
 
     static void Write(LogLevel level, const Object* ctx, const std::string& text);
 
-private:
+  private:
     template <typename... A>
     static std::string Format(fmt::string_view f, A&... a) {
         if constexpr (sizeof...(A) == 0) {
@@ -70,7 +76,7 @@ private:
 
 // Records log lines for the duration of a scope (tests assert the exact texts).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -82,7 +88,7 @@ public:
     int Count(const std::string& text) const;
     void Clear() { _entries.clear(); }
 
-private:
+  private:
     std::vector<LogEntry> _entries;
     int _id;
 };

@@ -67,11 +67,17 @@ struct Bounds {
     Vector3 min, max;
     constexpr Vector3 Center() const { return (min + max) * 0.5f; }
     constexpr Vector3 Size() const { return max - min; }
-    constexpr bool Contains2D(Vector2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    constexpr bool Contains2D(Vector2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
 };
 
 // Rounds half to even, the rounding the game's layer and money rules rely on.
-inline int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline int RoundToInt(float v) {
+    return static_cast<int>(std::nearbyint(v));
+}
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 }  // namespace Platform

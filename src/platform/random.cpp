@@ -5,7 +5,8 @@ namespace Platform {
 int SeededRandom::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
     // Rejection sampling keeps the draw uniform for any range width.
-    const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
+    const std::uint64_t span =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
     const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
     std::uint64_t r;
     do {
@@ -26,10 +27,14 @@ std::shared_ptr<IRandom>& Current() {
 }
 }  // namespace
 
-IRandom& Random::Source() { return *Current(); }
+IRandom& Random::Source() {
+    return *Current();
+}
 void Random::SetSource(std::shared_ptr<IRandom> source) {
     if (source) Current() = std::move(source);
 }
-void Random::Seed(std::uint64_t seed) { Current() = std::make_shared<SeededRandom>(seed); }
+void Random::Seed(std::uint64_t seed) {
+    Current() = std::make_shared<SeededRandom>(seed);
+}
 
 }  // namespace Platform

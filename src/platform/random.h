@@ -7,7 +7,7 @@
 namespace Platform {
 
 class IRandom {
-public:
+  public:
     virtual ~IRandom() = default;
     // Uniform integer in [minInclusive, maxExclusive); returns minInclusive when the range is empty.
     virtual int Range(int minInclusive, int maxExclusive) = 0;
@@ -16,23 +16,25 @@ public:
 };
 
 class SeededRandom final : public IRandom {
-public:
+  public:
     explicit SeededRandom(std::uint64_t seed = 1) : _engine(seed) {}
     int Range(int minInclusive, int maxExclusive) override;
     float Value() override;
     void Reseed(std::uint64_t seed) { _engine.seed(seed); }
 
-private:
+  private:
     std::mt19937_64 _engine;
 };
 
 // The game's shared source. Tests and tools replace it with a seeded one.
 class Random {
-public:
+  public:
     static IRandom& Source();
     static void SetSource(std::shared_ptr<IRandom> source);
     static void Seed(std::uint64_t seed);
-    static int Range(int minInclusive, int maxExclusive) { return Source().Range(minInclusive, maxExclusive); }
+    static int Range(int minInclusive, int maxExclusive) {
+        return Source().Range(minInclusive, maxExclusive);
+    }
     // Uniform float in [min, max].
     static float Range(float min, float max) { return min + (max - min) * Source().Value(); }
     static float Value() { return Source().Value(); }

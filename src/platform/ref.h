@@ -18,7 +18,7 @@ struct ObjectToken {
 };
 
 class Object {
-public:
+  public:
     Object();
     Object(const Object& other);  // a copy is a new object with a new identity
     Object& operator=(const Object&) = delete;
@@ -35,13 +35,13 @@ public:
     // True once Destroy has taken effect (or the object was deleted).
     bool IsDestroyed() const { return _token->object == nullptr; }
 
-protected:
+  protected:
     friend class World;
     friend class GameObject;
     // Called when the object is destroyed: references read as empty from here on.
     void MarkDestroyed() { _token->object = nullptr; }
 
-private:
+  private:
     std::shared_ptr<ObjectToken> _token;
     int _instanceId;
     std::string _name;
@@ -49,13 +49,13 @@ private:
 
 // Untyped weak reference: tells whether an object is still alive.
 class WeakRef {
-public:
+  public:
     WeakRef() = default;
     explicit WeakRef(const Object* o) : _token(o ? o->Token() : nullptr) {}
     bool Alive() const { return _token && _token->object; }
     Object* Get() const { return _token ? _token->object : nullptr; }
 
-private:
+  private:
     std::shared_ptr<ObjectToken> _token;
 };
 
@@ -72,7 +72,7 @@ void RegisterFixup(CloneFixups* f, void* ref, void (*fix)(void* ref, const void*
 // object inside that template is redirected to the copy of that object.
 template <typename T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}  // NOLINT: allows `= nullptr`
     template <typename U>
@@ -83,8 +83,8 @@ public:
     Ref(const Object* obj, T* as) : _token(obj && as ? obj->Token() : nullptr), _ptr(as) {}
     template <typename U>
     Ref(const Ref<U>& o)  // NOLINT: widening, as with pointers
-        requires std::is_convertible_v<U*, T*>
-        : _token(o.TokenPtr()), _ptr(o.RawPtr()) {}
+        requires std::is_convertible_v<U*, T*> : _token(o.TokenPtr()),
+                                                 _ptr(o.RawPtr()) {}
 
     Ref(const Ref& o) : _token(o._token), _ptr(o._ptr) { RegisterIfCloning(); }
     Ref& operator=(const Ref& o) {
@@ -108,7 +108,7 @@ public:
         _ptr = nullptr;
     }
 
-private:
+  private:
     void RegisterIfCloning() {
         if (!_token) return;
         if (auto* f = detail::ActiveCloneFixups()) detail::RegisterFixup(f, this, &Fix);

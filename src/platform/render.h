@@ -21,7 +21,7 @@ using Texture = Sprite;
 
 // Per-renderer shader values ("_Color", "_Darkness", "_MainTex1", ...).
 class MaterialPropertyBlock {
-public:
+  public:
     using Value = std::variant<float, Color, Texture>;
     void SetFloat(const std::string& name, float v) { _values[name] = v; }
     void SetColor(const std::string& name, Color c) { _values[name] = c; }
@@ -34,14 +34,14 @@ public:
     void Clear() { _values.clear(); }
     bool operator==(const MaterialPropertyBlock&) const = default;
 
-private:
+  private:
     std::map<std::string, Value> _values;
 };
 
 // Base of everything drawn in the world. Drawn far to near (larger z first), then by
 // sortingOrder within equal depth.
 class Renderer : public Component {
-public:
+  public:
     int sortingOrder = 0;
     // Names the look the backend gives this renderer ("Sprite", "Tile", ...).
     std::string material = "Sprite";
@@ -53,13 +53,13 @@ public:
     // World-space box the renderer covers.
     virtual Bounds GetBounds() const = 0;
 
-private:
+  private:
     MaterialPropertyBlock _block;
 };
 
 class SpriteRenderer : public Renderer {
     TM_COMPONENT(SpriteRenderer)
-public:
+  public:
     Sprite sprite;
     Color color = Color::White();
     Vector2 size{1, 1};  // world units at scale 1
@@ -72,7 +72,7 @@ enum class TextAlign { Left, Center, Right };
 // Text placed in the world (gold labels over the farm, flying numbers).
 class TextRenderer : public Renderer {
     TM_COMPONENT(TextRenderer)
-public:
+  public:
     std::string text;
     float fontSize = 0.5f;  // world units
     Color color = Color::White();

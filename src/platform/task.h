@@ -22,15 +22,15 @@ struct TaskRecord;
 struct WaitSpec {
     enum class Kind { Frames, GameSeconds, RealSeconds, Until };
     Kind kind = Kind::Frames;
-    long long frames = 1;      // Frames: how many frame boundaries to wait
-    long long resumeFrame = 0;  // filled in at suspension
-    double seconds = 0;         // GameSeconds / RealSeconds: how long
-    double until = 0;           // filled in at suspension
+    long long frames = 1;             // Frames: how many frame boundaries to wait
+    long long resumeFrame = 0;        // filled in at suspension
+    double seconds = 0;               // GameSeconds / RealSeconds: how long
+    double until = 0;                 // filled in at suspension
     std::function<bool()> condition;  // Until
 };
 
 class [[nodiscard]] Task {
-public:
+  public:
     struct promise_type {
         WaitSpec wait;
         std::coroutine_handle<> continuation;
@@ -79,7 +79,7 @@ public:
     };
     ChildAwaiter operator co_await() const& noexcept { return ChildAwaiter{_h}; }
 
-private:
+  private:
     void Reset() {
         if (_h) _h.destroy();
         _h = {};
@@ -102,7 +102,9 @@ inline WaitAwaiter WaitFrames(long long n) {
     s.frames = n < 1 ? 1 : n;
     return {std::move(s)};
 }
-inline WaitAwaiter NextFrame() { return WaitFrames(1); }
+inline WaitAwaiter NextFrame() {
+    return WaitFrames(1);
+}
 // Waits this many seconds of scaled game time.
 inline WaitAwaiter WaitSeconds(double seconds) {
     WaitSpec s;

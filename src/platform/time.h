@@ -3,7 +3,7 @@
 namespace Platform {
 
 class Time {
-public:
+  public:
     // Scaled seconds the last frame took (0 while the time scale is 0).
     static float DeltaTime() { return _deltaTime; }
     static float UnscaledDeltaTime() { return _unscaledDeltaTime; }
@@ -30,7 +30,7 @@ public:
         _timeScale = 1;
     }
 
-private:
+  private:
     static inline float _deltaTime = 0;
     static inline float _unscaledDeltaTime = 0;
     static inline double _time = 0;

@@ -12,7 +12,8 @@ namespace Platform {
 std::string FullTypeName(const std::type_info& t) {
 #if defined(__GNUG__)
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status),
+                                             std::free);
     if (status == 0 && d) return d.get();
 #endif
     return t.name();

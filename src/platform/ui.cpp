@@ -9,7 +9,9 @@
 namespace Platform {
 
 // ---------------------------------------------------------------- RectTransform
-Vector2 RectTransform::OffsetMin() const { return anchoredPosition - Vector2{sizeDelta.x * pivot.x, sizeDelta.y * pivot.y}; }
+Vector2 RectTransform::OffsetMin() const {
+    return anchoredPosition - Vector2{sizeDelta.x * pivot.x, sizeDelta.y * pivot.y};
+}
 Vector2 RectTransform::OffsetMax() const {
     return anchoredPosition + Vector2{sizeDelta.x * (1 - pivot.x), sizeDelta.y * (1 - pivot.y)};
 }
@@ -113,7 +115,9 @@ bool Selectable::IsInteractable() const {
     return true;
 }
 
-void Button::OnPointerClick(const PointerEventData&) { Press(); }
+void Button::OnPointerClick(const PointerEventData&) {
+    Press();
+}
 void Button::Press() {
     if (!IsActiveAndEnabled() || !IsInteractable()) return;
     onClick.Invoke();
@@ -124,7 +128,8 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
     if (!c) return;
     Canvas* cv = c->GetCanvas();
     const float k = cv ? cv->ScaleFactor() : 1;
-    c->anchoredPosition = c->anchoredPosition + Vector2{horizontal ? e.delta.x / k : 0, vertical ? e.delta.y / k : 0};
+    c->anchoredPosition =
+        c->anchoredPosition + Vector2{horizontal ? e.delta.x / k : 0, vertical ? e.delta.y / k : 0};
 }
 
 // ---------------------------------------------------------------- raycast
@@ -137,7 +142,8 @@ std::vector<Canvas*> UiSystem::Canvases() {
     };
     collect(World::Current().PersistentScene());
     if (auto* a = World::Current().ActiveScene()) collect(*a);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 
@@ -177,6 +183,8 @@ GameObject* UiSystem::Raycast(Vector2 screen) {
     return nullptr;
 }
 
-void UiSystem::Install() { Input::SetUiRaycaster([](Vector2 p) { return Raycast(p); }); }
+void UiSystem::Install() {
+    Input::SetUiRaycaster([](Vector2 p) { return Raycast(p); });
+}
 
 }  // namespace Platform

@@ -17,7 +17,7 @@ namespace Platform {
 // size beyond the anchors' span. Units are canvas units (reference pixels).
 class RectTransform : public Component {
     TM_COMPONENT(RectTransform)
-public:
+  public:
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
@@ -48,7 +48,7 @@ public:
 // the width or height (matchWidthOrHeight 0 = width, 1 = height).
 class Canvas : public Component {
     TM_COMPONENT(Canvas)
-public:
+  public:
     Vector2 referenceResolution{720, 1280};
     float matchWidthOrHeight = 0.5f;
     int sortingOrder = 0;
@@ -61,14 +61,14 @@ public:
 // Alpha and input for a whole subtree (popups fade and block input through it).
 class CanvasGroup : public Component {
     TM_COMPONENT(CanvasGroup)
-public:
+  public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
 };
 
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::White();
     bool raycastTarget = true;
     // Combined alpha of the canvas groups above, times the colour's alpha.
@@ -79,19 +79,29 @@ enum class ImageType { Simple, Sliced, Filled };
 
 class Image : public Graphic {
     TM_COMPONENT(Image)
-public:
+  public:
     Sprite sprite;
     ImageType type = ImageType::Simple;
     float fillAmount = 1;
     bool preserveAspect = false;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 // A text label.
 class Text : public Graphic {
     TM_COMPONENT(Text)
-public:
+  public:
     Text() { raycastTarget = false; }
     std::string text;
     int fontSize = 36;  // canvas units
@@ -103,7 +113,7 @@ public:
 
 // A control that can be made non-interactable.
 class Selectable : public Component {
-public:
+  public:
     bool interactable = true;
     // Interactable, and no canvas group above forbids it.
     bool IsInteractable() const;
@@ -111,7 +121,7 @@ public:
 
 class Button : public Selectable, public IPointerClickHandler {
     TM_COMPONENT(Button)
-public:
+  public:
     EventSlot<> onClick;
     void OnPointerClick(const PointerEventData& e) override;
     // Presses the button as a player's tap would (the scripted driver uses it).
@@ -121,7 +131,7 @@ public:
 // A horizontal or vertical view on a larger content strip that follows drags.
 class ScrollRect : public Component, public IDragHandler {
     TM_COMPONENT(ScrollRect)
-public:
+  public:
     Ref<RectTransform> content;
     bool horizontal = true;
     bool vertical = false;
@@ -134,7 +144,7 @@ class Mask : public Component {
 };
 
 class UiSystem {
-public:
+  public:
     // Registers the interface raycaster with the input layer.
     static void Install();
     // Topmost raycast target at a screen point, respecting masks and canvas groups.

@@ -1,7 +1,5 @@
 #include "puzzle/level_view.h"
 
-#include "shell/sound_manager.h"
-
 #include <algorithm>
 #include <set>
 
@@ -11,6 +9,7 @@
 #include "platform/time.h"
 #include "puzzle/deal.h"
 #include "puzzle/layout.h"
+#include "shell/sound_manager.h"
 
 namespace GameComponents {
 

@@ -1,3 +1,5 @@
+#include "scenes/icon_table.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -5,7 +7,6 @@
 
 #include "platform/log.h"
 #include "scenes/game_content.h"
-#include "scenes/icon_table.h"
 
 namespace {
 

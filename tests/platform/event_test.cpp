@@ -1,9 +1,10 @@
+#include "platform/event.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/event.h"
 #include "platform/object.h"
 #include "support/test_world.h"
 
@@ -30,7 +31,7 @@ TEST(EventTest, HandlersMayChangeSubscriptionsDuringARaise) {
     SubscriptionId secondId = 0;
     ev.Subscribe([&] {
         ++first;
-        ev.Unsubscribe(secondId);  // removed at once: not called in this raise
+        ev.Unsubscribe(secondId);       // removed at once: not called in this raise
         ev.Subscribe([&] { ++late; });  // added: called from the next raise on
     });
     secondId = ev.Subscribe([&] { ++second; });
@@ -54,7 +55,7 @@ class EventOwnerTest : public TestSupport::WorldTest {};
 
 class Listener : public Component {
     TM_COMPONENT(Listener)
-public:
+  public:
     int calls = 0;
 };
 

@@ -16,7 +16,7 @@ std::vector<std::string>* g_trace = nullptr;
 
 class Tracer : public Component {
     TM_COMPONENT(Tracer)
-public:
+  public:
     std::string tag;
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
@@ -26,7 +26,7 @@ public:
     void OnDestroy() override { Note("OnDestroy"); }
     void OnApplicationPause(bool p) override { Note(p ? "Pause" : "Resume"); }
 
-private:
+  private:
     void Note(const char* what) {
         if (g_trace) g_trace->push_back(tag + ":" + what);
     }
@@ -39,14 +39,14 @@ struct IGreeter {
 
 class Greeter : public Component, public IGreeter {
     TM_COMPONENT(Greeter)
-public:
+  public:
     std::string Greet() const override { return "hi from " + gameObject()->Name(); }
 };
 
 // Refers to another object inside the same template.
 class Linker : public Component {
     TM_COMPONENT(Linker)
-public:
+  public:
     Ref<Greeter> sibling;
     Ref<IGreeter> viaInterface;
     Ref<GameObject> node;
@@ -58,7 +58,7 @@ public:
 
 class Thrower : public Component {
     TM_COMPONENT(Thrower)
-public:
+  public:
     int updates = 0;
     void Update() override {
         ++updates;
@@ -67,7 +67,7 @@ public:
 };
 
 class ObjectModelTest : public TestSupport::WorldTest {
-protected:
+  protected:
     ObjectModelTest() { g_trace = &trace; }
     ~ObjectModelTest() override { g_trace = nullptr; }
     std::vector<std::string> trace;

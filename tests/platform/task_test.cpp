@@ -14,7 +14,7 @@ namespace {
 
 class Runner : public Component {
     TM_COMPONENT(Runner)
-public:
+  public:
     std::vector<std::string> log;
     bool flag = false;
 
@@ -66,7 +66,7 @@ public:
 };
 
 class TaskTest : public TestSupport::WorldTest {
-protected:
+  protected:
     Runner* r = scene().CreateObject("runner")->AddComponent<Runner>();
 };
 

@@ -12,14 +12,14 @@ namespace {
 
 class Tap : public Component, public IPointerClickHandler, public IPointerDownHandler {
     TM_COMPONENT(Tap)
-public:
+  public:
     int clicks = 0, downs = 0;
     void OnPointerClick(const PointerEventData&) override { ++clicks; }
     void OnPointerDown(const PointerEventData&) override { ++downs; }
 };
 
 class UiInputTest : public TestSupport::WorldTest {
-protected:
+  protected:
     UiInputTest() {
         Camera::SetScreenSize(720, 1280);
         Input::Reset();

@@ -2,15 +2,14 @@
 // boosters, the revive and the booster buttons.
 #include <gtest/gtest.h>
 
-#include "platform/audio.h"
-#include "shell/sound_manager.h"
-
 #include <algorithm>
 #include <map>
 
+#include "platform/audio.h"
 #include "platform/random.h"
 #include "puzzle/deal.h"
 #include "puzzle_fixture.h"
+#include "shell/sound_manager.h"
 
 using namespace GameComponents;
 using Platform::LogLevel;

@@ -13,7 +13,7 @@ namespace TestSupport {
 constexpr float kFrame = 1.0f / 60.0f;
 
 class WorldTest : public ::testing::Test {
-protected:
+  protected:
     WorldTest();
     ~WorldTest() override;
 
