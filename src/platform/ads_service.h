@@ -112,9 +112,10 @@ class IBannerView {
     }
 };
 
-class IInterstitialAd {
+// What interstitial and rewarded advertisements share: loaded once, shown full screen once.
+class IFullScreenAd {
   public:
-    virtual ~IInterstitialAd() = default;
+    virtual ~IFullScreenAd() = default;
     virtual void LoadAd(const AdRequest& request) = 0;
     virtual bool IsLoaded() const = 0;
     virtual void Show() = 0;
@@ -127,7 +128,7 @@ class IInterstitialAd {
     Notice<> OnAdClosed;
     Notice<AdValue> OnPaidEvent;
 
-    void DetachAll() {
+    virtual void DetachAll() {
         OnAdLoaded.Clear();
         OnAdFailedToLoad.Clear();
         OnAdFailedToShow.Clear();
@@ -137,30 +138,15 @@ class IInterstitialAd {
     }
 };
 
-class IRewardedAd {
+class IInterstitialAd : public IFullScreenAd {};
+
+class IRewardedAd : public IFullScreenAd {
   public:
-    virtual ~IRewardedAd() = default;
-    virtual void LoadAd(const AdRequest& request) = 0;
-    virtual bool IsLoaded() const = 0;
-    virtual void Show() = 0;
-    virtual void Destroy() = 0;
-
-    Notice<> OnAdLoaded;
-    Notice<AdError> OnAdFailedToLoad;
-    Notice<AdError> OnAdFailedToShow;
-    Notice<> OnAdOpening;
-    Notice<> OnAdClosed;
     Notice<Reward> OnUserEarnedReward;
-    Notice<AdValue> OnPaidEvent;
 
-    void DetachAll() {
-        OnAdLoaded.Clear();
-        OnAdFailedToLoad.Clear();
-        OnAdFailedToShow.Clear();
-        OnAdOpening.Clear();
-        OnAdClosed.Clear();
+    void DetachAll() override {
+        IFullScreenAd::DetachAll();
         OnUserEarnedReward.Clear();
-        OnPaidEvent.Clear();
     }
 };
 

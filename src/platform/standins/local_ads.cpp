@@ -78,35 +78,28 @@ class LocalBanner final : public Ads::IBannerView, public Core {
     bool _visible = true;  // a new banner shows unless hidden, as the real client's do
 };
 
-class LocalInterstitial final : public Ads::IInterstitialAd, public Core {
+// Interstitial and rewarded advertisements of the stand-in differ only in the reward notice.
+template <typename Ad>
+class LocalFullScreen : public Ad, public Core {
   public:
     void LoadAd(const Ads::AdRequest&) override { Load(); }
     bool IsLoaded() const override { return loaded && !destroyed; }
     void Show() override { Core::Show(); }
     void Destroy() override { destroyed = true; }
 
-    void RaiseLoaded() override { OnAdLoaded.Raise(); }
-    void RaiseFailedToLoad(const Ads::AdError& e) override { OnAdFailedToLoad.Raise(e); }
-    void RaiseFailedToShow(const Ads::AdError& e) override { OnAdFailedToShow.Raise(e); }
-    void RaiseOpening() override { OnAdOpening.Raise(); }
-    void RaiseClosed() override { OnAdClosed.Raise(); }
-    void RaisePaid(const Ads::AdValue& v) override { OnPaidEvent.Raise(v); }
+    void RaiseLoaded() override { this->OnAdLoaded.Raise(); }
+    void RaiseFailedToLoad(const Ads::AdError& e) override { this->OnAdFailedToLoad.Raise(e); }
+    void RaiseFailedToShow(const Ads::AdError& e) override { this->OnAdFailedToShow.Raise(e); }
+    void RaiseOpening() override { this->OnAdOpening.Raise(); }
+    void RaiseClosed() override { this->OnAdClosed.Raise(); }
+    void RaisePaid(const Ads::AdValue& v) override { this->OnPaidEvent.Raise(v); }
 };
 
-class LocalRewarded final : public Ads::IRewardedAd, public Core {
-  public:
-    void LoadAd(const Ads::AdRequest&) override { Load(); }
-    bool IsLoaded() const override { return loaded && !destroyed; }
-    void Show() override { Core::Show(); }
-    void Destroy() override { destroyed = true; }
+class LocalInterstitial final : public LocalFullScreen<Ads::IInterstitialAd> {};
 
-    void RaiseLoaded() override { OnAdLoaded.Raise(); }
-    void RaiseFailedToLoad(const Ads::AdError& e) override { OnAdFailedToLoad.Raise(e); }
-    void RaiseFailedToShow(const Ads::AdError& e) override { OnAdFailedToShow.Raise(e); }
-    void RaiseOpening() override { OnAdOpening.Raise(); }
-    void RaiseClosed() override { OnAdClosed.Raise(); }
+class LocalRewarded final : public LocalFullScreen<Ads::IRewardedAd> {
+  public:
     void RaiseReward(const Ads::Reward& r) override { OnUserEarnedReward.Raise(r); }
-    void RaisePaid(const Ads::AdValue& v) override { OnPaidEvent.Raise(v); }
 };
 
 template <typename T>
