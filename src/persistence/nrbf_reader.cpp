@@ -242,16 +242,9 @@ class Parser {
         return true;
     }
     bool Str(std::string& s) {
-        std::uint32_t len = 0;
-        for (int shift = 0;; shift += 7) {
-            std::uint8_t b = 0;
-            if (shift > 28 || !U8(b)) return Fail("bad string length");
-            len |= static_cast<std::uint32_t>(b & 0x7F) << shift;
-            if (!(b & 0x80)) break;
-        }
-        if (len > 0x7FFFFFFFu || len > Left()) return Fail("string longer than the file");
-        s.assign(reinterpret_cast<const char*>(_b.data() + _p), len);
-        _p += len;
+        std::string_view v;
+        if (!View(v)) return false;
+        s.assign(v);
         return true;
     }
     bool View(std::string_view& s) {
