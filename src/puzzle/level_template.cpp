@@ -4,13 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "shell/content_reader.h"
 
 namespace Puzzle {
-
-using Json = nlohmann::json;
 
 int DeepFromZ(float z) {
     return Platform::RoundToInt(z * 10.0f);
@@ -41,204 +38,122 @@ int DistinctIconCount(int tileCount, float repeatRate) {
 
 namespace {
 
-// Field readers that describe the first problem they meet; the caller prefixes the file name.
-class Reader {
-  public:
-    explicit Reader(std::string_view source) : _source(source) {}
+constexpr ContentData::Range kCoordinate{-kMaxTileCoordinate, kMaxTileCoordinate};
+constexpr ContentData::Range kDepth{-kMaxTileDepth, kMaxTileDepth};
+// Rates and speeds are judged by the design checks; the reader only keeps them finite and sane.
+constexpr ContentData::Range kSetting{-1e6, 1e6};
 
-    bool Fail(const std::string& where, const std::string& problem) {
-        if (_error.empty()) _error = fmt::format("{}: {}: {}", _source, where, problem);
-        return false;
+void ReadTile(const ContentData::Node& t, TemplateTile& tile) {
+    if (!t.Object()) return;
+    t.Keys({"x", "y", "z", "size"});
+    tile.x = t["x"].Float(kCoordinate).value_or(0);
+    tile.y = t["y"].Float(kCoordinate).value_or(0);
+    tile.z = t["z"].Float(kDepth).value_or(0);
+    const ContentData::Node size = t["size"];
+    if (!size.Exists()) {
+        size.Fail("missing field");
+        return;
     }
-    const std::string& Error() const { return _error; }
-
-    const Json* Field(const Json& obj, const std::string& where, const char* key) {
-        const auto it = obj.find(key);
-        if (it == obj.end()) {
-            Fail(where.empty() ? key : where,
-                 where.empty() ? "missing field" : fmt::format("missing field \"{}\"", key));
-            return nullptr;
-        }
-        return &*it;
+    if (!size.IsArray() || !size[std::size_t{0}].IsNumber() || !size[std::size_t{1}].IsNumber() ||
+        size[std::size_t{2}].Exists()) {
+        size.Fail("expected [width, height], two numbers");
+        return;
     }
-
-    bool Number(const Json& obj, const std::string& where, const char* key, float& out) {
-        const Json* v = Field(obj, where, key);
-        if (!v) return false;
-        const std::string at = Join(where, key);
-        if (!v->is_number()) return Fail(at, fmt::format("expected a number, found {}", v->type_name()));
-        const double d = v->get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 1e30) return Fail(at, "number out of range");
-        out = static_cast<float>(d);
-        return true;
+    const auto w = size[std::size_t{0}].Number(), h = size[std::size_t{1}].Number();
+    if (!w || !h) return;
+    if (!(*w > 0) || !(*h > 0)) {
+        size.Fail(fmt::format("width and height must be positive, found [{}, {}]", *w, *h));
+        return;
     }
-
-    bool Integer(const Json& obj, const std::string& where, const char* key, int& out) {
-        const Json* v = Field(obj, where, key);
-        if (!v) return false;
-        const std::string at = Join(where, key);
-        if (!v->is_number_integer())
-            return Fail(at, fmt::format("expected a whole number, found {}", Describe(*v)));
-        const auto i = v->get<std::int64_t>();
-        if (i < -1000000 || i > 1000000) return Fail(at, "number out of range");
-        out = static_cast<int>(i);
-        return true;
+    if (*w < kMinTileSize || *h < kMinTileSize || *w > kMaxTileSize || *h > kMaxTileSize) {
+        size.Fail(fmt::format("width and height must lie within {} ... {}, found [{}, {}]", kMinTileSize,
+                              kMaxTileSize, *w, *h));
+        return;
     }
-
-    bool String(const Json& obj, const std::string& where, const char* key, std::string& out) {
-        const Json* v = Field(obj, where, key);
-        if (!v) return false;
-        if (!v->is_string())
-            return Fail(Join(where, key), fmt::format("expected a string, found {}", v->type_name()));
-        out = v->get<std::string>();
-        return true;
-    }
-
-    bool NoUnknownKeys(const Json& obj, const std::string& where, std::initializer_list<const char*> known) {
-        for (auto it = obj.begin(); it != obj.end(); ++it) {
-            bool found = it.key() == "comment";
-            for (const char* k : known) found = found || it.key() == k;
-            if (!found)
-                return Fail(where.empty() ? it.key() : Join(where, it.key().c_str()), "unknown field");
-        }
-        return true;
-    }
-
-    static std::string Join(const std::string& where, const char* key) {
-        return where.empty() ? std::string(key) : fmt::format("{}.{}", where, key);
-    }
-
-  private:
-    static std::string Describe(const Json& v) {
-        if (v.is_number()) return "a fractional number";
-        return v.type_name();
-    }
-
-    std::string _source;
-    std::string _error;
-};
-
-bool ReadTile(Reader& r, const Json& t, std::size_t index, TemplateTile& tile) {
-    const std::string where = fmt::format("tiles[{}]", index);
-    if (!t.is_object()) return r.Fail(where, fmt::format("expected an object, found {}", t.type_name()));
-    if (!r.NoUnknownKeys(t, where, {"x", "y", "z", "size"})) return false;
-    if (!r.Number(t, where, "x", tile.x) || !r.Number(t, where, "y", tile.y) ||
-        !r.Number(t, where, "z", tile.z))
-        return false;
-    const Json* size = r.Field(t, where, "size");
-    if (!size) return false;
-    const std::string at = where + ".size";
-    if (!size->is_array() || size->size() != 2 || !(*size)[0].is_number() || !(*size)[1].is_number())
-        return r.Fail(at, "expected [width, height], two numbers");
-    const double w = (*size)[0].get<double>(), h = (*size)[1].get<double>();
-    if (!(w > 0) || !(h > 0) || w > 1e6 || h > 1e6)
-        return r.Fail(at, fmt::format("width and height must be positive, found [{}, {}]", w, h));
-    tile.size = {static_cast<float>(w), static_cast<float>(h)};
-    return true;
+    tile.size = {static_cast<float>(*w), static_cast<float>(*h)};
 }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot open the file", path.string());
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// "expected a JSON object at the top" rather than a bare path-less problem.
+bool TopIsObject(ContentData::Document& doc) {
+    ContentData::Node root = doc.Root();
+    if (!root.Exists()) return false;  // already reported: unreadable or not JSON
+    if (root.IsObject()) return true;
+    doc.Fail("", fmt::format("expected a JSON object at the top, found {}", root.Kind()));
+    return false;
 }
 
-std::optional<Json> ParseJson(std::string_view text, std::string_view source, std::string& error) {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        error = fmt::format("{}: not valid JSON: {}", source, e.what());
-        return std::nullopt;
+LoadResult<LevelTemplate> ReadTemplate(ContentData::Document& doc) {
+    LevelTemplate level;
+    level.sourceName = doc.Source();
+    if (TopIsObject(doc)) {
+        const ContentData::Node root = doc.Root();
+        root.Keys({"name", "repeatRate", "shuffleRate", "maxStackCount", "cellMoveSpeed", "tiles"});
+        level.name = root["name"].String().value_or("");
+        level.repeatRate = root["repeatRate"].Float(kSetting).value_or(0);
+        level.shuffleRate = root["shuffleRate"].Float(kSetting).value_or(0);
+        level.maxStackCount = root["maxStackCount"].Integer(-1000000, 1000000).value_or(0);
+        level.cellMoveSpeed = root["cellMoveSpeed"].Float(kSetting).value_or(0);
+        const std::vector<ContentData::Node> tiles = root["tiles"].Items(kMaxReadTiles);
+        level.tiles.resize(tiles.size());
+        for (std::size_t i = 0; i < tiles.size(); ++i) ReadTile(tiles[i], level.tiles[i]);
     }
+    if (!doc.Ok()) return LoadResult<LevelTemplate>::Fail(doc.Message());
+    return {std::move(level), {}};
 }
 
 }  // namespace
 
 LoadResult<LevelTemplate> ParseLevelTemplate(std::string_view jsonText, std::string_view sourceName) {
-    std::string error;
-    const std::optional<Json> doc = ParseJson(jsonText, sourceName, error);
-    if (!doc) return LoadResult<LevelTemplate>::Fail(error);
-
-    Reader r(sourceName);
-    LevelTemplate level;
-    level.sourceName = std::string(sourceName);
-    const Json& root = *doc;
-    if (!root.is_object())
-        return LoadResult<LevelTemplate>::Fail(
-            fmt::format("{}: expected a JSON object at the top, found {}", sourceName, root.type_name()));
-
-    const bool ok =
-        r.NoUnknownKeys(root, "",
-                        {"name", "repeatRate", "shuffleRate", "maxStackCount", "cellMoveSpeed", "tiles"}) &&
-        r.String(root, "", "name", level.name) && r.Number(root, "", "repeatRate", level.repeatRate) &&
-        r.Number(root, "", "shuffleRate", level.shuffleRate) &&
-        r.Integer(root, "", "maxStackCount", level.maxStackCount) &&
-        r.Number(root, "", "cellMoveSpeed", level.cellMoveSpeed);
-    if (!ok) return LoadResult<LevelTemplate>::Fail(r.Error());
-
-    const Json* tiles = r.Field(root, "", "tiles");
-    if (!tiles) return LoadResult<LevelTemplate>::Fail(r.Error());
-    if (!tiles->is_array())
-        return LoadResult<LevelTemplate>::Fail(
-            fmt::format("{}: tiles: expected an array, found {}", sourceName, tiles->type_name()));
-    level.tiles.resize(tiles->size());
-    for (std::size_t i = 0; i < tiles->size(); ++i)
-        if (!ReadTile(r, (*tiles)[i], i, level.tiles[i])) return LoadResult<LevelTemplate>::Fail(r.Error());
-    return {std::move(level), {}};
+    ContentData::Document doc = ContentData::Document::Parse(jsonText, std::string(sourceName));
+    return ReadTemplate(doc);
 }
 
 LoadResult<LevelTemplate> LoadLevelTemplate(const std::filesystem::path& path) {
-    std::string error;
-    const std::optional<std::string> text = ReadFile(path, error);
-    if (!text) return LoadResult<LevelTemplate>::Fail(error);
-    return ParseLevelTemplate(*text, path.string());
+    ContentData::Document doc = ContentData::Document::Load(path);
+    return ReadTemplate(doc);
+}
+
+SequenceReport ReadLevelSequence(const std::filesystem::path& dir) {
+    SequenceReport report;
+    ContentData::Document doc = ContentData::Document::Load(dir / "sequence.json");
+    if (TopIsObject(doc)) {
+        const ContentData::Node root = doc.Root();
+        root.Keys({"levelUp", "loop"});
+        for (const auto& [key, out] :
+             {std::pair{"levelUp", &report.sequence.levelUp}, std::pair{"loop", &report.sequence.loop}}) {
+            const ContentData::Node list = root[key];
+            if (list.Exists() && !list.IsArray()) {
+                list.Fail(fmt::format("expected an array of file names, found {}", list.Kind()));
+                continue;
+            }
+            for (const ContentData::Node& name : list.Items()) {
+                if (!name.IsString()) {
+                    name.Fail(fmt::format("expected a file name, found {}", name.Kind()));
+                    continue;
+                }
+                LoadResult<LevelTemplate> level = LoadLevelTemplate(dir / *name.String());
+                if (!level) {
+                    report.problems.push_back(level.error);
+                    continue;
+                }
+                out->push_back(std::move(*level.value));
+            }
+        }
+        if (doc.Ok() && report.problems.empty() && report.sequence.levelUp.empty() &&
+            report.sequence.loop.empty())
+            doc.Fail("", "names no templates; the game needs one");
+    }
+    // The sequence's own problems first, then those of the templates it names.
+    report.problems.insert(report.problems.begin(), doc.Problems().begin(), doc.Problems().end());
+    return report;
 }
 
 LoadResult<LevelSequence> LoadLevelSequence(const std::filesystem::path& dir) {
-    const std::filesystem::path file = dir / "sequence.json";
-    const std::string source = file.string();
-    std::string error;
-    const std::optional<std::string> text = ReadFile(file, error);
-    if (!text) return LoadResult<LevelSequence>::Fail(error);
-    const std::optional<Json> doc = ParseJson(*text, source, error);
-    if (!doc) return LoadResult<LevelSequence>::Fail(error);
-    if (!doc->is_object())
-        return LoadResult<LevelSequence>::Fail(
-            fmt::format("{}: expected a JSON object at the top, found {}", source, doc->type_name()));
-
-    Reader r(source);
-    if (!r.NoUnknownKeys(*doc, "", {"levelUp", "loop"})) return LoadResult<LevelSequence>::Fail(r.Error());
-    LevelSequence sequence;
-    const auto readList = [&](const char* key, std::vector<LevelTemplate>& out) -> bool {
-        const Json* list = r.Field(*doc, "", key);
-        if (!list) return false;
-        if (!list->is_array())
-            return r.Fail(key, fmt::format("expected an array of file names, found {}", list->type_name()));
-        for (std::size_t i = 0; i < list->size(); ++i) {
-            const Json& name = (*list)[i];
-            if (!name.is_string())
-                return r.Fail(fmt::format("{}[{}]", key, i),
-                              fmt::format("expected a file name, found {}", name.type_name()));
-            LoadResult<LevelTemplate> level = LoadLevelTemplate(dir / name.get<std::string>());
-            if (!level) {
-                error = level.error;
-                return false;
-            }
-            out.push_back(std::move(*level.value));
-        }
-        return true;
-    };
-    if (!readList("levelUp", sequence.levelUp) || !readList("loop", sequence.loop))
-        return LoadResult<LevelSequence>::Fail(error.empty() ? r.Error() : error);
-    if (sequence.levelUp.empty() && sequence.loop.empty())
-        return LoadResult<LevelSequence>::Fail(
-            fmt::format("{}: names no templates; the game needs one", source));
-    return {std::move(sequence), {}};
+    SequenceReport report = ReadLevelSequence(dir);
+    if (report.problems.empty()) return {std::move(report.sequence), {}};
+    std::string message;
+    for (const std::string& p : report.problems) message += (message.empty() ? "" : "\n") + p;
+    return LoadResult<LevelSequence>::Fail(std::move(message));
 }
 
 std::vector<std::string> ValidateTemplate(const LevelTemplate& level, int iconTableSize) {
@@ -265,6 +180,9 @@ std::vector<std::string> ValidateTemplate(const LevelTemplate& level, int iconTa
     const int icons = DistinctIconCount(n, level.repeatRate);
     if (n > 0 && icons > iconTableSize)
         add(fmt::format("needs {} distinct icons but the icon table holds {}", icons, iconTableSize));
+    // The checks below compare tiles pairwise; on a board past the limit they would take hours
+    // and say nothing the count has not said.
+    if (n > kMaxTemplateTiles) return problems;
 
     // Tiles of one layer never cover each other, so overlapping ones would be drawn on top of each
     // other and both be pickable.

@@ -34,6 +34,14 @@ int DeepFromZ(float z);
 inline constexpr int kMaxTemplateTiles = 256;
 inline constexpr int kMinStackCount = 3;
 inline constexpr int kMaxStackCount = 12;
+// What the reader accepts: board coordinates and depths far beyond any design (the camera fits a
+// board of a few units), tile sizes that stay drawable, and a tile list the checks can refuse by
+// count without holding the whole of a runaway file.
+inline constexpr double kMaxTileCoordinate = 1000;
+inline constexpr double kMaxTileDepth = 100;
+inline constexpr double kMinTileSize = 0.01;
+inline constexpr double kMaxTileSize = 100;
+inline constexpr std::size_t kMaxReadTiles = 100000;
 
 // Strict rectangle overlap: touching edges or corners do not overlap.
 bool TilesOverlap(const TemplateTile& a, const TemplateTile& b);
@@ -74,8 +82,16 @@ int DistinctIconCount(int tileCount, float repeatRate);
 LoadResult<LevelTemplate> ParseLevelTemplate(std::string_view jsonText, std::string_view sourceName);
 LoadResult<LevelTemplate> LoadLevelTemplate(const std::filesystem::path& path);
 
-// Reads <dir>/sequence.json and every template it names (file names relative to dir).
+// Reads <dir>/sequence.json and every template it names (file names relative to dir); the
+// error holds every problem met, one a line.
 LoadResult<LevelSequence> LoadLevelSequence(const std::filesystem::path& dir);
+
+// The same reading, keeping the templates that loaded beside every problem found.
+struct SequenceReport {
+    LevelSequence sequence;
+    std::vector<std::string> problems;
+};
+SequenceReport ReadLevelSequence(const std::filesystem::path& dir);
 
 // Design problems of a loaded template, each a readable sentence naming the file; empty when sound.
 std::vector<std::string> ValidateTemplate(const LevelTemplate& level, int iconTableSize);

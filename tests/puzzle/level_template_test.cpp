@@ -87,7 +87,7 @@ TEST(LevelTemplateTest, BadDocumentsAreRefusedNamingFileAndProblem) {
          "bad.json: name: expected a string, found number"},
         {"{" + head + R"("tiles": {}})", "bad.json: tiles: expected an array, found object"},
         {"{" + head.substr(0, head.size() - 2) + "}", "bad.json: tiles: missing field"},
-        {doc(head, R"({"x": 0, "y": 0, "size": [1, 1]})"), "bad.json: tiles[0]: missing field \"z\""},
+        {doc(head, R"({"x": 0, "y": 0, "size": [1, 1]})"), "bad.json: tiles[0].z: missing field"},
         {doc(head, tile + R"(, {"x": 0, "y": 0, "z": 0, "size": [1, -1]})"),
          "bad.json: tiles[1].size: width and height must be positive"},
         {doc(head, R"({"x": 0, "y": 0, "z": 0, "size": [0, 1]})"),
@@ -102,6 +102,27 @@ TEST(LevelTemplateTest, BadDocumentsAreRefusedNamingFileAndProblem) {
         {doc(head, R"({"x": 0, "y": 0, "z": 0, "size": [1, 1], "deep": 2})"),
          "bad.json: tiles[0].deep: unknown field"},
         {doc(head + R"("repeatrate": 0.5, )", tile), "bad.json: repeatrate: unknown field"},
+        // Numbers the parser cannot hold, and values no board can use.
+        {doc(head, R"({"x": 1e400, "y": 0, "z": 0, "size": [1, 1]})"), "bad.json: not valid JSON"},
+        {doc(head, R"({"x": 1e30, "y": 0, "z": 0, "size": [1, 1]})"),
+         "bad.json: tiles[0].x: 1e+30 is outside -1000 ... 1000"},
+        {doc(head, R"({"x": 0, "y": -2000, "z": 0, "size": [1, 1]})"),
+         "bad.json: tiles[0].y: -2000 is outside"},
+        {doc(head, R"({"x": 0, "y": 0, "z": 1e9, "size": [1, 1]})"),
+         "bad.json: tiles[0].z: 1000000000 is outside -100 ... 100"},
+        {doc(head, R"({"x": 0, "y": 0, "z": 0, "size": [1e-30, 1]})"),
+         "bad.json: tiles[0].size: width and height must lie within 0.01 ... 100"},
+        {doc(head, R"({"x": 0, "y": 0, "z": 0, "size": [1, 1e30]})"),
+         "bad.json: tiles[0].size: width and height must lie within 0.01 ... 100"},
+        {doc(head, R"({"x": 0, "y": 0, "z": 0, "size": [1, 1, 1]})"),
+         "bad.json: tiles[0].size: expected [width, height]"},
+        {doc(R"("name": "n", "repeatRate": 1e300, "shuffleRate": 0, "maxStackCount": 7, "cellMoveSpeed": 20, )",
+             tile),
+         "bad.json: repeatRate: 1e+300 is outside"},
+        {doc(R"("name": "n", "repeatRate": 0, "shuffleRate": 0, "maxStackCount": 99999999999, "cellMoveSpeed": 20, )",
+             tile),
+         "bad.json: maxStackCount: 99999999999 is outside"},
+        {std::string(100, '[') + std::string(100, ']'), "bad.json: nested deeper than 64 levels"},
     };
     for (const auto& c : cases) {
         const LoadResult<LevelTemplate> r = ParseLevelTemplate(c.text, "bad.json");
@@ -158,6 +179,8 @@ TEST_F(LevelFilesTest, SequenceProblemsNameTheFaultyFile) {
         {R"({"levelUp": ["a.json"]})", "sequence.json: loop: missing field"},
         {R"({"levelUp": [1], "loop": []})", "sequence.json: levelUp[0]: expected a file name"},
         {R"({"levelUp": [], "loop": [], "extra": 1})", "sequence.json: extra: unknown field"},
+        {R"({"levelUp": [], "loop": 1e400})", "sequence.json: not valid JSON"},
+        {R"({"levelUp": "a.json", "loop": []})", "sequence.json: levelUp: expected an array of file names"},
     };
     for (const auto& c : cases) {
         Write("sequence.json", c.sequence);
@@ -190,6 +213,22 @@ TEST(LevelSequenceTest, IntroductoryLevelsOnceThenTheLoopForever) {
     EXPECT_EQ(loopOnly.GetBoardTemplate(7)->name, "loop1");
     EXPECT_EQ((LevelSequence{named(2, "up"), {}}).GetBoardTemplate(2), nullptr);
     EXPECT_EQ(LevelSequence{}.GetBoardTemplate(0), nullptr);
+}
+
+TEST_F(LevelFilesTest, SequenceReportsEveryBadTemplateAndKeepsTheGoodOnes) {
+    Write("a.json", kGood);
+    Write("broken.json", R"({"name": "x"})");
+    Write("worse.json", "{");
+    Write("sequence.json", R"({"levelUp": ["broken.json", "a.json"], "loop": ["worse.json", 7]})");
+    const SequenceReport r = ReadLevelSequence(_dir);
+    EXPECT_EQ(r.sequence.levelUp.size(), 1u);
+    const std::string all = ::testing::PrintToString(r.problems);
+    for (const char* expected : {"sequence.json: loop[1]: expected a file name, found number",
+                                 "broken.json: repeatRate: missing field",
+                                 "broken.json: tiles: missing field", "worse.json: not valid JSON"})
+        EXPECT_NE(all.find(expected), std::string::npos) << expected << " among " << all;
+    EXPECT_EQ(r.problems.front().find(fs::path(_dir / "sequence.json").string()), 0u)
+        << "the sequence's own problems come first";
 }
 
 LevelTemplate Row(int count, float z = 0) {
@@ -250,6 +289,18 @@ TEST(ValidateTemplateTest, EachDesignFaultIsReported) {
         EXPECT_TRUE(found) << c.what << ": wanted \"" << c.expected << "\" among "
                            << ::testing::PrintToString(problems);
     }
+}
+
+TEST(ValidateTemplateTest, ARunawayTileCountIsRefusedByCountAlone) {
+    // A million tiles in one spot: the pairwise checks would never finish.
+    LevelTemplate t;
+    t.sourceName = "huge.json";
+    t.tiles.assign(1'000'000, TemplateTile{0, 0, 0, {1, 1}});
+    const std::vector<std::string> problems = ValidateTemplate(t, 100);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(::testing::PrintToString(problems).find("has 1000000 tiles; at most 256 are supported"),
+              std::string::npos)
+        << ::testing::PrintToString(problems);
 }
 
 TEST(ValidateTemplateTest, EdgeContactIsNotOverlap) {
