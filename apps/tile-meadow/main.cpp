@@ -11,6 +11,7 @@
 #include "platform/standins/local_ads.h"
 #include "platform/world.h"
 #include "puzzle/autoplay.h"
+#include "scenes/content_check.h"
 #include "scenes/game_content.h"
 #ifdef TM_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     Platform::ApplyAppOptions(*options);
+    // Broken content would start a game with no levels or an interface of default sizes; say
+    // which file and field instead, whatever the build (log output may be off).
+    if (!Content::ContentIsSound(Content::ContentDir(), stderr)) return 2;
 
     std::unique_ptr<Platform::IPlatformBackend> backend;
 #ifdef TM_HAVE_SDL

@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "scenes/game_scene.h"
 #include "scenes/puzzle_scene.h"
+#include "scenes/ui_builders.h"
 #include "shell/popup.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
@@ -59,6 +60,9 @@ void CreateAssets() {
     toasts->rewardNotReady = Localization::FindText("reward_not_ready");
     Platform::Assets::Create<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
     Platform::Assets::Create<SoundManager::PopSoundPlayerEvent>(kPopSoundPlayerEvent);
+
+    CreateUiLayouts(ContentDir());
+    CreatePuzzleAssets();
 }
 
 void RegisterScenes(Platform::World& world) {

@@ -1,32 +1,38 @@
 #include "scenes/icon_table.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-
 #include "platform/log.h"
+#include "shell/content_reader.h"
 
 namespace Content {
 
-std::vector<Platform::Texture> LoadIconTable(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        Platform::Log::Error("{0}: cannot be read", path);
-        return {};
-    }
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("icons") || !doc["icons"].is_array()) {
-        Platform::Log::Error("{0}: expected an object with an \"icons\" array", path);
-        return {};
-    }
+std::vector<Platform::Texture> ReadIconTable(const std::string& path, std::vector<std::string>& problems) {
+    ContentData::Document doc = ContentData::Document::Load(path);
     std::vector<Platform::Texture> out;
-    for (std::size_t i = 0; i < doc["icons"].size(); ++i) {
-        const auto& icon = doc["icons"][i];
-        if (!icon.is_object() || !icon.contains("sprite") || !icon["sprite"].is_string()) {
-            Platform::Log::Error("{0}: icons[{1}].sprite: expected a text", path, i);
-            return {};
+    const ContentData::Node root = doc.Root();
+    if (root.Exists() && root.Keys({"about", "tileSprite", "icons"})) {
+        if (root["about"].Exists()) root["about"].String();
+        if (root["tileSprite"].Exists()) root["tileSprite"].String();
+        const std::vector<ContentData::Node> icons = root["icons"].Items(4096);
+        if (root["icons"].IsArray() && icons.empty()) root["icons"].Fail("lists no icons");
+        for (const ContentData::Node& icon : icons) {
+            if (!icon.Keys({"name", "sprite"})) continue;
+            if (icon["name"].Exists()) icon["name"].String();
+            const std::optional<std::string> sprite = icon["sprite"].String();
+            if (sprite && sprite->empty()) icon["sprite"].Fail("names no picture");
+            if (sprite) out.push_back({*sprite});
         }
-        out.push_back({icon["sprite"].get<std::string>()});
     }
+    if (!doc.Ok()) {
+        problems.insert(problems.end(), doc.Problems().begin(), doc.Problems().end());
+        return {};
+    }
+    return out;
+}
+
+std::vector<Platform::Texture> LoadIconTable(const std::string& path) {
+    std::vector<std::string> problems;
+    std::vector<Platform::Texture> out = ReadIconTable(path, problems);
+    for (const std::string& p : problems) Platform::Log::Error("{0}", p);
     return out;
 }
 

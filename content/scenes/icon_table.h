@@ -7,8 +7,10 @@
 
 namespace Content {
 
-// The icon pictures listed in the file; an unreadable or malformed file is logged with its name
-// and gives an empty list (the caller then keeps the built-in icons).
+// The icon pictures listed in the file, with every problem of the file (each naming the file and
+// the field) added to `problems`; no icons when there is any.
+std::vector<Platform::Texture> ReadIconTable(const std::string& path, std::vector<std::string>& problems);
+// The same, logging the problems; the caller then keeps the built-in icons.
 std::vector<Platform::Texture> LoadIconTable(const std::string& path);
 
 }  // namespace Content

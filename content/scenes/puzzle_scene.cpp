@@ -30,15 +30,15 @@ namespace {
 using namespace PuzzleAssetNames;
 
 template <typename T>
-T* FindOrCreate(const char* name) {
-    if (T* found = Platform::Assets::Find<T>(name)) return found;
-    return Platform::Assets::Create<T>(name);
+T* Asset(const char* name) {
+    T* found = Platform::Assets::Find<T>(name);
+    if (!found) Platform::Log::Error("Asset {0} is missing; was Content::CreateAssets() called?", name);
+    return found;
 }
 
 template <typename Saved>
-Saved* FindOrMakeSaved(const char* name, DataManager::AbstractDataStorage* store,
-                       typename Saved::ValueType defaultValue) {
-    if (Saved* found = Platform::Assets::Find<Saved>(name)) return found;
+Saved* MakeSaved(const char* name, DataManager::AbstractDataStorage* store,
+                 typename Saved::ValueType defaultValue) {
     auto* saved = Platform::Assets::Create<Saved>(name);
     saved->sourceData = store;
     saved->dataKey = name;
@@ -128,6 +128,25 @@ RewardButton MakeRewardButton(Platform::GameObject* parent, const std::string& n
     return out;
 }
 
+void CreatePuzzleAssets() {
+    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    MakeSaved<DataManager::MoneyStoreObject>(kGoldInLevel, gameData, 0.0);
+    MakeSaved<DataManager::SavedDataIntObject>(kLevelIndexToShowAds, gameData, 3);
+    MakeSaved<DataManager::SavedDataIntObject>(kRequireLevelIndexToGetPet, gameData, 4);
+    auto* icons = Platform::Assets::Create<GameComponents::IconResources>(kIcons);
+    icons->textures = LoadIconTable(ContentDir() + "/art/icons.json");
+    if (icons->textures.empty()) icons->textures = Puzzle::DefaultIconTextures();
+    Platform::Assets::Create<GameComponents::DollarFlyUpController>(kDollarFlyUpController);
+    Platform::Assets::Create<GameComponents::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
+    Services::CreateServiceAssets();
+    // The start-up check has refused broken levels; whatever still fails to read is logged and
+    // left out rather than emptying the whole list.
+    auto* templates = Platform::Assets::Create<LevelTemplates>(kLevelTemplates);
+    Puzzle::SequenceReport levels = Puzzle::ReadLevelSequence(ContentDir() + "/levels");
+    for (const std::string& p : levels.problems) Platform::Log::Error("Cannot Load Levels: {0}", p);
+    templates->sequence = std::move(levels.sequence);
+}
+
 PuzzleScene BuildPuzzleScene(GameScene& game) {
     PuzzleScene out;
     Platform::Scene& scene = *game.scene;
@@ -136,15 +155,13 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
     auto* gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
     auto* levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
-    auto* goldInLevel = FindOrMakeSaved<DataManager::MoneyStoreObject>(kGoldInLevel, gameData, 0.0);
-    FindOrMakeSaved<DataManager::SavedDataIntObject>(kLevelIndexToShowAds, gameData, 3);
-    FindOrMakeSaved<DataManager::SavedDataIntObject>(kRequireLevelIndexToGetPet, gameData, 4);
-    auto* icons = FindOrCreate<GameComponents::IconResources>(kIcons);
-    if (icons->textures.empty()) icons->textures = LoadIconTable(ContentDir() + "/art/icons.json");
-    if (icons->textures.empty()) icons->textures = Puzzle::DefaultIconTextures();
-    auto* coins = FindOrCreate<GameComponents::DollarFlyUpController>(kDollarFlyUpController);
-    auto* bannerEvent = FindOrCreate<GameComponents::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
-    const Services::ServiceAssets services = Services::CreateServiceAssets();
+    auto* goldInLevel = Asset<DataManager::MoneyStoreObject>(kGoldInLevel);
+    auto* icons = Asset<GameComponents::IconResources>(kIcons);
+    auto* coins = Asset<GameComponents::DollarFlyUpController>(kDollarFlyUpController);
+    auto* bannerEvent = Asset<GameComponents::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
+    const Services::ServiceAssets services{Asset<AdsManager::AdsManager>("AdsManager"),
+                                           Asset<AdsManager::AdsController>("AdsController"),
+                                           Asset<Analytics::AnalyticController>("AnalyticController")};
     auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
 
     Platform::GameObject* systems = scene.FindRoot("Systems");
@@ -226,10 +243,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     settings.popSoundPlayerEvent =
         Platform::Assets::Find<SoundManager::PopSoundPlayerEvent>(AssetNames::kPopSoundPlayerEvent);
     settings.camera = camera;
-    auto sequence = Puzzle::LoadLevelSequence(ContentDir() + "/levels");
-    if (!sequence) {
-        Platform::Log::Error("Cannot Load Levels: {0}", sequence.error);
-    } else {
+    if (const auto* templates = Asset<LevelTemplates>(kLevelTemplates)) {
         auto build = [&](const Puzzle::LevelTemplate& t) {
             GameComponents::LevelView* level = Puzzle::BuildLevelTemplate(t, settings, scene);
             WireInteractable(level->methodInteractableButtonShuffle, game.shuffle.button);
@@ -237,8 +251,8 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
             WireInteractable(level->methodInteractableButtonAutoPick, game.autoPick.button);
             return level;
         };
-        for (const auto& t : sequence.value->levelUp) generator->boardsLevelUp.emplace_back(build(t));
-        for (const auto& t : sequence.value->loop) generator->boardsLoop.emplace_back(build(t));
+        for (const auto& t : templates->sequence.levelUp) generator->boardsLevelUp.emplace_back(build(t));
+        for (const auto& t : templates->sequence.loop) generator->boardsLoop.emplace_back(build(t));
         if (!generator->boardsLevelUp.empty()) AddTutorial(*generator->boardsLevelUp.front(), boosterBar);
     }
 

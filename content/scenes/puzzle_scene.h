@@ -4,6 +4,7 @@
 #include "platform/object.h"
 #include "puzzle/end_popups.h"
 #include "puzzle/level_generator.h"
+#include "puzzle/level_template.h"
 #include "rewards/gifts.h"
 #include "scenes/game_scene.h"
 #include "scenes/ui_builders.h"
@@ -19,7 +20,17 @@ inline constexpr const char* kRequireLevelIndexToGetPet = "RequireLevelIndexToGe
 inline constexpr const char* kIcons = "IconResources";
 inline constexpr const char* kDollarFlyUpController = "DollarFlyUpController";
 inline constexpr const char* kBannerSizeViewEventObject = "BannerSizeViewEventObject";
+inline constexpr const char* kLevelTemplates = "LevelTemplates";  // LevelTemplates
 }  // namespace PuzzleAssetNames
+
+// The level templates of content/levels, read once with the other assets.
+class LevelTemplates : public Platform::DataAsset {
+  public:
+    Puzzle::LevelSequence sequence;
+};
+
+// Makes the puzzle's data assets (called by CreateAssets, after the stores).
+void CreatePuzzleAssets();
 
 struct PuzzleScene {
     GameComponents::LevelGenerator* generator = nullptr;

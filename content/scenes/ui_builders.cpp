@@ -1,96 +1,143 @@
 #include "scenes/ui_builders.h"
 
-#include <fstream>
-#include <sstream>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "platform/art_names.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "scenes/game_content.h"
+#include "shell/content_reader.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
 #include "shell/widgets.h"
 
 namespace Content {
 
+namespace {
+
+constexpr ContentData::Range kCanvas{-100000, 100000};
+constexpr const char* kUiLayoutsAsset = "UiLayouts";
+
+class UiLayouts : public Platform::DataAsset {
+  public:
+    std::map<std::string, std::shared_ptr<ContentData::Document>> files;
+};
+
+// Every value in the shape its use will need, so a broken file is found before any scene.
+void CheckLayout(ContentData::Document& doc) {
+    const ContentData::Node root = doc.Root();
+    if (!root.Exists()) return;
+    for (const auto& [key, value] : root.Members()) {
+        if (value.IsObject()) {
+            value.Keys({"anchor", "pos", "size"});
+            for (const char* field : {"anchor", "pos", "size"})
+                if (value[field].Exists()) value[field].Pair(kCanvas);
+            if (const auto size = value["size"].Exists() ? value["size"].Pair(kCanvas) : std::nullopt;
+                size && (size->first < 0 || size->second < 0))
+                value["size"].Fail("width and height must not be negative");
+        } else if (value.IsArray()) {
+            value.Pair(kCanvas);
+        } else if (value.IsNumber()) {
+            value.Number(kCanvas);
+        } else if (!value.IsString()) {
+            value.Fail(
+                fmt::format("expected a number, a text, [x, y] or a rectangle, found {}", value.Kind()));
+        }
+    }
+}
+
+}  // namespace
+
+std::map<std::string, std::shared_ptr<ContentData::Document>> ReadUiFolder(
+    const std::string& dir, std::vector<std::string>& problems) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::shared_ptr<ContentData::Document>> out;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(dir) / "ui", ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".json") files.push_back(it->path());
+    if (ec) problems.push_back(fmt::format("{}/ui: cannot read the folder: {}", dir, ec.message()));
+    std::sort(files.begin(), files.end());
+    for (const fs::path& path : files) {
+        auto doc = std::make_shared<ContentData::Document>(ContentData::Document::Load(path));
+        if (doc->Root().Exists() && !doc->Root().IsObject())
+            doc->Fail("", fmt::format("expected an object of keys, found {}", doc->Root().Kind()));
+        else
+            CheckLayout(*doc);
+        problems.insert(problems.end(), doc->Problems().begin(), doc->Problems().end());
+        out.emplace(path.stem().string(), std::move(doc));
+    }
+    return out;
+}
+
+void CreateUiLayouts(const std::string& dir) {
+    std::vector<std::string> problems;
+    auto* layouts = Platform::Assets::Create<UiLayouts>(kUiLayoutsAsset);
+    layouts->files = ReadUiFolder(dir, problems);
+    for (const std::string& p : problems) Platform::Log::Error("{0}", p);
+}
+
 UiSpec UiSpec::Load(const std::string& name) {
     UiSpec layout;
     layout._file = "ui/" + name + ".json";
-    std::ifstream in(ContentDir() + "/" + layout._file, std::ios::binary);
-    if (!in) {
+    const auto* layouts = Platform::Assets::Find<UiLayouts>(kUiLayoutsAsset);
+    const auto it = layouts ? layouts->files.find(name) : decltype(layouts->files)::const_iterator{};
+    if (!layouts || it == layouts->files.end()) {
         Platform::Log::Error("{0}: cannot read the file", layout._file);
+        layout._doc =
+            std::make_shared<ContentData::Document>(ContentData::Document::Parse("{}", layout._file));
         return layout;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    try {
-        layout._doc = nlohmann::json::parse(buffer.str());
-        if (!layout._doc.is_object()) throw std::runtime_error("expected an object of keys");
-    } catch (const std::exception& e) {
-        Platform::Log::Error("{0}: {1}", layout._file, e.what());
-        layout._doc = nlohmann::json::object();
-    }
+    layout._doc = it->second;
+    // Problems of the file were logged when it was read.
+    layout._logged = layout._doc->Problems().size();
     return layout;
 }
 
-const nlohmann::json* UiSpec::Find(const std::string& key) const {
-    auto it = _doc.find(key);
-    if (it == _doc.end()) {
-        Platform::Log::Error("{0}: key \"{1}\" is missing", _file, key);
-        return nullptr;
-    }
-    return &*it;
+void UiSpec::LogNewProblems() const {
+    const std::vector<std::string>& problems = _doc->Problems();
+    for (; _logged < problems.size(); ++_logged) Platform::Log::Error("{0}", problems[_logged]);
 }
-
-namespace {
-bool ReadPair(const nlohmann::json& j, Platform::Vector2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>()};
-    return true;
-}
-}  // namespace
 
 RectSpec UiSpec::Rect(const std::string& key) const {
     RectSpec r;
-    const nlohmann::json* j = Find(key);
-    if (!j) return r;
-    if (j->is_string() && *j == "stretch") {
+    const ContentData::Node j = _doc->Root()[key];
+    if (j.IsString() && j.String() == "stretch") {
         r.stretch = true;
         return r;
     }
-    if (!j->is_object()) {
-        Platform::Log::Error("{0}: key \"{1}\": expected {{\"anchor\", \"pos\", \"size\"}}", _file, key);
+    if (!j.Exists() || !j.IsObject()) {
+        if (j.Exists())
+            j.Fail("expected {\"anchor\", \"pos\", \"size\"}");
+        else
+            j.Fail("missing field");
+        LogNewProblems();
         return r;
     }
     for (const auto& [field, target] : {std::pair<const char*, Platform::Vector2*>{"anchor", &r.anchor},
                                         {"pos", &r.pos},
                                         {"size", &r.size}}) {
-        auto it = j->find(field);
-        if (it == j->end()) continue;  // the defaults: centred, no offset
-        if (!ReadPair(*it, *target))
-            Platform::Log::Error("{0}: key \"{1}\": \"{2}\" must be [x, y]", _file, key, field);
+        if (!j[field].Exists()) continue;  // the defaults: centred, no offset
+        if (const auto pair = j[field].Pair(kCanvas))
+            *target = {static_cast<float>(pair->first), static_cast<float>(pair->second)};
     }
+    LogNewProblems();
     return r;
 }
 
 float UiSpec::Number(const std::string& key, float fallback) const {
-    const nlohmann::json* j = Find(key);
-    if (!j) return fallback;
-    if (!j->is_number()) {
-        Platform::Log::Error("{0}: key \"{1}\" must be a number", _file, key);
-        return fallback;
-    }
-    return j->get<float>();
+    const std::optional<float> v = _doc->Root()[key].Float(kCanvas);
+    LogNewProblems();
+    return v.value_or(fallback);
 }
 
 std::string UiSpec::String(const std::string& key, const std::string& fallback) const {
-    const nlohmann::json* j = Find(key);
-    if (!j) return fallback;
-    if (!j->is_string()) {
-        Platform::Log::Error("{0}: key \"{1}\" must be a text", _file, key);
-        return fallback;
-    }
-    return j->get<std::string>();
+    const std::optional<std::string> v = _doc->Root()[key].String();
+    LogNewProblems();
+    return v.value_or(fallback);
 }
 
 void ApplyRect(Platform::RectTransform& rt, const RectSpec& rect) {

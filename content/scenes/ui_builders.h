@@ -1,8 +1,10 @@
 #pragma once
 // Small helpers the scene files are written with, so each scene reads top to bottom like a
 // scene description: numbers and text keys come from content/ui/<scene>.json.
-#include <nlohmann/json.hpp>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/object.h"
@@ -10,6 +12,9 @@
 
 namespace SoundManager {
 class SoundManagerEvent;
+}
+namespace ContentData {
+class Document;
 }
 
 namespace Content {
@@ -35,21 +40,33 @@ inline RectSpec Centred(Platform::Vector2 size) {
     return r;
 }
 
-// One layout file. A missing or malformed value is logged with the file and the key, and a
-// default is used, so a typo shows up in the log without losing the scene.
+// One layout file, read with the rest of the content before the first scene. Values have one of
+// four shapes: a number, a text, a pair [x, y], or a rectangle {"anchor", "pos", "size"} (or
+// "stretch"). A value that is missing or of the wrong shape is logged with the file and the key
+// and a default is used, so a scene is never lost; the start-up check refuses such files first.
 class UiSpec {
   public:
-    static UiSpec Load(const std::string& name);  // content/ui/<name>.json
+    // The layout content/ui/<name>.json as read up front (an empty one, logged, when the content
+    // has no such file).
+    static UiSpec Load(const std::string& name);
     RectSpec Rect(const std::string& key) const;
     float Number(const std::string& key, float fallback = 0) const;
     std::string String(const std::string& key, const std::string& fallback = "") const;
     const std::string& FileName() const { return _file; }
 
   private:
-    const nlohmann::json* Find(const std::string& key) const;
+    void LogNewProblems() const;
     std::string _file;
-    nlohmann::json _doc = nlohmann::json::object();
+    std::shared_ptr<ContentData::Document> _doc;
+    mutable std::size_t _logged = 0;
 };
+
+// Reads every layout of <dir>/ui (file names "ui/<name>.json" in messages); the problems of
+// every file, each naming the file and the key, go to `problems`.
+std::map<std::string, std::shared_ptr<ContentData::Document>> ReadUiFolder(
+    const std::string& dir, std::vector<std::string>& problems);
+// Makes the layouts the scenes read (once per run, with the other assets).
+void CreateUiLayouts(const std::string& dir);
 
 // A canvas root for the interface of a scene.
 Platform::GameObject* MakeCanvas(Platform::Scene& scene, const std::string& name, int sortingOrder);

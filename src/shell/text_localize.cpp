@@ -1,14 +1,15 @@
 #include "shell/text_localize.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/log.h"
+#include "shell/content_reader.h"
 
 namespace Localization {
 
@@ -155,35 +156,53 @@ void TextLocalizeDynamic::ApplyText() {
 }
 
 // ---------------------------------------------------------------- text files
-std::map<std::string, std::vector<TextLocalizeData::TextInLanguage>> ParseTextFile(
-    const std::string& json, const std::string& fileName) {
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw TextFileError(fileName + ": not valid JSON: " + e.what());
-    }
-    if (!doc.is_object()) throw TextFileError(fileName + ": expected an object of text keys");
-    std::map<std::string, std::vector<TextLocalizeData::TextInLanguage>> out;
-    for (const auto& [key, entry] : doc.items()) {
-        const std::string where = fileName + ": key \"" + key + "\": ";
-        if (!entry.is_object()) throw TextFileError(where + "expected an object of language codes");
-        std::vector<TextLocalizeData::TextInLanguage> texts;
-        bool english = false;
-        for (const auto& [code, text] : entry.items()) {
-            SystemLanguage language = SystemLanguage::Unknown;
-            for (const auto& n : kCodes)
-                if (code == n.code) language = n.language;
-            if (language == SystemLanguage::Unknown)
-                throw TextFileError(where + "unknown language code \"" + code + "\"");
-            if (!text.is_string()) throw TextFileError(where + "the \"" + code + "\" text is not a string");
-            english = english || language == SystemLanguage::English;
-            texts.push_back({language, text.get<std::string>()});
+namespace {
+
+TextFile ReadTexts(ContentData::Document& doc) {
+    TextFile out;
+    const ContentData::Node root = doc.Root();
+    if (root.Exists() && !root.IsObject()) {
+        root.Fail(fmt::format("expected an object of text keys, found {}", root.Kind()));
+    } else if (root.Exists()) {
+        for (const auto& [key, entry] : root.Members()) {
+            if (!entry.IsObject()) {
+                entry.Fail(fmt::format("expected an object of language codes, found {}", entry.Kind()));
+                continue;
+            }
+            std::vector<TextLocalizeData::TextInLanguage> texts;
+            bool english = false;
+            for (const auto& [code, text] : entry.Members()) {
+                SystemLanguage language = SystemLanguage::Unknown;
+                for (const auto& n : kCodes)
+                    if (code == n.code) language = n.language;
+                if (language == SystemLanguage::Unknown) {
+                    text.Fail(fmt::format("unknown language code \"{}\"", code));
+                    continue;
+                }
+                const std::optional<std::string> value = text.String();
+                if (!value) continue;
+                english = english || language == SystemLanguage::English;
+                texts.push_back({language, *value});
+            }
+            if (!english) entry.Fail("has no English (\"en\") text");
+            out.texts.emplace(key, std::move(texts));
         }
-        if (!english) throw TextFileError(where + "has no English (\"en\") text");
-        out.emplace(key, std::move(texts));
     }
+    out.problems = doc.Problems();
+    if (!out.problems.empty()) out.texts.clear();
     return out;
+}
+
+}  // namespace
+
+TextFile ParseTextFile(const std::string& json, const std::string& fileName) {
+    ContentData::Document doc = ContentData::Document::Parse(json, fileName);
+    return ReadTexts(doc);
+}
+
+TextFile ReadTextFile(const std::string& path, const std::string& fileName) {
+    ContentData::Document doc = ContentData::Document::Load(path, fileName);
+    return ReadTexts(doc);
 }
 
 int LoadTextFolder(const std::string& folder) {
@@ -200,26 +219,17 @@ int LoadTextFolder(const std::string& folder) {
     int made = 0;
     for (const auto& path : files) {
         const std::string name = "texts/" + path.filename().string();
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        if (!in) {
-            Platform::Log::Error("Cannot read {0}", name);
-            continue;
-        }
-        try {
-            for (auto& [key, texts] : ParseTextFile(buffer.str(), name)) {
-                if (Platform::Assets::Find<TextLocalizeData>(key)) {
-                    Platform::Log::Error("{0}: key \"{1}\" is defined twice; the first definition stays",
-                                         name, key);
-                    continue;
-                }
-                auto* asset = Platform::Assets::Create<TextLocalizeData>(key);
-                asset->data = std::move(texts);
-                ++made;
+        TextFile file = ReadTextFile(path.string(), name);
+        for (const std::string& p : file.problems) Platform::Log::Error("{0}", p);
+        for (auto& [key, texts] : file.texts) {
+            if (Platform::Assets::Find<TextLocalizeData>(key)) {
+                Platform::Log::Error("{0}: key \"{1}\" is defined twice; the first definition stays", name,
+                                     key);
+                continue;
             }
-        } catch (const TextFileError& e) {
-            Platform::Log::Error("{0}", e.what());
+            auto* asset = Platform::Assets::Create<TextLocalizeData>(key);
+            asset->data = std::move(texts);
+            ++made;
         }
     }
     return made;

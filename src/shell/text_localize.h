@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -121,17 +120,15 @@ class LocalizeTextExport : public Platform::Component {
     TM_COMPONENT(LocalizeTextExport)
 };
 
-// A text file that cannot be used; the message names the file and the key.
-class TextFileError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
+// The texts of one JSON file: { "key": { "en": "...", "de": "...", ... }, ... }. Every problem
+// (malformed JSON, a non-object entry, an unknown language code, a non-string text, an entry
+// without English) is listed naming the file and the key; a file with any problem gives no texts.
+struct TextFile {
+    std::map<std::string, std::vector<TextLocalizeData::TextInLanguage>> texts;
+    std::vector<std::string> problems;
 };
-
-// The texts of one JSON file: { "key": { "en": "...", "de": "...", ... }, ... }. Throws
-// TextFileError naming the file and the key for malformed JSON, a non-object entry, an unknown
-// language code, a non-string text, or an entry without English.
-std::map<std::string, std::vector<TextLocalizeData::TextInLanguage>> ParseTextFile(
-    const std::string& json, const std::string& fileName);
+TextFile ParseTextFile(const std::string& json, const std::string& fileName);
+TextFile ReadTextFile(const std::string& path, const std::string& fileName);
 
 // Creates one TextLocalizeData asset per key (the asset's name is the key) from every *.json
 // file in the folder, in name order. A bad file is logged and skipped, losing only its own texts;

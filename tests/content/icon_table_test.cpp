@@ -23,9 +23,9 @@ TEST(IconTableTest, BadFileIsNamedAndGivesNoIcons) {
     std::ofstream(path) << R"({"icons": [{"sprite": "emoji:x"}, {"name": "no sprite"}]})";
     Platform::LogCapture logs;
     EXPECT_TRUE(Content::LoadIconTable(path).empty());
-    EXPECT_TRUE(logs.Contains(Platform::LogLevel::Error, path + ": icons[1].sprite: expected a text"));
+    EXPECT_TRUE(logs.Contains(Platform::LogLevel::Error, path + ": icons[1].sprite: missing field"));
     EXPECT_TRUE(Content::LoadIconTable(path + ".missing").empty());
-    EXPECT_TRUE(logs.Contains(Platform::LogLevel::Error, path + ".missing: cannot be read"));
+    EXPECT_TRUE(logs.Contains(Platform::LogLevel::Error, path + ".missing: cannot open the file"));
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ TEST(ContentTexts, EveryTextHasTheSameEightLanguages) {
     for (const auto& entry : std::filesystem::directory_iterator(Content::ContentDir() + "/texts")) {
         if (entry.path().extension() != ".json") continue;
         const std::string name = entry.path().filename().string();
-        const auto texts = Localization::ParseTextFile(Read(entry.path()), name);  // throws on a bad file
-        for (const auto& [key, translations] : texts) {
+        const auto file = Localization::ParseTextFile(Read(entry.path()), name);
+        EXPECT_TRUE(file.problems.empty()) << ::testing::PrintToString(file.problems);
+        for (const auto& [key, translations] : file.texts) {
             std::set<std::string> seen;
             for (const auto& t : translations) {
                 seen.insert(Localization::LanguageCode(t.language));

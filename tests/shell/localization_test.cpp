@@ -103,23 +103,25 @@ TEST_F(LocalizationTest, BadTextFilesNameTheFileAndTheKey) {
     };
     const Case cases[] = {
         {"{ \"a\": ", "texts/ui.json: not valid JSON"},
-        {"[1, 2]", "texts/ui.json: expected an object"},
-        {R"({"ok": {"en": "x"}, "title": "Settings"})", "texts/ui.json: key \"title\": expected an object"},
+        {"[1, 2]", "texts/ui.json: expected an object of text keys, found array"},
+        {R"({"ok": {"en": "x"}, "title": "Settings"})",
+         "texts/ui.json: title: expected an object of language codes, found string"},
         {R"({"title": {"en": "x", "klingon": "y"}})",
-         "texts/ui.json: key \"title\": unknown language code \"klingon\""},
-        {R"({"title": {"en": 5}})", "texts/ui.json: key \"title\": the \"en\" text is not a string"},
-        {R"({"title": {"de": "Titel"}})", "texts/ui.json: key \"title\": has no English"},
+         "texts/ui.json: title.klingon: unknown language code \"klingon\""},
+        {R"({"title": {"en": 5}})", "texts/ui.json: title.en: expected a string, found number"},
+        {R"({"title": {"de": "Titel"}})", "texts/ui.json: title: has no English"},
+        {R"({"title": {"en": 1e400}})", "texts/ui.json: not valid JSON"},
     };
     for (const Case& c : cases) {
-        try {
-            Localization::ParseTextFile(c.json, "texts/ui.json");
-            ADD_FAILURE() << "accepted " << c.json;
-        } catch (const Localization::TextFileError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
+        const Localization::TextFile file = Localization::ParseTextFile(c.json, "texts/ui.json");
+        EXPECT_TRUE(file.texts.empty()) << "accepted " << c.json;
+        std::string all;
+        for (const std::string& p : file.problems) all += p + "\n";
+        EXPECT_NE(all.find(c.message), std::string::npos) << all;
     }
     auto good = Localization::ParseTextFile(R"({"t": {"en": "Hi", "fr": "Salut"}})", "f.json");
-    ASSERT_EQ(good.at("t").size(), 2u);
+    EXPECT_TRUE(good.problems.empty());
+    ASSERT_EQ(good.texts.at("t").size(), 2u);
 }
 
 TEST_F(LocalizationTest, AFolderWithABadFileLosesOnlyThatFile) {
@@ -131,7 +133,7 @@ TEST_F(LocalizationTest, AFolderWithABadFileLosesOnlyThatFile) {
     std::ofstream(dir / "notes.txt") << "not a text file";
 
     EXPECT_EQ(Localization::LoadTextFolder(dir.string()), 3);
-    EXPECT_TRUE(logs.Contains(LogLevel::Error, "texts/b.json: key \"broken\": has no English (\"en\") text"));
+    EXPECT_TRUE(logs.Contains(LogLevel::Error, "texts/b.json: broken: has no English (\"en\") text"));
     EXPECT_TRUE(logs.Contains(LogLevel::Error,
                               "texts/c.json: key \"hello\" is defined twice; the first definition stays"));
     ASSERT_NE(Localization::FindText("hello"), nullptr);

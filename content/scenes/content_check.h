@@ -1,0 +1,24 @@
+#pragma once
+// The start-up check of the game's content: every file the game reads, through the same reader
+// and the same design checks as the level tool, before anything runs. A broken file would
+// otherwise start a game with no levels or an interface of default sizes.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Content {
+
+// Every text is given in each of these languages.
+inline constexpr const char* kTextLanguages[] = {"en", "de", "fr", "es", "pt", "it", "ru", "tr"};
+// The layouts the scenes read (content/ui/<name>.json).
+inline constexpr const char* kUiLayoutNames[] = {"startup_scene", "game_scene", "popup_confirm_quit",
+                                                 "popup_setting", "toasts"};
+
+// Every problem of the content folder, each naming the file and the field; empty when sound.
+std::vector<std::string> CheckContent(const std::string& dir);
+
+// Checks the folder; on a problem writes every problem and one closing line to `err` and gives
+// false (the game then exits with code 2).
+bool ContentIsSound(const std::string& dir, std::FILE* err);
+
+}  // namespace Content
