@@ -1,0 +1,105 @@
+// Broken content stops the game at the door: the executable names the file and the field on
+// stderr and exits 2, instead of starting with no levels or an interface of default sizes.
+#include "scenes/content_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "content_folder.h"
+#include "scenes/game_content.h"
+
+namespace {
+
+using E2E::ContentFolder;
+using Json = nlohmann::json;
+
+TEST(ContentCheck, TheShippedContentIsSound) {
+    EXPECT_EQ(Content::CheckContent(Content::ContentDir()), std::vector<std::string>{});
+}
+
+#ifdef TM_GAME_EXE
+const std::string kGame = std::string(TM_GAME_EXE) + " --headless --autoplay --levels 1 --seed 3";
+
+TEST(ContentCheck, TheGameRefusesBrokenContentNamingFileAndField) {
+    struct Case {
+        const char* what;
+        std::function<void(const ContentFolder&)> spoil;
+        std::string expected;  // on stderr, after the folder
+    };
+    const Case cases[] = {
+        {"a template field of the wrong type",
+         [](const ContentFolder& c) {
+             c.Edit("levels/loop_03.json", [](Json& j) { j["tiles"][12]["x"] = "left"; });
+         },
+         "/levels/loop_03.json: tiles[12].x: expected a number, found string"},
+        {"a template the level check refuses",
+         [](const ContentFolder& c) {
+             c.Edit("levels/intro_01.json", [](Json& j) { j["maxStackCount"] = 2; });
+         },
+         "/levels/intro_01.json: maxStackCount 2 is outside 3 ... 12"},
+        {"a number too large for the reader",
+         [](const ContentFolder& c) {
+             std::string t = c.Read("levels/loop_07.json");
+             t.replace(t.find("\"cellMoveSpeed\":") + 16, 4, "1e400");
+             c.Write("levels/loop_07.json", t);
+         },
+         "/levels/loop_07.json: not valid JSON"},
+        {"a sequence whose loop is not a list",
+         [](const ContentFolder& c) {
+             c.Edit("levels/sequence.json", [](Json& j) { j["loop"] = "loop_01.json"; });
+         },
+         "/levels/sequence.json: loop: expected an array of file names, found string"},
+        {"a sequence naming a missing template",
+         [](const ContentFolder& c) {
+             c.Edit("levels/sequence.json", [](Json& j) { j["loop"][4] = "gone.json"; });
+         },
+         "/levels/gone.json: cannot open the file"},
+        {"a damaged layout file",
+         [](const ContentFolder& c) {
+             const std::string t = c.Read("ui/game_scene.json");
+             c.Write("ui/game_scene.json", t.substr(0, t.size() / 2));
+         },
+         "/ui/game_scene.json: not valid JSON"},
+        {"a layout value of the wrong shape",
+         [](const ContentFolder& c) {
+             c.Edit("ui/popup_setting.json", [](Json& j) {
+                 j["panel"]["size"] = Json::array({"wide", 500});
+             });
+         },
+         "/ui/popup_setting.json: panel.size: expected [x, y], two numbers"},
+        {"a layout file gone",
+         [](const ContentFolder& c) { std::filesystem::remove(c.File("ui/toasts.json")); },
+         "/ui/toasts.json: missing; the scenes read it"},
+        {"a text missing a language",
+         [](const ContentFolder& c) { c.Edit("texts/shell.json", [](Json& j) { j["close"].erase("tr"); }); },
+         "/texts/shell.json: close.tr: missing field"},
+        {"an icon without its picture",
+         [](const ContentFolder& c) {
+             c.Edit("art/icons.json", [](Json& j) { j["icons"][3]["sprite"] = 5; });
+         },
+         "/art/icons.json: icons[3].sprite: expected a string, found number"},
+    };
+    for (const Case& c : cases) {
+        const ContentFolder folder("check");
+        c.spoil(folder);
+        const E2E::ProcessResult r = E2E::RunWithContent(folder.Dir(), kGame);
+        EXPECT_EQ(r.exitCode, 2) << c.what << "\n" << r.err;
+        EXPECT_NE(r.err.find(folder.Dir().string() + c.expected), std::string::npos)
+            << c.what << ": wanted \"" << c.expected << "\" in\n"
+            << r.err;
+        EXPECT_NE(r.err.find("not starting"), std::string::npos) << c.what << "\n" << r.err;
+    }
+}
+
+TEST(ContentCheck, TheGamePlaysAnUntouchedCopyOfTheContent) {
+    const ContentFolder folder("sound");
+    const E2E::ProcessResult r =
+        E2E::RunWithContent(folder.Dir(), kGame + " --data-dir '" + folder.Dir().string() + "/data'");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("1 cleared"), std::string::npos) << r.out << r.err;
+}
+#endif
+
+}  // namespace
