@@ -1,13 +1,18 @@
 // tile-meadow-levels: checks the shipped level templates and studies their deals.
 //
-//   check [FILE...] [--icons N] [--seeds N]       design checks (and, with --seeds, that no deal of
+//   check [FILE...] [--icons N] [--seeds N] [--budget NODES]
+//                                                 design checks (and, with --seeds, that no deal of
 //                                                 seeds 0 ... N-1 is proven unwinnable); exits 1
 //                                                 naming every problem
+//
+// Templates are looked up in the levels of the content folder, TILE_MEADOW_CONTENT when set (as
+// the game does).
 //   solve TEMPLATE --seed S [--budget NODES]      deals as the game does for seed S and solves it
 //   estimate [TEMPLATE...] [--seeds N] [--budget NODES]
 //                                                 solver and bot results over seeds 0 ... N-1
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -31,19 +36,19 @@ namespace {
 
 std::vector<fs::path> ShippedTemplates(std::vector<std::string>& problems) {
     std::vector<fs::path> files;
-    const LoadResult<LevelSequence> seq = LoadLevelSequence(LevelsDir());
-    if (!seq) {
-        problems.push_back(seq.error);
-        return files;
-    }
-    for (const auto* list : {&seq.value->levelUp, &seq.value->loop})
-        for (const LevelTemplate& t : *list) files.emplace_back(t.sourceName);
+    SequenceReport seq = ReadLevelSequence(LevelsDir());
+    problems.insert(problems.end(), seq.problems.begin(), seq.problems.end());
+    for (const auto* list : {&seq.sequence.levelUp, &seq.sequence.loop})
+        for (const LevelTemplate& t : *list)
+            if (std::find(files.begin(), files.end(), fs::path(t.sourceName)) == files.end())
+                files.emplace_back(t.sourceName);
     // A template lying in the folder but missing from the sequence is never played.
-    for (const auto& entry : fs::directory_iterator(LevelsDir())) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(LevelsDir(), ec)) {
         const fs::path p = entry.path();
         if (p.extension() != ".json" || p.filename() == "sequence.json") continue;
         bool listed = false;
-        for (const fs::path& f : files) listed = listed || fs::equivalent(f, p);
+        for (const fs::path& f : files) listed = listed || fs::equivalent(f, p, ec);
         if (!listed) problems.push_back(fmt::format("{}: not named in sequence.json", p.string()));
     }
     return files;
@@ -55,10 +60,15 @@ std::vector<int> DealForSeed(const LevelTemplate& level, std::uint64_t seed) {
 }
 
 int Check(const Args& a) {
-    if (!OnlyKnownOptions(a, {"icons", "seeds"})) return 2;
+    if (!OnlyKnownOptions(a, {"icons", "seeds", "budget"})) return 2;
     const auto icons = NumberOption(a, "icons", static_cast<std::uint64_t>(ShippedIconCount()));
     const auto seeds = NumberOption(a, "seeds", 0);
-    if (!icons || !seeds) return 2;
+    const auto budget = NumberOption(a, "budget", 200'000);
+    if (!icons || !seeds || !budget) return 2;
+    if (*icons > 1'000'000) {
+        fmt::print(stderr, "--icons expects at most 1000000, got {}\n", *icons);
+        return 2;
+    }
     std::vector<std::string> problems;
     std::vector<fs::path> files;
     if (a.positional.empty()) {
@@ -74,8 +84,21 @@ int Check(const Args& a) {
             continue;
         }
         ++checked;
-        for (std::string& p : ValidateTemplate(*level.value, static_cast<int>(*icons)))
-            problems.push_back(std::move(p));
+        std::vector<std::string> found = ValidateTemplate(*level.value, static_cast<int>(*icons));
+        const bool sound = found.empty();
+        for (std::string& p : found) problems.push_back(std::move(p));
+        // Deals are only worth solving on a template that passed the design checks.
+        if (!sound) continue;
+        const PuzzleModel model = PuzzleModel::FromTemplate(*level.value);
+        for (std::uint64_t s = 0; s < *seeds; ++s) {
+            const std::vector<int> deal = DealForSeed(*level.value, s);
+            if (deal.size() != level.value->tiles.size()) {
+                problems.push_back(fmt::format("{}: seed {} deals no icons", f.string(), s));
+                continue;
+            }
+            if (Solve(model, deal, *budget).outcome == SolveOutcome::Unwinnable)
+                problems.push_back(fmt::format("{}: the deal of seed {} cannot be won", f.string(), s));
+        }
     }
     for (const std::string& p : problems) fmt::print(stderr, "{}\n", p);
     fmt::print("{} template(s) checked, {} problem(s)\n", checked, problems.size());
@@ -157,7 +180,7 @@ int Estimate(const Args& a) {
 
 void Usage() {
     fmt::print(stderr,
-               "usage: tile-meadow-levels check [FILE...] [--icons N] [--seeds N]\n"
+               "usage: tile-meadow-levels check [FILE...] [--icons N] [--seeds N] [--budget NODES]\n"
                "       tile-meadow-levels solve TEMPLATE --seed S [--budget NODES]\n"
                "       tile-meadow-levels estimate [TEMPLATE...] [--seeds N] [--budget NODES]\n"
                "       tile-meadow-levels play TEMPLATE --seed S [--bot NAME] [--trace FILE]\n"

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "puzzle/solver.h"
+#include "scenes/game_content.h"
+#include "scenes/icon_table.h"
 
 namespace fs = std::filesystem;
 
@@ -54,7 +54,7 @@ std::optional<std::uint64_t> NumberOption(const Args& a, const std::string& key,
 }
 
 fs::path LevelsDir() {
-    return fs::path(TM_CONTENT_DIR) / "levels";
+    return fs::path(Content::ContentDir()) / "levels";
 }
 
 fs::path Resolve(const std::string& name) {
@@ -80,11 +80,11 @@ std::optional<Puzzle::LevelTemplate> LoadForStudy(const std::string& name) {
 }
 
 int ShippedIconCount() {
-    std::ifstream in(fs::path(TM_CONTENT_DIR) / "art" / "icons.json");
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("icons") || !doc["icons"].is_array())
-        return 0;
-    return static_cast<int>(doc["icons"].size());
+    std::vector<std::string> problems;
+    const auto icons =
+        Content::ReadIconTable((fs::path(Content::ContentDir()) / "art" / "icons.json").string(), problems);
+    for (const std::string& p : problems) fmt::print(stderr, "{}\n", p);
+    return static_cast<int>(icons.size());
 }
 
 }  // namespace LevelTool

@@ -26,12 +26,14 @@ bool OnlyKnownOptions(const Args& a, std::initializer_list<const char*> known);
 // it is not a number.
 std::optional<std::uint64_t> NumberOption(const Args& a, const std::string& key, std::uint64_t fallback);
 
+// The levels of the content folder the game reads (TILE_MEADOW_CONTENT when set).
 std::filesystem::path LevelsDir();
 // A template named by path, by file name in content/levels, or by file name without ".json".
 std::filesystem::path Resolve(const std::string& name);
 // Loads and checks a template; problems go to stderr and give nothing.
 std::optional<Puzzle::LevelTemplate> LoadForStudy(const std::string& name);
-// How many pictures the shipped icon table (content/art/icons.json) has; 0 if unreadable.
+// How many pictures the icon table (art/icons.json of the content folder) has; 0 (its problems
+// on stderr) if unreadable.
 int ShippedIconCount();
 
 }  // namespace LevelTool
