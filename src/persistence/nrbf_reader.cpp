@@ -9,27 +9,10 @@
 
 #include "persistence/nrbf.h"
 #include "persistence/nrbf_names.h"
+#include "persistence/nrbf_records.h"
 
 namespace DataManager::Nrbf {
 namespace {
-
-enum Prim : std::uint8_t {
-    kBoolean = 1,
-    kByte = 2,
-    kChar = 3,
-    kDecimal = 5,
-    kDouble = 6,
-    kInt16 = 7,
-    kInt32 = 8,
-    kInt64 = 9,
-    kSByte = 10,
-    kSingle = 11,
-    kTimeSpan = 12,
-    kDateTime = 13,
-    kUInt16 = 14,
-    kUInt32 = 15,
-    kUInt64 = 16,
-};
 
 struct Value {
     enum Tag : std::uint8_t { Null, Primitive, Ref, NullRun } tag = Null;
@@ -188,14 +171,15 @@ class Parser {
 
     bool Run() {
         std::uint8_t rt = 0;
-        if (!U8(rt) || rt != 0) return Fail("not a binary object stream (no header)");
+        if (!U8(rt) || rt != RecordType::SerializedStreamHeader)
+            return Fail("not a binary object stream (no header)");
         std::int32_t headerId = 0, major = 0, minor = 0;
         if (!I32(rootId) || !I32(headerId) || !I32(major) || !I32(minor)) return false;
         if (major != 1 || minor != 0) return Fail("unsupported stream version");
         for (;;) {
             if (!U8(rt)) return false;
-            if (rt == 11) break;  // end record
-            if (rt == 12) {
+            if (rt == RecordType::MessageEnd) break;
+            if (rt == RecordType::BinaryLibrary) {
                 if (!Library()) return false;
                 continue;
             }
@@ -264,24 +248,24 @@ class Parser {
         v.tag = Value::Primitive;
         v.prim = type;
         switch (type) {
-            case kBoolean:
-            case kByte:
-            case kSByte:
+            case PrimitiveType::Boolean:
+            case PrimitiveType::Byte:
+            case PrimitiveType::SByte:
                 return Raw(1, v.raw);
-            case kInt16:
-            case kUInt16:
+            case PrimitiveType::Int16:
+            case PrimitiveType::UInt16:
                 return Raw(2, v.raw);
-            case kInt32:
-            case kUInt32:
-            case kSingle:
+            case PrimitiveType::Int32:
+            case PrimitiveType::UInt32:
+            case PrimitiveType::Single:
                 return Raw(4, v.raw);
-            case kInt64:
-            case kUInt64:
-            case kDouble:
-            case kTimeSpan:
-            case kDateTime:
+            case PrimitiveType::Int64:
+            case PrimitiveType::UInt64:
+            case PrimitiveType::Double:
+            case PrimitiveType::TimeSpan:
+            case PrimitiveType::DateTime:
                 return Raw(8, v.raw);
-            case kChar: {  // one UTF-8 encoded character
+            case PrimitiveType::Char: {  // one UTF-8 encoded character
                 std::uint8_t lead = 0;
                 if (!U8(lead)) return false;
                 const std::size_t extra = lead < 0x80    ? 0
@@ -292,7 +276,7 @@ class Parser {
                 std::uint64_t rest = 0;
                 return Raw(extra, rest);
             }
-            case kDecimal: {
+            case PrimitiveType::Decimal: {
                 std::string text;
                 return Str(text);
             }
@@ -315,19 +299,19 @@ class Parser {
         std::string name;
         std::int32_t lib = 0;
         switch (bt) {
-            case 0:
-            case 7:
+            case BinaryType::Primitive:
+            case BinaryType::PrimitiveArray:
                 if (!U8(prim)) return false;
-                if (prim == 0 || prim == 4 || prim > 18) return Fail("unknown primitive type");
+                if (!PrimitiveType::IsKnown(prim)) return Fail("unknown primitive type");
                 return true;
-            case 1:
-            case 2:
-            case 5:
-            case 6:
+            case BinaryType::String:
+            case BinaryType::Object:
+            case BinaryType::ObjectArray:
+            case BinaryType::StringArray:
                 return true;
-            case 3:
+            case BinaryType::SystemClass:
                 return Str(name);
-            case 4:
+            case BinaryType::Class:
                 return Str(name) && I32(lib);
             default:
                 return Fail("unknown member type");
@@ -340,24 +324,24 @@ class Parser {
             std::uint8_t rt = 0;
             if (!U8(rt)) return false;
             switch (rt) {
-                case 12:
+                case RecordType::BinaryLibrary:
                     if (!Library()) return false;
                     continue;
-                case 8: {
+                case RecordType::MemberPrimitiveTyped: {
                     std::uint8_t type = 0;
                     return U8(type) && Primitive(type, v);
                 }
-                case 9:
+                case RecordType::MemberReference:
                     v.tag = Value::Ref;
                     return I32(v.id);
-                case 10:
+                case RecordType::ObjectNull:
                     v.tag = Value::Null;
                     return true;
-                case 13:
-                case 14: {
+                case RecordType::ObjectNullMultiple256:
+                case RecordType::ObjectNullMultiple: {
                     if (!inArray) return Fail("null run outside an array");
                     std::uint64_t n = 0;
-                    if (rt == 13) {
+                    if (rt == RecordType::ObjectNullMultiple256) {
                         if (!Raw(1, n)) return false;
                     } else {
                         std::int32_t c = 0;
@@ -379,22 +363,22 @@ class Parser {
     bool ObjectRecord(std::uint8_t rt, int depth, std::int32_t& id) {
         if (depth > kMaxNesting) return Fail("objects nested too deeply");
         switch (rt) {
-            case 1:
-            case 4:
-            case 5:
+            case RecordType::ClassWithId:
+            case RecordType::SystemClassWithMembersAndTypes:
+            case RecordType::ClassWithMembersAndTypes:
                 return ClassRecord(rt, depth, id);
-            case 6: {
+            case RecordType::BinaryObjectString: {
                 Object o;
                 o.kind = Object::String;
                 return I32(id) && View(o.text) && Register(id, std::move(o));
             }
-            case 7:
-            case 15:
-            case 16:
-            case 17:
+            case RecordType::BinaryArray:
+            case RecordType::ArraySinglePrimitive:
+            case RecordType::ArraySingleObject:
+            case RecordType::ArraySingleString:
                 return ArrayRecord(rt, depth, id);
-            case 2:
-            case 3:
+            case RecordType::SystemClassWithMembers:
+            case RecordType::ClassWithMembers:
                 return Fail("records without member types are not supported");
             default:
                 return Fail("unexpected record type");
@@ -404,7 +388,7 @@ class Parser {
     bool ClassRecord(std::uint8_t rt, int depth, std::int32_t& id) {
         Object o;
         if (!I32(id)) return false;
-        if (rt == 1) {
+        if (rt == RecordType::ClassWithId) {
             std::int32_t metaId = 0;
             if (!I32(metaId)) return false;
             o.meta = _metaById.Find(metaId);
@@ -425,7 +409,7 @@ class Parser {
             m.prims.resize(static_cast<std::size_t>(n));
             for (std::size_t i = 0; i < m.types.size(); ++i)
                 if (!TypeInfo(m.types[i], m.prims[i])) return false;
-            if (rt == 5) {
+            if (rt == RecordType::ClassWithMembersAndTypes) {
                 std::int32_t lib = 0;
                 if (!I32(lib)) return false;
             }
@@ -441,7 +425,7 @@ class Parser {
         values.resize(base + count);  // nested records append after this block
         for (std::size_t i = 0; i < count; ++i) {
             Value v;
-            if (types[i] == 0) {
+            if (types[i] == BinaryType::Primitive) {
                 if (!Primitive(prims[i], v)) return false;
             } else if (!ValueRecord(depth, false, v)) {
                 return false;
@@ -458,13 +442,13 @@ class Parser {
     bool ArrayRecord(std::uint8_t rt, int depth, std::int32_t& id) {
         Object o;
         o.kind = Object::Array;
-        std::uint8_t elemType = 2, prim = 0;
+        std::uint8_t elemType = BinaryType::Object, prim = 0;
         if (!I32(id)) return false;
-        if (rt == 7) {
+        if (rt == RecordType::BinaryArray) {
             std::uint8_t shape = 0;
             std::int32_t rank = 0;
             if (!U8(shape) || !I32(rank)) return false;
-            if (shape > 5) return Fail("unknown array shape");
+            if (shape > ArrayShape::RectangularOffset) return Fail("unknown array shape");
             if (rank < 1 || rank > kMaxRank) return Fail("bad array rank");
             o.rank = rank;
             std::int64_t total = 1;
@@ -474,26 +458,27 @@ class Parser {
                 total *= len;
                 if (total > _slotBudget) return Fail("array larger than the file can hold");
             }
-            if (shape >= 3)
+            if (shape >= ArrayShape::SingleOffset)
                 for (std::int32_t r = 0; r < rank; ++r) {
                     std::int32_t lb = 0;
                     if (!I32(lb)) return false;
                 }
             if (!U8(elemType) || !TypeInfo(elemType, prim)) return false;
-            if (elemType == 7) return Fail("arrays of primitive arrays are not supported");
+            if (elemType == BinaryType::PrimitiveArray)
+                return Fail("arrays of primitive arrays are not supported");
             o.length = total;
         } else {
             std::int32_t len = 0;
             if (!Count(len, 0)) return false;
             o.length = len;
-            if (rt == 15) {
-                elemType = 0;
+            if (rt == RecordType::ArraySinglePrimitive) {
+                elemType = BinaryType::Primitive;
                 if (!U8(prim)) return false;
             }
         }
         if (o.length > _slotBudget) return Fail("array larger than the file can hold");
         _slotBudget -= o.length;
-        if (elemType == 0) {
+        if (elemType == BinaryType::Primitive) {
             if (static_cast<std::uint64_t>(o.length) > Left()) return Fail("array larger than the file");
             const std::size_t base = values.size();
             values.resize(base + static_cast<std::size_t>(o.length));
@@ -609,7 +594,7 @@ class Builder {
     }
     bool Int(const Object& o, std::string_view name, std::int32_t& out) const {
         std::uint64_t raw = 0;
-        if (!Prim(o, name, kInt32, raw)) return false;
+        if (!Prim(o, name, PrimitiveType::Int32, raw)) return false;
         out = static_cast<std::int32_t>(static_cast<std::uint32_t>(raw));
         return true;
     }
@@ -623,26 +608,26 @@ class Builder {
                 return FailB("null run outside an array");
             case Value::Primitive:
                 switch (v.prim) {
-                    case kInt32:
+                    case PrimitiveType::Int32:
                         out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.raw));
                         return true;
-                    case kBoolean:
+                    case PrimitiveType::Boolean:
                         out = v.raw != 0;
                         return true;
-                    case kSingle: {
+                    case PrimitiveType::Single: {
                         const auto bits = static_cast<std::uint32_t>(v.raw);
                         float f;
                         std::memcpy(&f, &bits, 4);
                         out = f;
                         return true;
                     }
-                    case kDouble: {
+                    case PrimitiveType::Double: {
                         double d;
                         std::memcpy(&d, &v.raw, 8);
                         out = d;
                         return true;
                     }
-                    case kDateTime: {
+                    case PrimitiveType::DateTime: {
                         const auto dt = Platform::DateTime::FromRaw(v.raw);
                         if (!dt) return FailB("date-time out of range");
                         out = *dt;
@@ -674,7 +659,7 @@ class Builder {
 
     std::shared_ptr<Pet::PetAliveData> Record(const Object& o, const Pet::PetAliveData*) {
         std::uint64_t raw = 0;
-        if (!Prim(o, "AwakeTimeRemain", kSingle, raw)) return nullptr;
+        if (!Prim(o, "AwakeTimeRemain", PrimitiveType::Single, raw)) return nullptr;
         const auto bits = static_cast<std::uint32_t>(raw);
         float f;
         std::memcpy(&f, &bits, 4);
@@ -683,7 +668,9 @@ class Builder {
     std::shared_ptr<Packs::NotificationManager::SessionData> Record(
         const Object& o, const Packs::NotificationManager::SessionData*) {
         std::uint64_t time = 0, length = 0;
-        if (!Prim(o, "time", kDateTime, time) || !Prim(o, "length", kTimeSpan, length)) return nullptr;
+        if (!Prim(o, "time", PrimitiveType::DateTime, time) ||
+            !Prim(o, "length", PrimitiveType::TimeSpan, length))
+            return nullptr;
         const auto dt = Platform::DateTime::FromRaw(time);
         if (!dt) return nullptr;
         return std::make_shared<Packs::NotificationManager::SessionData>(
