@@ -225,7 +225,16 @@ class Writer {
                 _o.Str("key");
                 _o.Str("value");
                 _o.U8(BinaryType::String);
-                _o.U8(BinaryType::Object);
+                // The pair type is described once, from the first pair, and the formatter takes the value
+                // member's type from that pair's value: a date there makes it the date class (the dates
+                // themselves are still written boxed), anything else leaves it Object. Every later pair
+                // shares the description, whatever it holds.
+                if (std::holds_alternative<Platform::DateTime>(value)) {
+                    _o.U8(BinaryType::SystemClass);
+                    _o.Str(Names::kDateTime);
+                } else {
+                    _o.U8(BinaryType::Object);
+                }
             } else {
                 _o.U8(RecordType::ClassWithId);
                 _o.I32(id);

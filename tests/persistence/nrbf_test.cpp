@@ -184,3 +184,38 @@ TEST(Nrbf, EmptyDictionaryHasNoPairsMember) {
     EXPECT_EQ(r.data->Dict().HashSize(), 3);
     EXPECT_EQ(r.data->Dict().Version(), 2);
 }
+
+TEST(Nrbf, PairTypeDescriptionFollowsTheFirstValue) {
+    // The formatter describes the key-value pair type from the first pair only: a date there types the value
+    // member as the date class, anything else as Object; later pairs share that description.
+    const std::string asDate = std::string("\x03key\x05value\x01\x03\x0fSystem.DateTime", 27);
+    const std::string asObject = std::string("\x03key\x05value\x01\x02", 12);
+    struct Case {
+        const char* name;
+        StoreValue first;
+        const std::string& expected;
+    };
+    const std::vector<Case> cases = {
+        {"local date", DateTime(2024, 5, 1, 10, 0, 0, Platform::DateTimeKind::Local), asDate},
+        {"utc date", DateTime(2024, 5, 1, 10, 0, 0, Platform::DateTimeKind::Utc), asDate},
+        {"unspecified date", DateTime(2024, 5, 1, 10, 0, 0), asDate},
+        {"int", std::int32_t{5}, asObject},
+        {"bool", true, asObject},
+        {"float", 1.5f, asObject},
+        {"double", 2.5, asObject},
+        {"null", std::monostate{}, asObject},
+        {"list", std::make_shared<PetAliveList>(), asObject},
+    };
+    for (const Case& c : cases) {
+        DataDict d;
+        d.SetData("first", c.first);
+        d.SetData("date", DateTime(2024, 1, 1, 0, 0, 0, Platform::DateTimeKind::Utc));
+        d.SetData("level", 3);
+        const auto bytes = Bytes(d);
+        EXPECT_NE(Find(bytes, c.expected), std::string::npos) << c.name;
+        auto r = Nrbf::Read(bytes);
+        ASSERT_TRUE(r.data) << c.name << ": " << r.error;
+        EXPECT_EQ(CanonicalDump(*r.data), CanonicalDump(d)) << c.name;
+        EXPECT_EQ(Bytes(*r.data), bytes) << c.name;
+    }
+}
