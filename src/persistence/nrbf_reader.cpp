@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "persistence/nrbf.h"
 #include "persistence/nrbf_names.h"
@@ -22,30 +23,41 @@ struct Value {
 };
 
 // Object numbers are mostly small, positive or negative: those go to two arrays, the rest to a hash map.
+// The formatter numbers objects upwards in writing order and every number costs the stream several bytes,
+// so the arrays grow with the bytes read so far (limit); a number beyond that (only a hostile file has one)
+// goes to the map rather than stretching an array.
 class IdMap {
   public:
-    explicit IdMap(std::size_t dense) : _pos(dense, -1), _neg(dense, -1) {}
-    bool Insert(std::int32_t id, std::int32_t value) {
-        std::int32_t* slot = Slot(id);
-        if (slot) {
-            if (*slot >= 0) return false;
+    bool Insert(std::int32_t id, std::int32_t value, std::size_t limit) {
+        if (Find(id) >= 0) return false;
+        if (std::int32_t* slot = Grow(id, limit)) {
             *slot = value;
             return true;
         }
-        return _other.emplace(id, value).second;
+        _other.emplace(id, value);
+        return true;
     }
     std::int32_t Find(std::int32_t id) const {
-        if (const std::int32_t* slot = const_cast<IdMap*>(this)->Slot(id)) return *slot;
+        const std::vector<std::int32_t>& table = id >= 0 ? _pos : _neg;
+        const std::uint64_t index = Index(id);
+        if (index < table.size() && table[index] >= 0) return table[index];
+        if (_other.empty()) return -1;
         const auto it = _other.find(id);
         return it == _other.end() ? -1 : it->second;
     }
 
   private:
-    std::int32_t* Slot(std::int32_t id) {
-        if (id >= 0 && static_cast<std::size_t>(id) < _pos.size()) return &_pos[static_cast<std::size_t>(id)];
-        if (id < 0 && id != INT32_MIN && static_cast<std::size_t>(-id) < _neg.size())
-            return &_neg[static_cast<std::size_t>(-id)];
-        return nullptr;
+    static std::uint64_t Index(std::int32_t id) {
+        return id >= 0 ? static_cast<std::uint64_t>(id) : static_cast<std::uint64_t>(-std::int64_t{id});
+    }
+    std::int32_t* Grow(std::int32_t id, std::size_t limit) {
+        std::vector<std::int32_t>& table = id >= 0 ? _pos : _neg;
+        const std::uint64_t index = Index(id);
+        if (index >= table.size()) {
+            if (index >= limit) return nullptr;
+            table.resize(std::min(std::max<std::size_t>(index + 1, table.size() * 2), limit), -1);
+        }
+        return &table[static_cast<std::size_t>(index)];
     }
     std::vector<std::int32_t> _pos, _neg;
     std::unordered_map<std::int32_t, std::int32_t> _other;
@@ -65,9 +77,9 @@ enum class Known : std::uint8_t {
 
 struct ClassMeta {
     Known known = Known::Other;
-    std::vector<std::string> members;
-    std::vector<std::uint8_t> types;  // binary type per member
-    std::vector<std::uint8_t> prims;  // primitive type per member (for Primitive members)
+    std::vector<std::string_view> members;  // pointing into the input
+    std::vector<std::uint8_t> types;        // binary type per member
+    std::vector<std::uint8_t> prims;        // primitive type per member (for Primitive members)
 };
 
 struct Object {
@@ -77,6 +89,7 @@ struct Object {
     std::uint32_t first = 0;  // Class: members; Array: elements (null runs kept compact), in Parser::values
     std::uint32_t count = 0;
     std::int64_t length = 0;  // Array: number of elements
+    bool primitives = false;  // Array: of primitive elements, which no store holds, so they are not kept
     std::string_view text;    // String, pointing into the input
 };
 
@@ -153,18 +166,16 @@ Known ClassifyExact(std::string_view name) {
 
 class Parser {
   public:
-    explicit Parser(std::span<const std::uint8_t> bytes)
-        : byId(bytes.size() / 2 + 16), _b(bytes), _metaById(bytes.size() / 2 + 16) {
+    // Nothing is reserved up front: a file that is not a stream at all must cost nothing, and the tables
+    // grow with the records that are really there.
+    explicit Parser(std::span<const std::uint8_t> bytes) : _b(bytes) {
         _slotBudget = (std::int64_t{1} << 22) + 4 * static_cast<std::int64_t>(bytes.size());
-        // Small objects take 10 to 20 bytes each.
-        objects.reserve(bytes.size() / 16 + 16);
-        values.reserve(bytes.size() / 8 + 16);
     }
 
     std::string error;
     std::int32_t rootId = 0;
     std::deque<ClassMeta> metas;  // stable addresses: nested records add more while one is being read
-    std::vector<Object> objects;
+    std::deque<Object> objects;  // grows in blocks: no copying, and nothing to reserve up front
     std::vector<Value> values;
     IdMap byId;
     std::size_t end = 0;
@@ -190,6 +201,8 @@ class Parser {
         for (const Value& v : values)
             if (v.tag == Value::Ref && byId.Find(v.id) < 0)
                 return Fail("reference to an object that is not in the file");
+        for (const std::int32_t lib : _laterLibraries)
+            if (!_libraries.contains(lib)) return Fail("class from a library that is not in the file");
         return true;
     }
 
@@ -200,6 +213,7 @@ class Parser {
 
   private:
     std::size_t Left() const { return _b.size() - _p; }
+    std::size_t DenseIds() const { return _p / 2 + 64; }
     bool U8(std::uint8_t& v) {
         if (Left() < 1) return Fail("file ends inside a record");
         v = _b[_p++];
@@ -286,18 +300,27 @@ class Parser {
     }
     bool Library() {
         std::int32_t id = 0;
-        std::string name;
-        return I32(id) && Str(name);
+        std::string_view name;
+        if (!I32(id) || !View(name)) return false;
+        if (!_libraries.insert(id).second) return Fail("two libraries with one id");
+        return true;
+    }
+    // A class names the library it comes from; the formatter writes that library first, but a reader only
+    // needs it somewhere in the stream, so ids not seen yet are checked once the stream is read.
+    bool LibraryId() {
+        std::int32_t lib = 0;
+        if (!I32(lib)) return false;
+        if (!_libraries.contains(lib)) _laterLibraries.insert(lib);
+        return true;
     }
     bool Register(std::int32_t id, Object obj) {
-        if (!byId.Insert(id, static_cast<std::int32_t>(objects.size())))
+        if (!byId.Insert(id, static_cast<std::int32_t>(objects.size()), DenseIds()))
             return Fail("two objects with one id");
         objects.push_back(std::move(obj));
         return true;
     }
     bool TypeInfo(std::uint8_t bt, std::uint8_t& prim) {
-        std::string name;
-        std::int32_t lib = 0;
+        std::string_view name;
         switch (bt) {
             case BinaryType::Primitive:
             case BinaryType::PrimitiveArray:
@@ -310,9 +333,9 @@ class Parser {
             case BinaryType::StringArray:
                 return true;
             case BinaryType::SystemClass:
-                return Str(name);
+                return View(name);
             case BinaryType::Class:
-                return Str(name) && I32(lib);
+                return View(name) && LibraryId();
             default:
                 return Fail("unknown member type");
         }
@@ -402,21 +425,18 @@ class Parser {
             if (m.known == Known::Other) m.known = Classify(Bare(name));
             m.members.resize(static_cast<std::size_t>(n));
             for (auto& member : m.members)
-                if (!Str(member)) return false;
+                if (!View(member)) return false;
             m.types.resize(static_cast<std::size_t>(n));
             for (auto& t : m.types)
                 if (!U8(t)) return false;
             m.prims.resize(static_cast<std::size_t>(n));
             for (std::size_t i = 0; i < m.types.size(); ++i)
                 if (!TypeInfo(m.types[i], m.prims[i])) return false;
-            if (rt == RecordType::ClassWithMembersAndTypes) {
-                std::int32_t lib = 0;
-                if (!I32(lib)) return false;
-            }
+            if (rt == RecordType::ClassWithMembersAndTypes && !LibraryId()) return false;
             o.meta = static_cast<std::int32_t>(metas.size());
             metas.push_back(std::move(m));
         }
-        if (!_metaById.Insert(id, o.meta)) return Fail("two objects with one id");
+        if (!_metaById.Insert(id, o.meta, DenseIds())) return Fail("two objects with one id");
         const ClassMeta& m = metas[static_cast<std::size_t>(o.meta)];
         const std::size_t count = m.members.size();
         const std::vector<std::uint8_t>& types = m.types;
@@ -480,12 +500,10 @@ class Parser {
         _slotBudget -= o.length;
         if (elemType == BinaryType::Primitive) {
             if (static_cast<std::uint64_t>(o.length) > Left()) return Fail("array larger than the file");
-            const std::size_t base = values.size();
-            values.resize(base + static_cast<std::size_t>(o.length));
-            for (std::size_t i = base; i < values.size(); ++i)
-                if (!Primitive(prim, values[i])) return false;
-            o.first = static_cast<std::uint32_t>(base);
-            o.count = static_cast<std::uint32_t>(o.length);
+            Value skipped;
+            for (std::int64_t i = 0; i < o.length; ++i)
+                if (!Primitive(prim, skipped)) return false;
+            o.primitives = true;
         } else {
             std::int64_t filled = 0;
             std::vector<Value> elements;  // nested records append to values while these are read
@@ -508,6 +526,8 @@ class Parser {
     std::size_t _p = 0;
     std::int64_t _slotBudget = 0;
     IdMap _metaById;
+    std::unordered_set<std::int32_t> _libraries;
+    std::unordered_set<std::int32_t> _laterLibraries;  // named by a class before their library record
 };
 
 // Turns the object table into a DataDict.
@@ -537,7 +557,7 @@ class Builder {
         const Value* kvp = Member(*dict, "KeyValuePairs");
         if (hashSize != 0) {
             const Object* arr = kvp ? Deref(*kvp) : nullptr;
-            if (!arr || arr->kind != Object::Array || arr->rank != 1)
+            if (!arr || arr->kind != Object::Array || arr->rank != 1 || arr->primitives)
                 return Fail("dictionary without its key-value pairs");
             for (const Value& e : Values(*arr)) {
                 const Object* pair = e.tag == Value::Ref ? Deref(e) : nullptr;
@@ -689,8 +709,8 @@ class Builder {
         std::int32_t size = 0, version = 0;
         const Value* itemsRef = Member(o, "_items");
         const Object* items = itemsRef ? Deref(*itemsRef) : nullptr;
-        if (!items || items->kind != Object::Array || items->rank != 1 || !Int(o, "_size", size) ||
-            !Int(o, "_version", version)) {
+        if (!items || items->kind != Object::Array || items->rank != 1 || items->primitives ||
+            !Int(o, "_size", size) || !Int(o, "_version", version)) {
             Fail("malformed list");
             return nullptr;
         }
@@ -739,6 +759,10 @@ class Builder {
 
 ReadResult Read(std::span<const std::uint8_t> bytes) {
     ReadResult result;
+    if (bytes.size() > kMaxFileBytes) {
+        result.error = kTooLargeError;
+        return result;
+    }
     Parser parser(bytes);
     if (!parser.Run()) {
         result.error = parser.error.empty() ? "damaged stream" : parser.error;

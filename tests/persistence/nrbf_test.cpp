@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
+#include "persistence/nrbf_names.h"
 #include "persistence/store_dump.h"
 
 using namespace DataManager;
@@ -112,6 +116,23 @@ TEST(Nrbf, HostileEditsAreRefused) {
         {"dangling reference",
          [&](auto& b) { Put32(b, Find(b, std::string("\x09\x03\x00\x00\x00", 5)) + 1, 999); },
          "reference to an object that is not in the file"},
+        // The root class record ends with the id of its library, right after the dictionary's type name.
+        {"class from an undefined library",
+         [&](auto& b) {
+             Put32(b, Find(b, Nrbf::Names::kDictionary) + std::strlen(Nrbf::Names::kDictionary), 7);
+         },
+         "class from a library that is not in the file"},
+        {"member type from an undefined library",
+         [&](auto& b) {
+             Put32(b, Find(b, Nrbf::Names::kPetAliveDataArray) + std::strlen(Nrbf::Names::kPetAliveDataArray),
+                   9);
+         },
+         "class from a library that is not in the file"},
+        {"library defined twice",
+         [&](auto& b) {
+             b.insert(b.end() - 1, {0x0c, 0x02, 0x00, 0x00, 0x00, 0x01, 'x'});
+         },
+         "two libraries with one id"},
     };
     for (const Edit& e : edits) {
         auto bytes = good;
@@ -217,5 +238,92 @@ TEST(Nrbf, PairTypeDescriptionFollowsTheFirstValue) {
         ASSERT_TRUE(r.data) << c.name << ": " << r.error;
         EXPECT_EQ(CanonicalDump(*r.data), CanonicalDump(d)) << c.name;
         EXPECT_EQ(Bytes(*r.data), bytes) << c.name;
+    }
+}
+
+TEST(Nrbf, LibraryRecordsMayComeAnywhereBeforeTheEnd) {
+    auto bytes = Bytes(SampleStore());
+    bytes.insert(bytes.end() - 1, {0x0c, 0x32, 0x00, 0x00, 0x00, 0x01, 'x'});  // an unused library, id 50
+    auto r = Nrbf::Read(bytes);
+    ASSERT_TRUE(r.data) << r.error;
+    EXPECT_EQ(CanonicalDump(*r.data), CanonicalDump(SampleStore()));
+}
+
+TEST(Nrbf, StreamsOverTheSizeLimitAreRefused) {
+    // A good store padded with an old tail up to the limit still loads; one byte more is refused, so a
+    // caller that reads limit + 1 bytes learns the file is too large.
+    auto bytes = Bytes(SampleStore());
+    bytes.reserve(Nrbf::kMaxFileBytes + 1);
+    bytes.resize(Nrbf::kMaxFileBytes, 0);
+    EXPECT_TRUE(Nrbf::Read(bytes).data);
+    bytes.push_back(0);
+    auto r = Nrbf::Read(bytes);
+    EXPECT_FALSE(r.data);
+    EXPECT_EQ(r.error, Nrbf::kTooLargeError);
+}
+
+// Bytes asked of operator new on this thread while counting: the reader must not reserve memory for a file
+// before it knows the file is a stream.
+namespace {
+thread_local bool tCounting = false;
+thread_local std::size_t tAllocated = 0;
+void* CountedNew(std::size_t n) {
+    if (tCounting) tAllocated += n;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+void* operator new(std::size_t n) {
+    return CountedNew(n);
+}
+void* operator new[](std::size_t n) {
+    return CountedNew(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return CountedNew(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return CountedNew(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+TEST(Nrbf, FilesThatAreNoStreamCostNoMemory) {
+    std::vector<std::uint8_t> zeros(4 << 20, 0);  // a header record byte, then a header of zeros
+    std::vector<std::uint8_t> text(4 << 20, 'a');
+    const std::vector<std::uint8_t> header = {0, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 1, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<std::uint8_t> headerThenJunk(header);
+    headerThenJunk.resize(4 << 20, 0x0a);  // a valid header, then nothing but null records
+    for (const auto* input : {&zeros, &text, &headerThenJunk}) {
+        tAllocated = 0;
+        tCounting = true;
+        auto r = Nrbf::Read(*input);
+        tCounting = false;
+        EXPECT_FALSE(r.data);
+        EXPECT_LT(tAllocated, 64u << 10) << r.error;
     }
 }
