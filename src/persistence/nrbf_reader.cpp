@@ -175,7 +175,7 @@ class Parser {
     std::string error;
     std::int32_t rootId = 0;
     std::deque<ClassMeta> metas;  // stable addresses: nested records add more while one is being read
-    std::deque<Object> objects;  // grows in blocks: no copying, and nothing to reserve up front
+    std::deque<Object> objects;   // grows in blocks: no copying, and nothing to reserve up front
     std::vector<Value> values;
     IdMap byId;
     std::size_t end = 0;
@@ -572,6 +572,13 @@ class Builder {
                 if (!Convert(*v, value)) return std::nullopt;
                 pairs.emplace_back(key->text, std::move(value));
             }
+        }
+        // The formatter never writes pairs for a dictionary without buckets, and the runtime would drop them
+        // on loading; a file that has them is damaged, and loading it as empty would lose them quietly.
+        if (hashSize == 0 && kvp && kvp->tag != Value::Null) {
+            const Object* arr = Deref(*kvp);
+            if (!arr || arr->kind != Object::Array || arr->length != 0)
+                return Fail("inconsistent dictionary: pairs present but no HashSize");
         }
         std::string why;
         auto rebuilt = StoreDictionary::Rebuild(version, hashSize, std::move(pairs), &why);

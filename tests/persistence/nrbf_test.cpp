@@ -104,6 +104,8 @@ TEST(Nrbf, HostileEditsAreRefused) {
         {"other root type", [&](auto& b) { b[dictName] = 'X'; }, "the root object is not a DataDict"},
         {"negative HashSize", [&](auto& b) { Put32(b, hashSize, -5); },
          "inconsistent dictionary: negative HashSize"},
+        {"no HashSize but pairs", [&](auto& b) { Put32(b, hashSize, 0); },
+         "inconsistent dictionary: pairs present but no HashSize"},
         {"absurd HashSize", [&](auto& b) { Put32(b, hashSize, 0x7fffffff); },
          "inconsistent dictionary: HashSize too large"},
         {"huge array",
