@@ -1,11 +1,17 @@
 #include "persistence/json_store_format.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <span>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+
+#include "persistence/nrbf.h"
 
 namespace DataManager::JsonStoreFormat {
 namespace {
@@ -154,6 +160,7 @@ class Reader {
         if (type == j.end() || !type->is_string()) return Fail("value without a type");
         const std::string& t = type->get_ref<const std::string&>();
         const auto value = j.find("value");
+        if (!OnlyFields(j, FieldsOf(t, j), "pair \"" + j.at("key").get<std::string>() + "\"")) return false;
         if (t == "null") {
             out = std::monostate{};
         } else if (t == "Int32") {
@@ -166,22 +173,16 @@ class Reader {
             if (value == j.end() || !value->is_boolean()) return Fail("Boolean without a boolean value");
             out = value->get<bool>();
         } else if (t == "Single") {
-            const auto bits = Bits(j, 8);
-            if (!bits) return Fail("Single without bits");
-            const auto b32 = static_cast<std::uint32_t>(*bits);
-            float f;
-            std::memcpy(&f, &b32, 4);
-            out = f;
+            const auto f = Float(j, "value");
+            if (!f) return Fail("Single without a value or bits");
+            out = *f;
         } else if (t == "Double") {
-            const auto bits = Bits(j, 16);
-            if (!bits) return Fail("Double without bits");
-            double d;
-            std::memcpy(&d, &*bits, 8);
-            out = d;
+            const auto d = DoubleOf(j);
+            if (!d) return Fail("Double without a value or bits");
+            out = *d;
         } else if (t == "DateTime") {
-            const auto raw = j.contains("raw") ? ParseHex(j["raw"], 16) : std::nullopt;
-            const auto dt = raw ? Platform::DateTime::FromRaw(*raw) : std::nullopt;
-            if (!dt) return Fail("DateTime without a valid raw value");
+            const auto dt = Date(j, "value");
+            if (!dt) return false;
             out = *dt;
         } else if (t == "PetList") {
             auto l = List<PetAliveData>(j, _pets);
@@ -202,6 +203,78 @@ class Reader {
         const auto it = j.find("bits");
         return it == j.end() ? std::nullopt : ParseHex(*it, digits);
     }
+
+    // The fields each kind of object may have. Anything else is refused rather than dropped at the next save:
+    // a misspelt field is a hand edit that would otherwise be lost without a word.
+    using Fields = std::span<const std::string_view>;
+    static constexpr std::string_view kNullFields[] = {"key", "type"};
+    static constexpr std::string_view kPlainFields[] = {"key", "type", "value"};
+    static constexpr std::string_view kNumberFields[] = {"key", "type", "value", "bits"};
+    static constexpr std::string_view kDateFields[] = {"key", "type", "value", "raw"};
+    static constexpr std::string_view kListRefFields[] = {"key", "type", "ref"};
+    static constexpr std::string_view kListFields[] = {"key", "type", "id", "size", "version", "items"};
+    static constexpr std::string_view kPetFields[] = {"id", "AwakeTimeRemain", "bits"};
+    static constexpr std::string_view kSessionFields[] = {"id", "time", "raw", "length"};
+    static constexpr std::string_view kRecordRefFields[] = {"ref"};
+    static Fields FieldsOf(const std::string& type, const Json& j) {
+        if (type == "null") return kNullFields;
+        if (type == "Int32" || type == "Boolean") return kPlainFields;
+        if (type == "Single" || type == "Double") return kNumberFields;
+        if (type == "DateTime") return kDateFields;
+        if (j.contains("ref")) return kListRefFields;
+        return kListFields;
+    }
+    bool OnlyFields(const Json& j, Fields allowed, const std::string& where) {
+        for (const auto& [name, field] : j.items())
+            if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+                return Fail("unknown field \"" + name + "\" in " + where);
+        return true;
+    }
+
+    // A number is stored twice: readably under valueField and exactly as "bits". The bits win while they
+    // still say the same number (they keep NaN payloads and the sign of zero); once the readable number was
+    // edited by hand it wins, and either one alone is enough.
+    std::optional<float> Float(const Json& j, const char* valueField) {
+        const auto bits = Bits(j, 8);
+        std::optional<float> exact;
+        if (bits) {
+            const auto b32 = static_cast<std::uint32_t>(*bits);
+            float f;
+            std::memcpy(&f, &b32, 4);
+            exact = f;
+        }
+        const auto value = j.find(valueField);
+        if (value == j.end() || !value->is_number()) return exact;
+        const auto readable = static_cast<float>(value->get<double>());
+        if (exact && (*exact == readable || (std::isnan(*exact) && std::isnan(readable)))) return exact;
+        return readable;
+    }
+    std::optional<double> DoubleOf(const Json& j) {
+        const auto bits = Bits(j, 16);
+        std::optional<double> exact;
+        if (bits) {
+            double d;
+            std::memcpy(&d, &*bits, 8);
+            exact = d;
+        }
+        const auto value = j.find("value");
+        if (value == j.end() || !value->is_number()) return exact;
+        const double readable = value->get<double>();
+        if (exact && (*exact == readable || (std::isnan(*exact) && std::isnan(readable)))) return exact;
+        return readable;
+    }
+    // A date is read from its exact "raw" word; a readable text beside it that says another date was edited
+    // by hand, and since we cannot tell which kind of date was meant, that is refused rather than ignored.
+    std::optional<Platform::DateTime> Date(const Json& j, const char* valueField) {
+        const auto raw = j.contains("raw") ? ParseHex(j["raw"], 16) : std::nullopt;
+        const auto dt = raw ? Platform::DateTime::FromRaw(*raw) : std::nullopt;
+        if (!dt) return Fail("DateTime without a valid raw value"), std::nullopt;
+        const auto value = j.find(valueField);
+        if (value != j.end() &&
+            (!value->is_string() || value->get_ref<const std::string&>() != dt->ToIsoString()))
+            return Fail("DateTime text " + value->dump() + " does not match its raw value"), std::nullopt;
+        return dt;
+    }
     static std::optional<int> IntField(const Json& j, const char* name) {
         const auto it = j.find(name);
         if (it == j.end() || !it->is_number_integer()) return std::nullopt;
@@ -211,16 +284,14 @@ class Reader {
     }
 
     std::shared_ptr<PetAliveData> NewRecord(const Json& j, const PetAliveData*) {
-        const auto bits = Bits(j, 8);
-        if (!bits) return nullptr;
-        const auto b32 = static_cast<std::uint32_t>(*bits);
-        float f;
-        std::memcpy(&f, &b32, 4);
-        return std::make_shared<PetAliveData>(f);
+        if (!OnlyFields(j, kPetFields, "a pet record")) return nullptr;
+        const auto f = Float(j, "AwakeTimeRemain");
+        if (!f) return nullptr;
+        return std::make_shared<PetAliveData>(*f);
     }
     std::shared_ptr<SessionData> NewRecord(const Json& j, const SessionData*) {
-        const auto raw = j.contains("raw") ? ParseHex(j["raw"], 16) : std::nullopt;
-        const auto dt = raw ? Platform::DateTime::FromRaw(*raw) : std::nullopt;
+        if (!OnlyFields(j, kSessionFields, "a session record")) return nullptr;
+        const auto dt = Date(j, "time");
         const auto length = j.find("length");
         if (!dt || length == j.end() || !length->is_number_integer()) return nullptr;
         return std::make_shared<SessionData>(*dt, Platform::TimeSpan(length->get<std::int64_t>()));
@@ -256,6 +327,7 @@ class Reader {
             }
             if (!item.is_object()) return Fail("malformed list element"), nullptr;
             if (const auto ref = IntField(item, "ref")) {
+                if (!OnlyFields(item, kRecordRefFields, "a record reference")) return nullptr;
                 const auto it = memo.records.find(*ref);
                 if (it == memo.records.end()) return Fail("reference to an unknown record"), nullptr;
                 slots.push_back(it->second);
@@ -322,6 +394,10 @@ std::string Write(const DataDict& data) {
 
 ReadResult Read(const std::string& input) {
     ReadResult result;
+    if (input.size() > Nrbf::kMaxFileBytes) {
+        result.error = Nrbf::kTooLargeError;
+        return result;
+    }
     std::string_view text(input);
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(3);
     const std::string body(text);
@@ -329,9 +405,24 @@ ReadResult Read(const std::string& input) {
         result.error = "nested too deeply";
         return result;
     }
-    const Json root = Json::parse(body, nullptr, false);
+    // The parser keeps only one of two same-named fields; a hand-edited file may well have both.
+    std::vector<std::unordered_set<std::string>> open;
+    std::string duplicate;
+    const Json::parser_callback_t noDuplicates = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) open.emplace_back();
+        if (event == Json::parse_event_t::object_end && !open.empty()) open.pop_back();
+        if (event == Json::parse_event_t::key && !open.empty() &&
+            !open.back().insert(parsed.get<std::string>()).second && duplicate.empty())
+            duplicate = parsed.get<std::string>();
+        return true;
+    };
+    const Json root = Json::parse(body, noDuplicates, false);
     if (root.is_discarded()) {
         result.error = "not valid JSON";
+        return result;
+    }
+    if (!duplicate.empty()) {
+        result.error = "field \"" + duplicate + "\" given twice in one object";
         return result;
     }
     if (!root.is_object()) {
@@ -353,6 +444,11 @@ ReadResult Read(const std::string& input) {
         result.error = "missing Version, HashSize or KeyValuePairs";
         return result;
     }
+    for (const auto& [name, field] : root.items())
+        if (name != "Version" && name != "HashSize" && name != "KeyValuePairs") {
+            result.error = "unknown field \"" + name + "\" in the store";
+            return result;
+        }
     Reader reader;
     std::vector<std::pair<std::string, StoreValue>> pairs;
     for (const Json& p : *pairsIt) {
@@ -368,8 +464,16 @@ ReadResult Read(const std::string& input) {
         }
         pairs.emplace_back(key->get<std::string>(), std::move(value));
     }
+    // The bucket count is only a hint for people editing the file: the pairs are the data. A count the
+    // dictionary cannot start from (none, negative, absurd) is replaced by the one a new dictionary starts
+    // with, and the table grows from there as the pairs go in, as if they had been added one by one.
+    std::int32_t buckets = *h;
+    if (!pairs.empty() && (buckets <= 0 || buckets > StoreDictionary::MaxLoadableHashSize))
+        buckets = HashSizes::GetPrime(0);
+    else if (pairs.empty() && buckets < 0)
+        buckets = 0;
     std::string why;
-    auto dict = StoreDictionary::Rebuild(*v, *h, std::move(pairs), &why);
+    auto dict = StoreDictionary::Rebuild(*v, buckets, std::move(pairs), &why);
     if (!dict) {
         result.error = "inconsistent dictionary: " + why;
         return result;

@@ -19,9 +19,12 @@
 //     ]
 //   }
 //
-// "bits"/"raw" are the exact stored bits and win over the readable "value" on reading (NaN payloads, the
-// date kind); "items" is the whole backing array, spare slots as null, so its length is the capacity; an
-// object met again is written as {"ref": id}.
+// "bits"/"raw" are the exact stored bits and win over the readable "value" on reading while both say the same
+// number (NaN payloads, the sign of zero, the date kind); a readable number edited by hand wins over stale
+// bits, and either alone will do; a date text that contradicts its "raw" word is refused. "items" is the
+// whole backing array, spare slots as null, so its length is the capacity; an object met again is written
+// as {"ref": id}. "HashSize" is only a hint: the pairs are loaded whatever it says. The file is meant to be
+// edited by hand, so what the reader would not keep (unknown or repeated fields) is refused, never dropped.
 #include <optional>
 #include <string>
 

@@ -20,6 +20,7 @@ inline constexpr const char* kKeyValuePairArray =
     "System.Collections.Generic.KeyValuePair`2[[System.String, mscorlib, Version=4.0.0.0, Culture=neutral, "
     "PublicKeyToken=b77a5c561934e089],[System.Object, mscorlib, Version=4.0.0.0, Culture=neutral, "
     "PublicKeyToken=b77a5c561934e089]][]";
+inline constexpr const char* kDateTime = "System.DateTime";
 inline constexpr const char* kPetAliveData = "Pet.PetAliveData";
 inline constexpr const char* kPetAliveDataArray = "Pet.PetAliveData[]";
 inline constexpr const char* kPetList =

@@ -6,30 +6,14 @@
 #include <cstring>
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "persistence/nrbf.h"
 #include "persistence/nrbf_names.h"
+#include "persistence/nrbf_records.h"
 
 namespace DataManager::Nrbf {
 namespace {
-
-enum Prim : std::uint8_t {
-    kBoolean = 1,
-    kByte = 2,
-    kChar = 3,
-    kDecimal = 5,
-    kDouble = 6,
-    kInt16 = 7,
-    kInt32 = 8,
-    kInt64 = 9,
-    kSByte = 10,
-    kSingle = 11,
-    kTimeSpan = 12,
-    kDateTime = 13,
-    kUInt16 = 14,
-    kUInt32 = 15,
-    kUInt64 = 16,
-};
 
 struct Value {
     enum Tag : std::uint8_t { Null, Primitive, Ref, NullRun } tag = Null;
@@ -39,30 +23,41 @@ struct Value {
 };
 
 // Object numbers are mostly small, positive or negative: those go to two arrays, the rest to a hash map.
+// The formatter numbers objects upwards in writing order and every number costs the stream several bytes,
+// so the arrays grow with the bytes read so far (limit); a number beyond that (only a hostile file has one)
+// goes to the map rather than stretching an array.
 class IdMap {
   public:
-    explicit IdMap(std::size_t dense) : _pos(dense, -1), _neg(dense, -1) {}
-    bool Insert(std::int32_t id, std::int32_t value) {
-        std::int32_t* slot = Slot(id);
-        if (slot) {
-            if (*slot >= 0) return false;
+    bool Insert(std::int32_t id, std::int32_t value, std::size_t limit) {
+        if (Find(id) >= 0) return false;
+        if (std::int32_t* slot = Grow(id, limit)) {
             *slot = value;
             return true;
         }
-        return _other.emplace(id, value).second;
+        _other.emplace(id, value);
+        return true;
     }
     std::int32_t Find(std::int32_t id) const {
-        if (const std::int32_t* slot = const_cast<IdMap*>(this)->Slot(id)) return *slot;
+        const std::vector<std::int32_t>& table = id >= 0 ? _pos : _neg;
+        const std::uint64_t index = Index(id);
+        if (index < table.size() && table[index] >= 0) return table[index];
+        if (_other.empty()) return -1;
         const auto it = _other.find(id);
         return it == _other.end() ? -1 : it->second;
     }
 
   private:
-    std::int32_t* Slot(std::int32_t id) {
-        if (id >= 0 && static_cast<std::size_t>(id) < _pos.size()) return &_pos[static_cast<std::size_t>(id)];
-        if (id < 0 && id != INT32_MIN && static_cast<std::size_t>(-id) < _neg.size())
-            return &_neg[static_cast<std::size_t>(-id)];
-        return nullptr;
+    static std::uint64_t Index(std::int32_t id) {
+        return id >= 0 ? static_cast<std::uint64_t>(id) : static_cast<std::uint64_t>(-std::int64_t{id});
+    }
+    std::int32_t* Grow(std::int32_t id, std::size_t limit) {
+        std::vector<std::int32_t>& table = id >= 0 ? _pos : _neg;
+        const std::uint64_t index = Index(id);
+        if (index >= table.size()) {
+            if (index >= limit) return nullptr;
+            table.resize(std::min(std::max<std::size_t>(index + 1, table.size() * 2), limit), -1);
+        }
+        return &table[static_cast<std::size_t>(index)];
     }
     std::vector<std::int32_t> _pos, _neg;
     std::unordered_map<std::int32_t, std::int32_t> _other;
@@ -82,9 +77,9 @@ enum class Known : std::uint8_t {
 
 struct ClassMeta {
     Known known = Known::Other;
-    std::vector<std::string> members;
-    std::vector<std::uint8_t> types;  // binary type per member
-    std::vector<std::uint8_t> prims;  // primitive type per member (for Primitive members)
+    std::vector<std::string_view> members;  // pointing into the input
+    std::vector<std::uint8_t> types;        // binary type per member
+    std::vector<std::uint8_t> prims;        // primitive type per member (for Primitive members)
 };
 
 struct Object {
@@ -94,6 +89,7 @@ struct Object {
     std::uint32_t first = 0;  // Class: members; Array: elements (null runs kept compact), in Parser::values
     std::uint32_t count = 0;
     std::int64_t length = 0;  // Array: number of elements
+    bool primitives = false;  // Array: of primitive elements, which no store holds, so they are not kept
     std::string_view text;    // String, pointing into the input
 };
 
@@ -170,32 +166,31 @@ Known ClassifyExact(std::string_view name) {
 
 class Parser {
   public:
-    explicit Parser(std::span<const std::uint8_t> bytes)
-        : byId(bytes.size() / 2 + 16), _b(bytes), _metaById(bytes.size() / 2 + 16) {
+    // Nothing is reserved up front: a file that is not a stream at all must cost nothing, and the tables
+    // grow with the records that are really there.
+    explicit Parser(std::span<const std::uint8_t> bytes) : _b(bytes) {
         _slotBudget = (std::int64_t{1} << 22) + 4 * static_cast<std::int64_t>(bytes.size());
-        // Small objects take 10 to 20 bytes each.
-        objects.reserve(bytes.size() / 16 + 16);
-        values.reserve(bytes.size() / 8 + 16);
     }
 
     std::string error;
     std::int32_t rootId = 0;
     std::deque<ClassMeta> metas;  // stable addresses: nested records add more while one is being read
-    std::vector<Object> objects;
+    std::deque<Object> objects;   // grows in blocks: no copying, and nothing to reserve up front
     std::vector<Value> values;
     IdMap byId;
     std::size_t end = 0;
 
     bool Run() {
         std::uint8_t rt = 0;
-        if (!U8(rt) || rt != 0) return Fail("not a binary object stream (no header)");
+        if (!U8(rt) || rt != RecordType::SerializedStreamHeader)
+            return Fail("not a binary object stream (no header)");
         std::int32_t headerId = 0, major = 0, minor = 0;
         if (!I32(rootId) || !I32(headerId) || !I32(major) || !I32(minor)) return false;
         if (major != 1 || minor != 0) return Fail("unsupported stream version");
         for (;;) {
             if (!U8(rt)) return false;
-            if (rt == 11) break;  // end record
-            if (rt == 12) {
+            if (rt == RecordType::MessageEnd) break;
+            if (rt == RecordType::BinaryLibrary) {
                 if (!Library()) return false;
                 continue;
             }
@@ -206,6 +201,8 @@ class Parser {
         for (const Value& v : values)
             if (v.tag == Value::Ref && byId.Find(v.id) < 0)
                 return Fail("reference to an object that is not in the file");
+        for (const std::int32_t lib : _laterLibraries)
+            if (!_libraries.contains(lib)) return Fail("class from a library that is not in the file");
         return true;
     }
 
@@ -216,6 +213,7 @@ class Parser {
 
   private:
     std::size_t Left() const { return _b.size() - _p; }
+    std::size_t DenseIds() const { return _p / 2 + 64; }
     bool U8(std::uint8_t& v) {
         if (Left() < 1) return Fail("file ends inside a record");
         v = _b[_p++];
@@ -264,24 +262,24 @@ class Parser {
         v.tag = Value::Primitive;
         v.prim = type;
         switch (type) {
-            case kBoolean:
-            case kByte:
-            case kSByte:
+            case PrimitiveType::Boolean:
+            case PrimitiveType::Byte:
+            case PrimitiveType::SByte:
                 return Raw(1, v.raw);
-            case kInt16:
-            case kUInt16:
+            case PrimitiveType::Int16:
+            case PrimitiveType::UInt16:
                 return Raw(2, v.raw);
-            case kInt32:
-            case kUInt32:
-            case kSingle:
+            case PrimitiveType::Int32:
+            case PrimitiveType::UInt32:
+            case PrimitiveType::Single:
                 return Raw(4, v.raw);
-            case kInt64:
-            case kUInt64:
-            case kDouble:
-            case kTimeSpan:
-            case kDateTime:
+            case PrimitiveType::Int64:
+            case PrimitiveType::UInt64:
+            case PrimitiveType::Double:
+            case PrimitiveType::TimeSpan:
+            case PrimitiveType::DateTime:
                 return Raw(8, v.raw);
-            case kChar: {  // one UTF-8 encoded character
+            case PrimitiveType::Char: {  // one UTF-8 encoded character
                 std::uint8_t lead = 0;
                 if (!U8(lead)) return false;
                 const std::size_t extra = lead < 0x80    ? 0
@@ -292,7 +290,7 @@ class Parser {
                 std::uint64_t rest = 0;
                 return Raw(extra, rest);
             }
-            case kDecimal: {
+            case PrimitiveType::Decimal: {
                 std::string text;
                 return Str(text);
             }
@@ -302,33 +300,42 @@ class Parser {
     }
     bool Library() {
         std::int32_t id = 0;
-        std::string name;
-        return I32(id) && Str(name);
+        std::string_view name;
+        if (!I32(id) || !View(name)) return false;
+        if (!_libraries.insert(id).second) return Fail("two libraries with one id");
+        return true;
+    }
+    // A class names the library it comes from; the formatter writes that library first, but a reader only
+    // needs it somewhere in the stream, so ids not seen yet are checked once the stream is read.
+    bool LibraryId() {
+        std::int32_t lib = 0;
+        if (!I32(lib)) return false;
+        if (!_libraries.contains(lib)) _laterLibraries.insert(lib);
+        return true;
     }
     bool Register(std::int32_t id, Object obj) {
-        if (!byId.Insert(id, static_cast<std::int32_t>(objects.size())))
+        if (!byId.Insert(id, static_cast<std::int32_t>(objects.size()), DenseIds()))
             return Fail("two objects with one id");
         objects.push_back(std::move(obj));
         return true;
     }
     bool TypeInfo(std::uint8_t bt, std::uint8_t& prim) {
-        std::string name;
-        std::int32_t lib = 0;
+        std::string_view name;
         switch (bt) {
-            case 0:
-            case 7:
+            case BinaryType::Primitive:
+            case BinaryType::PrimitiveArray:
                 if (!U8(prim)) return false;
-                if (prim == 0 || prim == 4 || prim > 18) return Fail("unknown primitive type");
+                if (!PrimitiveType::IsKnown(prim)) return Fail("unknown primitive type");
                 return true;
-            case 1:
-            case 2:
-            case 5:
-            case 6:
+            case BinaryType::String:
+            case BinaryType::Object:
+            case BinaryType::ObjectArray:
+            case BinaryType::StringArray:
                 return true;
-            case 3:
-                return Str(name);
-            case 4:
-                return Str(name) && I32(lib);
+            case BinaryType::SystemClass:
+                return View(name);
+            case BinaryType::Class:
+                return View(name) && LibraryId();
             default:
                 return Fail("unknown member type");
         }
@@ -340,24 +347,24 @@ class Parser {
             std::uint8_t rt = 0;
             if (!U8(rt)) return false;
             switch (rt) {
-                case 12:
+                case RecordType::BinaryLibrary:
                     if (!Library()) return false;
                     continue;
-                case 8: {
+                case RecordType::MemberPrimitiveTyped: {
                     std::uint8_t type = 0;
                     return U8(type) && Primitive(type, v);
                 }
-                case 9:
+                case RecordType::MemberReference:
                     v.tag = Value::Ref;
                     return I32(v.id);
-                case 10:
+                case RecordType::ObjectNull:
                     v.tag = Value::Null;
                     return true;
-                case 13:
-                case 14: {
+                case RecordType::ObjectNullMultiple256:
+                case RecordType::ObjectNullMultiple: {
                     if (!inArray) return Fail("null run outside an array");
                     std::uint64_t n = 0;
-                    if (rt == 13) {
+                    if (rt == RecordType::ObjectNullMultiple256) {
                         if (!Raw(1, n)) return false;
                     } else {
                         std::int32_t c = 0;
@@ -379,22 +386,22 @@ class Parser {
     bool ObjectRecord(std::uint8_t rt, int depth, std::int32_t& id) {
         if (depth > kMaxNesting) return Fail("objects nested too deeply");
         switch (rt) {
-            case 1:
-            case 4:
-            case 5:
+            case RecordType::ClassWithId:
+            case RecordType::SystemClassWithMembersAndTypes:
+            case RecordType::ClassWithMembersAndTypes:
                 return ClassRecord(rt, depth, id);
-            case 6: {
+            case RecordType::BinaryObjectString: {
                 Object o;
                 o.kind = Object::String;
                 return I32(id) && View(o.text) && Register(id, std::move(o));
             }
-            case 7:
-            case 15:
-            case 16:
-            case 17:
+            case RecordType::BinaryArray:
+            case RecordType::ArraySinglePrimitive:
+            case RecordType::ArraySingleObject:
+            case RecordType::ArraySingleString:
                 return ArrayRecord(rt, depth, id);
-            case 2:
-            case 3:
+            case RecordType::SystemClassWithMembers:
+            case RecordType::ClassWithMembers:
                 return Fail("records without member types are not supported");
             default:
                 return Fail("unexpected record type");
@@ -404,7 +411,7 @@ class Parser {
     bool ClassRecord(std::uint8_t rt, int depth, std::int32_t& id) {
         Object o;
         if (!I32(id)) return false;
-        if (rt == 1) {
+        if (rt == RecordType::ClassWithId) {
             std::int32_t metaId = 0;
             if (!I32(metaId)) return false;
             o.meta = _metaById.Find(metaId);
@@ -418,21 +425,18 @@ class Parser {
             if (m.known == Known::Other) m.known = Classify(Bare(name));
             m.members.resize(static_cast<std::size_t>(n));
             for (auto& member : m.members)
-                if (!Str(member)) return false;
+                if (!View(member)) return false;
             m.types.resize(static_cast<std::size_t>(n));
             for (auto& t : m.types)
                 if (!U8(t)) return false;
             m.prims.resize(static_cast<std::size_t>(n));
             for (std::size_t i = 0; i < m.types.size(); ++i)
                 if (!TypeInfo(m.types[i], m.prims[i])) return false;
-            if (rt == 5) {
-                std::int32_t lib = 0;
-                if (!I32(lib)) return false;
-            }
+            if (rt == RecordType::ClassWithMembersAndTypes && !LibraryId()) return false;
             o.meta = static_cast<std::int32_t>(metas.size());
             metas.push_back(std::move(m));
         }
-        if (!_metaById.Insert(id, o.meta)) return Fail("two objects with one id");
+        if (!_metaById.Insert(id, o.meta, DenseIds())) return Fail("two objects with one id");
         const ClassMeta& m = metas[static_cast<std::size_t>(o.meta)];
         const std::size_t count = m.members.size();
         const std::vector<std::uint8_t>& types = m.types;
@@ -441,7 +445,7 @@ class Parser {
         values.resize(base + count);  // nested records append after this block
         for (std::size_t i = 0; i < count; ++i) {
             Value v;
-            if (types[i] == 0) {
+            if (types[i] == BinaryType::Primitive) {
                 if (!Primitive(prims[i], v)) return false;
             } else if (!ValueRecord(depth, false, v)) {
                 return false;
@@ -458,13 +462,13 @@ class Parser {
     bool ArrayRecord(std::uint8_t rt, int depth, std::int32_t& id) {
         Object o;
         o.kind = Object::Array;
-        std::uint8_t elemType = 2, prim = 0;
+        std::uint8_t elemType = BinaryType::Object, prim = 0;
         if (!I32(id)) return false;
-        if (rt == 7) {
+        if (rt == RecordType::BinaryArray) {
             std::uint8_t shape = 0;
             std::int32_t rank = 0;
             if (!U8(shape) || !I32(rank)) return false;
-            if (shape > 5) return Fail("unknown array shape");
+            if (shape > ArrayShape::RectangularOffset) return Fail("unknown array shape");
             if (rank < 1 || rank > kMaxRank) return Fail("bad array rank");
             o.rank = rank;
             std::int64_t total = 1;
@@ -474,33 +478,32 @@ class Parser {
                 total *= len;
                 if (total > _slotBudget) return Fail("array larger than the file can hold");
             }
-            if (shape >= 3)
+            if (shape >= ArrayShape::SingleOffset)
                 for (std::int32_t r = 0; r < rank; ++r) {
                     std::int32_t lb = 0;
                     if (!I32(lb)) return false;
                 }
             if (!U8(elemType) || !TypeInfo(elemType, prim)) return false;
-            if (elemType == 7) return Fail("arrays of primitive arrays are not supported");
+            if (elemType == BinaryType::PrimitiveArray)
+                return Fail("arrays of primitive arrays are not supported");
             o.length = total;
         } else {
             std::int32_t len = 0;
             if (!Count(len, 0)) return false;
             o.length = len;
-            if (rt == 15) {
-                elemType = 0;
+            if (rt == RecordType::ArraySinglePrimitive) {
+                elemType = BinaryType::Primitive;
                 if (!U8(prim)) return false;
             }
         }
         if (o.length > _slotBudget) return Fail("array larger than the file can hold");
         _slotBudget -= o.length;
-        if (elemType == 0) {
+        if (elemType == BinaryType::Primitive) {
             if (static_cast<std::uint64_t>(o.length) > Left()) return Fail("array larger than the file");
-            const std::size_t base = values.size();
-            values.resize(base + static_cast<std::size_t>(o.length));
-            for (std::size_t i = base; i < values.size(); ++i)
-                if (!Primitive(prim, values[i])) return false;
-            o.first = static_cast<std::uint32_t>(base);
-            o.count = static_cast<std::uint32_t>(o.length);
+            Value skipped;
+            for (std::int64_t i = 0; i < o.length; ++i)
+                if (!Primitive(prim, skipped)) return false;
+            o.primitives = true;
         } else {
             std::int64_t filled = 0;
             std::vector<Value> elements;  // nested records append to values while these are read
@@ -523,6 +526,8 @@ class Parser {
     std::size_t _p = 0;
     std::int64_t _slotBudget = 0;
     IdMap _metaById;
+    std::unordered_set<std::int32_t> _libraries;
+    std::unordered_set<std::int32_t> _laterLibraries;  // named by a class before their library record
 };
 
 // Turns the object table into a DataDict.
@@ -552,7 +557,7 @@ class Builder {
         const Value* kvp = Member(*dict, "KeyValuePairs");
         if (hashSize != 0) {
             const Object* arr = kvp ? Deref(*kvp) : nullptr;
-            if (!arr || arr->kind != Object::Array || arr->rank != 1)
+            if (!arr || arr->kind != Object::Array || arr->rank != 1 || arr->primitives)
                 return Fail("dictionary without its key-value pairs");
             for (const Value& e : Values(*arr)) {
                 const Object* pair = e.tag == Value::Ref ? Deref(e) : nullptr;
@@ -567,6 +572,13 @@ class Builder {
                 if (!Convert(*v, value)) return std::nullopt;
                 pairs.emplace_back(key->text, std::move(value));
             }
+        }
+        // The formatter never writes pairs for a dictionary without buckets, and the runtime would drop them
+        // on loading; a file that has them is damaged, and loading it as empty would lose them quietly.
+        if (hashSize == 0 && kvp && kvp->tag != Value::Null) {
+            const Object* arr = Deref(*kvp);
+            if (!arr || arr->kind != Object::Array || arr->length != 0)
+                return Fail("inconsistent dictionary: pairs present but no HashSize");
         }
         std::string why;
         auto rebuilt = StoreDictionary::Rebuild(version, hashSize, std::move(pairs), &why);
@@ -609,7 +621,7 @@ class Builder {
     }
     bool Int(const Object& o, std::string_view name, std::int32_t& out) const {
         std::uint64_t raw = 0;
-        if (!Prim(o, name, kInt32, raw)) return false;
+        if (!Prim(o, name, PrimitiveType::Int32, raw)) return false;
         out = static_cast<std::int32_t>(static_cast<std::uint32_t>(raw));
         return true;
     }
@@ -623,26 +635,26 @@ class Builder {
                 return FailB("null run outside an array");
             case Value::Primitive:
                 switch (v.prim) {
-                    case kInt32:
+                    case PrimitiveType::Int32:
                         out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.raw));
                         return true;
-                    case kBoolean:
+                    case PrimitiveType::Boolean:
                         out = v.raw != 0;
                         return true;
-                    case kSingle: {
+                    case PrimitiveType::Single: {
                         const auto bits = static_cast<std::uint32_t>(v.raw);
                         float f;
                         std::memcpy(&f, &bits, 4);
                         out = f;
                         return true;
                     }
-                    case kDouble: {
+                    case PrimitiveType::Double: {
                         double d;
                         std::memcpy(&d, &v.raw, 8);
                         out = d;
                         return true;
                     }
-                    case kDateTime: {
+                    case PrimitiveType::DateTime: {
                         const auto dt = Platform::DateTime::FromRaw(v.raw);
                         if (!dt) return FailB("date-time out of range");
                         out = *dt;
@@ -674,7 +686,7 @@ class Builder {
 
     std::shared_ptr<Pet::PetAliveData> Record(const Object& o, const Pet::PetAliveData*) {
         std::uint64_t raw = 0;
-        if (!Prim(o, "AwakeTimeRemain", kSingle, raw)) return nullptr;
+        if (!Prim(o, "AwakeTimeRemain", PrimitiveType::Single, raw)) return nullptr;
         const auto bits = static_cast<std::uint32_t>(raw);
         float f;
         std::memcpy(&f, &bits, 4);
@@ -683,7 +695,9 @@ class Builder {
     std::shared_ptr<Packs::NotificationManager::SessionData> Record(
         const Object& o, const Packs::NotificationManager::SessionData*) {
         std::uint64_t time = 0, length = 0;
-        if (!Prim(o, "time", kDateTime, time) || !Prim(o, "length", kTimeSpan, length)) return nullptr;
+        if (!Prim(o, "time", PrimitiveType::DateTime, time) ||
+            !Prim(o, "length", PrimitiveType::TimeSpan, length))
+            return nullptr;
         const auto dt = Platform::DateTime::FromRaw(time);
         if (!dt) return nullptr;
         return std::make_shared<Packs::NotificationManager::SessionData>(
@@ -702,8 +716,8 @@ class Builder {
         std::int32_t size = 0, version = 0;
         const Value* itemsRef = Member(o, "_items");
         const Object* items = itemsRef ? Deref(*itemsRef) : nullptr;
-        if (!items || items->kind != Object::Array || items->rank != 1 || !Int(o, "_size", size) ||
-            !Int(o, "_version", version)) {
+        if (!items || items->kind != Object::Array || items->rank != 1 || items->primitives ||
+            !Int(o, "_size", size) || !Int(o, "_version", version)) {
             Fail("malformed list");
             return nullptr;
         }
@@ -752,6 +766,10 @@ class Builder {
 
 ReadResult Read(std::span<const std::uint8_t> bytes) {
     ReadResult result;
+    if (bytes.size() > kMaxFileBytes) {
+        result.error = kTooLargeError;
+        return result;
+    }
     Parser parser(bytes);
     if (!parser.Run()) {
         result.error = parser.error.empty() ? "damaged stream" : parser.error;

@@ -8,34 +8,11 @@
 
 #include "persistence/nrbf.h"
 #include "persistence/nrbf_names.h"
+#include "persistence/nrbf_records.h"
 
 namespace DataManager::Nrbf {
 namespace {
 
-enum Record : std::uint8_t {
-    kHeader = 0,
-    kClassWithId = 1,
-    kSystemClassWithMembersAndTypes = 4,
-    kClassWithMembersAndTypes = 5,
-    kObjectString = 6,
-    kBinaryArray = 7,
-    kMemberPrimitiveTyped = 8,
-    kMemberReference = 9,
-    kObjectNull = 10,
-    kMessageEnd = 11,
-    kLibrary = 12,
-    kObjectNullMultiple256 = 13,
-    kObjectNullMultiple = 14,
-};
-enum BinaryType : std::uint8_t { kPrimitive = 0, kString = 1, kObject = 2, kSystemClass = 3, kClass = 4 };
-enum Primitive : std::uint8_t {
-    kBoolean = 1,
-    kDouble = 6,
-    kInt32 = 8,
-    kSingle = 11,
-    kTimeSpan = 12,
-    kDateTime = 13,
-};
 constexpr std::int32_t kLibraryId = 2;
 
 class Out {
@@ -111,12 +88,12 @@ class Writer {
         _ids.Reserve(objects);
         _o.bytes.reserve(objects * 24 + 2048);
         const std::int32_t rootId = _next++;
-        _o.U8(kHeader);
+        _o.U8(RecordType::SerializedStreamHeader);
         _o.I32(rootId);
         _o.I32(-1);
         _o.I32(1);
         _o.I32(0);
-        _o.U8(kLibrary);
+        _o.U8(RecordType::BinaryLibrary);
         _o.I32(_next++);  // always kLibraryId: the root is the first object of our library
         _o.Str(kLibraryName);
         WriteRoot(rootId);
@@ -125,7 +102,7 @@ class Writer {
             _queue.pop_front();
             WriteObject(p);
         }
-        _o.U8(kMessageEnd);
+        _o.U8(RecordType::MessageEnd);
         return std::move(_o.bytes);
     }
 
@@ -144,7 +121,7 @@ class Writer {
             ++_next;
         }
         _lastLookup = key;
-        _o.U8(kMemberReference);
+        _o.U8(RecordType::MemberReference);
         _o.I32(*slot);
     }
     std::int32_t IdOf(Kind kind, const void* ptr) const { return _ids.At(ObjectKey{ptr, kind}); }
@@ -153,19 +130,19 @@ class Writer {
     bool Metadata(Kind kind, std::int32_t id) {
         auto [it, fresh] = _metadata.emplace(static_cast<int>(kind), id);
         if (fresh) return true;
-        _o.U8(kClassWithId);
+        _o.U8(RecordType::ClassWithId);
         _o.I32(id);
         _o.I32(it->second);
         return false;
     }
 
     void WriteRoot(std::int32_t id) {
-        _o.U8(kClassWithMembersAndTypes);
+        _o.U8(RecordType::ClassWithMembersAndTypes);
         _o.I32(id);
         _o.Str(Names::kDataDict);
         _o.I32(1);
         _o.Str("_dict");
-        _o.U8(kSystemClass);
+        _o.U8(BinaryType::SystemClass);
         _o.Str(Names::kDictionary);
         _o.I32(kLibraryId);
         Ref(Kind::Dictionary, &_data.Dict());
@@ -178,7 +155,7 @@ class Writer {
             case Kind::Dictionary:
                 return WriteDictionary(*static_cast<const StoreDictionary*>(p.ptr));
             case Kind::Comparer:
-                _o.U8(kSystemClassWithMembersAndTypes);
+                _o.U8(RecordType::SystemClassWithMembersAndTypes);
                 _o.I32(IdOf(p.kind, p.ptr));
                 _o.Str(Names::kComparer);
                 _o.I32(0);
@@ -205,7 +182,7 @@ class Writer {
     void WriteDictionary(const StoreDictionary& d) {
         const bool hasTable =
             d.HashSize() != 0;  // a dictionary that never held a key has no table and no pairs
-        _o.U8(kSystemClassWithMembersAndTypes);
+        _o.U8(RecordType::SystemClassWithMembersAndTypes);
         _o.I32(IdOf(Kind::Dictionary, &d));
         _o.Str(Names::kDictionary);
         _o.I32(hasTable ? 4 : 3);
@@ -213,13 +190,13 @@ class Writer {
         _o.Str("Comparer");
         _o.Str("HashSize");
         if (hasTable) _o.Str("KeyValuePairs");
-        _o.U8(kPrimitive);
-        _o.U8(kSystemClass);
-        _o.U8(kPrimitive);
-        if (hasTable) _o.U8(kSystemClass);
-        _o.U8(kInt32);
+        _o.U8(BinaryType::Primitive);
+        _o.U8(BinaryType::SystemClass);
+        _o.U8(BinaryType::Primitive);
+        if (hasTable) _o.U8(BinaryType::SystemClass);
+        _o.U8(PrimitiveType::Int32);
         _o.Str(Names::kComparer);
-        _o.U8(kInt32);
+        _o.U8(PrimitiveType::Int32);
         if (hasTable) _o.Str(Names::kKeyValuePairArray);
         _o.I32(d.Version());
         Ref(Kind::Comparer, &kComparerObject);
@@ -229,32 +206,41 @@ class Writer {
 
     void WritePairs() {
         const StoreDictionary& d = _data.Dict();
-        _o.U8(kBinaryArray);
+        _o.U8(RecordType::BinaryArray);
         _o.I32(IdOf(Kind::PairArray, &_pairsMarker));
-        _o.U8(0);  // single-dimensional
+        _o.U8(ArrayShape::Single);
         _o.I32(1);
         _o.I32(d.Count());
-        _o.U8(kSystemClass);
+        _o.U8(BinaryType::SystemClass);
         _o.Str(Names::kKeyValuePair);
         std::int32_t pairMeta = 0;
         d.ForEach([&](const std::string& key, const StoreValue& value) {
             const std::int32_t id = -(_next++);
             if (pairMeta == 0) {
                 pairMeta = id;
-                _o.U8(kSystemClassWithMembersAndTypes);
+                _o.U8(RecordType::SystemClassWithMembersAndTypes);
                 _o.I32(id);
                 _o.Str(Names::kKeyValuePair);
                 _o.I32(2);
                 _o.Str("key");
                 _o.Str("value");
-                _o.U8(kString);
-                _o.U8(kObject);
+                _o.U8(BinaryType::String);
+                // The pair type is described once, from the first pair, and the formatter takes the value
+                // member's type from that pair's value: a date there makes it the date class (the dates
+                // themselves are still written boxed), anything else leaves it Object. Every later pair
+                // shares the description, whatever it holds.
+                if (std::holds_alternative<Platform::DateTime>(value)) {
+                    _o.U8(BinaryType::SystemClass);
+                    _o.Str(Names::kDateTime);
+                } else {
+                    _o.U8(BinaryType::Object);
+                }
             } else {
-                _o.U8(kClassWithId);
+                _o.U8(RecordType::ClassWithId);
                 _o.I32(id);
                 _o.I32(pairMeta);
             }
-            _o.U8(kObjectString);
+            _o.U8(RecordType::BinaryObjectString);
             _o.I32(_next++);
             _lastLookup = ObjectKey{&key, Kind::Key};
             _o.Str(key);
@@ -263,43 +249,43 @@ class Writer {
     }
 
     void Boxed(std::uint8_t type) {
-        _o.U8(kMemberPrimitiveTyped);
+        _o.U8(RecordType::MemberPrimitiveTyped);
         _o.U8(type);
     }
 
     void WriteValue(const StoreValue& v) {
         switch (v.index()) {
             case 0:
-                _o.U8(kObjectNull);
+                _o.U8(RecordType::ObjectNull);
                 return;
             case 1:
-                Boxed(kInt32);
+                Boxed(PrimitiveType::Int32);
                 _o.I32(std::get<std::int32_t>(v));
                 return;
             case 2:
-                Boxed(kBoolean);
+                Boxed(PrimitiveType::Boolean);
                 _o.U8(std::get<bool>(v) ? 1 : 0);
                 return;
             case 3:
-                Boxed(kSingle);
+                Boxed(PrimitiveType::Single);
                 _o.U64(FloatBits(std::get<float>(v)), 4);
                 return;
             case 4:
-                Boxed(kDouble);
+                Boxed(PrimitiveType::Double);
                 _o.U64(DoubleBits(std::get<double>(v)));
                 return;
             case 5:
-                Boxed(kDateTime);
+                Boxed(PrimitiveType::DateTime);
                 _o.U64(std::get<Platform::DateTime>(v).Raw());
                 return;
             case 6: {
                 const auto& list = std::get<PetAliveListPtr>(v);
-                if (!list) return _o.U8(kObjectNull);
+                if (!list) return _o.U8(RecordType::ObjectNull);
                 return Ref(Kind::PetList, list.get());
             }
             default: {
                 const auto& list = std::get<SessionListPtr>(v);
-                if (!list) return _o.U8(kObjectNull);
+                if (!list) return _o.U8(RecordType::ObjectNull);
                 return Ref(Kind::SessionList, list.get());
             }
         }
@@ -310,20 +296,20 @@ class Writer {
         const bool pets = arrayKind == Kind::PetArray;
         const std::int32_t id = IdOf(pets ? Kind::PetList : Kind::SessionList, self);
         if (Metadata(pets ? Kind::PetList : Kind::SessionList, id)) {
-            _o.U8(kSystemClassWithMembersAndTypes);
+            _o.U8(RecordType::SystemClassWithMembersAndTypes);
             _o.I32(id);
             _o.Str(pets ? Names::kPetList : Names::kSessionList);
             _o.I32(3);
             _o.Str("_items");
             _o.Str("_size");
             _o.Str("_version");
-            _o.U8(kClass);
-            _o.U8(kPrimitive);
-            _o.U8(kPrimitive);
+            _o.U8(BinaryType::Class);
+            _o.U8(BinaryType::Primitive);
+            _o.U8(BinaryType::Primitive);
             _o.Str(pets ? Names::kPetAliveDataArray : Names::kSessionDataArray);
             _o.I32(kLibraryId);
-            _o.U8(kInt32);
-            _o.U8(kInt32);
+            _o.U8(PrimitiveType::Int32);
+            _o.U8(PrimitiveType::Int32);
         }
         const void* items = list.Capacity() == 0
                                 ? static_cast<const void*>(pets ? &kEmptyPetArray : &kEmptySessionArray)
@@ -337,12 +323,12 @@ class Writer {
     template <typename T>
     void WriteItems(const void* key, Kind itemKind, const char* elementName) {
         const auto& items = *static_cast<const std::vector<std::shared_ptr<T>>*>(_arrays.at(key));
-        _o.U8(kBinaryArray);
+        _o.U8(RecordType::BinaryArray);
         _o.I32(IdOf(itemKind == Kind::Pet ? Kind::PetArray : Kind::SessionArray, key));
-        _o.U8(0);
+        _o.U8(ArrayShape::Single);
         _o.I32(1);
         _o.I32(static_cast<std::int32_t>(items.size()));
-        _o.U8(kClass);
+        _o.U8(BinaryType::Class);
         _o.Str(elementName);
         _o.I32(kLibraryId);
         std::size_t i = 0;
@@ -355,12 +341,12 @@ class Writer {
             std::size_t run = 0;
             while (i < items.size() && !items[i]) ++run, ++i;
             if (run == 1) {
-                _o.U8(kObjectNull);
+                _o.U8(RecordType::ObjectNull);
             } else if (run < 256) {
-                _o.U8(kObjectNullMultiple256);
+                _o.U8(RecordType::ObjectNullMultiple256);
                 _o.U8(static_cast<std::uint8_t>(run));
             } else {
-                _o.U8(kObjectNullMultiple);
+                _o.U8(RecordType::ObjectNullMultiple);
                 _o.I32(static_cast<std::int32_t>(run));
             }
         }
@@ -369,13 +355,13 @@ class Writer {
     void WritePet(const Pet::PetAliveData& pet, const void* self) {
         const std::int32_t id = IdOf(Kind::Pet, self);
         if (Metadata(Kind::Pet, id)) {
-            _o.U8(kClassWithMembersAndTypes);
+            _o.U8(RecordType::ClassWithMembersAndTypes);
             _o.I32(id);
             _o.Str(Names::kPetAliveData);
             _o.I32(1);
             _o.Str("AwakeTimeRemain");
-            _o.U8(kPrimitive);
-            _o.U8(kSingle);
+            _o.U8(BinaryType::Primitive);
+            _o.U8(PrimitiveType::Single);
             _o.I32(kLibraryId);
         }
         _o.U64(FloatBits(pet.AwakeTimeRemain), 4);
@@ -384,16 +370,16 @@ class Writer {
     void WriteSession(const Packs::NotificationManager::SessionData& s, const void* self) {
         const std::int32_t id = IdOf(Kind::Session, self);
         if (Metadata(Kind::Session, id)) {
-            _o.U8(kClassWithMembersAndTypes);
+            _o.U8(RecordType::ClassWithMembersAndTypes);
             _o.I32(id);
             _o.Str(Names::kSessionData);
             _o.I32(2);
             _o.Str("time");
             _o.Str("length");
-            _o.U8(kPrimitive);
-            _o.U8(kPrimitive);
-            _o.U8(kDateTime);
-            _o.U8(kTimeSpan);
+            _o.U8(BinaryType::Primitive);
+            _o.U8(BinaryType::Primitive);
+            _o.U8(PrimitiveType::DateTime);
+            _o.U8(PrimitiveType::TimeSpan);
             _o.I32(kLibraryId);
         }
         _o.U64(s.time.Raw());

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
+#include "persistence/nrbf_names.h"
 #include "persistence/store_dump.h"
 
 using namespace DataManager;
@@ -100,6 +104,8 @@ TEST(Nrbf, HostileEditsAreRefused) {
         {"other root type", [&](auto& b) { b[dictName] = 'X'; }, "the root object is not a DataDict"},
         {"negative HashSize", [&](auto& b) { Put32(b, hashSize, -5); },
          "inconsistent dictionary: negative HashSize"},
+        {"no HashSize but pairs", [&](auto& b) { Put32(b, hashSize, 0); },
+         "inconsistent dictionary: pairs present but no HashSize"},
         {"absurd HashSize", [&](auto& b) { Put32(b, hashSize, 0x7fffffff); },
          "inconsistent dictionary: HashSize too large"},
         {"huge array",
@@ -112,6 +118,23 @@ TEST(Nrbf, HostileEditsAreRefused) {
         {"dangling reference",
          [&](auto& b) { Put32(b, Find(b, std::string("\x09\x03\x00\x00\x00", 5)) + 1, 999); },
          "reference to an object that is not in the file"},
+        // The root class record ends with the id of its library, right after the dictionary's type name.
+        {"class from an undefined library",
+         [&](auto& b) {
+             Put32(b, Find(b, Nrbf::Names::kDictionary) + std::strlen(Nrbf::Names::kDictionary), 7);
+         },
+         "class from a library that is not in the file"},
+        {"member type from an undefined library",
+         [&](auto& b) {
+             Put32(b, Find(b, Nrbf::Names::kPetAliveDataArray) + std::strlen(Nrbf::Names::kPetAliveDataArray),
+                   9);
+         },
+         "class from a library that is not in the file"},
+        {"library defined twice",
+         [&](auto& b) {
+             b.insert(b.end() - 1, {0x0c, 0x02, 0x00, 0x00, 0x00, 0x01, 'x'});
+         },
+         "two libraries with one id"},
     };
     for (const Edit& e : edits) {
         auto bytes = good;
@@ -183,4 +206,126 @@ TEST(Nrbf, EmptyDictionaryHasNoPairsMember) {
     ASSERT_TRUE(r.data);
     EXPECT_EQ(r.data->Dict().HashSize(), 3);
     EXPECT_EQ(r.data->Dict().Version(), 2);
+}
+
+TEST(Nrbf, PairTypeDescriptionFollowsTheFirstValue) {
+    // The formatter describes the key-value pair type from the first pair only: a date there types the value
+    // member as the date class, anything else as Object; later pairs share that description.
+    const std::string asDate = std::string("\x03key\x05value\x01\x03\x0fSystem.DateTime", 27);
+    const std::string asObject = std::string("\x03key\x05value\x01\x02", 12);
+    struct Case {
+        const char* name;
+        StoreValue first;
+        const std::string& expected;
+    };
+    const std::vector<Case> cases = {
+        {"local date", DateTime(2024, 5, 1, 10, 0, 0, Platform::DateTimeKind::Local), asDate},
+        {"utc date", DateTime(2024, 5, 1, 10, 0, 0, Platform::DateTimeKind::Utc), asDate},
+        {"unspecified date", DateTime(2024, 5, 1, 10, 0, 0), asDate},
+        {"int", std::int32_t{5}, asObject},
+        {"bool", true, asObject},
+        {"float", 1.5f, asObject},
+        {"double", 2.5, asObject},
+        {"null", std::monostate{}, asObject},
+        {"list", std::make_shared<PetAliveList>(), asObject},
+    };
+    for (const Case& c : cases) {
+        DataDict d;
+        d.SetData("first", c.first);
+        d.SetData("date", DateTime(2024, 1, 1, 0, 0, 0, Platform::DateTimeKind::Utc));
+        d.SetData("level", 3);
+        const auto bytes = Bytes(d);
+        EXPECT_NE(Find(bytes, c.expected), std::string::npos) << c.name;
+        auto r = Nrbf::Read(bytes);
+        ASSERT_TRUE(r.data) << c.name << ": " << r.error;
+        EXPECT_EQ(CanonicalDump(*r.data), CanonicalDump(d)) << c.name;
+        EXPECT_EQ(Bytes(*r.data), bytes) << c.name;
+    }
+}
+
+TEST(Nrbf, LibraryRecordsMayComeAnywhereBeforeTheEnd) {
+    auto bytes = Bytes(SampleStore());
+    bytes.insert(bytes.end() - 1, {0x0c, 0x32, 0x00, 0x00, 0x00, 0x01, 'x'});  // an unused library, id 50
+    auto r = Nrbf::Read(bytes);
+    ASSERT_TRUE(r.data) << r.error;
+    EXPECT_EQ(CanonicalDump(*r.data), CanonicalDump(SampleStore()));
+}
+
+TEST(Nrbf, StreamsOverTheSizeLimitAreRefused) {
+    // A good store padded with an old tail up to the limit still loads; one byte more is refused, so a
+    // caller that reads limit + 1 bytes learns the file is too large.
+    auto bytes = Bytes(SampleStore());
+    bytes.reserve(Nrbf::kMaxFileBytes + 1);
+    bytes.resize(Nrbf::kMaxFileBytes, 0);
+    EXPECT_TRUE(Nrbf::Read(bytes).data);
+    bytes.push_back(0);
+    auto r = Nrbf::Read(bytes);
+    EXPECT_FALSE(r.data);
+    EXPECT_EQ(r.error, Nrbf::kTooLargeError);
+}
+
+// Bytes asked of operator new on this thread while counting: the reader must not reserve memory for a file
+// before it knows the file is a stream.
+namespace {
+thread_local bool tCounting = false;
+thread_local std::size_t tAllocated = 0;
+void* CountedNew(std::size_t n) {
+    if (tCounting) tAllocated += n;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+void* operator new(std::size_t n) {
+    return CountedNew(n);
+}
+void* operator new[](std::size_t n) {
+    return CountedNew(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return CountedNew(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return CountedNew(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+TEST(Nrbf, FilesThatAreNoStreamCostNoMemory) {
+    std::vector<std::uint8_t> zeros(4 << 20, 0);  // a header record byte, then a header of zeros
+    std::vector<std::uint8_t> text(4 << 20, 'a');
+    const std::vector<std::uint8_t> header = {0, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 1, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<std::uint8_t> headerThenJunk(header);
+    headerThenJunk.resize(4 << 20, 0x0a);  // a valid header, then nothing but null records
+    for (const auto* input : {&zeros, &text, &headerThenJunk}) {
+        tAllocated = 0;
+        tCounting = true;
+        auto r = Nrbf::Read(*input);
+        tCounting = false;
+        EXPECT_FALSE(r.data);
+        EXPECT_LT(tAllocated, 64u << 10) << r.error;
+    }
 }
