@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/standins/local_ads.h"
@@ -40,6 +41,11 @@ int main(int argc, char** argv) {
     // Broken content would start a game with no levels or an interface of default sizes; say
     // which file and field instead, whatever the build (log output may be off).
     if (!Content::ContentIsSound(Content::ContentDir(), stderr)) return 2;
+    // A game that cannot save must not start as if it could: the player would lose everything.
+    if (!Platform::Files::PrepareDataFolder(error)) {
+        std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
+        return 2;
+    }
 
     std::unique_ptr<Platform::IPlatformBackend> backend;
 #ifdef TM_HAVE_SDL

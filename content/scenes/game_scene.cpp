@@ -5,6 +5,7 @@
 #include "persistence/data_manager.h"
 #include "persistence/money.h"
 #include "persistence/number_store.h"
+#include "platform/app.h"
 #include "platform/art_names.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
@@ -124,6 +125,16 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     auto* dataManager = systems->AddComponent<DataManager::DataManager>();
     dataManager->dataSources = {Asset<DataManager::BinaryDataStorage>(kGameDataStore),
                                 Asset<DataManager::JsonDataStorage>(kSettingsStore)};
+    // Closing the window after a save that failed asks the player, as the quit button does.
+    Platform::Ref<DataManager::DataManager> saver(dataManager);
+    Platform::Ref<Ui::PopupEvent> popups(popupEvent);
+    Platform::Application::SetCloseGuard([saver, popups] {
+        if (!saver || !saver->LastSaveFailed() || !popups) return true;
+        Ui::PopupSaveFailed* failed = popups->GetPopup<Ui::PopupSaveFailed>();
+        if (!failed) return true;
+        failed->Open();
+        return false;
+    });
 
     auto* back = systems->AddComponent<Shell::BackUtilities>();
     back->showPopupConfirmQuit.AddListener([popupEvent] {

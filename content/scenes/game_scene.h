@@ -34,6 +34,7 @@ void BuildStartupScene(Platform::Scene& scene);
 
 // One file per popup; each puts its popup under the manager's object.
 Ui::Popup* BuildPopupSetting(Platform::GameObject* popupRoot);
+// Also builds the save-failed popup it opens when quitting cannot save.
 Ui::Popup* BuildPopupConfirmQuit(Platform::GameObject* popupRoot);
 // The toast place and its pooled message template.
 void BuildToasts(Platform::GameObject* canvas);

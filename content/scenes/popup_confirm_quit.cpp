@@ -1,4 +1,5 @@
-// The quit confirmation: quitting saves every store first; staying just closes it.
+// The quit confirmation: quitting saves every store first; staying just closes it. When that
+// save fails, the save-failed popup asks whether to retry, quit anyway or play on.
 #include "persistence/data_storage.h"
 #include "platform/art_names.h"
 #include "scenes/game_content.h"
@@ -7,6 +8,33 @@
 #include "shell/startup.h"
 
 namespace Content {
+
+Ui::PopupSaveFailed* BuildPopupSaveFailed(Platform::GameObject* popupRoot,
+                                          Ui::PopupConfirmQuit* confirmQuit) {
+    const UiSpec ui = UiSpec::Load("popup_save_failed");
+    Platform::GameObject* root = MakeGroup(popupRoot, "PopupSaveFailed", Fill());
+    auto* popup = root->AddComponent<Ui::PopupSaveFailed>();
+    popup->confirmQuit = confirmQuit;
+    MakeDim(root);
+
+    Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
+    MakeLabel(panel, "Title", ui.Rect("title"), "save_failed_title",
+              static_cast<int>(ui.Number("title_font", 46)));
+    MakeLabel(panel, "Message", ui.Rect("message"), "save_failed_message",
+              static_cast<int>(ui.Number("message_font", 34)));
+
+    const int buttonFont = static_cast<int>(ui.Number("button_font", 32));
+    Platform::Button* retry = MakeButton(panel, "RetryButton", ui.Rect("retry_button"), "save_failed_retry",
+                                         Platform::Art::kButtonGreen, buttonFont);
+    retry->onClick.AddListener(popup, &Ui::PopupSaveFailed::ClickRetry);
+    Platform::Button* quit = MakeButton(panel, "QuitAnywayButton", ui.Rect("quit_button"), "save_failed_quit",
+                                        Platform::Art::kButtonRed, buttonFont);
+    quit->onClick.AddListener(popup, &Ui::PopupSaveFailed::ClickQuitAnyway);
+    Platform::Button* stay = MakeButton(panel, "CancelButton", ui.Rect("cancel_button"), "quit_cancel",
+                                        Platform::Art::kButtonGreen, buttonFont);
+    stay->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
+    return popup;
+}
 
 Ui::Popup* BuildPopupConfirmQuit(Platform::GameObject* popupRoot) {
     const UiSpec ui = UiSpec::Load("popup_confirm_quit");
@@ -27,6 +55,11 @@ Ui::Popup* BuildPopupConfirmQuit(Platform::GameObject* popupRoot) {
     Platform::Button* stay = MakeButton(panel, "CancelButton", ui.Rect("cancel_button"), "quit_cancel",
                                         Platform::Art::kButtonGreen, buttonFont);
     stay->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
+
+    Platform::Ref<Ui::PopupSaveFailed> failed(BuildPopupSaveFailed(popupRoot, popup));
+    popup->onSaveFailed.AddListener([failed] {
+        if (failed) failed->Open();
+    });
     return popup;
 }
 

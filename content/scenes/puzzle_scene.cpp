@@ -274,6 +274,25 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     WireBooster(game.autoPick, generator, services.adsManager, &GameComponents::LevelView::AutoPick);
     Puzzle::BuildCoinSpawner(scene, coins, camera);
 
+    // --- saves -------------------------------------------------------------------------
+    // Coins still flying are paid before any save, or closing the game would lose them; a save
+    // at each level's end and start means a kill or a power cut loses one level at most.
+    if (auto* dataManager = systems->GetComponent<DataManager::DataManager>()) {
+        Platform::Ref<GameComponents::DollarFlyUpController> coinsRef(coins);
+        dataManager->callBackBeforeSaveData.AddListener([coinsRef] {
+            if (GameComponents::DollarFlyUpGenerator* spawner = coinsRef ? coinsRef->Generator() : nullptr)
+                spawner->SettleAll();
+        });
+        Platform::Ref<DataManager::DataManager> saver(dataManager);
+        const auto save = [saver] {
+            if (saver) saver->SaveAll();
+        };
+        generator->eventLevelEnded.AddListener(save);
+        generator->eventNextLevel.AddListener(save);
+    } else {
+        Platform::Log::Error("{0} cannot be null!", "DataManager");
+    }
+
     // --- popups ------------------------------------------------------------------------
     if (game.popupRoot) {
         BuildPopupGameResult(game.popupRoot, out);

@@ -10,8 +10,9 @@ void DataManager::OnApplicationPause(bool paused) {
     if (paused) SaveAll();
 }
 
-void DataManager::SaveAll() {
+bool DataManager::SaveAll() {
     callBackBeforeSaveData.Invoke();
+    bool allSaved = true;
     for (const auto& source : dataSources) {
         IDataStorage* store = source.Value();
         if (!store) continue;
@@ -20,8 +21,11 @@ void DataManager::SaveAll() {
         } catch (const std::exception& e) {
             // One store that cannot be written must not cost the player the others.
             Platform::Log::Error("Save failed: {0}", e.what());
+            allSaved = false;
         }
     }
+    _lastSaveFailed = !allSaved;
+    return allSaved;
 }
 
 }  // namespace DataManager

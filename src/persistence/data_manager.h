@@ -17,8 +17,14 @@ class DataManager : public Platform::Component {
     std::vector<Platform::InterfaceObject<IDataStorage>> dataSources;
 
     void OnApplicationPause(bool paused) override;
-    // The pause save: every store is attempted even when an earlier one fails to write.
-    void SaveAll();
+    // The pause save: every store is attempted even when an earlier one fails to write. True
+    // when every store was written.
+    bool SaveAll();
+    // Whether the last save left a store unwritten (false before the first save).
+    bool LastSaveFailed() const { return _lastSaveFailed; }
+
+  private:
+    bool _lastSaveFailed = false;
 };
 
 }  // namespace DataManager

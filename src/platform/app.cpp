@@ -1,6 +1,7 @@
 #include "platform/app.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -41,6 +42,7 @@ void Application::Reset() {
     _runInBackground = false;
     _debugOverride = -1;
     _urlOpener = nullptr;
+    _closeGuard = nullptr;
 }
 
 // ---------------------------------------------------------------- command line
@@ -154,24 +156,46 @@ void ApplyAppOptions(const AppOptions& options) {
     if (!options.dataDir.empty()) Files::SetPersistentDataPath(options.dataDir);
 }
 
-// ---------------------------------------------------------------- headless backend
+// ---------------------------------------------------------------- close signals
 namespace {
 volatile std::sig_atomic_t g_closeSignal = 0;
-using SignalHandler = void (*)(int);
-SignalHandler g_previousInt = SIG_DFL, g_previousTerm = SIG_DFL;
 extern "C" void OnCloseSignal(int) {
     g_closeSignal = 1;
 }
+
+// Turns the signals that end a session into a close with the save for as long as it lives.
+class CloseSignals {
+  public:
+    CloseSignals() {
+        g_closeSignal = 0;
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            _previous[i] = std::signal(kSignals[i], OnCloseSignal);
+            // Started under nohup or in the background with the signal ignored: keep it so.
+            if (_previous[i] == SIG_IGN) std::signal(kSignals[i], SIG_IGN);
+        }
+    }
+    ~CloseSignals() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            std::signal(kSignals[i], _previous[i] == SIG_ERR ? SIG_DFL : _previous[i]);
+    }
+    CloseSignals(const CloseSignals&) = delete;
+    CloseSignals& operator=(const CloseSignals&) = delete;
+    static bool Take() {
+        if (!g_closeSignal) return false;
+        g_closeSignal = 0;
+        return true;
+    }
+
+  private:
+    using Handler = void (*)(int);
+    static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+    std::array<Handler, 3> _previous{};
+};
 }  // namespace
 
+// ---------------------------------------------------------------- headless backend
 bool HeadlessBackend::Init(const AppOptions&) {
     _frame = 0;
-    if (!_signalsInstalled) {
-        g_closeSignal = 0;
-        g_previousInt = std::signal(SIGINT, OnCloseSignal);
-        g_previousTerm = std::signal(SIGTERM, OnCloseSignal);
-        _signalsInstalled = true;
-    }
     return true;
 }
 
@@ -179,22 +203,12 @@ void HeadlessBackend::PollEvents(std::vector<AppEvent>& events) {
     if (onPoll) onPoll(_frame);
     auto [lo, hi] = _scheduled.equal_range(_frame);
     for (auto it = lo; it != hi; ++it) events.push_back(it->second);
-    if (g_closeSignal) {
-        g_closeSignal = 0;
-        events.push_back(AppEvent::CloseRequested);
-    }
     ++_frame;
 }
 
-void HeadlessBackend::Shutdown() {
-    if (!_signalsInstalled) return;
-    std::signal(SIGINT, g_previousInt == SIG_ERR ? SIG_DFL : g_previousInt);
-    std::signal(SIGTERM, g_previousTerm == SIG_ERR ? SIG_DFL : g_previousTerm);
-    _signalsInstalled = false;
-}
+void HeadlessBackend::Shutdown() {}
 
 void HeadlessBackend::Reset() {
-    Shutdown();
     _scheduled.clear();
     onPoll = nullptr;
     _frame = _renders = 0;
@@ -220,6 +234,8 @@ void App::Pause(bool paused) {
 
 int App::Run() {
     if (!_backend.Init(_options)) return 1;
+    // After the backend's start, so these handlers are the ones in force while frames run.
+    std::optional<CloseSignals> signals(std::in_place);
     std::vector<AppEvent> events;
     double last = _backend.Now();
     bool closing = false;
@@ -227,6 +243,7 @@ int App::Run() {
         const double frameStart = _backend.Now();
         events.clear();
         _backend.PollEvents(events);
+        bool asked = false;
         for (AppEvent e : events) {
             switch (e) {
                 case AppEvent::FocusLost:
@@ -242,13 +259,20 @@ int App::Run() {
                     _minimized = false;
                     break;
                 case AppEvent::CloseRequested:
-                    closing = true;
+                    asked = true;
                     break;
             }
         }
+        const bool signalled = CloseSignals::Take();
+        closing = asked || signalled;
         // The save must happen before anything else can run or the process can end.
-        const bool background = closing || _minimized || _unfocused;
+        bool background = closing || _minimized || _unfocused;
         if (background) Pause(true);
+        if (closing && !signalled && !Application::MayClose()) {
+            Log::Warning("Close refused: the game asks the player first");
+            closing = false;
+            background = _minimized || _unfocused;
+        }
         if (closing) break;
         if (background && !Application::RunInBackground()) {
             // Nothing runs while away; a visible but unfocused window keeps showing the game.
@@ -285,6 +309,7 @@ int App::Run() {
     }
     // Leaving is going to the background for good: the stores save here, once.
     Pause(true);
+    signals.reset();
     _backend.Shutdown();
     return 0;
 }

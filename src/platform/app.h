@@ -34,6 +34,10 @@ class Application {
     static void SetUrlOpener(std::function<void(const std::string&)> opener) {
         _urlOpener = std::move(opener);
     }
+    // Asked after the save when the player closes the window: false keeps the app running (the
+    // game could not save and asks the player first). Quit() and signals do not ask.
+    static void SetCloseGuard(std::function<bool()> guard) { _closeGuard = std::move(guard); }
+    static bool MayClose() { return !_closeGuard || _closeGuard(); }
     static void Reset();
 
   private:
@@ -41,6 +45,7 @@ class Application {
     static inline bool _runInBackground = false;
     static inline int _debugOverride = -1;
     static inline std::function<void(const std::string&)> _urlOpener;
+    static inline std::function<bool()> _closeGuard;
 };
 
 struct AppOptions {
@@ -87,8 +92,7 @@ class IPlatformBackend {
 };
 
 // No window, no audio, no real time: every frame lasts the fixed frame time. Tests script
-// lifecycle events by frame number. While it runs, an interrupt or terminate signal (Ctrl-C, a
-// shutdown) is a close request, so the game still saves on the way out.
+// lifecycle events by frame number.
 class HeadlessBackend final : public IPlatformBackend {
   public:
     HeadlessBackend() = default;
@@ -114,7 +118,6 @@ class HeadlessBackend final : public IPlatformBackend {
     void Reset();
 
   private:
-    bool _signalsInstalled = false;
     std::multimap<int, AppEvent> _scheduled;
     int _frame = 0;
     int _renders = 0;
@@ -125,7 +128,9 @@ class HeadlessBackend final : public IPlatformBackend {
 //   poll events -> lifecycle (pause BEFORE anything else, so stores are saved) -> step the
 //   world -> audio -> render -> present -> wait for the next frame when not vsynced.
 // At the end it tells the world once that the app goes to the background (the save), unless
-// that was the last thing it heard anyway.
+// that was the last thing it heard anyway. While it runs, an interrupt, terminate or hang-up
+// signal (Ctrl-C, a shutdown, the terminal closed) ends it the same way, with the save, whatever
+// the backend; a signal the process was started to ignore stays ignored.
 class App {
   public:
     App(World& world, IPlatformBackend& backend, AppOptions options);

@@ -11,6 +11,10 @@ class Files {
     // unless overridden (--data-dir). Created on first use.
     static std::string PersistentDataPath();
     static void SetPersistentDataPath(const std::string& dir);
+    // Makes sure the persistent data folder can hold the saves: it is a folder (created when
+    // missing) and a file can be written in it. Otherwise false, with error naming the folder
+    // and the reason.
+    static bool PrepareDataFolder(std::string& error);
     // Joins two path parts with exactly one separator.
     static std::string Combine(const std::string& a, const std::string& b);
 };

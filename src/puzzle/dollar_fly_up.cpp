@@ -104,6 +104,18 @@ void DollarFlyUpGenerator::PayPending() {
     }
 }
 
+void DollarFlyUpGenerator::SettleAll() {
+    // Copies: a payment may start more coins, which were promised after this save began.
+    const auto releases = _releases.list;
+    for (const auto& release : releases) {
+        auto callback = std::exchange(release->callback, nullptr);
+        if (!callback) continue;
+        for (int i = 0; i < release->remaining; ++i) callback();
+    }
+    if (!gameObject()) return;
+    for (DollarFlyUp* coin : gameObject()->GetComponentsInChildren<DollarFlyUp>(true)) coin->Settle();
+}
+
 int DollarFlyUpGenerator::PendingCoins() const {
     int n = 0;
     for (const auto& r : _releases.list) n += r->remaining;

@@ -50,6 +50,8 @@ class DollarFlyUp : public PoolerPack::ObjPooler {
     Platform::Vector3 CurrentPosition() const;
     void SetCurrentPosition(Platform::Vector3 position);
     bool Flying() const { return static_cast<bool>(_callback); }
+    // Pays now and flies on owing nothing (a save must not wait for the landing).
+    void Settle() { Pay(); }
 
     void OnDisable() override;
     void OnDestroy() override;
@@ -85,6 +87,9 @@ class DollarFlyUpGenerator : public Platform::Component {
 
     // Coins spawned and not yet released, over all running spawns.
     int PendingCoins() const;
+    // Pays every coin still owed, flying or not yet released, so a save right after holds all
+    // the gold promised; the coins still show and land, paying nothing more. The save hook.
+    void SettleAll();
 
   private:
     struct Release {

@@ -110,6 +110,7 @@ Platform::Task LevelGenerator::IeOnLevelFailed(Platform::Ref<ILevelView> level) 
     if (!level || level.Get() != _levelViewInstance.Get()) co_return;
     Ui::PopupEvent* popups = popupEvent.Get();
     Ui::PopupGameOver* popup = popups ? popups->GetPopup<Ui::PopupGameOver>() : nullptr;
+    eventLevelEnded.Invoke();
     if (!popup) co_return;
     Platform::Ref<LevelGenerator> self(this);
     popup->Open(
@@ -141,6 +142,7 @@ Platform::Task LevelGenerator::IeOnBoardCleared(Platform::Ref<ILevelView> level)
     auto wait = Platform::WaitUntil(giftClosed);
     co_await wait;
     if (!level || level.Get() != _levelViewInstance.Get()) co_return;
+    eventLevelEnded.Invoke();
     Ui::PopupGameResult* popup = popups ? popups->GetPopup<Ui::PopupGameResult>() : nullptr;
     if (!popup) co_return;
     Platform::Ref<LevelGenerator> self(this);

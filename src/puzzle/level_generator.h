@@ -31,6 +31,9 @@ class LevelGenerator : public Platform::Component {
     Platform::EventSlot<> eventLevelFailed;
     Platform::EventSlot<> eventLevelCleared;
     Platform::EventSlot<> eventLevelSetupLayout;
+    // Raised as a won or lost level's popup opens (its last coins are out by then), so that a
+    // save here loses at most the level being played should the process die.
+    Platform::EventSlot<> eventLevelEnded;
     Platform::Ref<Ui::PopupEvent> popupEvent;
     Platform::Ref<FreeSpaceCalculation> freeSpaceCalculation;
     Platform::Ref<BannerSizeViewEventObject> bannerSizeViewEventObject;

@@ -99,16 +99,17 @@ DataManager::DataManager* FindDataManager() {
 }
 }  // namespace
 
-void PopupConfirmQuit::ClickQuit() {
+bool PopupConfirmQuit::SaveBeforeQuit() {
     DataManager::IDataStorage* own = dataStorage.Value();
     DataManager::DataManager* manager = dataManager.Get();
     if (!manager) manager = FindDataManager();
     bool ownSaved = false;
+    bool allSaved = true;
     if (manager) {
         for (const auto& source : manager->dataSources)
             if (own && source.TryValue() == own) ownSaved = true;
         // The same save as going to the background: nothing changed since the last pause is lost.
-        manager->SaveAll();
+        allSaved = manager->SaveAll();
     } else {
         Platform::Log::WarningCtx(this, "{0} cannot be null!", "DataManager");
     }
@@ -117,8 +118,35 @@ void PopupConfirmQuit::ClickQuit() {
             own->SaveData(true);
         } catch (const std::exception& e) {
             Platform::Log::Error("Save failed: {0}", e.what());
+            allSaved = false;
         }
     }
+    return allSaved;
+}
+
+void PopupConfirmQuit::ClickQuit() {
+    if (SaveBeforeQuit()) {
+        Platform::Application::Quit();
+        return;
+    }
+    Platform::Log::Error("Progress could not be saved; not quitting");
+    Close();
+    onSaveFailed.Invoke();
+}
+
+void PopupSaveFailed::ClickRetry() {
+    Close();
+    if (PopupConfirmQuit* quit = confirmQuit.Get()) {
+        quit->ClickQuit();  // opens this popup again when the save still fails
+    } else {
+        Platform::Log::WarningCtx(this, "{0} cannot be null!", "confirmQuit");
+        Open();
+    }
+}
+
+void PopupSaveFailed::ClickQuitAnyway() {
+    Platform::Log::Warning("Quitting without saving the progress");
+    Close();
     Platform::Application::Quit();
 }
 

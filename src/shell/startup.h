@@ -90,15 +90,31 @@ namespace Ui {
 
 // Confirms quitting. Before the app quits it saves as going to the background does: the
 // save hook of the DataManager, then every listed store, and its own store too when it is not
-// among them (each store once), so nothing changed since the last pause is lost.
+// among them (each store once), so nothing changed since the last pause is lost. When a store
+// cannot be written it does not quit: it closes and raises onSaveFailed instead.
 class PopupConfirmQuit : public Popup {
     TM_COMPONENT(PopupConfirmQuit)
   public:
     Platform::InterfaceObject<DataManager::IDataStorage> dataStorage;
     // The scene's DataManager; found in the loaded scenes when not wired.
     Platform::Ref<DataManager::DataManager> dataManager;
+    // Wired to open the save-failed popup.
+    Platform::EventSlot<> onSaveFailed;
 
     void ClickQuit();
+    // The save of ClickQuit without the quit: true when every store was written.
+    bool SaveBeforeQuit();
+};
+
+// Says that quitting could not save the progress. Retry saves again and quits once that works;
+// quitting anyway is the player's explicit choice; otherwise the game goes on.
+class PopupSaveFailed : public Popup {
+    TM_COMPONENT(PopupSaveFailed)
+  public:
+    Platform::Ref<PopupConfirmQuit> confirmQuit;
+
+    void ClickRetry();
+    void ClickQuitAnyway();
 };
 
 // The settings popup: its controls (sound and music switches, close) are wired at design time.

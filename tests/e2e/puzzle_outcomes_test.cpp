@@ -23,6 +23,7 @@
 #include "platform/app.h"
 #include "platform/object.h"
 #include "platform/standins/local_ads.h"
+#include "puzzle/dollar_fly_up.h"
 #include "puzzle/level_generator.h"
 #include "puzzle/stacking_store_view.h"
 #include "scenes/game_content.h"
@@ -261,19 +262,21 @@ struct ComeBackCase {
     bool freshFolder;  // the data folder is gone when the game starts again
 };
 
+// The player closes the window: the app loop ends and saves on its way out.
+void CloseTheApp(World& world) {
+    HeadlessBackend backend;
+    AppOptions options;
+    options.headless = true;
+    options.fixedDt = 1.0f / 60;
+    backend.ScheduleEvent(3, AppEvent::CloseRequested);
+    App app(world, backend, options);
+    ASSERT_TRUE(backend.Init(options));
+    EXPECT_EQ(app.Run(), 0);
+}
+
 class ComeBackTest : public PuzzleOutcomesTest, public ::testing::WithParamInterface<ComeBackCase> {
   protected:
-    // The player closes the window: the app loop ends and saves on its way out.
-    void CloseTheApp() {
-        HeadlessBackend backend;
-        AppOptions options;
-        options.headless = true;
-        options.fixedDt = 1.0f / 60;
-        backend.ScheduleEvent(3, AppEvent::CloseRequested);
-        App app(world(), backend, options);
-        ASSERT_TRUE(backend.Init(options));
-        EXPECT_EQ(app.Run(), 0);
-    }
+    void CloseTheApp() { ::CloseTheApp(world()); }
 };
 
 TEST_P(ComeBackTest, ClosingMidLevelKeepsTheLevelIndexAndGoldAndRestartsTheLevel) {
@@ -324,6 +327,93 @@ TEST_P(ComeBackTest, ClosingMidLevelKeepsTheLevelIndexAndGoldAndRestartsTheLevel
 INSTANTIATE_TEST_SUITE_P(DataFolder, ComeBackTest,
                          ::testing::Values(ComeBackCase{"Existing", false}, ComeBackCase{"Fresh", true}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Gold a clear or a doubled reward promised is the player's even while its coins still fly:
+// closing the window then must save it, and the game found on the next start has it.
+class CoinsInTheAirTest : public PuzzleOutcomesTest {
+  protected:
+    // Coins flying or yet to be released, and the gold they still owe.
+    int CoinsOwed() {
+        auto* spawner = world().ActiveScene()->FindObjectOfType<GameComponents::DollarFlyUpGenerator>();
+        if (!spawner) return 0;
+        int n = spawner->PendingCoins();
+        for (auto* coin : spawner->gameObject()->GetComponentsInChildren<GameComponents::DollarFlyUp>())
+            n += coin->Flying() ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(CoinsInTheAirTest, ClosingWhileATriplesCoinsFlySavesTheirGold) {
+    ASSERT_TRUE(WaitPlayable());
+    // Picks until a triple clears; its three coins are in the air right after.
+    for (int guard = 0; guard < 20 && CoinsOwed() == 0; ++guard) {
+        ASSERT_TRUE(WaitTrayAtRest());
+        ASSERT_TRUE(TapHelpful());
+    }
+    ASSERT_GT(CoinsOwed(), 0);
+    const double owed = Gold()->Value() + 5.0 * CoinsOwed();
+    ASSERT_LT(Gold()->Value(), owed);
+
+    CloseTheApp(world());
+    Restart();
+    EXPECT_DOUBLE_EQ(Gold()->Value(), owed);
+    EXPECT_EQ(LevelIndex()->Value(), 0);
+}
+
+TEST_F(CoinsInTheAirTest, ClosingHalfASecondAfterTheDoubledRewardSavesAllOfIt) {
+    ASSERT_TRUE(WaitPlayable());
+    ASSERT_TRUE(ClearBoard());
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
+    ui().WaitSeconds(1.5f);  // the last coins land
+    ASSERT_DOUBLE_EQ(Gold()->Value(), 45);
+    ASSERT_TRUE(WaitRewardReady());
+    ASSERT_TRUE(ui().PressButton("DoubleButton"));
+    ui().Wait(2);
+    ASSERT_TRUE(adsService->ShowingRewarded());
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Reward earned"); }, 600));
+    ui().Wait(3);
+    ASSERT_TRUE(ui().PressButton("close"));
+    ASSERT_TRUE(ui().WaitUntil([this] { return CoinsOwed() > 0; }, 60)) << "the doubled coins never flew";
+    ui().WaitSeconds(0.5f);
+    ASSERT_GT(CoinsOwed(), 0) << "all landed: the close would come too late to matter";
+    ASSERT_LT(Gold()->Value(), 90);
+
+    CloseTheApp(world());
+    Restart();
+    EXPECT_DOUBLE_EQ(Gold()->Value(), 90);
+}
+
+// A desktop window may never lose focus in a long session: the end of each level saves too,
+// so a killed process loses one level at most.
+TEST_F(PuzzleOutcomesTest, AKillAfterALevelEndsKeepsItsGoldAndAfterMovingOnItsIndex) {
+    ASSERT_TRUE(WaitPlayable());
+    ASSERT_TRUE(ClearBoard());
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
+    Restart();  // killed: no save on the way out
+    EXPECT_DOUBLE_EQ(Gold()->Value(), 45) << "saved as the result showed";
+    EXPECT_EQ(LevelIndex()->Value(), 0);
+
+    ASSERT_TRUE(WaitPlayable());
+    ASSERT_TRUE(ClearBoard());
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
+    ASSERT_TRUE(ui().PressButton("NextButton"));
+    ui().Wait(2);
+    ASSERT_EQ(LevelIndex()->Value(), 1);
+    Restart();
+    EXPECT_EQ(LevelIndex()->Value(), 1) << "saved as the next level began";
+    EXPECT_DOUBLE_EQ(Gold()->Value(), 90);
+
+    // A lost level saves as its popup shows: the booster use spent in it stays spent.
+    StartAtLevel(kLoopLevel);
+    auto* shuffles = Asset<DataManager::SavedDataIntObject>(Names::kBoosterShuffle);
+    const int before = shuffles->Value();
+    ASSERT_TRUE(ui().PressButton("booster_shuffle"));
+    ui().Wait(2);
+    ASSERT_EQ(shuffles->Value(), before - 1);
+    FailLevel();
+    Restart();
+    EXPECT_EQ(Asset<DataManager::SavedDataIntObject>(Names::kBoosterShuffle)->Value(), before - 1);
+}
 
 // --- boosters ------------------------------------------------------------------------------
 

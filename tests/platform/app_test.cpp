@@ -1,10 +1,12 @@
 #include "platform/app.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/files.h"
 #include "platform/input.h"
@@ -315,10 +317,12 @@ TEST(AppOptionsTest, ApplyingSetsTheSeedAndTheDataFolder) {
 }  // namespace
 
 namespace {
-// Ctrl-C or a shutdown's terminate signal must not lose the game: it closes like the window's
-// close button, with the save first.
-TEST_F(AppTest, InterruptAndTerminateSignalsCloseWithTheSave) {
-    for (int sig : {SIGINT, SIGTERM}) {
+// Ctrl-C, a shutdown's terminate signal or the terminal closing must not lose the game: each
+// closes like the window's close button, with the save first.
+TEST_F(AppTest, InterruptTerminateAndHangUpSignalsCloseWithTheSave) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        // A test run started in the background may inherit an ignored interrupt.
+        std::signal(sig, SIG_DFL);
         journal.clear();
         probe->frames = 0;
         backend.Reset();
@@ -331,5 +335,110 @@ TEST_F(AppTest, InterruptAndTerminateSignalsCloseWithTheSave) {
         EXPECT_EQ(Story(), "update x3, pause") << sig;
     }
     EXPECT_EQ(std::signal(SIGTERM, SIG_DFL), SIG_DFL) << "the previous handler is back after the run";
+    EXPECT_EQ(std::signal(SIGHUP, SIG_DFL), SIG_DFL);
+}
+
+// Started under nohup: the hang-up is ignored and must stay so, not end the game.
+TEST_F(AppTest, ASignalTheProcessIgnoresStaysIgnored) {
+    std::signal(SIGHUP, SIG_IGN);
+    backend.onPoll = [](int frame) {
+        if (frame == 3) std::raise(SIGHUP);
+    };
+    AppOptions o;
+    o.frames = 10;
+    EXPECT_EQ(Run(o), 0);
+    EXPECT_EQ(Story(), "update x10, pause");
+    EXPECT_EQ(std::signal(SIGHUP, SIG_DFL), SIG_IGN);
+}
+
+// The close guard lets the game keep a window open whose save failed; signals and Quit() never
+// ask it.
+TEST_F(AppTest, CloseGuardCanKeepTheWindowOpenButNotStopASignal) {
+    int asked = 0;
+    bool allow = false;
+    Application::SetCloseGuard([&] {
+        ++asked;
+        return allow;
+    });
+    backend.ScheduleEvent(3, AppEvent::CloseRequested);
+    backend.ScheduleEvent(6, AppEvent::CloseRequested);
+    backend.onPoll = [&allow](int frame) {
+        if (frame == 6) allow = true;
+    };
+    AppOptions o;
+    o.frames = 50;
+    Run(o);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Story(), "update x3, pause, resume, update x3, pause") << "saved at each request";
+
+    journal.clear();
+    probe->frames = 0;
+    backend.Reset();
+    allow = false;
+    asked = 0;
+    backend.onPoll = [](int frame) {
+        if (frame == 2) std::raise(SIGTERM);
+    };
+    Run(o);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Story(), "update x2, pause");
+
+    journal.clear();
+    probe->frames = 0;
+    backend.Reset();
+    probe->quitAtFrame = 4;
+    Run(o);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Story(), "update x4, pause");
+}
+
+// A data folder the game cannot write to must be refused before the game runs, not found out
+// at the first save.
+TEST(DataFolderTest, OnlyAFolderThatTakesAFileIsAccepted) {
+    namespace fs = std::filesystem;
+    const std::string before = Files::PersistentDataPath();
+    const fs::path base = fs::temp_directory_path() / ("tm_data_folder_" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base);
+    { std::ofstream(base / "a_file") << "x"; }
+    struct Case {
+        const char* name;
+        fs::path dir;
+        bool ok;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"existing folder", base, true, ""},
+        {"missing folders are made", base / "new" / "deeper", true, ""},
+        {"a regular file", base / "a_file", false, "is not a folder"},
+        {"below a regular file", base / "a_file" / "sub", false, "cannot create"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Files::SetPersistentDataPath(c.dir.string());
+        std::string error;
+        EXPECT_EQ(Files::PrepareDataFolder(error), c.ok) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        if (c.ok) {
+            EXPECT_TRUE(fs::is_directory(c.dir));
+            EXPECT_EQ(std::distance(fs::directory_iterator(c.dir), fs::directory_iterator()),
+                      c.dir == base ? 1 : 0)
+                << "the write probe is gone";
+        } else {
+            EXPECT_NE(error.find(c.dir.string()), std::string::npos) << "names the folder";
+        }
+    }
+    // Root writes through permission bits, so a read-only folder only shows as one to others.
+    if (::geteuid() != 0) {
+        fs::create_directories(base / "read_only");
+        fs::permissions(base / "read_only", fs::perms::owner_read | fs::perms::owner_exec);
+        Files::SetPersistentDataPath((base / "read_only").string());
+        std::string error;
+        EXPECT_FALSE(Files::PrepareDataFolder(error));
+        EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+        fs::permissions(base / "read_only", fs::perms::owner_all);
+    }
+    Files::SetPersistentDataPath(before);
+    fs::remove_all(base);
 }
 }  // namespace

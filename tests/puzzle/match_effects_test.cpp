@@ -168,6 +168,40 @@ TEST_F(CoinTest, EveryCoinPaysOnceEvenWhenItsFlightIsCutShort) {
     }
 }
 
+// The save hook: whatever the coins still owe is paid at once, and the coins fly on for the
+// eye without paying twice.
+TEST_F(CoinTest, SettlingPaysEveryOwedCoinOnceAndTheCoinsStillFly) {
+    spawner->Generate({0.5f, 0.5f}, 6, 0.05f, nullptr, Pay());
+    Frames(7);
+    ASSERT_GT(spawner->PendingCoins(), 0);
+    ASSERT_GT(ActiveCoins(), 0);
+    spawner->SettleAll();
+    EXPECT_EQ(paid, 6);
+    EXPECT_EQ(ActiveCoins(), 0) << "nothing owed any more";
+    int shown = 0;
+    for (auto* c : spawner->gameObject()->GetComponentsInChildren<DollarFlyUp>())
+        shown += c != spawner->template_.Get();
+    EXPECT_GT(shown, 0) << "the coins still show";
+    spawner->SettleAll();
+    Frames(120);
+    EXPECT_EQ(paid, 6);
+    EXPECT_EQ(spawner->gameObject()->GetComponentsInChildren<DollarFlyUp>(true).size(), 7u)
+        << "the unreleased coins were still shown";
+}
+
+TEST_F(CoinTest, SettlingATriplesCoinsPaysTheGoldAndTheLevelsGold) {
+    Play(Template(Row(3)));
+    for (int i = 0; i < 3; ++i) Press(i);
+    ASSERT_TRUE(RunUntil([this] { return tray->Stack().empty(); }));
+    ASSERT_EQ(ActiveCoins(), 3);
+    spawner->SettleAll();
+    EXPECT_DOUBLE_EQ(gold->Money(), 15);
+    EXPECT_DOUBLE_EQ(goldInLevel->Money(), 15);
+    ASSERT_TRUE(RunUntil(
+        [this] { return spawner->gameObject()->GetComponentsInChildren<DollarFlyUp>().size() <= 1; }));
+    EXPECT_DOUBLE_EQ(gold->Money(), 15);
+}
+
 TEST_F(CoinTest, ClearedTriplePaysFifteenAsTheCoinsLand) {
     Play(Template(Row(3)));
     for (int i = 0; i < 3; ++i) Press(i);

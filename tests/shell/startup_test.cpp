@@ -215,15 +215,64 @@ TEST_F(QuitTest, QuittingSavesLikeThePauseAndEveryStoreOnce) {
     EXPECT_EQ(stores[0]->saves, 3);
 }
 
-TEST_F(QuitTest, AStoreThatCannotBeWrittenDoesNotCostTheOthersOrTheQuit) {
+// A failed save must not end the game as if all were well: every store is still tried, the
+// confirmation closes and the save-failed popup takes over; only the player's choice quits.
+TEST_F(QuitTest, AStoreThatCannotBeWrittenCostsNoOtherStoreAndDoesNotQuit) {
     stores[0]->fail = true;
     stores[2]->fail = true;
     quit->dataStorage = stores[2];
+    int failures = 0;
+    quit->onSaveFailed.AddListener([&failures] { ++failures; });
+    quit->Open();
     quit->ClickQuit();
     EXPECT_EQ(journal, (std::vector<std::string>{"before save", "GameData", "Settings", "Extra"}));
     EXPECT_EQ(stores[1]->saves, 1);
     EXPECT_EQ(logs.Count("Save failed: disk full"), 2);
+    EXPECT_FALSE(world.QuitRequested());
+    EXPECT_FALSE(quit->Showing());
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(manager->LastSaveFailed());
+}
+
+TEST_F(QuitTest, SaveFailedPopupRetriesUntilTheSaveWorksOrQuitsOnlyWhenTold) {
+    GameObject* f = access->PopupManager()->gameObject()->CreateChild("PopupSaveFailed");
+    auto* failed = f->AddComponent<Ui::PopupSaveFailed>();
+    failed->confirmQuit = quit;
+    quit->onSaveFailed.AddListener([failed] { failed->Open(); });
+    stores[0]->fail = true;
+
+    quit->ClickQuit();
+    ASSERT_TRUE(failed->Showing());
+    Frames(30);  // not answering: the game goes on
+    EXPECT_FALSE(world.QuitRequested());
+
+    failed->ClickRetry();  // still failing: asked again
+    EXPECT_TRUE(failed->Showing());
+    EXPECT_FALSE(world.QuitRequested());
+    EXPECT_EQ(logs.Count("Save failed: disk full"), 2);
+
+    failed->Close();  // keep playing
+    EXPECT_FALSE(world.QuitRequested());
+
+    stores[0]->fail = false;  // space freed
+    failed->Open();
+    failed->ClickRetry();
+    EXPECT_FALSE(failed->Showing());
     EXPECT_TRUE(world.QuitRequested());
+    EXPECT_FALSE(manager->LastSaveFailed());
+}
+
+TEST_F(QuitTest, QuitAnywayQuitsWithoutTryingAgain) {
+    GameObject* f = access->PopupManager()->gameObject()->CreateChild("PopupSaveFailed");
+    auto* failed = f->AddComponent<Ui::PopupSaveFailed>();
+    failed->confirmQuit = quit;
+    stores[0]->fail = true;
+    quit->ClickQuit();
+    const int saves = stores[1]->saves;
+    failed->Open();
+    failed->ClickQuitAnyway();
+    EXPECT_TRUE(world.QuitRequested());
+    EXPECT_EQ(stores[1]->saves, saves);
 }
 
 }  // namespace
