@@ -16,6 +16,7 @@
 #include "puzzle/level_builder.h"
 #include "puzzle/level_template.h"
 #include "puzzle/level_tutorial.h"
+#include "puzzle/stacking_store_view.h"
 #include "scenes/game_content.h"
 #include "scenes/icon_table.h"
 #include "services/service_assets.h"
@@ -80,6 +81,17 @@ void WireInteractable(Platform::EventSlot<bool>& slot, Platform::Button* button)
     slot.AddListener(std::function<void(bool)>([ref](bool on) {
         if (ref) ref->interactable = on;
     }));
+}
+
+// The chime of a cleared triple, played by the long-lived sound manager.
+void WireClearingSound(GameComponents::LevelView& level) {
+    auto* tray = level.gameObject()->GetComponentInChildren<GameComponents::StackingStoreView>(true);
+    auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
+    if (!tray || !sounds) return;
+    const Platform::AudioClip clip = Platform::AudioClip::Named(Platform::Art::kSoundClear);
+    tray->eventPlaySoundDestroy.AddListener(
+        sounds, std::function<void(SoundManager::SoundManagerEvent&)>(
+                    [clip](SoundManager::SoundManagerEvent& s) { s.PlayEffect(clip); }));
 }
 
 // The teaching guide inside the first level: a hand over the group to pick.
@@ -249,6 +261,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
             WireInteractable(level->methodInteractableButtonShuffle, game.shuffle.button);
             WireInteractable(level->methodInteractableButtonUndo, game.undo.button);
             WireInteractable(level->methodInteractableButtonAutoPick, game.autoPick.button);
+            WireClearingSound(*level);
             return level;
         };
         for (const auto& t : templates->sequence.levelUp) generator->boardsLevelUp.emplace_back(build(t));

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,12 +97,54 @@ class Event {
     SubscriptionId _nextId = 0;
 };
 
+// Every event slot alive, by address, with a way to ask whether anything is wired to it. The game
+// never reads it: tests walk the assembled scenes with it to find slots that nothing was wired to.
+class EventSlotRegistry {
+  public:
+    using IsWired = bool (*)(const void* slot);
+    // Calls f(slot, wired) for every live slot, in no particular order.
+    template <typename F>
+    static void ForEach(F&& f) {
+        std::lock_guard lock(Mutex());
+        for (const auto& [slot, isWired] : Slots()) f(slot, isWired(slot));
+    }
+
+  private:
+    template <typename...>
+    friend class EventSlot;
+    static void Add(const void* slot, IsWired isWired) {
+        std::lock_guard lock(Mutex());
+        Slots()[slot] = isWired;
+    }
+    static void Remove(const void* slot) {
+        std::lock_guard lock(Mutex());
+        Slots().erase(slot);
+    }
+    // Never freed: slots in static objects may go after the registry would have.
+    static std::unordered_map<const void*, IsWired>& Slots() {
+        static auto* slots = new std::unordered_map<const void*, IsWired>();
+        return *slots;
+    }
+    static std::mutex& Mutex() {
+        static auto* mutex = new std::mutex();
+        return *mutex;
+    }
+};
+
 // A list of handlers wired at design time (by scene assembly code) to target objects.
 // Each entry names its target by reference, so copying a template remaps the targets to
 // the copies, and a destroyed target is skipped.
 template <typename... Args>
 class EventSlot {
   public:
+    EventSlot() { Register(); }
+    EventSlot(const EventSlot& other) : _entries(other._entries) { Register(); }
+    EventSlot& operator=(const EventSlot& other) {
+        _entries = other._entries;
+        return *this;
+    }
+    ~EventSlot() { EventSlotRegistry::Remove(this); }
+
     // Wire a member function of a target object.
     template <typename T, typename... MArgs>
     void AddListener(T* target, void (T::*method)(MArgs...)) {
@@ -131,6 +175,11 @@ class EventSlot {
     void Clear() { _entries.clear(); }
 
   private:
+    void Register() {
+        EventSlotRegistry::Add(
+            this, [](const void* slot) { return !static_cast<const EventSlot*>(slot)->Empty(); });
+    }
+
     struct Entry {
         Ref<Object> target;
         std::function<void(Object*, Args...)> call;

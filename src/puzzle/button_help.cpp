@@ -2,10 +2,19 @@
 
 #include "platform/log.h"
 #include "platform/ref.h"
+#include "platform/ui.h"
 
 namespace GameComponents {
 
 void ButtonHelp::OnClick() {
+    // The level turns its booster buttons off when the booster cannot act (a lost level, a
+    // cleared board); a press that reaches us anyway must neither spend a use nor show an
+    // advertisement.
+    if (const Platform::Selectable* target = gameObject()->GetComponent<Platform::Selectable>();
+        target && !target->IsInteractable()) {
+        Platform::Log::Info("Booster Not Interactable!");
+        return;
+    }
     DataManager::INumberStore* store = numberStore.Value();
     if (!store) return;
     if (store->Value() > 0) {

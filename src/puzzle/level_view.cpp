@@ -120,7 +120,10 @@ void LevelView::TransferCellToStack(ICellView* cellView) {
     auto& active = board->ActiveCells();
     std::erase_if(active, [cellView](const auto& r) { return r.Get() == cellView; });
     board->UpdateCellStatus();
-    if (active.empty()) OnBoardCleared.Invoke();
+    if (active.empty()) {
+        _boardCleared = true;
+        OnBoardCleared.Invoke();
+    }
     cellView->ClearListener();
     OnBoardChanged();
 }
@@ -136,6 +139,10 @@ void LevelView::OnFullStack() {
 }
 
 void LevelView::Undo() {
+    if (_boardCleared) {
+        Platform::Log::Info("Board Cleared! Cannot Undo!");
+        return;
+    }
     if (_addedToStackHistory.empty()) {
         Platform::Log::Info("History Is Blank! Cannot Undo!");
         return;
@@ -265,6 +272,8 @@ void LevelView::AutoPick() {
 }
 
 void LevelView::ReviveBoard() {
+    // Undo refuses on a cleared board, so the history would never empty.
+    if (_boardCleared) return;
     while (!_addedToStackHistory.empty()) Undo();
     Shuffle();
 }

@@ -99,15 +99,19 @@ class LevelView : public Platform::Component, public ILevelView {
     void Shuffle();
     void Undo();
     void AutoPick();
-    bool CanShuffle() const { return true; }
-    bool CanUndo() const { return !_addedToStackHistory.empty(); }
-    bool CanAutoPick() { return GetGroupCellCanPick().has_value(); }
+    // On a cleared board no booster acts: its last tiles may still slide into the tray, and an
+    // undo would put one back on a board already reported cleared.
+    bool CanShuffle() const { return !_boardCleared; }
+    bool CanUndo() const { return !_boardCleared && !_addedToStackHistory.empty(); }
+    bool CanAutoPick() { return !_boardCleared && GetGroupCellCanPick().has_value(); }
 
     // A pick: refused (logged) when the tile is covered or the tray is full.
     void TransferCellToStack(ICellView* cellView);
     void OnCellClick(ICellView* cellView) { TransferCellToStack(cellView); }
 
     bool Initialized() const { return _initialized; }
+    // The last tile has left the board (OnBoardCleared was raised).
+    bool BoardCleared() const { return _boardCleared; }
     // The fade-in has ended and the tiles listen to presses.
     bool Playable() const { return _playable; }
     // Tiles still on their way back to the board after an undo.
@@ -130,6 +134,7 @@ class LevelView : public Platform::Component, public ILevelView {
     Platform::Ref<IBoardView> _boardView;
     bool _initialized = false;
     bool _playable = false;
+    bool _boardCleared = false;
     std::vector<std::pair<Platform::Ref<ICellView>, Platform::Vector3>> _addedToStackHistory;
     struct Returning {
         Platform::Ref<ICellView> cell;

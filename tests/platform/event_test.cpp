@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,49 @@ TEST_F(EventOwnerTest, SubscriptionOfADestroyedObjectIsDropped) {
     Frames(1);
     ev.Invoke();  // would touch freed memory if the subscription had survived
     EXPECT_FALSE(ev.HasSubscribers());
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the registry knows the slot, and what it says about its wiring.
+std::optional<bool> Registered(const void* slot) {
+    std::optional<bool> found;
+    EventSlotRegistry::ForEach([&](const void* s, bool wired) {
+        if (s == slot) found = wired;
+    });
+    return found;
+}
+std::size_t LiveSlots() {
+    std::size_t n = 0;
+    EventSlotRegistry::ForEach([&](const void*, bool) { ++n; });
+    return n;
+}
+
+TEST(EventSlotRegistryTest, KnowsEveryLiveSlotAndWhetherItIsWired) {
+    const std::size_t before = LiveSlots();
+    {
+        EventSlot<int> slot;
+        EXPECT_EQ(Registered(&slot), false);
+        slot.AddListener(std::function<void(int)>([](int) {}));
+        EXPECT_EQ(Registered(&slot), true);
+
+        // A copy (as a template's copy gets) is a slot of its own, wired like its original.
+        auto copy = std::make_unique<EventSlot<int>>(slot);
+        EXPECT_EQ(Registered(copy.get()), true);
+        EXPECT_EQ(LiveSlots(), before + 2);
+        copy.reset();
+        EXPECT_EQ(LiveSlots(), before + 1);
+
+        EventSlot<int> assigned;
+        assigned = slot;
+        EXPECT_EQ(Registered(&assigned), true);
+        slot.Clear();
+        EXPECT_EQ(Registered(&slot), false);
+        EXPECT_EQ(Registered(&assigned), true);
+    }
+    EXPECT_EQ(LiveSlots(), before);
 }
 
 }  // namespace

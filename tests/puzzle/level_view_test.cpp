@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "platform/audio.h"
 #include "platform/random.h"
@@ -289,11 +290,52 @@ TEST_F(LevelViewTest, ShuffleOnAnEmptyBoardOnlyRefreshesTheButtons) {
     for (int i = 0; i < 3; ++i) Press(i);
     int refreshed = 0;
     level->methodInteractableButtonShuffle.AddListener(std::function<void(bool)>([&](bool on) {
-        EXPECT_TRUE(on);
+        EXPECT_FALSE(on) << "the board is cleared";
         ++refreshed;
     }));
     level->Shuffle();
     EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(tray->Stack().size(), 3u);
+}
+
+// The board is reported cleared at the last pick, while its last tiles still slide into the
+// tray: from then on no booster may act, or an undo would put a tile back on a cleared board
+// and lose the gold of its triple.
+TEST_F(LevelViewTest, NoBoosterActsOnceTheBoardIsCleared) {
+    Play(Template(Row(6)));
+    SetIcons({0, 0, 0, 1, 1, 1});
+    std::map<std::string, bool> buttons;
+    auto watch = [&](Platform::EventSlot<bool>& slot, const char* name) {
+        slot.AddListener(std::function<void(bool)>([&buttons, name](bool on) { buttons[name] = on; }));
+    };
+    watch(level->methodInteractableButtonShuffle, "shuffle");
+    watch(level->methodInteractableButtonUndo, "undo");
+    watch(level->methodInteractableButtonAutoPick, "autoPick");
+    int cleared = 0;
+    level->OnBoardCleared.Subscribe([&] { ++cleared; });
+    for (int i = 0; i < 5; ++i) Press(i);
+    ASSERT_TRUE(buttons["undo"]);
+    Press(5);
+    ASSERT_EQ(cleared, 1);
+    ASSERT_FALSE(tray->AtRest());
+    const std::map<std::string, bool> off{{"shuffle", false}, {"undo", false}, {"autoPick", false}};
+    EXPECT_EQ(buttons, off);
+    EXPECT_FALSE(level->CanUndo());
+
+    // Pressed anyway, in the frames before the last triples clear.
+    level->Undo();
+    EXPECT_TRUE(logs.Contains("Board Cleared! Cannot Undo!"));
+    level->AutoPick();
+    level->Shuffle();
+    level->ReviveBoard();
+    EXPECT_TRUE(board->ActiveCells().empty());
+    EXPECT_EQ(tray->Stack().size(), 6u);
+    EXPECT_EQ(level->ReturningCells(), 0);
+
+    ASSERT_TRUE(RunUntil([this] { return tray->Stack().empty(); }));
+    EXPECT_EQ(buttons, off) << "a cleared triple turned a booster back on";
+    EXPECT_EQ(cleared, 1);
+    EXPECT_DOUBLE_EQ(goldInLevel->Money(), 30);
 }
 
 TEST_F(LevelViewTest, AutoPickTakesAGroupThatFits) {

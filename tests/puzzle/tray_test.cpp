@@ -82,6 +82,41 @@ TEST_F(TrayTest, TripleClearsInTheFrameItsThirdTileComesToRest) {
     EXPECT_EQ(tray->Stack()[0]->Transform()->LocalPosition().x, -3);
 }
 
+// Two of A rest, a B rests to their right, and the third A comes from far away: B makes room for
+// it and comes to rest long before it arrives. Neither B's arrival nor a clearing asked for in
+// between may clear the A that is still on its way.
+TEST_F(TrayTest, ATripleWaitsForItsLastTileToStopSliding) {
+    std::vector<Puzzle::TemplateTile> tiles = Row(5);
+    tiles.push_back(PuzzleTesting::Tile(60, 0));
+    Play(Template(tiles));
+    SetIcons({0, 0, 1, 1, 1, 0});
+    tray->OnTripleDestroyed.Subscribe([this] { ++triples; });
+    Press(0);
+    Press(1);
+    Press(2);
+    ASSERT_TRUE(SettleTray());
+    Press(5);
+    ASSERT_EQ(TrayIcons(), (std::vector<int>{0, 0, 0, 1}));
+    const float restX = tray->SlotTarget(2);
+    Platform::Vector3 atClear{};
+    tray->OnTripleDestroyed.Subscribe([&] { atClear = Cell(5)->gameObject()->LocalPosition(); });
+
+    Frames(1);
+    ASSERT_TRUE(std::any_of(tray->MovingCells().begin(), tray->MovingCells().end(),
+                            [&](const auto& r) { return r.Get() == Cell(5); }));
+    tray->TryDestroyStack();
+    EXPECT_EQ(triples, 0) << "cleared while the third tile slides";
+    ASSERT_TRUE(
+        RunUntil([&] { return tray->SlotTarget(3) == Cell(2)->gameObject()->LocalPosition().x; }, 30));
+    EXPECT_EQ(triples, 0) << "the tile that made room came to rest and cleared the sliding triple";
+    EXPECT_TRUE(Cell(5)->gameObject()->ActiveSelf());
+
+    ASSERT_TRUE(RunUntil([this] { return triples == 1; }));
+    EXPECT_FLOAT_EQ(atClear.x, restX) << "the triple cleared before its last tile reached its slot";
+    EXPECT_FLOAT_EQ(atClear.y, 0);
+    EXPECT_EQ(TrayIcons(), std::vector<int>{1});
+}
+
 TEST_F(TrayTest, LeftmostIconClearsFirstAndAFourthTileStays) {
     Level({0, 1, 2, 3, 4, 5, 6});
     for (int i = 0; i < 7; ++i) Press(i);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "persistence/number_store.h"
+#include "platform/ui.h"
 #include "puzzle/button_help.h"
 #include "puzzle/layout.h"
 #include "puzzle/level_tutorial.h"
@@ -150,6 +151,24 @@ TEST_F(ButtonHelpTest, AFailedAdvertisementAppliesNothing) {
     button->OnClick();
     EXPECT_EQ(applied, 0);
     EXPECT_EQ(notReady, 2);
+}
+
+TEST_F(ButtonHelpTest, AButtonTurnedOffSpendsNothing) {
+    auto* control = button->gameObject()->AddComponent<Platform::Button>();
+    control->interactable = false;
+    for (int usesLeft : {2, 0}) {
+        uses->SetValue(usesLeft);
+        button->OnClick();
+        EXPECT_EQ(uses->Value(), usesLeft);
+        EXPECT_EQ(applied, 0);
+        EXPECT_EQ(ads->shows, 0);
+        EXPECT_EQ(notReady, 0);
+    }
+    control->interactable = true;
+    uses->SetValue(2);
+    button->OnClick();
+    EXPECT_EQ(uses->Value(), 1);
+    EXPECT_EQ(applied, 1);
 }
 
 TEST_F(ButtonHelpTest, BannerPlaceholderFollowsTheBannerUntilOneHasLoaded) {
