@@ -171,7 +171,9 @@ AudioClip AudioClip::Named(const std::string& name) {
 int NullAudioBackend::PlayVoice(const AudioClip& clip, float volume, float pitch, bool loop) {
     if (clip.Empty()) return 0;
     const int id = _next++;
+    if (_history.size() == kHistoryLimit) _history.pop_front();
     _history.push_back({clip.name, volume, pitch, loop, id});
+    ++_playedCounts[clip.name];
     const float p = std::max(pitch, 0.01f);
     _voices.push_back({id, clip.length / p, loop, volume, pitch});
     return id;
@@ -211,8 +213,13 @@ int NullAudioBackend::PlayingCount() const {
 }
 
 int NullAudioBackend::CountPlayed(const std::string& clip) const {
-    return static_cast<int>(
-        std::count_if(_history.begin(), _history.end(), [&](const Played& p) { return p.clip == clip; }));
+    const auto it = _playedCounts.find(clip);
+    return it == _playedCounts.end() ? 0 : it->second;
+}
+
+void NullAudioBackend::ClearHistory() {
+    _history.clear();
+    _playedCounts.clear();
 }
 
 void NullAudioBackend::Update(float dt) {

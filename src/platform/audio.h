@@ -3,6 +3,8 @@
 // backend that makes them audible. The SDL layer installs a mixer backend; headless runs and
 // tests keep the null backend, which only remembers what was asked of it.
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +47,8 @@ class IAudioBackend {
 };
 
 // Headless backend: voices "play" for the clip's length divided by the pitch (forever when
-// looping) as frames pass, and every request is recorded for tests.
+// looping) as frames pass. The latest requests are kept for tests; a long headless run keeps
+// only the last kHistoryLimit of them, so it does not grow with every sound it plays.
 class NullAudioBackend final : public IAudioBackend {
   public:
     struct Played {
@@ -55,19 +58,23 @@ class NullAudioBackend final : public IAudioBackend {
         bool loop;
         int voice;
     };
+    static constexpr std::size_t kHistoryLimit = 256;
     int PlayVoice(const AudioClip& clip, float volume, float pitch, bool loop) override;
     void StopVoice(int voice) override;
     void SetVoice(int voice, float volume, float pitch) override;
     bool VoicePlaying(int voice) const override;
     void Update(float dt) override;
 
-    const std::vector<Played>& History() const { return _history; }
+    // The last requests, oldest first (at most kHistoryLimit).
+    const std::deque<Played>& History() const { return _history; }
+    // Every request of this clip since the start or the last ClearHistory, not only those
+    // still in History.
     int CountPlayed(const std::string& clip) const;
     // Current volume and pitch of a playing voice (after SetVoice), or of its start.
     float VoiceVolume(int voice) const;
     float VoicePitch(int voice) const;
     int PlayingCount() const;
-    void ClearHistory() { _history.clear(); }
+    void ClearHistory();
 
   private:
     struct Voice {
@@ -79,7 +86,8 @@ class NullAudioBackend final : public IAudioBackend {
     };
     const Voice* FindVoice(int voice) const;
     std::vector<Voice> _voices;
-    std::vector<Played> _history;
+    std::deque<Played> _history;
+    std::map<std::string, int> _playedCounts;  // one entry per clip name, however long the run
     int _next = 1;
 };
 

@@ -164,6 +164,31 @@ TEST_F(AudioTest, EmptyClipPlaysNothing) {
     EXPECT_FALSE(s->IsPlaying());
 }
 
+TEST(NullAudio, KeepsOnlyTheLatestRequestsButCountsThemAll) {
+    // A long headless run plays thousands of sounds; the record of them must not grow with it.
+    NullAudioBackend null;
+    constexpr int kPlays = 5000;
+    for (int i = 0; i < kPlays; ++i) {
+        const int voice = null.PlayVoice(AudioClip{i % 2 ? "odd" : "even", 0.01f}, 1, 1 + i * 0.001f, false);
+        ASSERT_GT(voice, 0);
+        null.Update(1.0f / 60);  // each ends at once
+    }
+    ASSERT_LT(null.History().size(), static_cast<std::size_t>(kPlays));
+    EXPECT_EQ(null.History().size(), NullAudioBackend::kHistoryLimit);
+    EXPECT_EQ(null.PlayingCount(), 0);
+    // Oldest first, and the newest is the last one asked for.
+    EXPECT_FLOAT_EQ(null.History().back().pitch, 1 + (kPlays - 1) * 0.001f);
+    EXPECT_LT(null.History().front().voice, null.History().back().voice);
+    EXPECT_EQ(null.CountPlayed("odd"), kPlays / 2) << "counts reach past the kept record";
+    EXPECT_EQ(null.CountPlayed("even"), kPlays / 2);
+    EXPECT_EQ(null.CountPlayed("never"), 0);
+    null.ClearHistory();
+    EXPECT_TRUE(null.History().empty());
+    EXPECT_EQ(null.CountPlayed("odd"), 0);
+    null.PlayVoice(AudioClip{"odd", 1}, 1, 1, false);
+    EXPECT_EQ(null.CountPlayed("odd"), 1);
+}
+
 TEST(AudioClips, SoundsMadeInCodeMatchTheirLengthsAndAreAudible) {
     for (const char* name : Art::kAllSounds) {
         const AudioClip clip = AudioClip::Named(name);
