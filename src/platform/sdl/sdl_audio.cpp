@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifdef TM_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -157,9 +160,23 @@ class SdlAudioBackend final : public IAudioBackend {
     int _next = 1;
 };
 
+#ifdef TM_HAVE_ALSA
+// ALSA writes its own lines straight to the terminal while SDL looks for a device (eight of
+// them on a machine without a sound card) and on later hiccups; SDL's error text already says
+// why there is no sound, in our one log line.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void SilenceSoundLibraries() {
+#ifdef TM_HAVE_ALSA
+    snd_lib_error_set_handler(&QuietAlsa);
+#endif
+}
+
 }  // namespace
 
 std::shared_ptr<IAudioBackend> OpenSdlAudio() {
+    SilenceSoundLibraries();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning("No sound: {0}", SDL_GetError());
         return nullptr;
