@@ -12,6 +12,7 @@
 #include "platform/world.h"
 #include "puzzle/autoplay.h"
 #include "scenes/game_content.h"
+#include "shell/art_names.h"
 #ifdef TM_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -39,7 +40,11 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Platform::IPlatformBackend> backend;
 #ifdef TM_HAVE_SDL
-    if (!options->headless) backend = std::make_unique<Platform::SdlBackend>();
+    if (!options->headless) {
+        Platform::SdlBackendOptions window;
+        window.icon = Art::kTile;  // a tile, drawn like the ones on the board
+        backend = std::make_unique<Platform::SdlBackend>(window);
+    }
 #endif
     if (!backend) {
         if (!options->headless) Platform::Log::Warning("Built without a display; running headless");

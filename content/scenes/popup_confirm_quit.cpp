@@ -1,9 +1,9 @@
 // The quit confirmation: quitting saves every store first; staying just closes it.
 #include "persistence/data_storage.h"
-#include "platform/art_names.h"
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
 #include "scenes/ui_builders.h"
+#include "shell/art_names.h"
 #include "shell/startup.h"
 
 namespace Content {
@@ -21,11 +21,11 @@ Ui::Popup* BuildPopupConfirmQuit(Platform::GameObject* popupRoot) {
               static_cast<int>(ui.Number("message_font", 36)));
 
     const int buttonFont = static_cast<int>(ui.Number("button_font", 34));
-    Platform::Button* quit = MakeButton(panel, "QuitButton", ui.Rect("quit_button"), "quit_confirm",
-                                        Platform::Art::kButtonRed, buttonFont);
+    Platform::Button* quit =
+        MakeButton(panel, "QuitButton", ui.Rect("quit_button"), "quit_confirm", Art::kButtonRed, buttonFont);
     quit->onClick.AddListener(popup, &Ui::PopupConfirmQuit::ClickQuit);
     Platform::Button* stay = MakeButton(panel, "CancelButton", ui.Rect("cancel_button"), "quit_cancel",
-                                        Platform::Art::kButtonGreen, buttonFont);
+                                        Art::kButtonGreen, buttonFont);
     stay->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
     return popup;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Sound as game code sees it: clips by name, AudioSource components that play them, and the
-// backend that makes them audible. The SDL layer installs a mixer backend; headless runs and
-// tests keep the null backend, which only remembers what was asked of it.
+// Sound as game code sees it: clips by name, the provider that makes them, AudioSource
+// components that play them, and the backend that makes them audible. The SDL layer installs a
+// mixer backend; headless runs and tests keep the null backend, which only remembers what was
+// asked of it.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -13,24 +14,33 @@
 
 namespace Platform {
 
-// A sound by name (see art_names.h). The length is known for the sounds made in code, so game
-// code that times itself to a clip (a pitch glide over part of it) behaves the same headless.
+// A sound by name. The length comes from the sound provider, so game code that times itself
+// to a clip (a pitch glide over part of it) behaves the same headless.
 struct AudioClip {
     std::string name;
     float length = 0;  // seconds at pitch 1
 
-    // The clip of that name with its length; an unknown name gives length 0 and logs once.
+    // The clip of that name with its length; a name the provider does not know (or no
+    // provider) gives length 0 and logs once.
     static AudioClip Named(const std::string& name);
     bool Empty() const { return name.empty(); }
     bool operator==(const AudioClip& o) const { return name == o.name; }
     bool operator<(const AudioClip& o) const { return name < o.name; }
 };
 
-// Mono 16-bit samples of the sounds made in code, at the given rate. Deterministic: the same
-// name and rate give the same samples. Empty for an unknown name.
-std::vector<std::int16_t> SynthesizeClip(const std::string& name, int sampleRate);
-// Lengths of the sounds made in code, without making them.
-float SynthesizedClipLength(const std::string& name);
+// Where the sounds come from: the game installs one at start, and the mixer backend asks it
+// for the samples of each clip it plays.
+class ISoundProvider {
+  public:
+    virtual ~ISoundProvider() = default;
+    // Every clip it can make (a backend may make them all before the first one plays).
+    virtual std::vector<std::string> Names() const = 0;
+    // Seconds at pitch 1; 0 for an unknown name.
+    virtual float Length(const std::string& name) const = 0;
+    // Mono 16-bit samples at the given rate; the same name and rate give the same samples.
+    // Empty for an unknown name.
+    virtual std::vector<std::int16_t> Samples(const std::string& name, int sampleRate) const = 0;
+};
 
 // What actually makes a sound. Voices are numbered by the backend; 0 means "nothing plays"
 // (no sound card, unknown clip).
@@ -98,6 +108,9 @@ class Audio {
     static void SetBackend(std::shared_ptr<IAudioBackend> backend);
     // The null backend when it is the one in use, for tests; else null.
     static NullAudioBackend* Null();
+    // The sounds clips are made of; none (every clip unknown) until one is set.
+    static void SetSoundProvider(std::shared_ptr<const ISoundProvider> provider);
+    static const ISoundProvider* Sounds();
     // Pushes changed volumes and pitches of playing sources to the backend and lets it advance;
     // the app runs it once a frame (tests may call it to let sounds end).
     static void Update(float dt);

@@ -11,9 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/art_names.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_audio.h"
+#include "shell/art_names.h"
+#include "sound/game_sounds.h"
 
 namespace {
 using namespace Platform;
@@ -41,6 +42,7 @@ std::string StderrOf(const std::function<void()>& run) {
 
 TEST(SdlAudio, PlaysChangesAndStopsVoicesOnTheDummyDevice) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Content::InstallGameSounds();
     auto audio = OpenSdlAudio();
     ASSERT_NE(audio, nullptr);
     const int music = audio->PlayVoice(AudioClip::Named(Art::kMusicMeadow), 0.5f, 1, true);
@@ -60,6 +62,7 @@ TEST(SdlAudio, PlaysChangesAndStopsVoicesOnTheDummyDevice) {
     EXPECT_EQ(audio->PlayVoice(AudioClip::Named("no_such_sound_y"), 1, 1, false), 0);
     EXPECT_EQ(audio->PlayVoice({}, 1, 1, false), 0);
     audio.reset();
+    Audio::SetSoundProvider(nullptr);
 }
 
 TEST(SdlAudio, NoDeviceMeansNoBackendAndOneLogLine) {

@@ -7,16 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
-#include "platform/art_names.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/particles.h"
+#include "platform/pictures.h"
 #include "platform/render.h"
-#include "platform/sdl/art.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -87,8 +87,8 @@ SDL_Surface* ToRgba(SDL_Surface* s) {
     return c;
 }
 
-SdlArt::Image SurfaceToImage(SDL_Surface* s) {
-    SdlArt::Image img(s->w, s->h);
+Bitmap SurfaceToImage(SDL_Surface* s) {
+    Bitmap img(s->w, s->h);
     SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y) {
         const auto* row =
@@ -100,7 +100,7 @@ SdlArt::Image SurfaceToImage(SDL_Surface* s) {
     return img;
 }
 
-SDL_Surface* ImageToSurface(const SdlArt::Image& img) {
+SDL_Surface* ImageToSurface(const Bitmap& img) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, img.width, img.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
     SDL_LockSurface(s);
@@ -143,7 +143,7 @@ class Atlas {
         auto it = _entries.find(key);
         return it == _entries.end() ? nullptr : &it->second;
     }
-    const Region* Add(const std::string& key, const SdlArt::Image& img, int border) {
+    const Region* Add(const std::string& key, const Bitmap& img, int border) {
         if (img.Empty()) return nullptr;
         Region reg;
         reg.border = border;
@@ -153,8 +153,8 @@ class Atlas {
             if (s) SDL_FreeSurface(s);
             if (!reg.texture) return nullptr;
             // Opaque pictures (backgrounds) are copied without blending: much cheaper.
-            const bool opaque = std::all_of(img.pixels.begin(), img.pixels.end(),
-                                            [](const SdlArt::Pixel& p) { return p.a == 255; });
+            const bool opaque =
+                std::all_of(img.pixels.begin(), img.pixels.end(), [](const Pixel& p) { return p.a == 255; });
             SDL_SetTextureBlendMode(reg.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             reg.opaque = opaque;
             reg.rect = {0, 0, img.width, img.height};
@@ -168,7 +168,7 @@ class Atlas {
         // Pages are in the renderer's own 32-bit layout so copies need no channel shuffling.
         std::vector<std::uint32_t> bytes(img.pixels.size());
         for (std::size_t i = 0; i < img.pixels.size(); ++i) {
-            const SdlArt::Pixel& p = img.pixels[i];
+            const Pixel& p = img.pixels[i];
             bytes[i] =
                 (std::uint32_t{p.a} << 24) | (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
         }
@@ -178,7 +178,7 @@ class Atlas {
         _images[key] = img;
         return &(_entries[key] = reg);
     }
-    const SdlArt::Image* ImageOf(const std::string& key) const {
+    const Bitmap* ImageOf(const std::string& key) const {
         auto it = _images.find(key);
         return it == _images.end() ? nullptr : &it->second;
     }
@@ -192,7 +192,7 @@ class Atlas {
         auto src = _images.find(base.key);
         if (src == _images.end()) return nullptr;
         if (++_tints[base.key] > 12) return nullptr;
-        SdlArt::Image img = src->second;
+        Bitmap img = src->second;
         for (auto& p : img.pixels) {
             p.r = static_cast<std::uint8_t>(p.r * r / 255);
             p.g = static_cast<std::uint8_t>(p.g * g / 255);
@@ -251,7 +251,7 @@ class Atlas {
     std::vector<Page> _pages;
     std::unordered_map<std::string, Region> _entries;
     std::unordered_map<std::string, SDL_Texture*> _own;
-    std::unordered_map<std::string, SdlArt::Image> _images;  // atlas pictures, for tinting
+    std::unordered_map<std::string, Bitmap> _images;  // atlas pictures, for tinting
     std::unordered_map<std::string, int> _tints;
 };
 
@@ -364,7 +364,7 @@ struct SdlBackend::Impl {
     }
     const Region* Picture(const std::string& name, float drawW, float drawH, float sliceScale = 0) {
         if (name.rfind("emoji:", 0) == 0) return Emoji(name.substr(6), std::max(drawW, drawH));
-        const SdlArt::SpriteInfo info = SdlArt::Info(name);
+        const PictureInfo info = Pictures::Info(name);
         if (!info.known) {
             if (!warnedSprites[name]) Log::Warning("Unknown sprite: {0}", name);
             warnedSprites[name] = true;
@@ -395,7 +395,7 @@ struct SdlBackend::Impl {
         const std::string key =
             name + "@" + std::to_string(w) + "x" + std::to_string(h) + "b" + std::to_string(border);
         if (const Region* r = atlas->Find(key)) return r;
-        return atlas->Add(key, SdlArt::Draw(name, w, h), border);
+        return atlas->Add(key, Pictures::Draw(name, w, h), border);
     }
 
     const Region* Emoji(const std::string& utf8, float drawPx) {
@@ -414,14 +414,14 @@ struct SdlBackend::Impl {
             warnedSprites[key] = true;
             return nullptr;
         }
-        SdlArt::Image big = SurfaceToImage(s);
+        Bitmap big = SurfaceToImage(s);
         SDL_FreeSurface(s);
         // Fit the strike into a px square, keeping its shape.
         const float k = static_cast<float>(px) / static_cast<float>(std::max(big.width, big.height));
         const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(big.width) * k)));
         const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(big.height) * k)));
-        SdlArt::Image fitted = SdlArt::Resample(big, w, h);
-        SdlArt::Image square(px, px);
+        Bitmap fitted = Resample(big, w, h);
+        Bitmap square(px, px);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) square.At(x + (px - w) / 2, y + (px - h) / 2) = fitted.At(x, y);
         return atlas->Add(key, square, 0);
@@ -510,7 +510,7 @@ struct SdlBackend::Impl {
             int y = 0;
             if (r.face == Fonts::Emoji) {
                 const int eh = EmojiHeight(px), ew = s->w * eh / std::max(1, s->h);
-                SdlArt::Image scaled = SdlArt::Resample(SurfaceToImage(s), std::max(1, ew), eh);
+                Bitmap scaled = Resample(SurfaceToImage(s), std::max(1, ew), eh);
                 SDL_FreeSurface(s);
                 s = ImageToSurface(scaled);
                 y = (lineH - eh) / 2;
@@ -631,19 +631,17 @@ struct SdlBackend::Impl {
     }
     // Flat-colour pictures are filled rectangles: no texture, no scaling.
     bool FillFlat(const std::string& name, SDL_FRect d, Color c) {
-        Color base;
-        if (name == Art::kWhite)
-            base = Color::White();
-        else if (name == Art::kDim)
-            base = {0.08f, 0.05f, 0.12f, 0.55f};
-        else
-            return false;
+        const std::optional<Color> flat = Pictures::Info(name).flat;
+        if (!flat) return false;
+        FillColour(*flat, d, c);
+        return true;
+    }
+    void FillColour(Color base, SDL_FRect d, Color c) {
         const float a = base.a * c.a;
-        if (a <= 0.001f) return true;
+        if (a <= 0.001f) return;
         SDL_SetRenderDrawColor(renderer, ToByte(base.r * c.r), ToByte(base.g * c.g), ToByte(base.b * c.b),
                                ToByte(a));
         SDL_RenderFillRectF(renderer, &d);
-        return true;
     }
     void CopySliced(const Region& r, SDL_FRect d, Color c) {
         const int b = std::min({r.border, r.rect.w / 2, r.rect.h / 2});
@@ -699,8 +697,8 @@ struct SdlBackend::Impl {
         const std::string key = reg->key + "=" + std::to_string(iw) + "x" + std::to_string(ih);
         const Region* whole = atlas->Find(key);
         if (!whole && iw > 0 && ih > 0 && ExactAllowed(name + "#sliced", key))
-            if (const SdlArt::Image* base = atlas->ImageOf(reg->key))
-                whole = atlas->Add(key, SdlArt::NineSlice(*base, reg->border, iw, ih), 0);
+            if (const Bitmap* base = atlas->ImageOf(reg->key))
+                whole = atlas->Add(key, NineSlice(*base, reg->border, iw, ih), 0);
         if (whole)
             Copy(*whole, d, col);
         else
@@ -757,19 +755,20 @@ void SdlBackend::Impl::DrawWorld(World& world) {
             const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
             const float angle = -g->Rotation();
             const MaterialPropertyBlock& pb = r->PropertyBlock();
-            if (r->material == Art::kTileMaterial) {
+            if (r->material == kTileMaterial) {
                 const float dark = std::clamp(pb.GetFloat("_Darkness", 0), 0.0f, 1.0f);
                 Color tint = Multiply(sr->color, pb.GetColor("_Color", Color::White()));
                 const float k = 1 - 0.3f * dark;
                 tint = {tint.r * k, tint.g * k, tint.b * k, tint.a * r->alpha};
-                if (const Region* tile = Picture(sr->sprite.Empty() ? Art::kTile : sr->sprite.name, w, h))
-                    Copy(*tile, dst, tint, angle);
+                const PictureInfo info = Pictures::Info(sr->sprite.name);
+                if (!sr->sprite.Empty())
+                    if (const Region* tile = Picture(sr->sprite.name, w, h)) Copy(*tile, dst, tint, angle);
                 const Texture icon = pb.GetTexture("_MainTex1");
                 if (!icon.Empty()) {
-                    const float iw = w * SdlArt::kTileIconSize, ih = h * SdlArt::kTileIconSize;
+                    const float iw = w * info.overlaySize, ih = h * info.overlaySize;
                     // The face is raised above the tile's centre; turn that offset with the tile.
                     const float rad = g->Rotation() * 3.14159265f / 180;
-                    const float raise = h * SdlArt::kTileFaceRaise;
+                    const float raise = h * info.overlayRaise;
                     const float ix = c.x - std::sin(rad) * raise, iy = c.y - std::cos(rad) * raise;
                     if (const Region* ic = Picture(icon.name, iw, ih))
                         Copy(*ic, SDL_FRect{ix - iw / 2, iy - ih / 2, iw, ih}, tint, angle);
@@ -778,7 +777,7 @@ void SdlBackend::Impl::DrawWorld(World& world) {
                 if (angle == 0 && FillFlat(sr->sprite.name, dst, Tinted(sr->color, r->alpha))) continue;
                 // Boards and panels placed in the world keep round corners however they are
                 // stretched: corners scale with the shorter side.
-                const SdlArt::SpriteInfo info = SdlArt::Info(sr->sprite.name);
+                const PictureInfo info = Pictures::Info(sr->sprite.name);
                 if (angle == 0 && !sr->flipX && info.border > 0) {
                     const float k = std::min(w / static_cast<float>(info.baseWidth),
                                              h / static_cast<float>(info.baseHeight));
@@ -850,7 +849,7 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
             if (auto* im = dynamic_cast<Image*>(gr)) {
                 if (im->sprite.Empty()) {
                     // A plain coloured box.
-                    FillFlat(Art::kWhite, d, col);
+                    FillColour(Color::White(), d, col);
                     continue;
                 }
                 if (im->type == ImageType::Sliced) {
@@ -859,7 +858,7 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
                     // Filled left to right: the picture is cut, not squeezed.
                     const float f = std::clamp(im->fillAmount, 0.0f, 1.0f);
                     const Region* reg =
-                        Picture(im->sprite.name, d.w, d.h, SdlArt::Info(im->sprite.name).border ? k : 0);
+                        Picture(im->sprite.name, d.w, d.h, Pictures::Info(im->sprite.name).border ? k : 0);
                     if (reg && f > 0) {
                         if (reg->border > 0) {
                             CopySliced(*reg, SDL_FRect{d.x, d.y, std::max(d.h, d.w * f), d.h}, col);
@@ -875,7 +874,7 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
                         const float s = std::min(d.w, d.h);
                         dd = {d.x + (d.w - s) / 2, d.y + (d.h - s) / 2, s, s};
                     } else if (im->preserveAspect) {
-                        const auto info = SdlArt::Info(im->sprite.name);
+                        const PictureInfo info = Pictures::Info(im->sprite.name);
                         const float ar =
                             static_cast<float>(info.baseWidth) / static_cast<float>(info.baseHeight);
                         const float w = std::min(d.w, d.h * ar), h = w / ar;
@@ -956,11 +955,12 @@ bool SdlBackend::Init(const AppOptions&) {
         return false;
     }
     SDL_SetWindowMinimumSize(m.window, 180, 320);
-    // The window's icon: a tile, drawn like the ones on the board.
-    if (SDL_Surface* icon = ImageToSurface(SdlArt::Draw(Art::kTile, 64, 64))) {
-        SDL_SetWindowIcon(m.window, icon);
-        SDL_FreeSurface(icon);
-    }
+    if (const Bitmap icon = _options.icon.empty() ? Bitmap{} : Pictures::Draw(_options.icon, 64, 64);
+        !icon.Empty())
+        if (SDL_Surface* surface = ImageToSurface(icon)) {
+            SDL_SetWindowIcon(m.window, surface);
+            SDL_FreeSurface(surface);
+        }
     const Uint32 vs = _options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | vs);
     if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
