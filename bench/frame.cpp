@@ -8,7 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/art_names.h"
+#include "art/game_art.h"
 #include "platform/camera.h"
 #include "platform/particles.h"
 #include "platform/render.h"
@@ -16,6 +16,7 @@
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "shell/art_names.h"
 
 using namespace Platform;
 
@@ -186,6 +187,7 @@ void BM_GameFrame(benchmark::State& state) {
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     World world;
+    Content::InstallGameArt();
     SdlBackendOptions o;
     o.audio = false;
     o.vsync = false;

@@ -14,6 +14,7 @@
 #include "puzzle/autoplay.h"
 #include "scenes/content_check.h"
 #include "scenes/game_content.h"
+#include "shell/art_names.h"
 #ifdef TM_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -49,7 +50,11 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Platform::IPlatformBackend> backend;
 #ifdef TM_HAVE_SDL
-    if (!options->headless) backend = std::make_unique<Platform::SdlBackend>();
+    if (!options->headless) {
+        Platform::SdlBackendOptions window;
+        window.icon = Art::kTile;  // a tile, drawn like the ones on the board
+        backend = std::make_unique<Platform::SdlBackend>(window);
+    }
 #endif
     if (!backend) {
         if (!options->headless) Platform::Log::Warning("Built without a display; running headless");

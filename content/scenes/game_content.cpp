@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "art/game_art.h"
 #include "persistence/data_storage.h"
 #include "persistence/money.h"
 #include "persistence/saved_data_object.h"
@@ -14,6 +15,7 @@
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
 #include "shell/toast.h"
+#include "sound/game_sounds.h"
 
 namespace Content {
 
@@ -38,6 +40,9 @@ Saved* MakeSaved(const char* name, DataManager::AbstractDataStorage* store,
 
 void CreateAssets() {
     using namespace AssetNames;
+    // The pictures and sounds are made in code; the backend asks for them by name.
+    InstallGameArt();
+    InstallGameSounds();
     // Texts first: the access points below and every label refer to them.
     Localization::LoadTextFolder(ContentDir() + "/texts");
 

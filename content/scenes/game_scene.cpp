@@ -6,12 +6,12 @@
 #include "persistence/money.h"
 #include "persistence/number_store.h"
 #include "platform/app.h"
-#include "platform/art_names.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "scenes/game_content.h"
 #include "scenes/ui_builders.h"
+#include "shell/art_names.h"
 #include "shell/popup.h"
 #include "shell/sound_manager.h"
 #include "shell/startup.h"
@@ -32,12 +32,12 @@ T* Asset(const char* name) {
 BoosterSlot MakeBooster(Platform::GameObject* bar, const UiSpec& ui, const std::string& name,
                         const char* savedName) {
     BoosterSlot slot;
-    slot.button = MakeButton(bar, name, ui.Rect(name), "", Platform::Art::kButtonRound);
+    slot.button = MakeButton(bar, name, ui.Rect(name), "", Art::kButtonRound);
     Platform::GameObject* g = slot.button->gameObject();
     MakeImage(g, "Icon", ui.Rect("booster_icon"), ui.String("icon_" + name.substr(name.find('_') + 1)));
     MakeLabel(g, "Name", ui.Rect("booster_name"), name, static_cast<int>(ui.Number("booster_name_font", 26)));
 
-    Platform::Image* badge = MakeImage(g, "Badge", ui.Rect("booster_badge"), Platform::Art::kBadge);
+    Platform::Image* badge = MakeImage(g, "Badge", ui.Rect("booster_badge"), Art::kBadge);
     Platform::Text* count = MakeText(badge->gameObject(), "Count", Fill(), "",
                                      static_cast<int>(ui.Number("booster_count_font", 30)));
     count->color = Platform::Color::White();
@@ -65,7 +65,7 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     Platform::GameObject* background = scene.CreateObject("Background");
     background->SetPosition({0, 0, 50});
     auto* meadow = background->AddComponent<Platform::SpriteRenderer>();
-    meadow->sprite = Platform::Sprite{Platform::Art::kBgMeadow};
+    meadow->sprite = Platform::Sprite{Art::kBgMeadow};
     meadow->size = {30, 40};
     meadow->sortingOrder = -100;
     game.worldRoot = scene.CreateObject("Level");
@@ -73,9 +73,9 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     // --- the interface ---------------------------------------------------------------
     game.canvas = MakeCanvas(scene, "Canvas", 0);
 
-    Platform::GameObject* topBar = MakePanel(game.canvas, ui.Rect("top_bar"), Platform::Art::kPanelDark);
+    Platform::GameObject* topBar = MakePanel(game.canvas, ui.Rect("top_bar"), Art::kPanelDark);
     topBar->SetName("TopBar");
-    MakeImage(topBar, "GoldIcon", ui.Rect("gold_icon"), Platform::Art::kCoin);
+    MakeImage(topBar, "GoldIcon", ui.Rect("gold_icon"), Art::kCoin);
     Platform::Text* goldText = MakeText(topBar, "GoldLabel", ui.Rect("gold_label"), "0",
                                         static_cast<int>(ui.Number("gold_font", 44)));
     goldText->color = Platform::Color::White();
@@ -98,7 +98,7 @@ GameScene BuildGameScene(Platform::Scene& scene) {
                          [](Ui::TextFormatView& v, std::string s) { v.SetAString(s); }));
 
     game.settingsButton =
-        MakeButton(topBar, "SettingsButton", ui.Rect("settings_button"), "", Platform::Art::kButtonRound);
+        MakeButton(topBar, "SettingsButton", ui.Rect("settings_button"), "", Art::kButtonRound);
     MakeImage(game.settingsButton->gameObject(), "Icon", Centred({56, 56}), ui.String("icon_settings"));
     game.settingsButton->onClick.AddListener([popupEvent] {
         if (!popupEvent) return;
@@ -145,7 +145,7 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     auto* music = systems->AddComponent<Shell::AutoInit>();
     music->delayTime = ui.Number("music_delay", 0.2f);
     auto* sounds = Asset<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
-    const Platform::AudioClip musicClip = Platform::AudioClip::Named(Platform::Art::kMusicMeadow);
+    const Platform::AudioClip musicClip = Platform::AudioClip::Named(Art::kMusicMeadow);
     music->initEvent.AddListener([sounds, musicClip] {
         if (sounds) sounds->PlayALoop(musicClip);
     });

@@ -1,10 +1,10 @@
 // The quit confirmation: quitting saves every store first; staying just closes it. When that
 // save fails, the save-failed popup asks whether to retry, quit anyway or play on.
 #include "persistence/data_storage.h"
-#include "platform/art_names.h"
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
 #include "scenes/ui_builders.h"
+#include "shell/art_names.h"
 #include "shell/startup.h"
 
 namespace Content {
@@ -25,13 +25,13 @@ Ui::PopupSaveFailed* BuildPopupSaveFailed(Platform::GameObject* popupRoot,
 
     const int buttonFont = static_cast<int>(ui.Number("button_font", 32));
     Platform::Button* retry = MakeButton(panel, "RetryButton", ui.Rect("retry_button"), "save_failed_retry",
-                                         Platform::Art::kButtonGreen, buttonFont);
+                                         Art::kButtonGreen, buttonFont);
     retry->onClick.AddListener(popup, &Ui::PopupSaveFailed::ClickRetry);
     Platform::Button* quit = MakeButton(panel, "QuitAnywayButton", ui.Rect("quit_button"), "save_failed_quit",
-                                        Platform::Art::kButtonRed, buttonFont);
+                                        Art::kButtonRed, buttonFont);
     quit->onClick.AddListener(popup, &Ui::PopupSaveFailed::ClickQuitAnyway);
     Platform::Button* stay = MakeButton(panel, "CancelButton", ui.Rect("cancel_button"), "quit_cancel",
-                                        Platform::Art::kButtonGreen, buttonFont);
+                                        Art::kButtonGreen, buttonFont);
     stay->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
     return popup;
 }
@@ -49,11 +49,11 @@ Ui::Popup* BuildPopupConfirmQuit(Platform::GameObject* popupRoot) {
               static_cast<int>(ui.Number("message_font", 36)));
 
     const int buttonFont = static_cast<int>(ui.Number("button_font", 34));
-    Platform::Button* quit = MakeButton(panel, "QuitButton", ui.Rect("quit_button"), "quit_confirm",
-                                        Platform::Art::kButtonRed, buttonFont);
+    Platform::Button* quit =
+        MakeButton(panel, "QuitButton", ui.Rect("quit_button"), "quit_confirm", Art::kButtonRed, buttonFont);
     quit->onClick.AddListener(popup, &Ui::PopupConfirmQuit::ClickQuit);
     Platform::Button* stay = MakeButton(panel, "CancelButton", ui.Rect("cancel_button"), "quit_cancel",
-                                        Platform::Art::kButtonGreen, buttonFont);
+                                        Art::kButtonGreen, buttonFont);
     stay->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
 
     Platform::Ref<Ui::PopupSaveFailed> failed(BuildPopupSaveFailed(popupRoot, popup));

@@ -1,7 +1,7 @@
 // The game-over popup after a full tray: revive after a rewarded advertisement, or play again.
-#include "platform/art_names.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/ui_builders.h"
+#include "shell/art_names.h"
 
 namespace Content {
 
@@ -15,7 +15,7 @@ Ui::PopupGameOver* BuildPopupGameOver(Platform::GameObject* popupRoot, PuzzleSce
     RectSpec header = Centred({520, 110});
     header.anchor = {0.5f, 1};
     header.pos = {0, -10};
-    MakeImage(panel, "Header", header, Platform::Art::kPanelHeader, true);
+    MakeImage(panel, "Header", header, Art::kPanelHeader, true);
     RectSpec title = Centred({500, 90});
     title.anchor = {0.5f, 1};
     title.pos = {0, -10};
@@ -30,8 +30,7 @@ Ui::PopupGameOver* BuildPopupGameOver(Platform::GameObject* popupRoot, PuzzleSce
     RectSpec retryAt = Centred({360, 100});
     retryAt.anchor = {0.5f, 0};
     retryAt.pos = {0, 110};
-    Platform::Button* retry =
-        MakeButton(panel, "RetryButton", retryAt, "retry", Platform::Art::kButtonOrange);
+    Platform::Button* retry = MakeButton(panel, "RetryButton", retryAt, "retry", Art::kButtonOrange);
     retry->onClick.AddListener(popup, &Ui::PopupGameOver::PressCancel);
 
     out.gameOver = popup;

@@ -1,11 +1,11 @@
 // The gift popups: a plain gift, a gift that can be doubled after a rewarded advertisement, the
 // gold shower and the egg time skip.
 #include "persistence/money.h"
-#include "platform/art_names.h"
 #include "puzzle/dollar_fly_up.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/ui_builders.h"
+#include "shell/art_names.h"
 
 namespace Content {
 
@@ -25,11 +25,11 @@ Gift* MakeGiftPopup(Platform::GameObject* popupRoot, const char* name, Platform:
     MakeDim(root);
     panel = MakePanel(root, Centred({560, 600}));
     if constexpr (std::is_base_of_v<Ui::GiftPopupView, Gift>) {
-        popup->avatarGold = Platform::Sprite{Platform::Art::kCoin};
-        popup->avatarHeart = Platform::Sprite{Platform::Art::kHeart};
+        popup->avatarGold = Platform::Sprite{Art::kCoin};
+        popup->avatarHeart = Platform::Sprite{Art::kHeart};
         RectSpec avatar = Centred({160, 160});
         avatar.pos = {0, 90};
-        popup->avatarView = MakeImage(panel, "Avatar", avatar, Platform::Art::kCoin);
+        popup->avatarView = MakeImage(panel, "Avatar", avatar, Art::kCoin);
         RectSpec count = Centred({300, 80});
         count.pos = {0, -30};
         popup->countView = MakeText(panel, "Count", count, "", 56);
@@ -43,14 +43,14 @@ void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out) {
     Platform::GameObject* panel = nullptr;
 
     auto* gift = MakeGiftPopup<Ui::PopupGift>(popupRoot, "PopupGift", panel);
-    MakeButton(panel, "ClaimButton", Below(70, {320, 100}), "claim", Platform::Art::kButtonGreen)
+    MakeButton(panel, "ClaimButton", Below(70, {320, 100}), "claim", Art::kButtonGreen)
         ->onClick.AddListener(static_cast<Ui::Popup*>(gift), &Ui::Popup::Close);
     out.gift = gift;
 
     auto* giftDouble = MakeGiftPopup<Ui::PopupGiftDouble>(popupRoot, "PopupGiftDouble", panel);
     RewardButton twice = MakeRewardButton(panel, "DoubleButton", Below(180, {400, 100}), "double_reward");
     twice.reward->onRewardSuccess.AddListener(giftDouble, &Ui::PopupGiftDouble::CloseDouble);
-    MakeButton(panel, "ClaimButton", Below(60, {320, 90}), "claim", Platform::Art::kButtonGreen)
+    MakeButton(panel, "ClaimButton", Below(60, {320, 90}), "claim", Art::kButtonGreen)
         ->onClick.AddListener(static_cast<Ui::Popup*>(giftDouble), &Ui::Popup::Close);
     out.giftDouble = giftDouble;
 
@@ -59,8 +59,8 @@ void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out) {
         PuzzleAssetNames::kDollarFlyUpController);
     getGold->moneyStoreObject = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
     getGold->goldBonus = 100;
-    MakeImage(panel, "Coin", Centred({160, 160}), Platform::Art::kCoin);
-    MakeButton(panel, "ClaimButton", Below(70, {320, 100}), "claim", Platform::Art::kButtonGreen)
+    MakeImage(panel, "Coin", Centred({160, 160}), Art::kCoin);
+    MakeButton(panel, "ClaimButton", Below(70, {320, 100}), "claim", Art::kButtonGreen)
         ->onClick.AddListener(getGold, &Ui::PopupGetGold::AddBonusGoldAndClose);
     out.getGold = getGold;
 
@@ -69,7 +69,7 @@ void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out) {
     timeTravel->secondView = MakeText(panel, "Seconds", Centred({300, 90}), "-1h", 56);
     RewardButton watch = MakeRewardButton(panel, "SkipButton", Below(180, {400, 100}), "claim");
     watch.reward->onRewardSuccess.AddListener(timeTravel, &Ui::PopupTimeTravel::OnWatchedAds);
-    MakeButton(panel, "CloseButton", Below(60, {320, 90}), "close", Platform::Art::kButtonGrey)
+    MakeButton(panel, "CloseButton", Below(60, {320, 90}), "close", Art::kButtonGrey)
         ->onClick.AddListener(static_cast<Ui::Popup*>(timeTravel), &Ui::Popup::Close);
     out.timeTravel = timeTravel;
 }

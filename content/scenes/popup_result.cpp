@@ -1,12 +1,12 @@
 // The result popup after a cleared board: the level's gold, a doubled payout after a rewarded
 // advertisement (once per opening) and the button to the next level.
 #include "persistence/money.h"
-#include "platform/art_names.h"
 #include "puzzle/dollar_fly_up.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/ui_builders.h"
 #include "services/service_assets.h"
+#include "shell/art_names.h"
 #include "shell/text_localize.h"
 
 namespace Content {
@@ -40,10 +40,10 @@ Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, Puzzl
     MakeDim(root);
 
     Platform::GameObject* panel = MakePanel(root, Centred({620, 640}));
-    MakeImage(panel, "Header", At({0.5f, 1}, {0, -10}, {520, 110}), Platform::Art::kPanelHeader, true);
+    MakeImage(panel, "Header", At({0.5f, 1}, {0, -10}, {520, 110}), Art::kPanelHeader, true);
     MakeLabel(panel, "Title", At({0.5f, 1}, {0, -10}, {500, 90}), "level_complete", 48)->color =
         Platform::Color::White();
-    MakeImage(panel, "Coin", At({0.5f, 0.5f}, {-110, 110}, {90, 90}), Platform::Art::kCoin);
+    MakeImage(panel, "Coin", At({0.5f, 0.5f}, {-110, 110}, {90, 90}), Art::kCoin);
     popup->doubleBonusView = MakeText(panel, "GoldInLevel", At({0.5f, 0.5f}, {50, 110}, {240, 90}), "+0", 56);
 
     popup->groupRequireLevel = MakeGroup(panel, "RequireLevel", At({0.5f, 0.5f}, {0, 10}, {560, 80}));
@@ -62,8 +62,8 @@ Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, Puzzl
         if (doubleRef) doubleRef->interactable = true;
     });
 
-    Platform::Button* next = MakeButton(panel, "NextButton", At({0.5f, 0}, {0, 100}, {360, 100}),
-                                        "next_level", Platform::Art::kButtonGreen);
+    Platform::Button* next =
+        MakeButton(panel, "NextButton", At({0.5f, 0}, {0, 100}, {360, 100}), "next_level", Art::kButtonGreen);
     next->onClick.AddListener(popup, &Ui::PopupGameResult::ClickNext);
 
     out.result = popup;

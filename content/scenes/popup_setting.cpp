@@ -1,9 +1,9 @@
 // The settings popup: sound and music switches bound to their saved values, and a close button.
 #include "persistence/saved_data_object.h"
-#include "platform/art_names.h"
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
 #include "scenes/ui_builders.h"
+#include "shell/art_names.h"
 #include "shell/startup.h"
 #include "shell/widgets.h"
 
@@ -13,11 +13,11 @@ namespace {
 
 void MakeSwitch(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
                 const char* savedName) {
-    Platform::Button* control = MakeButton(parent, name, rect, "", Platform::Art::kWhite);
+    Platform::Button* control = MakeButton(parent, name, rect, "", Art::kWhite);
     control->gameObject()->GetComponent<Platform::Image>()->color = Platform::Color::Clear();
     Platform::GameObject* g = control->gameObject();
-    Platform::Image* on = MakeImage(g, "On", Fill(), Platform::Art::kToggleOn);
-    Platform::Image* off = MakeImage(g, "Off", Fill(), Platform::Art::kToggleOff);
+    Platform::Image* on = MakeImage(g, "On", Fill(), Art::kToggleOn);
+    Platform::Image* off = MakeImage(g, "Off", Fill(), Art::kToggleOff);
     auto* view = g->AddComponent<Ui::SwitchView>();
     view->boolObject = Platform::Assets::Find<DataManager::SavedDataBoolObject>(savedName);
     view->onView = on->gameObject();
@@ -33,7 +33,7 @@ Ui::Popup* BuildPopupSetting(Platform::GameObject* popupRoot) {
     MakeDim(root);
 
     Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
-    MakeImage(panel, "Header", ui.Rect("header"), Platform::Art::kPanelHeader, true);
+    MakeImage(panel, "Header", ui.Rect("header"), Art::kPanelHeader, true);
     MakeLabel(panel, "Title", ui.Rect("title"), "settings_title",
               static_cast<int>(ui.Number("title_font", 52)))
         ->color = Platform::Color::White();
@@ -44,9 +44,8 @@ Ui::Popup* BuildPopupSetting(Platform::GameObject* popupRoot) {
     MakeLabel(panel, "MusicLabel", ui.Rect("music_label"), "settings_music", rowFont);
     MakeSwitch(panel, "MusicSwitch", ui.Rect("music_switch"), AssetNames::kMusicOn);
 
-    Platform::Button* close =
-        MakeButton(panel, "CloseButton", ui.Rect("close_button"), "close", Platform::Art::kButtonGreen,
-                   static_cast<int>(ui.Number("button_font", 42)));
+    Platform::Button* close = MakeButton(panel, "CloseButton", ui.Rect("close_button"), "close",
+                                         Art::kButtonGreen, static_cast<int>(ui.Number("button_font", 42)));
     close->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
     return popup;
 }

@@ -5,7 +5,6 @@
 
 #include "persistence/data_storage.h"
 #include "persistence/money.h"
-#include "platform/art_names.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -20,6 +19,7 @@
 #include "scenes/game_content.h"
 #include "scenes/icon_table.h"
 #include "services/service_assets.h"
+#include "shell/art_names.h"
 #include "shell/sound_manager.h"
 #include "shell/startup.h"
 #include "shell/toast.h"
@@ -88,7 +88,7 @@ void WireClearingSound(GameComponents::LevelView& level) {
     auto* tray = level.gameObject()->GetComponentInChildren<GameComponents::StackingStoreView>(true);
     auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
     if (!tray || !sounds) return;
-    const Platform::AudioClip clip = Platform::AudioClip::Named(Platform::Art::kSoundClear);
+    const Platform::AudioClip clip = Platform::AudioClip::Named(Art::kSoundClear);
     tray->eventPlaySoundDestroy.AddListener(
         sounds, std::function<void(SoundManager::SoundManagerEvent&)>(
                     [clip](SoundManager::SoundManagerEvent& s) { s.PlayEffect(clip); }));
@@ -100,7 +100,7 @@ void AddTutorial(GameComponents::LevelView& level, Platform::GameObject* helpBar
     Platform::GameObject* hand = root->CreateChild("Hand");
     hand->SetLocalPosition({0, 0, -1});
     auto* picture = hand->AddComponent<Platform::SpriteRenderer>();
-    picture->sprite = Platform::Sprite{Platform::Art::kHand};
+    picture->sprite = Platform::Sprite{Art::kHand};
     picture->size = {1.2f, 1.2f};
     picture->sortingOrder = 50;
     hand->SetActive(false);
@@ -114,7 +114,7 @@ void AddTutorial(GameComponents::LevelView& level, Platform::GameObject* helpBar
 RewardButton MakeRewardButton(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
                               const std::string& textKey) {
     RewardButton out;
-    out.button = MakeButton(parent, name, rect, textKey, Platform::Art::kButtonBlue);
+    out.button = MakeButton(parent, name, rect, textKey, Art::kButtonBlue);
     // The advertisement mark sits at the left end, the label in the room to its right.
     RectSpec icon;
     icon.anchor = {0, 0.5f};
@@ -132,10 +132,10 @@ RewardButton MakeRewardButton(Platform::GameObject* parent, const std::string& n
     out.reward->onRewardFailedOpen.AddListener([] { ShowRewardNotReady(); });
     Platform::Ref<Platform::Image> look(out.button->gameObject()->GetComponent<Platform::Image>());
     out.reward->onRewardReady.AddListener([look] {
-        if (look) look->sprite = Platform::Sprite{Platform::Art::kButtonBlue};
+        if (look) look->sprite = Platform::Sprite{Art::kButtonBlue};
     });
     out.reward->onRewardNotReady.AddListener([look] {
-        if (look) look->sprite = Platform::Sprite{Platform::Art::kButtonGrey};
+        if (look) look->sprite = Platform::Sprite{Art::kButtonGrey};
     });
     return out;
 }
@@ -275,8 +275,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         background->spriteRenderer = backgroundObject->GetComponent<Platform::SpriteRenderer>();
         background->levelIndex = levelIndex;
         background->levelEachBg = 3;
-        background->sprites = {Platform::Sprite{Platform::Art::kBgMeadow},
-                               Platform::Sprite{Platform::Art::kBgFarm}};
+        background->sprites = {Platform::Sprite{Art::kBgMeadow}, Platform::Sprite{Art::kBgFarm}};
         generator->eventBoardGenerated.AddListener(background,
                                                    &GameComponents::BackgroundView::OnBoardGenerated);
     }

@@ -1,12 +1,12 @@
 // Scene 0: the title over the meadow while the game gets ready, then the game scene.
 #include "persistence/saved_data_object.h"
-#include "platform/art_names.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
 #include "scenes/ui_builders.h"
+#include "shell/art_names.h"
 #include "shell/sound_manager.h"
 #include "shell/startup.h"
 #include "shell/widgets.h"
@@ -28,7 +28,7 @@ void BuildSound(Platform::Scene& scene) {
 
     Platform::GameObject* pop = sound->CreateChild("PopSound");
     auto* popSource = pop->AddComponent<Platform::AudioSource>();
-    popSource->clip = Platform::AudioClip::Named(Platform::Art::kSoundPick);
+    popSource->clip = Platform::AudioClip::Named(Art::kSoundPick);
     // The pop is an effect: the sound switch mutes it like the others.
     auto* mute = pop->AddComponent<SoundManager::SoundVolumeControl>();
     mute->switchBool = manager->soundOnSwitch;
@@ -47,14 +47,13 @@ void BuildStartupScene(Platform::Scene& scene) {
     camera->AddComponent<Platform::Camera>()->orthographicSize = ui.Number("camera_size", 10);
 
     Platform::GameObject* canvas = MakeCanvas(scene, "Canvas", 0);
-    MakeImage(canvas, "Background", Fill(), Platform::Art::kBgMeadow)->preserveAspect = false;
-    MakeImage(canvas, "Logo", ui.Rect("logo"), Platform::Art::kLogo, true);
+    MakeImage(canvas, "Background", Fill(), Art::kBgMeadow)->preserveAspect = false;
+    MakeImage(canvas, "Logo", ui.Rect("logo"), Art::kLogo, true);
     MakeLabel(canvas, "Title", ui.Rect("title"), "app_title", static_cast<int>(ui.Number("title_font", 72)));
 
     const float pad = ui.Number("loading_padding", 6);
-    Platform::Image* back =
-        MakeImage(canvas, "LoadingBar", ui.Rect("loading_bar"), Platform::Art::kProgressBack, true);
-    Platform::Image* fill = MakeImage(back->gameObject(), "Fill", Fill(), Platform::Art::kProgressFill, true);
+    Platform::Image* back = MakeImage(canvas, "LoadingBar", ui.Rect("loading_bar"), Art::kProgressBack, true);
+    Platform::Image* fill = MakeImage(back->gameObject(), "Fill", Fill(), Art::kProgressFill, true);
     auto* bar = back->gameObject()->AddComponent<Ui::UIProgressBar>();
     bar->outer = back->gameObject()->GetComponent<Platform::RectTransform>();
     bar->inner = fill->gameObject()->GetComponent<Platform::RectTransform>();

@@ -1,8 +1,8 @@
 // Toasts: a hidden message template marks where they appear; the controller shows copies.
-#include "platform/art_names.h"
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
 #include "scenes/ui_builders.h"
+#include "shell/art_names.h"
 #include "shell/toast.h"
 
 namespace Content {
@@ -11,7 +11,7 @@ void BuildToasts(Platform::GameObject* canvas) {
     const UiSpec ui = UiSpec::Load("toasts");
     Platform::GameObject* root = MakeGroup(canvas, "Toasts", Fill());
 
-    Platform::Image* box = MakeImage(root, "ToastMessage", ui.Rect("toast"), Platform::Art::kPanelDark, true);
+    Platform::Image* box = MakeImage(root, "ToastMessage", ui.Rect("toast"), Art::kPanelDark, true);
     box->raycastTarget = false;  // a toast never swallows a tap
     Platform::GameObject* templ = box->gameObject();
     templ->SetActive(false);

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/art_names.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "scenes/game_content.h"
+#include "shell/art_names.h"
 #include "shell/content_reader.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
@@ -206,7 +206,7 @@ Platform::Button* MakeButton(Platform::GameObject* parent, const std::string& na
     auto* click = g->AddComponent<SoundManager::PlaySoundButton>();
     if (auto* sounds =
             Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent)) {
-        const Platform::AudioClip clip = Platform::AudioClip::Named(Platform::Art::kSoundButton);
+        const Platform::AudioClip clip = Platform::AudioClip::Named(Art::kSoundButton);
         click->eventPlaySound.AddListener([sounds, clip] { sounds->PlayEffect(clip); });
     }
     if (!textKey.empty()) {
@@ -218,7 +218,7 @@ Platform::Button* MakeButton(Platform::GameObject* parent, const std::string& na
 }
 
 Platform::GameObject* MakeDim(Platform::GameObject* parent) {
-    auto* dim = MakeImage(parent, "Dim", Fill(), Platform::Art::kDim);
+    auto* dim = MakeImage(parent, "Dim", Fill(), Art::kDim);
     dim->preserveAspect = false;
     return dim->gameObject();
 }

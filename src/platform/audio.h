@@ -1,8 +1,11 @@
 #pragma once
-// Sound as game code sees it: clips by name, AudioSource components that play them, and the
-// backend that makes them audible. The SDL layer installs a mixer backend; headless runs and
-// tests keep the null backend, which only remembers what was asked of it.
+// Sound as game code sees it: clips by name, the provider that makes them, AudioSource
+// components that play them, and the backend that makes them audible. The SDL layer installs a
+// mixer backend; headless runs and tests keep the null backend, which only remembers what was
+// asked of it.
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,24 +14,33 @@
 
 namespace Platform {
 
-// A sound by name (see art_names.h). The length is known for the sounds made in code, so game
-// code that times itself to a clip (a pitch glide over part of it) behaves the same headless.
+// A sound by name. The length comes from the sound provider, so game code that times itself
+// to a clip (a pitch glide over part of it) behaves the same headless.
 struct AudioClip {
     std::string name;
     float length = 0;  // seconds at pitch 1
 
-    // The clip of that name with its length; an unknown name gives length 0 and logs once.
+    // The clip of that name with its length; a name the provider does not know (or no
+    // provider) gives length 0 and logs once.
     static AudioClip Named(const std::string& name);
     bool Empty() const { return name.empty(); }
     bool operator==(const AudioClip& o) const { return name == o.name; }
     bool operator<(const AudioClip& o) const { return name < o.name; }
 };
 
-// Mono 16-bit samples of the sounds made in code, at the given rate. Deterministic: the same
-// name and rate give the same samples. Empty for an unknown name.
-std::vector<std::int16_t> SynthesizeClip(const std::string& name, int sampleRate);
-// Lengths of the sounds made in code, without making them.
-float SynthesizedClipLength(const std::string& name);
+// Where the sounds come from: the game installs one at start, and the mixer backend asks it
+// for the samples of each clip it plays.
+class ISoundProvider {
+  public:
+    virtual ~ISoundProvider() = default;
+    // Every clip it can make (a backend may make them all before the first one plays).
+    virtual std::vector<std::string> Names() const = 0;
+    // Seconds at pitch 1; 0 for an unknown name.
+    virtual float Length(const std::string& name) const = 0;
+    // Mono 16-bit samples at the given rate; the same name and rate give the same samples.
+    // Empty for an unknown name.
+    virtual std::vector<std::int16_t> Samples(const std::string& name, int sampleRate) const = 0;
+};
 
 // What actually makes a sound. Voices are numbered by the backend; 0 means "nothing plays"
 // (no sound card, unknown clip).
@@ -45,7 +57,8 @@ class IAudioBackend {
 };
 
 // Headless backend: voices "play" for the clip's length divided by the pitch (forever when
-// looping) as frames pass, and every request is recorded for tests.
+// looping) as frames pass. The latest requests are kept for tests; a long headless run keeps
+// only the last kHistoryLimit of them, so it does not grow with every sound it plays.
 class NullAudioBackend final : public IAudioBackend {
   public:
     struct Played {
@@ -55,19 +68,23 @@ class NullAudioBackend final : public IAudioBackend {
         bool loop;
         int voice;
     };
+    static constexpr std::size_t kHistoryLimit = 256;
     int PlayVoice(const AudioClip& clip, float volume, float pitch, bool loop) override;
     void StopVoice(int voice) override;
     void SetVoice(int voice, float volume, float pitch) override;
     bool VoicePlaying(int voice) const override;
     void Update(float dt) override;
 
-    const std::vector<Played>& History() const { return _history; }
+    // The last requests, oldest first (at most kHistoryLimit).
+    const std::deque<Played>& History() const { return _history; }
+    // Every request of this clip since the start or the last ClearHistory, not only those
+    // still in History.
     int CountPlayed(const std::string& clip) const;
     // Current volume and pitch of a playing voice (after SetVoice), or of its start.
     float VoiceVolume(int voice) const;
     float VoicePitch(int voice) const;
     int PlayingCount() const;
-    void ClearHistory() { _history.clear(); }
+    void ClearHistory();
 
   private:
     struct Voice {
@@ -79,7 +96,8 @@ class NullAudioBackend final : public IAudioBackend {
     };
     const Voice* FindVoice(int voice) const;
     std::vector<Voice> _voices;
-    std::vector<Played> _history;
+    std::deque<Played> _history;
+    std::map<std::string, int> _playedCounts;  // one entry per clip name, however long the run
     int _next = 1;
 };
 
@@ -90,6 +108,9 @@ class Audio {
     static void SetBackend(std::shared_ptr<IAudioBackend> backend);
     // The null backend when it is the one in use, for tests; else null.
     static NullAudioBackend* Null();
+    // The sounds clips are made of; none (every clip unknown) until one is set.
+    static void SetSoundProvider(std::shared_ptr<const ISoundProvider> provider);
+    static const ISoundProvider* Sounds();
     // Pushes changed volumes and pitches of playing sources to the backend and lets it advance;
     // the app runs it once a frame (tests may call it to let sounds end).
     static void Update(float dt);

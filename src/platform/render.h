@@ -10,8 +10,8 @@
 
 namespace Platform {
 
-// A picture by name: "emoji:<utf-8>" for a colour emoji, or the name of a picture the
-// backend draws in code ("tile", "coin", "panel", ...).
+// A picture by name: "emoji:<utf-8>" for a colour emoji, or the name of a picture the game's
+// picture provider makes (see pictures.h).
 struct Sprite {
     std::string name;
     constexpr bool operator==(const Sprite&) const = default;
@@ -38,13 +38,19 @@ class MaterialPropertyBlock {
     std::map<std::string, Value> _values;
 };
 
+// The looks the backend gives a renderer. "Sprite": the picture as it is. "Tile": the picture
+// with a second one ("_MainTex1") laid where the first one's PictureInfo says, both tinted by
+// "_Color" and darkened by "_Darkness" (0..1).
+inline constexpr const char* kSpriteMaterial = "Sprite";
+inline constexpr const char* kTileMaterial = "Tile";
+
 // Base of everything drawn in the world. Drawn far to near (larger z first), then by
 // sortingOrder within equal depth.
 class Renderer : public Component {
   public:
     int sortingOrder = 0;
     // Names the look the backend gives this renderer ("Sprite", "Tile", ...).
-    std::string material = "Sprite";
+    std::string material = kSpriteMaterial;
     float alpha = 1;
 
     void SetPropertyBlock(const MaterialPropertyBlock& b) { _block = b; }

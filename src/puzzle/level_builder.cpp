@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "platform/animation.h"
-#include "platform/art_names.h"
 #include "platform/input.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "puzzle/board_view.h"
 #include "puzzle/cell_destroy_view.h"
 #include "puzzle/stacking_store_view.h"
+#include "shell/art_names.h"
 
 namespace Puzzle {
 
@@ -80,8 +80,8 @@ std::shared_ptr<Platform::AnimatorController> MakeFadeIn(
 
 CellView* AddTileLook(GameObject* g, Vector2 size, Platform::Object* iconResource) {
     auto* renderer = g->AddComponent<Platform::SpriteRenderer>();
-    renderer->sprite = {Platform::Art::kTile};
-    renderer->material = Platform::Art::kTileMaterial;
+    renderer->sprite = {Art::kTile};
+    renderer->material = Art::kTileMaterial;
     renderer->size = size;
     auto* cell = g->AddComponent<CellView>();
     cell->targetRenderer = renderer;
@@ -132,7 +132,7 @@ LevelView* BuildLevelTemplate(const LevelTemplate& level, const LevelBuildSettin
     const float slotHeight = level.tiles.empty() ? 1.0f : level.tiles.front().size.y;
     GameObject* stackObject = root->CreateChild(kStackName);
     auto* trayPicture = stackObject->AddComponent<Platform::SpriteRenderer>();
-    trayPicture->sprite = {Platform::Art::kTray};
+    trayPicture->sprite = {Art::kTray};
     trayPicture->size = {slotWidth * (static_cast<float>(level.maxStackCount) + 0.3f), slotHeight * 1.3f};
     auto* tray = stackObject->AddComponent<StackingStoreView>();
     tray->maxStackCount = level.maxStackCount;
@@ -199,7 +199,7 @@ DollarFlyUpGenerator* BuildCoinSpawner(Platform::Scene& scene, DollarFlyUpContro
     auto* coinRect = coinObject->AddComponent<Platform::RectTransform>();
     coinRect->sizeDelta = {48, 48};
     auto* image = coinObject->AddComponent<Platform::Image>();
-    image->sprite = {Platform::Art::kCoin};
+    image->sprite = {Art::kCoin};
     image->raycastTarget = false;
     spawner->template_ = coinObject->AddComponent<DollarFlyUp>();
     return spawner;

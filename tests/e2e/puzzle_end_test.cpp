@@ -13,7 +13,7 @@
 #include "persistence/money.h"
 #include "persistence/number_store.h"
 #include "persistence/saved_data_object.h"
-#include "platform/art_names.h"
+#include "shell/art_names.h"
 #include "platform/audio.h"
 #include "platform/event.h"
 #include "platform/interface_object.h"

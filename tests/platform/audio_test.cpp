@@ -4,21 +4,45 @@
 
 #include <cmath>
 
-#include "platform/art_names.h"
 #include "support/test_world.h"
 
 namespace {
 using namespace Platform;
+
+constexpr const char* kCoin = "coin";
+constexpr const char* kWin = "win";
+constexpr const char* kButton = "button";
+constexpr const char* kPop = "pop";
+constexpr const char* kMusic = "music";
+
+// A few clips of known lengths; the samples are never asked for headless.
+class Clips final : public ISoundProvider {
+  public:
+    std::vector<std::string> Names() const override { return {kCoin, kWin, kButton, kPop, kMusic}; }
+    float Length(const std::string& name) const override {
+        return name == kCoin     ? 0.32f
+               : name == kWin    ? 1.3f
+               : name == kButton ? 0.07f
+               : name == kPop    ? 0.12f
+               : name == kMusic  ? 16.0f
+                                 : 0.0f;
+    }
+    std::vector<std::int16_t> Samples(const std::string&, int) const override { return {}; }
+};
 
 class AudioTest : public TestSupport::WorldTest {
   protected:
     AudioTest() {
         backend = std::make_shared<NullAudioBackend>();
         Audio::SetBackend(backend);
+        Audio::SetSoundProvider(std::make_shared<Clips>());
     }
-    ~AudioTest() override { Audio::SetBackend(nullptr); }
+    ~AudioTest() override {
+        Audio::SetBackend(nullptr);
+        Audio::SetSoundProvider(nullptr);
+    }
 
-    AudioSource* Source(const char* clipName = Art::kSoundCoin) {
+    AudioSource* Source(const char* clipName = kCoin) {
         auto* s = scene().CreateObject("Speaker")->AddComponent<AudioSource>();
         s->clip = AudioClip::Named(clipName);
         return s;
@@ -44,7 +68,7 @@ TEST_F(AudioTest, VoiceLastsTheClipLengthOverThePitchOrForeverWhenLooping) {
         {2, false, 0.6f, false}, {0.5f, false, 1.9f, true}, {1, true, 20, true},
     };
     for (const Case& c : cases) {
-        auto* s = Source(Art::kSoundWin);
+        auto* s = Source(kWin);
         s->pitch = c.pitch;
         s->loop = c.loop;
         s->Play();
@@ -53,7 +77,7 @@ TEST_F(AudioTest, VoiceLastsTheClipLengthOverThePitchOrForeverWhenLooping) {
         EXPECT_EQ(s->IsPlaying(), c.playing)
             << "pitch " << c.pitch << " loop " << c.loop << " after " << c.lengths;
         const auto& last = backend->History().back();
-        EXPECT_EQ(last.clip, Art::kSoundWin);
+        EXPECT_EQ(last.clip, kWin);
         EXPECT_FLOAT_EQ(last.pitch, c.pitch);
         EXPECT_EQ(last.loop, c.loop);
         s->Stop();
@@ -64,16 +88,16 @@ TEST_F(AudioTest, PlayAgainRestartsOnOneVoice) {
     auto* s = Source();
     s->Play();
     s->Play();
-    EXPECT_EQ(backend->CountPlayed(Art::kSoundCoin), 2);
+    EXPECT_EQ(backend->CountPlayed(kCoin), 2);
     EXPECT_EQ(backend->PlayingCount(), 1);
 }
 
 TEST_F(AudioTest, VolumeAndMuteReachPlayingVoicesAndOneShotsKeepTheirScale) {
-    auto* s = Source(Art::kMusicMeadow);
+    auto* s = Source(kMusic);
     s->loop = true;
     s->volume = 0.8f;
     s->Play();
-    s->PlayOneShot(AudioClip::Named(Art::kSoundWin), 0.5f);
+    s->PlayOneShot(AudioClip::Named(kWin), 0.5f);
     const int loopVoice = backend->History()[0].voice, shotVoice = backend->History()[1].voice;
     EXPECT_FLOAT_EQ(backend->VoiceVolume(loopVoice), 0.8f);
     EXPECT_FLOAT_EQ(backend->VoiceVolume(shotVoice), 0.4f);
@@ -100,7 +124,7 @@ TEST_F(AudioTest, VolumeAndMuteReachPlayingVoicesAndOneShotsKeepTheirScale) {
 TEST_F(AudioTest, StopEndsThePlayedClipAndItsOneShots) {
     auto* s = Source();
     s->Play();
-    s->PlayOneShot(AudioClip::Named(Art::kSoundWin));
+    s->PlayOneShot(AudioClip::Named(kWin));
     s->Stop();
     EXPECT_FALSE(s->IsPlaying());
     EXPECT_EQ(backend->PlayingCount(), 0);
@@ -108,7 +132,7 @@ TEST_F(AudioTest, StopEndsThePlayedClipAndItsOneShots) {
 
 TEST_F(AudioTest, OneShotAloneCountsAsPlayingUntilItEnds) {
     auto* s = Source();
-    s->PlayOneShot(AudioClip::Named(Art::kSoundButton));
+    s->PlayOneShot(AudioClip::Named(kButton));
     EXPECT_TRUE(s->IsPlaying());
     Advance(0.2f);
     EXPECT_FALSE(s->IsPlaying());
@@ -120,7 +144,7 @@ TEST_F(AudioTest, InactiveSourcesDoNotPlayAndGoingInactiveStops) {
     s->gameObject()->SetActive(false);
     EXPECT_EQ(backend->PlayingCount(), 0);
     s->Play();
-    s->PlayOneShot(AudioClip::Named(Art::kSoundPop));
+    s->PlayOneShot(AudioClip::Named(kPop));
     EXPECT_EQ(backend->History().size(), 1u);
     EXPECT_EQ(logs.Count("Can not play a disabled audio source"), 2);
 }
@@ -129,18 +153,18 @@ TEST_F(AudioTest, PlayOnAwakeStartsEachTimeTheSourceBecomesActive) {
     GameObject* g = scene().CreateObject("Jingle");
     g->SetActive(false);
     auto* s = g->AddComponent<AudioSource>();
-    s->clip = AudioClip::Named(Art::kSoundWin);
+    s->clip = AudioClip::Named(kWin);
     s->playOnAwake = true;
     EXPECT_EQ(backend->History().size(), 0u);
     g->SetActive(true);
     EXPECT_TRUE(s->IsPlaying());
     g->SetActive(false);
     g->SetActive(true);
-    EXPECT_EQ(backend->CountPlayed(Art::kSoundWin), 2);
+    EXPECT_EQ(backend->CountPlayed(kWin), 2);
 }
 
 TEST_F(AudioTest, CopiesPlayOnTheirOwnAndADestroyedSourceIsForgotten) {
-    auto* original = Source(Art::kMusicMeadow);
+    auto* original = Source(kMusic);
     original->loop = true;
     original->Play();
     auto* copy = Instantiate(*original);
@@ -164,29 +188,43 @@ TEST_F(AudioTest, EmptyClipPlaysNothing) {
     EXPECT_FALSE(s->IsPlaying());
 }
 
-TEST(AudioClips, SoundsMadeInCodeMatchTheirLengthsAndAreAudible) {
-    for (const char* name : Art::kAllSounds) {
-        const AudioClip clip = AudioClip::Named(name);
-        ASSERT_GT(clip.length, 0) << name;
-        const auto pcm = SynthesizeClip(name, 22050);
-        EXPECT_EQ(pcm.size(), static_cast<std::size_t>(std::lround(clip.length * 22050))) << name;
-        int peak = 0;
-        for (auto v : pcm) peak = std::max(peak, std::abs(static_cast<int>(v)));
-        EXPECT_GT(peak, 3000) << name << " is nearly silent";
-        EXPECT_LT(peak, 32767) << name << " clips";
-        // Starts and ends at rest: no click, and the music loop joins up smoothly.
-        EXPECT_LT(std::abs(pcm.front()), 200) << name;
-        EXPECT_LT(std::abs(pcm.back()), 200) << name;
-        EXPECT_EQ(SynthesizeClip(name, 22050), pcm) << name << " is not deterministic";
+TEST(NullAudio, KeepsOnlyTheLatestRequestsButCountsThemAll) {
+    // A long headless run plays thousands of sounds; the record of them must not grow with it.
+    NullAudioBackend null;
+    constexpr int kPlays = 5000;
+    for (int i = 0; i < kPlays; ++i) {
+        const int voice = null.PlayVoice(AudioClip{i % 2 ? "odd" : "even", 0.01f}, 1, 1 + i * 0.001f, false);
+        ASSERT_GT(voice, 0);
+        null.Update(1.0f / 60);  // each ends at once
     }
+    ASSERT_LT(null.History().size(), static_cast<std::size_t>(kPlays));
+    EXPECT_EQ(null.History().size(), NullAudioBackend::kHistoryLimit);
+    EXPECT_EQ(null.PlayingCount(), 0);
+    // Oldest first, and the newest is the last one asked for.
+    EXPECT_FLOAT_EQ(null.History().back().pitch, 1 + (kPlays - 1) * 0.001f);
+    EXPECT_LT(null.History().front().voice, null.History().back().voice);
+    EXPECT_EQ(null.CountPlayed("odd"), kPlays / 2) << "counts reach past the kept record";
+    EXPECT_EQ(null.CountPlayed("even"), kPlays / 2);
+    EXPECT_EQ(null.CountPlayed("never"), 0);
+    null.ClearHistory();
+    EXPECT_TRUE(null.History().empty());
+    EXPECT_EQ(null.CountPlayed("odd"), 0);
+    null.PlayVoice(AudioClip{"odd", 1}, 1, 1, false);
+    EXPECT_EQ(null.CountPlayed("odd"), 1);
 }
 
-TEST(AudioClips, UnknownClipHasNoLengthAndIsReportedOnce) {
+TEST(AudioClips, LengthsComeFromTheProviderAndAnUnknownClipIsReportedOnce) {
     Platform::LogCapture logs;
+    Audio::SetSoundProvider(std::make_shared<Clips>());
+    EXPECT_FLOAT_EQ(AudioClip::Named(kWin).length, 1.3f);
     EXPECT_EQ(AudioClip::Named("no_such_sound_x").length, 0);
     EXPECT_EQ(AudioClip::Named("no_such_sound_x").length, 0);
     EXPECT_EQ(logs.Count("Unknown sound clip: no_such_sound_x"), 1);
-    EXPECT_TRUE(SynthesizeClip("no_such_sound_x", 44100).empty());
+    // Without a provider every clip is unknown.
+    Audio::SetSoundProvider(nullptr);
+    EXPECT_EQ(AudioClip::Named("no_provider_y").length, 0);
+    EXPECT_EQ(logs.Count("Unknown sound clip: no_provider_y"), 1);
+    EXPECT_EQ(logs.Entries().size(), 2u) << "nothing else is reported";
 }
 
 }  // namespace

@@ -2,18 +2,47 @@
 #include "platform/audio.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
 
-#include "platform/art_names.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_audio.h"
+#include "shell/art_names.h"
+#include "sound/game_sounds.h"
 
 namespace {
 using namespace Platform;
 
+// What the process writes to its standard error while `run` runs: stdio and libraries writing
+// to the descriptor alike.
+std::string StderrOf(const std::function<void()>& run) {
+    char path[] = "/tmp/tm_stderr_XXXXXX";
+    const int file = mkstemp(path);
+    if (file < 0) return "(no temporary file)";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(file, 2);
+    run();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(file);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    unlink(path);
+    return text.str();
+}
+
 TEST(SdlAudio, PlaysChangesAndStopsVoicesOnTheDummyDevice) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Content::InstallGameSounds();
     auto audio = OpenSdlAudio();
     ASSERT_NE(audio, nullptr);
     const int music = audio->PlayVoice(AudioClip::Named(Art::kMusicMeadow), 0.5f, 1, true);
@@ -33,6 +62,7 @@ TEST(SdlAudio, PlaysChangesAndStopsVoicesOnTheDummyDevice) {
     EXPECT_EQ(audio->PlayVoice(AudioClip::Named("no_such_sound_y"), 1, 1, false), 0);
     EXPECT_EQ(audio->PlayVoice({}, 1, 1, false), 0);
     audio.reset();
+    Audio::SetSoundProvider(nullptr);
 }
 
 TEST(SdlAudio, NoDeviceMeansNoBackendAndOneLogLine) {
@@ -42,6 +72,22 @@ TEST(SdlAudio, NoDeviceMeansNoBackendAndOneLogLine) {
     EXPECT_EQ(logs.Entries().size(), 1u);
     EXPECT_TRUE(logs.Entries()[0].text.rfind("No sound:", 0) == 0) << logs.Entries()[0].text;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+TEST(SdlAudio, NoSoundCardGivesOurOneLineAndNothingFromTheSoundLibrary) {
+    // A device that cannot exist stands for a machine without a sound card: the sound library
+    // complains the same way, and the game must go on silently with one line of its own.
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "tm_no_such_device", 1);
+    LogCapture logs;
+    std::shared_ptr<IAudioBackend> audio;
+    const std::string err = StderrOf([&] { audio = OpenSdlAudio(); });
+    unsetenv("AUDIODEV");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_EQ(audio, nullptr);
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+    ASSERT_EQ(logs.Entries().size(), 1u);
+    EXPECT_TRUE(logs.Entries()[0].text.rfind("No sound:", 0) == 0) << logs.Entries()[0].text;
 }
 
 }  // namespace

@@ -13,12 +13,13 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "platform/art_names.h"
+#include "art/game_art.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/particles.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui.h"
+#include "shell/art_names.h"
 #include "support/test_world.h"
 
 namespace {
@@ -40,6 +41,7 @@ class SdlRenderTest : public TestSupport::WorldTest {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_RENDER_DRIVER", "software", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Content::InstallGameArt();
         SdlBackendOptions o;
         o.audio = false;
         o.vsync = false;
@@ -53,7 +55,10 @@ class SdlRenderTest : public TestSupport::WorldTest {
         camera->orthographicSize = 5;  // 128 pixels per world unit on a 1280 high screen
         camera->backgroundColor = {0, 0, 0, 1};
     }
-    void TearDown() override { backend.reset(); }
+    void TearDown() override {
+        backend.reset();
+        Pictures::SetProvider(nullptr);
+    }
 
     SpriteRenderer* Box(Vector3 pos, Color c, const char* sprite = Art::kWhite) {
         GameObject* g = scene().CreateObject("Box");

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifdef TM_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/art_names.h"
 #include "platform/log.h"
 
 namespace Platform {
@@ -25,7 +27,9 @@ class SdlAudioBackend final : public IAudioBackend {
     SdlAudioBackend() {
         Mix_AllocateChannels(kChannels);
         _voices.resize(kChannels);
-        for (const char* name : Art::kAllSounds) _source[name] = SynthesizeClip(name, kRate);
+        // Every clip is made before the first sound plays: no hitch in the middle of a level.
+        if (const ISoundProvider* sounds = Audio::Sounds())
+            for (const std::string& name : sounds->Names()) _source[name] = sounds->Samples(name, kRate);
     }
     ~SdlAudioBackend() override {
         Mix_HaltChannel(-1);
@@ -125,6 +129,12 @@ class SdlAudioBackend final : public IAudioBackend {
     }
     Chunk* ChunkFor(const std::string& name, float pitch) {
         auto src = _source.find(name);
+        if (src == _source.end()) {
+            // A clip the provider did not list (or one installed after the device opened).
+            const ISoundProvider* sounds = Audio::Sounds();
+            src = _source.emplace(name, sounds ? sounds->Samples(name, kRate) : std::vector<std::int16_t>{})
+                      .first;
+        }
         if (src == _source.end() || src->second.empty()) return nullptr;
         const int step =
             std::max(1, static_cast<int>(std::lround(std::clamp(pitch, 0.1f, 8.0f) / kPitchStep)));
@@ -157,9 +167,23 @@ class SdlAudioBackend final : public IAudioBackend {
     int _next = 1;
 };
 
+#ifdef TM_HAVE_ALSA
+// ALSA writes its own lines straight to the terminal while SDL looks for a device (eight of
+// them on a machine without a sound card) and on later hiccups; SDL's error text already says
+// why there is no sound, in our one log line.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void SilenceSoundLibraries() {
+#ifdef TM_HAVE_ALSA
+    snd_lib_error_set_handler(&QuietAlsa);
+#endif
+}
+
 }  // namespace
 
 std::shared_ptr<IAudioBackend> OpenSdlAudio() {
+    SilenceSoundLibraries();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning("No sound: {0}", SDL_GetError());
         return nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// Sound through SDL2_mixer: every clip made in code is turned into mixer chunks at start-up;
-// pitch is played by resampling (one chunk per clip and pitch step, made on first use).
+// Sound through SDL2_mixer: every clip of the sound provider is turned into samples when the
+// device opens; pitch is played by resampling (one chunk per clip and pitch step, made on first use).
 #include <memory>
 
 #include "platform/audio.h"

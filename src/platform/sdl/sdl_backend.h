@@ -1,7 +1,8 @@
 #pragma once
 // The desktop backend: an SDL2 window with an SDL_Renderer that draws the world's renderers and
-// the interface, SDL2_ttf text and colour-emoji pictures, the pictures drawn in code, mouse,
-// touch and keys, and SDL2_mixer sound. The only code that includes SDL.
+// the interface, SDL2_ttf text and colour-emoji pictures, the pictures of the installed picture
+// provider (pictures.h), mouse, touch and keys, and SDL2_mixer sound. The only code that
+// includes SDL.
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@ struct SdlBackendOptions {
     int logicalHeight = 1280;
     bool audio = true;  // false: keep the null audio backend
     bool vsync = true;
+    std::string icon;  // picture shown as the window's icon; none when empty
 };
 
 class SdlBackend final : public IPlatformBackend {

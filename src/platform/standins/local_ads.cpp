@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/art_names.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/main_thread.h"
 #include "platform/random.h"
 #include "platform/time.h"
 #include "platform/world.h"
+#include "shell/art_names.h"
 
 namespace Platform::Standins {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/art.h"
+#include "art/game_art.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,20 @@
 #include <numbers>
 #include <optional>
 
-#include "platform/art_names.h"
+#include "shell/art_names.h"
 
-namespace Platform::SdlArt {
+namespace Content {
 namespace {
+
+using Platform::Bitmap;
+using Platform::Pixel;
+
+// Where a tile's icon goes on the "tile" picture: the centre of its top face, as a fraction of
+// the tile's height above the picture's centre, and the icon's size as a fraction of the tile.
+constexpr float kTileFaceRaise = 0.045f;
+constexpr float kTileIconSize = 0.64f;
+// The full-screen shade behind popups.
+constexpr Platform::Color kDimColour{0.08f, 0.05f, 0.12f, 0.55f};
 
 struct C {
     float r, g, b, a;
@@ -69,7 +79,7 @@ float SdStar(float px, float py, float cx, float cy, float ro, float ri, int n) 
 
 class Painter {
   public:
-    explicit Painter(Image& img) : _img(img) {}
+    explicit Painter(Bitmap& img) : _img(img) {}
     int W() const { return _img.width; }
     int H() const { return _img.height; }
     // Blends colour(x, y) weighted by coverage(x, y) over every pixel (pixel centres).
@@ -116,7 +126,7 @@ class Painter {
         d.b = ch(s.b, d.b);
         d.a = static_cast<std::uint8_t>(std::lround(oa * 255.0f));
     }
-    Image& _img;
+    Bitmap& _img;
 };
 
 // A rounded box with a soft drop shadow, a darker lip below (depth), a vertical gradient face,
@@ -132,7 +142,7 @@ struct BoxStyle {
     float margin;       // fraction of the smaller side left around for the shadow
 };
 
-void DrawBox(Image& img, const BoxStyle& s) {
+void DrawBox(Bitmap& img, const BoxStyle& s) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     const float m = std::min(w, h);
@@ -184,18 +194,18 @@ void DrawBox(Image& img, const BoxStyle& s) {
     }
 }
 
-void DrawButton(Image& img, std::uint32_t light, std::uint32_t base, std::uint32_t lip) {
+void DrawButton(Bitmap& img, std::uint32_t light, std::uint32_t base, std::uint32_t lip) {
     DrawBox(img, {0.42f, 0.12f, 0.05f, 0.3f, Hex(light), Hex(base), Hex(lip), Shade(Hex(lip), 0.8f), 2.5f,
                   0.35f, 0.04f});
 }
 
-void DrawTile(Image& img) {
+void DrawTile(Bitmap& img) {
     DrawBox(img, {0.2f, 0.09f, 0.045f, 0.38f, Hex(0xFFFCF2), Hex(0xF5E6C4), Hex(0xD9B57E), Hex(0xC9A36B),
                   1.8f, 0.5f, 0.04f});
 }
 
 // The recessed channel of the tray where the picked tiles rest, with a shadow under its top lip.
-void DrawTrayWell(Image& img) {
+void DrawTrayWell(Bitmap& img) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     const float m = std::min(w, h);
@@ -213,7 +223,7 @@ void DrawTrayWell(Image& img) {
             C{1, 0.85f, 0.65f, 0.45f});
 }
 
-void DrawCircleSprite(Image& img, C inner, C outer, float softness) {
+void DrawCircleSprite(Bitmap& img, C inner, C outer, float softness) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     const float r = std::min(w, h) / 2 - 1;
@@ -221,7 +231,7 @@ void DrawCircleSprite(Image& img, C inner, C outer, float softness) {
             [&](float x, float y) { return Mix(inner, outer, std::hypot(x - w / 2, y - h / 2) / r); });
 }
 
-void DrawCoin(Image& img) {
+void DrawCoin(Bitmap& img) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     const float s = std::min(w, h), cx = w / 2, cy = h / 2, r = s * 0.46f;
@@ -252,7 +262,7 @@ float SdHeart(float x, float y, float cx, float cy, float s) {
     return std::min({d1, d2, d3}) * s;
 }
 
-void DrawHeart(Image& img) {
+void DrawHeart(Bitmap& img) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     const float s = std::min(w, h) * 0.92f;
@@ -262,7 +272,7 @@ void DrawHeart(Image& img) {
             C{1, 1, 1, 1});
 }
 
-void DrawStar(Image& img, C a, C b) {
+void DrawStar(Bitmap& img, C a, C b) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     const float r = std::min(w, h) * 0.48f;
@@ -272,7 +282,7 @@ void DrawStar(Image& img, C a, C b) {
             [&](float, float y) { return Mix(a, b, y / h); });
 }
 
-void DrawSparkle(Image& img) {
+void DrawSparkle(Bitmap& img) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     const float r = std::min(w, h) / 2;
@@ -283,7 +293,7 @@ void DrawSparkle(Image& img) {
             C{1, 1, 1, 1});
 }
 
-void DrawHand(Image& img) {
+void DrawHand(Bitmap& img) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     const float s = std::min(w, h);
@@ -313,7 +323,7 @@ float Hill(float x, float base, float amp, float freq, float phase) {
     return base + amp * std::sin(x * freq + phase) + amp * 0.4f * std::sin(x * freq * 2.3f + phase * 1.7f);
 }
 
-void DrawBackground(Image& img, bool farm) {
+void DrawBackground(Bitmap& img, bool farm) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     const C skyTop = farm ? Hex(0xA9DDF7) : Hex(0xB8E2FA), skyBottom = farm ? Hex(0xE9F8FF) : Hex(0xFDF1E4);
@@ -387,7 +397,7 @@ void DrawBackground(Image& img, bool farm) {
     }
 }
 
-void DrawToggle(Image& img, bool on) {
+void DrawToggle(Bitmap& img, bool on) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     const float r = h * 0.4f;
@@ -399,7 +409,7 @@ void DrawToggle(Image& img, bool on) {
     p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, kx, h / 2, r * 0.82f)); }, Hex(0xFFFFFF));
 }
 
-void DrawPill(Image& img, C top, C bottom, C border, float gloss) {
+void DrawPill(Bitmap& img, C top, C bottom, C border, float gloss) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     const float r = h / 2 - 1;
@@ -412,17 +422,21 @@ void DrawPill(Image& img, C top, C bottom, C border, float gloss) {
     p.Paint([&](float x, float y) { return Cover(std::abs(d(x, y) + 1.25f) - 1.25f); }, border);
 }
 
-void DrawLogo(Image& img) {
+void DrawLogo(Bitmap& img) {
     DrawBox(img, {0.3f, 0.1f, 0.05f, 0.3f, Hex(0xFFF1C4), Hex(0xFFC86B), Hex(0xE58E3A), Hex(0xC96F2A), 3,
                   0.45f, 0.05f});
 }
 
 }  // namespace
 
-SpriteInfo Info(const std::string& n) {
-    SpriteInfo i;
+Platform::PictureInfo GameArt::Info(const std::string& n) const {
+    Platform::PictureInfo i;
     i.known = true;
-    if (n == Art::kTile || n == Art::kTileShadow) {
+    if (n == Art::kTile) {
+        i.baseWidth = i.baseHeight = 128;
+        i.overlayRaise = kTileFaceRaise;
+        i.overlaySize = kTileIconSize;
+    } else if (n == Art::kTileShadow) {
         i.baseWidth = i.baseHeight = 128;
     } else if (n == Art::kPanel) {
         i.baseWidth = i.baseHeight = 160;
@@ -453,8 +467,12 @@ SpriteInfo Info(const std::string& n) {
         i.baseWidth = 400;
         i.baseHeight = 200;
         i.border = 70;
-    } else if (n == Art::kWhite || n == Art::kDim) {
+    } else if (n == Art::kWhite) {
         i.baseWidth = i.baseHeight = 8;
+        i.flat = Platform::Color::White();
+    } else if (n == Art::kDim) {
+        i.baseWidth = i.baseHeight = 8;
+        i.flat = kDimColour;
     } else if (n == Art::kButtonRound || n == Art::kBadge || n == Art::kCoin || n == Art::kHeart ||
                n == Art::kHand || n == Art::kStar || n == Art::kCircle || n == Art::kSparkle ||
                n == Art::kGlow) {
@@ -465,9 +483,9 @@ SpriteInfo Info(const std::string& n) {
     return i;
 }
 
-Image Draw(const std::string& n, int width, int height) {
+Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
     if (!Info(n).known || width <= 0 || height <= 0) return {};
-    Image img(width, height);
+    Bitmap img(width, height);
     if (n == Art::kTile) {
         DrawTile(img);
     } else if (n == Art::kTileShadow) {
@@ -517,7 +535,8 @@ Image Draw(const std::string& n, int width, int height) {
     } else if (n == Art::kProgressFill) {
         DrawPill(img, Hex(0xB6EE6A), Hex(0x63C33B), Hex(0x4C9A2C), 0.45f);
     } else if (n == Art::kDim) {
-        Painter(img).Paint([](float, float) { return 1.0f; }, C{0.08f, 0.05f, 0.12f, 0.55f});
+        Painter(img).Paint([](float, float) { return 1.0f; },
+                           C{kDimColour.r, kDimColour.g, kDimColour.b, kDimColour.a});
     } else if (n == Art::kWhite) {
         Painter(img).Paint([](float, float) { return 1.0f; }, C{1, 1, 1, 1});
     } else if (n == Art::kCircle) {
@@ -549,66 +568,8 @@ Image Draw(const std::string& n, int width, int height) {
     return img;
 }
 
-Image NineSlice(const Image& src, int border, int width, int height) {
-    if (src.Empty() || width <= 0 || height <= 0) return {};
-    const int b = std::min({border, src.width / 2, src.height / 2});
-    if (b <= 0) return Resample(src, width, height);
-    const int bx = std::min(b, width / 2), by = std::min(b, height / 2);
-    const int sx[4] = {0, b, src.width - b, src.width};
-    const int sy[4] = {0, b, src.height - b, src.height};
-    const int dx[4] = {0, bx, width - bx, width};
-    const int dy[4] = {0, by, height - by, height};
-    Image out(width, height);
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) {
-            const int sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j];
-            const int dw = dx[i + 1] - dx[i], dh = dy[j + 1] - dy[j];
-            if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
-            Image piece(sw, sh);
-            for (int y = 0; y < sh; ++y)
-                for (int x = 0; x < sw; ++x) piece.At(x, y) = src.At(sx[i] + x, sy[j] + y);
-            const Image scaled = (sw == dw && sh == dh) ? piece : Resample(piece, dw, dh);
-            for (int y = 0; y < dh; ++y)
-                for (int x = 0; x < dw; ++x) out.At(dx[i] + x, dy[j] + y) = scaled.At(x, y);
-        }
-    return out;
+void InstallGameArt() {
+    Platform::Pictures::SetProvider(std::make_shared<GameArt>());
 }
 
-Image Resample(const Image& src, int width, int height) {
-    if (src.Empty() || width <= 0 || height <= 0) return {};
-    Image out(width, height);
-    const float sx = static_cast<float>(src.width) / static_cast<float>(width);
-    const float sy = static_cast<float>(src.height) / static_cast<float>(height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            // Average the source box under the destination pixel, weighting colour by alpha so
-            // transparent edges do not turn dark.
-            const float x0 = static_cast<float>(x) * sx, x1 = x0 + std::max(sx, 1.0f);
-            const float y0 = static_cast<float>(y) * sy, y1 = y0 + std::max(sy, 1.0f);
-            const int ix0 = std::clamp(static_cast<int>(x0), 0, src.width - 1);
-            const int ix1 = std::clamp(static_cast<int>(std::ceil(x1)) - 1, ix0, src.width - 1);
-            const int iy0 = std::clamp(static_cast<int>(y0), 0, src.height - 1);
-            const int iy1 = std::clamp(static_cast<int>(std::ceil(y1)) - 1, iy0, src.height - 1);
-            double r = 0, g = 0, b = 0, a = 0, n = 0;
-            for (int yy = iy0; yy <= iy1; ++yy)
-                for (int xx = ix0; xx <= ix1; ++xx) {
-                    const Pixel& p = src.At(xx, yy);
-                    const double pa = p.a / 255.0;
-                    r += p.r * pa;
-                    g += p.g * pa;
-                    b += p.b * pa;
-                    a += pa;
-                    n += 1;
-                }
-            Pixel& o = out.At(x, y);
-            if (a > 0) {
-                o.r = static_cast<std::uint8_t>(std::lround(r / a));
-                o.g = static_cast<std::uint8_t>(std::lround(g / a));
-                o.b = static_cast<std::uint8_t>(std::lround(b / a));
-            }
-            o.a = static_cast<std::uint8_t>(std::lround(a / n * 255.0));
-        }
-    return out;
-}
-
-}  // namespace Platform::SdlArt
+}  // namespace Content

@@ -1,14 +1,13 @@
-// The pictures drawn in code, checked as plain pixels.
-#include "platform/sdl/art.h"
-
+// The game's pictures drawn in code, checked as plain pixels.
 #include <gtest/gtest.h>
 
-#include "platform/art_names.h"
+#include "art/game_art.h"
+#include "shell/art_names.h"
 
 namespace {
 using namespace Platform;
-using SdlArt::Image;
-using SdlArt::Pixel;
+using Image = Bitmap;
+const Content::GameArt art;
 
 int Opaque(const Image& img, int above = 200) {
     int n = 0;
@@ -16,15 +15,15 @@ int Opaque(const Image& img, int above = 200) {
     return n;
 }
 
-TEST(SdlArtTest, EveryNamedPictureIsDrawnAtItsSize) {
+TEST(GameArtTest, EveryNamedPictureIsDrawnAtItsSize) {
     for (const char* name : Art::kAllSprites) {
-        const auto info = SdlArt::Info(name);
+        const auto info = art.Info(name);
         ASSERT_TRUE(info.known) << name;
         // Backgrounds at a quarter of the screen keep the test quick.
         const std::pair designed =
             info.fullScreen ? std::pair{180, 320} : std::pair{info.baseWidth, info.baseHeight};
         for (auto [w, h] : {designed, std::pair{37, 91}}) {
-            const Image img = SdlArt::Draw(name, w, h);
+            const Image img = art.Draw(name, w, h);
             ASSERT_EQ(img.width, w) << name;
             ASSERT_EQ(img.height, h) << name;
             // Shadows, glows and the dim are translucent by design: count what is visible.
@@ -32,13 +31,13 @@ TEST(SdlArtTest, EveryNamedPictureIsDrawnAtItsSize) {
         }
         EXPECT_LE(2 * info.border, std::min(info.baseWidth, info.baseHeight)) << name;
     }
-    EXPECT_FALSE(SdlArt::Info("nothing_by_this_name").known);
-    EXPECT_TRUE(SdlArt::Draw("nothing_by_this_name", 10, 10).Empty());
-    EXPECT_TRUE(SdlArt::Draw(Art::kTile, 0, 10).Empty());
+    EXPECT_FALSE(art.Info("nothing_by_this_name").known);
+    EXPECT_TRUE(art.Draw("nothing_by_this_name", 10, 10).Empty());
+    EXPECT_TRUE(art.Draw(Art::kTile, 0, 10).Empty());
 }
 
-TEST(SdlArtTest, TileReadsAsATileRoundCornersSoftShadowLighterFace) {
-    const Image t = SdlArt::Draw(Art::kTile, 128, 128);
+TEST(GameArtTest, TileReadsAsATileRoundCornersSoftShadowLighterFace) {
+    const Image t = art.Draw(Art::kTile, 128, 128);
     EXPECT_LT(t.At(1, 1).a, 40) << "rounded corner";
     EXPECT_GT(t.At(64, 3).a, 0) << "the shadow or the edge reaches the top";
     const Pixel face = t.At(64, 40), lip = t.At(64, 120);
@@ -50,10 +49,10 @@ TEST(SdlArtTest, TileReadsAsATileRoundCornersSoftShadowLighterFace) {
     EXPECT_GE(partial, 2);
 }
 
-TEST(SdlArtTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
-    const auto info = SdlArt::Info(Art::kPanel);
-    const Image base = SdlArt::Draw(Art::kPanel, info.baseWidth, info.baseHeight);
-    const Image big = SdlArt::NineSlice(base, info.border, 500, 300);
+TEST(GameArtTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
+    const auto info = art.Info(Art::kPanel);
+    const Image base = art.Draw(Art::kPanel, info.baseWidth, info.baseHeight);
+    const Image big = NineSlice(base, info.border, 500, 300);
     ASSERT_EQ(big.width, 500);
     ASSERT_EQ(big.height, 300);
     for (int y = 0; y < info.border; y += 7)
@@ -68,23 +67,39 @@ TEST(SdlArtTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
     EXPECT_NEAR(mid.r, baseMid.r, 6);
     EXPECT_EQ(mid.a, 255);
     // Smaller than two corners: the corners shrink to fit instead of overlapping.
-    const Image tiny = SdlArt::NineSlice(base, info.border, 40, 30);
+    const Image tiny = NineSlice(base, info.border, 40, 30);
     EXPECT_EQ(tiny.width, 40);
     EXPECT_GT(Opaque(tiny), 40 * 30 / 2);
 }
 
-TEST(SdlArtTest, ResampleAveragesWithoutDarkeningTransparentEdges) {
-    // Half transparent black, half opaque red: shrinking must give red, not a dark red.
-    Image src(8, 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) src.At(x, y) = x < 4 ? Pixel{0, 0, 0, 0} : Pixel{255, 0, 0, 255};
-    const Image one = SdlArt::Resample(src, 1, 1);
-    EXPECT_EQ(one.At(0, 0).r, 255);
-    EXPECT_NEAR(one.At(0, 0).a, 128, 1);
-    const Image up = SdlArt::Resample(src, 16, 16);
-    EXPECT_EQ(up.At(15, 8).r, 255);
-    EXPECT_EQ(up.At(0, 8).a, 0);
-    EXPECT_TRUE(SdlArt::Resample(Image{}, 4, 4).Empty());
+TEST(GameArtTest, FlatPicturesAndTheTileFaceAreDescribedForTheBackend) {
+    // The backend fills flat pictures instead of copying them, with the colour they are drawn in.
+    for (const char* name : {Art::kWhite, Art::kDim}) {
+        const auto info = art.Info(name);
+        ASSERT_TRUE(info.flat) << name;
+        const Pixel p = art.Draw(name, 8, 8).At(4, 4);
+        EXPECT_NEAR(p.r, info.flat->r * 255, 1) << name;
+        EXPECT_NEAR(p.a, info.flat->a * 255, 1) << name;
+    }
+    EXPECT_FALSE(art.Info(Art::kPanel).flat);
+    // The icon of a tile sits on its top face: a little above the centre, well inside the tile.
+    const auto tile = art.Info(Art::kTile);
+    EXPECT_GT(tile.overlayRaise, 0);
+    EXPECT_LT(tile.overlayRaise, 0.1f);
+    EXPECT_GT(tile.overlaySize, 0.5f);
+    EXPECT_LT(tile.overlaySize, 0.8f);
+}
+
+TEST(GameArtTest, InstalledAsThePicturesTheBackendDraws) {
+    Content::InstallGameArt();
+    ASSERT_NE(Pictures::Provider(), nullptr);
+    const Image viaPlatform = Pictures::Draw(Art::kCoin, 40, 40);
+    const Image direct = art.Draw(Art::kCoin, 40, 40);
+    ASSERT_EQ(viaPlatform.pixels.size(), direct.pixels.size());
+    EXPECT_TRUE(std::equal(
+        viaPlatform.pixels.begin(), viaPlatform.pixels.end(), direct.pixels.begin(),
+        [](const Pixel& a, const Pixel& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }));
+    Pictures::SetProvider(nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #pragma once
-// Names of the pictures and sounds the backend makes in code at start-up. Game and scene code
-// use these names in Sprite{...} and AudioClip::Named(...); anything else is "emoji:<utf-8>".
+// Names of the game's pictures and sounds. Game and scene code use them in Sprite{...} and
+// AudioClip::Named(...); anything else is "emoji:<utf-8>". The pictures and sounds themselves are
+// made in code by content/art and content/sound, which the backend asks by these names. Here,
+// in the lowest layer that names them, so the puzzle, the services and the content can all
+// refer to one spelling with every include pointing down.
 #include <array>
 
-namespace Platform::Art {
+#include "platform/render.h"
+
+namespace Art {
 
 // --- pictures drawn in code -------------------------------------------------------------
 // Board and tray.
@@ -51,10 +56,10 @@ inline constexpr auto kAllSprites = std::to_array<const char*>(
 
 // The renderer material that draws a tile: tile art, icon from "_MainTex1", tint "_Color",
 // darkening "_Darkness" (0..1).
-inline constexpr const char* kTileMaterial = "Tile";
-inline constexpr const char* kSpriteMaterial = "Sprite";
+inline constexpr const char* kTileMaterial = Platform::kTileMaterial;
+inline constexpr const char* kSpriteMaterial = Platform::kSpriteMaterial;
 
-// --- sounds synthesised in code -----------------------------------------------------------
+// --- sounds made in code -----------------------------------------------------------
 inline constexpr const char* kSoundPick = "pick";            // soft pop (pitch it up as the tray fills)
 inline constexpr const char* kSoundClear = "clear";          // bright chime of three
 inline constexpr const char* kSoundCoin = "coin";            // short metallic ting
@@ -68,4 +73,4 @@ inline constexpr auto kAllSounds =
     std::to_array<const char*>({kSoundPick, kSoundClear, kSoundCoin, kSoundWin, kSoundLose, kSoundButton,
                                 kSoundPop, kSoundHatch, kMusicMeadow});
 
-}  // namespace Platform::Art
+}  // namespace Art

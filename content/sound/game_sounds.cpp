@@ -1,0 +1,167 @@
+#include "sound/game_sounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "shell/art_names.h"
+
+namespace Content {
+
+namespace {
+
+constexpr double kTau = 2 * std::numbers::pi;
+
+struct ClipInfo {
+    const char* name;
+    float length;
+};
+// The music loop is four bars of 2 s so it repeats on a bar line.
+constexpr ClipInfo kClipInfos[] = {
+    {Art::kSoundPick, 0.14f}, {Art::kSoundClear, 0.55f}, {Art::kSoundCoin, 0.32f},
+    {Art::kSoundWin, 1.30f},  {Art::kSoundLose, 1.10f},  {Art::kSoundButton, 0.07f},
+    {Art::kSoundPop, 0.12f},  {Art::kSoundHatch, 0.70f}, {Art::kMusicMeadow, 16.0f},
+};
+
+double NoteHz(int semitonesFromA4) {
+    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+}
+
+// A decaying tone with a little second harmonic: a soft bell.
+double Bell(double t, double hz, double decay) {
+    if (t < 0) return 0;
+    const double attack = std::min(1.0, t / 0.004);
+    return attack * std::exp(-t * decay) * (std::sin(kTau * hz * t) + 0.25 * std::sin(kTau * 2 * hz * t));
+}
+
+class Writer {
+  public:
+    Writer(int rate, float length)
+        : _rate(rate), _buf(static_cast<std::size_t>(std::lround(length * rate)), 0.0) {}
+    std::size_t Size() const { return _buf.size(); }
+    double Time(std::size_t i) const { return static_cast<double>(i) / _rate; }
+    double& operator[](std::size_t i) { return _buf[i]; }
+    std::vector<std::int16_t> Finish(double gain) {
+        std::vector<std::int16_t> out(_buf.size());
+        // Short fades at both ends so nothing clicks.
+        const std::size_t fade =
+            std::min<std::size_t>(_buf.size() / 2, static_cast<std::size_t>(_rate / 500));
+        for (std::size_t i = 0; i < _buf.size(); ++i) {
+            double v = _buf[i] * gain;
+            if (i < fade) v *= static_cast<double>(i) / static_cast<double>(fade);
+            if (_buf.size() - i <= fade)
+                v *= static_cast<double>(_buf.size() - i - 1) / static_cast<double>(fade);
+            v = std::tanh(v);  // soft limit instead of hard clipping
+            out[i] = static_cast<std::int16_t>(std::lround(v * 32000.0));
+        }
+        return out;
+    }
+
+  private:
+    int _rate;
+    std::vector<double> _buf;
+};
+
+// A small deterministic noise source (the crack of an egg), independent of the game's random.
+struct Noise {
+    std::uint32_t state = 0x1234567u;
+    double Next() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / static_cast<double>(1u << 23) - 1.0;
+    }
+};
+
+std::vector<std::int16_t> MakeMusic(Writer& w) {
+    // C - Am - F - G, twice, with a plucked pentatonic tune over a soft pad.
+    const int chords[4][3] = {{-9, -5, -2}, {-12, -9, -5}, {-16, -12, -9}, {-14, -10, -7}};
+    const int tune[32] = {3, 7, 10, 7, 15, 10, 7, 10, 3, 7, 12, 7,  15, 12, 10, 7,
+                          0, 5, 8,  5, 12, 8,  5, 3,  2, 5, 10, 14, 10, 7,  5,  2};
+    const double bar = 2.0, beat = 0.5;
+    for (std::size_t i = 0; i < w.Size(); ++i) {
+        const double t = w.Time(i);
+        double v = 0;
+        const int barIndex = static_cast<int>(t / bar) % 4;
+        const double tb = std::fmod(t, bar);
+        const double env = std::min({1.0, tb / 0.35, (bar - tb) / 0.35});
+        for (int n : chords[barIndex]) {
+            const double hz = NoteHz(n - 12);
+            v += 0.11 * env * (std::sin(kTau * hz * t) + 0.3 * std::sin(kTau * hz * 2.003 * t));
+        }
+        const int step = static_cast<int>(t / beat) % 32;
+        const double ts = std::fmod(t, beat);
+        v += 0.32 * Bell(ts, NoteHz(tune[step]), 6.0);
+        // Gentle bass on each bar's first beat.
+        v += 0.25 * std::exp(-tb * 2.5) * std::sin(kTau * NoteHz(chords[barIndex][0] - 24) * t);
+        w[i] = v;
+    }
+    return w.Finish(0.55);
+}
+
+}  // namespace
+
+std::vector<std::string> GameSounds::Names() const {
+    std::vector<std::string> names;
+    for (const auto& c : kClipInfos) names.emplace_back(c.name);
+    return names;
+}
+
+float GameSounds::Length(const std::string& name) const {
+    for (const auto& c : kClipInfos)
+        if (name == c.name) return c.length;
+    return 0;
+}
+
+std::vector<std::int16_t> GameSounds::Samples(const std::string& name, int sampleRate) const {
+    const float length = Length(name);
+    if (length <= 0 || sampleRate <= 0) return {};
+    Writer w(sampleRate, length);
+    const std::size_t n = w.Size();
+    if (name == Art::kMusicMeadow) return MakeMusic(w);
+    Noise noise;
+    double phase = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = w.Time(i);
+        double v = 0;
+        if (name == Art::kSoundPick) {
+            // A round "bloop": the pitch slides up as it fades.
+            const double hz = 520 + 700 * (t / length);
+            phase += kTau * hz / sampleRate;
+            v = std::exp(-t * 28) * std::sin(phase) * std::min(1.0, t / 0.003);
+        } else if (name == Art::kSoundPop) {
+            const double hz = 480 - 260 * (t / length);
+            phase += kTau * hz / sampleRate;
+            v = std::exp(-t * 30) * std::sin(phase) * std::min(1.0, t / 0.002);
+        } else if (name == Art::kSoundButton) {
+            v = 0.8 * Bell(t, 1318.5, 70) + 0.3 * std::exp(-t * 300) * noise.Next();
+        } else if (name == Art::kSoundClear) {
+            v = 0.5 *
+                (Bell(t, NoteHz(15), 9) + Bell(t - 0.06, NoteHz(19), 9) + Bell(t - 0.12, NoteHz(22), 7));
+        } else if (name == Art::kSoundCoin) {
+            v = 0.6 * (t < 0.07 ? Bell(t, NoteHz(14), 10) : Bell(t - 0.07, NoteHz(19), 9));
+        } else if (name == Art::kSoundWin) {
+            const int notes[5] = {3, 7, 10, 15, 19};
+            for (int k = 0; k < 5; ++k) v += 0.38 * Bell(t - 0.11 * k, NoteHz(notes[k]), k == 4 ? 3.0 : 7.0);
+        } else if (name == Art::kSoundLose) {
+            const int notes[4] = {-2, -3, -4, -5};
+            for (int k = 0; k < 4; ++k) {
+                const double tk = t - 0.22 * k;
+                if (tk < 0) continue;
+                const double hz = NoteHz(notes[k]) * (k == 3 ? (1 - 0.03 * tk) : 1);
+                // Triangle wave: a softer, sadder timbre than the bells.
+                const double ph = std::fmod(hz * tk, 1.0);
+                v += 0.4 * std::exp(-tk * (k == 3 ? 2.5 : 6)) * (4 * std::abs(ph - 0.5) - 1);
+            }
+        } else if (name == Art::kSoundHatch) {
+            v = 0.7 * std::exp(-t * 40) * noise.Next() + 0.4 * Bell(t - 0.12, NoteHz(22), 8) +
+                0.4 * Bell(t - 0.2, NoteHz(27), 8) + 0.35 * Bell(t - 0.28, NoteHz(31), 6);
+        }
+        w[i] = v;
+    }
+    return w.Finish(1.2);
+}
+
+void InstallGameSounds() {
+    Platform::Audio::SetSoundProvider(std::make_shared<GameSounds>());
+}
+
+}  // namespace Content

@@ -1,0 +1,236 @@
+#include "platform/sdl/sdl_atlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/log.h"
+#include "platform/sdl/sdl_backend_impl.h"
+
+namespace Platform::Sdl {
+
+SDL_Surface* ToRgba(SDL_Surface* s) {
+    if (!s) return nullptr;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    return c;
+}
+
+Bitmap SurfaceToImage(SDL_Surface* s) {
+    Bitmap img(s->w, s->h);
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row =
+            static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x)
+            img.At(x, y) = {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+    }
+    SDL_UnlockSurface(s);
+    return img;
+}
+
+SDL_Surface* ImageToSurface(const Bitmap& img) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, img.width, img.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    SDL_LockSurface(s);
+    for (int y = 0; y < img.height; ++y) {
+        auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+        for (int x = 0; x < img.width; ++x) {
+            const auto& p = img.At(x, y);
+            row[4 * x] = p.r;
+            row[4 * x + 1] = p.g;
+            row[4 * x + 2] = p.b;
+            row[4 * x + 3] = p.a;
+        }
+    }
+    SDL_UnlockSurface(s);
+    return s;
+}
+
+int SizeBucket(float px) {
+    if (px <= 4) return 4;
+    const double step = std::pow(2.0, 1.0 / 8.0);
+    const double k = std::ceil(std::log(px) / std::log(step) - 1e-6);
+    return static_cast<int>(std::lround(std::pow(step, k)));
+}
+
+Atlas::~Atlas() {
+    for (auto& p : _pages) SDL_DestroyTexture(p.texture);
+    for (auto& [k, t] : _own) SDL_DestroyTexture(t);
+}
+
+const Region* Atlas::Add(const std::string& key, const Bitmap& img, int border) {
+    if (img.Empty()) return nullptr;
+    Region reg;
+    reg.border = border;
+    if (img.width > kAtlasMaxItem || img.height > kAtlasMaxItem) {
+        SDL_Surface* s = ImageToSurface(img);
+        reg.texture = s ? SDL_CreateTextureFromSurface(_renderer, s) : nullptr;
+        if (s) SDL_FreeSurface(s);
+        if (!reg.texture) return nullptr;
+        // Opaque pictures (backgrounds) are copied without blending: much cheaper.
+        const bool opaque =
+            std::all_of(img.pixels.begin(), img.pixels.end(), [](const Pixel& p) { return p.a == 255; });
+        SDL_SetTextureBlendMode(reg.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        reg.opaque = opaque;
+        reg.rect = {0, 0, img.width, img.height};
+        if (auto old = _own.find(key); old != _own.end()) SDL_DestroyTexture(old->second);
+        _own[key] = reg.texture;
+        return &(_entries[key] = reg);
+    }
+    Page* page = Place(img.width, img.height, reg.rect);
+    if (!page) return nullptr;
+    reg.texture = page->texture;
+    // Pages are in the renderer's own 32-bit layout so copies need no channel shuffling.
+    std::vector<std::uint32_t> bytes(img.pixels.size());
+    for (std::size_t i = 0; i < img.pixels.size(); ++i) {
+        const Pixel& p = img.pixels[i];
+        bytes[i] = (std::uint32_t{p.a} << 24) | (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
+    }
+    SDL_UpdateTexture(page->texture, &reg.rect, bytes.data(), img.width * 4);
+    reg.inAtlas = true;
+    reg.key = key;
+    _images[key] = img;
+    return &(_entries[key] = reg);
+}
+
+const Region* Atlas::Tinted(const Region& base, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "#%02x%02x%02x", r, g, b);
+    const std::string key = base.key + suffix;
+    if (const Region* found = Find(key)) return found;
+    auto src = _images.find(base.key);
+    if (src == _images.end()) return nullptr;
+    if (++_tints[base.key] > 12) return nullptr;
+    Bitmap img = src->second;
+    for (auto& p : img.pixels) {
+        p.r = static_cast<std::uint8_t>(p.r * r / 255);
+        p.g = static_cast<std::uint8_t>(p.g * g / 255);
+        p.b = static_cast<std::uint8_t>(p.b * b / 255);
+    }
+    return Add(key, img, base.border);
+}
+
+void Atlas::Clear() {
+    for (auto& p : _pages) SDL_DestroyTexture(p.texture);
+    for (auto& [k, t] : _own) SDL_DestroyTexture(t);
+    _pages.clear();
+    _own.clear();
+    _entries.clear();
+    _images.clear();
+    _tints.clear();
+}
+
+Atlas::Page* Atlas::Place(int w, int h, SDL_Rect& out) {
+    for (auto& p : _pages)
+        if (Fit(p, w, h, out)) return &p;
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       kAtlasSize, kAtlasSize);
+    if (!t) {
+        Log::Error("Atlas page failed: {0}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // Clear the page so padding between pictures is transparent.
+    std::vector<std::uint8_t> zero(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+    SDL_UpdateTexture(t, nullptr, zero.data(), kAtlasSize * 4);
+    _pages.push_back({t});
+    return Fit(_pages.back(), w, h, out) ? &_pages.back() : nullptr;
+}
+
+bool Atlas::Fit(Page& p, int w, int h, SDL_Rect& out) {
+    const int pw = w + kAtlasPad, ph = h + kAtlasPad;
+    if (p.x + pw > kAtlasSize) {
+        p.shelfY += p.shelfH;
+        p.shelfH = 0;
+        p.x = 0;
+    }
+    if (p.shelfY + ph > kAtlasSize || pw > kAtlasSize) return false;
+    out = {p.x + 1, p.shelfY + 1, w, h};
+    p.x += pw;
+    p.shelfH = std::max(p.shelfH, ph);
+    return true;
+}
+
+}  // namespace Platform::Sdl
+
+namespace Platform {
+
+using namespace Sdl;
+
+// Whether a picture may be made at one more exact size (it already exists, or the picture
+// has not been made at many sizes yet).
+bool SdlBackend::Impl::ExactAllowed(const std::string& name, const std::string& key) {
+    if (atlas->Find(key)) return true;
+    int& n = exactSizes[name];
+    if (n >= 24) return false;
+    ++n;
+    return true;
+}
+
+const Region* SdlBackend::Impl::Picture(const std::string& name, float drawW, float drawH, float sliceScale) {
+    if (name.rfind("emoji:", 0) == 0) return Emoji(name.substr(6), std::max(drawW, drawH));
+    const PictureInfo info = Pictures::Info(name);
+    if (!info.known) {
+        if (!warnedSprites[name]) Log::Warning("Unknown sprite: {0}", name);
+        warnedSprites[name] = true;
+        return nullptr;
+    }
+    int w = 0, h = 0, border = 0;
+    if (info.fullScreen) {
+        w = outW;
+        h = outH;
+    } else if (sliceScale > 0) {
+        // Nine-slice: made at the base size times the interface scale; corners stay 1:1.
+        const float k = std::max(0.25f, std::round(sliceScale * 8) / 8);
+        w = std::max(4, static_cast<int>(std::lround(static_cast<float>(info.baseWidth) * k)));
+        h = std::max(4, static_cast<int>(std::lround(static_cast<float>(info.baseHeight) * k)));
+        border = static_cast<int>(std::lround(static_cast<float>(info.border) * k));
+    } else if (info.baseWidth <= 8) {
+        w = h = info.baseWidth;  // flat colours scale for free
+    } else {
+        // At the exact size it is drawn, so it is copied, never scaled, frame after frame;
+        // a picture seen at very many sizes (animated) falls back to a few steps.
+        w = std::max(1, static_cast<int>(std::lround(std::min(drawW, 2048.0f))));
+        h = std::max(1, static_cast<int>(std::lround(std::min(drawH, 2048.0f))));
+        if (!ExactAllowed(name, name + "@" + std::to_string(w) + "x" + std::to_string(h) + "b0")) {
+            w = SizeBucket(std::min(drawW, 2048.0f));
+            h = SizeBucket(std::min(drawH, 2048.0f));
+        }
+    }
+    const std::string key =
+        name + "@" + std::to_string(w) + "x" + std::to_string(h) + "b" + std::to_string(border);
+    if (const Region* r = atlas->Find(key)) return r;
+    return atlas->Add(key, Pictures::Draw(name, w, h), border);
+}
+
+const Region* SdlBackend::Impl::Emoji(const std::string& utf8, float drawPx) {
+    int px = std::max(1, static_cast<int>(std::lround(std::min(drawPx, 512.0f))));
+    std::string key = "emoji:" + utf8 + "@" + std::to_string(px);
+    if (!ExactAllowed("emoji:" + utf8, key)) {
+        px = SizeBucket(std::min(drawPx, 512.0f));
+        key = "emoji:" + utf8 + "@" + std::to_string(px);
+    }
+    if (const Region* r = atlas->Find(key)) return r;
+    TTF_Font* f = fonts.Get(Fonts::Emoji, false, 0);
+    if (!f || utf8.empty()) return nullptr;
+    SDL_Surface* s = ToRgba(TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255}));
+    if (!s) {
+        if (!warnedSprites[key]) Log::Warning("Emoji not drawn: {0}", utf8);
+        warnedSprites[key] = true;
+        return nullptr;
+    }
+    Bitmap big = SurfaceToImage(s);
+    SDL_FreeSurface(s);
+    // Fit the strike into a px square, keeping its shape.
+    const float k = static_cast<float>(px) / static_cast<float>(std::max(big.width, big.height));
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(big.width) * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(big.height) * k)));
+    Bitmap fitted = Resample(big, w, h);
+    Bitmap square(px, px);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) square.At(x + (px - w) / 2, y + (px - h) / 2) = fitted.At(x, y);
+    return atlas->Add(key, square, 0);
+}
+
+}  // namespace Platform

@@ -1,0 +1,80 @@
+#pragma once
+// Pictures on the drawing device: shelf-packed atlas pages that hold every picture at the size
+// it is drawn (large ones get a texture of their own), tinted copies made once, and the
+// conversions between SDL surfaces and bitmaps.
+#include <SDL.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/pictures.h"
+
+namespace Platform::Sdl {
+
+inline constexpr int kAtlasSize = 2048;
+inline constexpr int kAtlasPad = 2;
+// Pictures larger than this get their own texture instead of atlas space.
+inline constexpr int kAtlasMaxItem = 512;
+inline constexpr int kAtlasMaxPages = 4;
+
+// Takes the surface and gives it back as 32-bit RGBA (null stays null).
+SDL_Surface* ToRgba(SDL_Surface* s);
+Bitmap SurfaceToImage(SDL_Surface* s);
+SDL_Surface* ImageToSurface(const Bitmap& img);
+
+// Sizes a picture is made at: steps of about 9%, so animated scales reuse a few entries and a
+// picture is never drawn more than a little larger or smaller than it was made.
+int SizeBucket(float px);
+
+// A picture placed somewhere: an atlas page region or a texture of its own.
+struct Region {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect rect{};
+    int border = 0;  // nine-slice border in this region's pixels
+    bool opaque = false;
+    bool inAtlas = false;
+    std::string key;
+};
+
+// Shelf-packed atlas pages. Every picture goes in once, at the size it is drawn.
+class Atlas {
+  public:
+    explicit Atlas(SDL_Renderer* r) : _renderer(r) {}
+    ~Atlas();
+    Atlas(const Atlas&) = delete;
+    Atlas& operator=(const Atlas&) = delete;
+
+    const Region* Find(const std::string& key) const {
+        auto it = _entries.find(key);
+        return it == _entries.end() ? nullptr : &it->second;
+    }
+    const Region* Add(const std::string& key, const Bitmap& img, int border);
+    const Bitmap* ImageOf(const std::string& key) const {
+        auto it = _images.find(key);
+        return it == _images.end() ? nullptr : &it->second;
+    }
+    // The picture multiplied by a colour, made once: drawing it needs no colour modulation,
+    // which the software renderer does slowly. Null when too many tints of it exist already.
+    const Region* Tinted(const Region& base, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+    int PageCount() const { return static_cast<int>(_pages.size()); }
+    std::size_t OwnTextureCount() const { return _own.size(); }
+    // Drops every picture; they are made again as they are drawn.
+    void Clear();
+
+  private:
+    struct Page {
+        SDL_Texture* texture;
+        int shelfY = 0, shelfH = 0, x = 0;
+    };
+    Page* Place(int w, int h, SDL_Rect& out);
+    static bool Fit(Page& p, int w, int h, SDL_Rect& out);
+    SDL_Renderer* _renderer;
+    std::vector<Page> _pages;
+    std::unordered_map<std::string, Region> _entries;
+    std::unordered_map<std::string, SDL_Texture*> _own;
+    std::unordered_map<std::string, Bitmap> _images;  // atlas pictures, for tinting
+    std::unordered_map<std::string, int> _tints;
+};
+
+}  // namespace Platform::Sdl

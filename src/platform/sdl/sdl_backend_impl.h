@@ -1,0 +1,89 @@
+#pragma once
+// What the SDL backend keeps between frames, shared by its parts: the window and renderer, the
+// picture atlas (sdl_atlas.cpp), fonts and label textures (sdl_text.cpp), and drawing the world
+// and the interface (sdl_draw.cpp); events are read in sdl_input.cpp and the window's life is in
+// sdl_backend.cpp. Only the backend's own files include this.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/sdl/sdl_atlas.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_text.h"
+#include "platform/world.h"
+
+namespace Platform {
+
+namespace Sdl {
+inline std::uint8_t ToByte(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+}  // namespace Sdl
+
+struct SdlBackend::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<Sdl::Atlas> atlas;
+    Sdl::Fonts fonts;
+    std::unordered_map<Sdl::TextKey, Sdl::TextTexture, Sdl::TextKeyHash> texts;
+    int textMade = 0;
+    long long frame = 0;
+    int outW = 720, outH = 1280;
+    float pointScaleX = 1, pointScaleY = 1;
+    bool vsync = false;
+    // Whether presenting really waits for the display is measured, not trusted: some drivers
+    // (software, virtual displays) report vsync and return at once.
+    int presents = 0;
+    double firstPresent = 0;
+    bool ttf = false, img = false;
+    bool pointerDown = false;
+    SDL_FingerID finger = -1;
+    bool fingerActive = false;
+    std::map<std::string, bool> warnedSprites;
+
+    // ------------------------------------------------------------ pictures (sdl_atlas.cpp)
+    std::unordered_map<std::string, int> exactSizes;
+    bool ExactAllowed(const std::string& name, const std::string& key);
+    const Sdl::Region* Picture(const std::string& name, float drawW, float drawH, float sliceScale = 0);
+    const Sdl::Region* Emoji(const std::string& utf8, float drawPx);
+
+    // ------------------------------------------------------------ text (sdl_text.cpp)
+    struct Run {
+        Sdl::Fonts::Face face;
+        std::string text;
+    };
+    std::vector<Run> Runs(const std::string& line, bool bold, int px);
+    int RunWidth(const Run& r, bool bold, int px);
+    static int EmojiHeight(int px) { return std::max(1, px * 11 / 10); }
+    int LineWidth(const std::string& line, bool bold, int px);
+    std::vector<std::string> Wrap(const std::string& text, bool bold, int px, int maxWidth);
+    SDL_Surface* RenderLine(const std::string& line, bool bold, int px, SDL_Color col);
+    const Sdl::TextTexture* TextTex(const std::string& text, int px, bool bold, int wrapWidth, int align,
+                                    Color c);
+    void TrimTextCache();
+
+    // ------------------------------------------------------------ drawing (sdl_draw.cpp)
+    void Copy(const Sdl::Region& r, SDL_FRect dst, Color c, float angle = 0, bool flip = false,
+              const SDL_Rect* src = nullptr);
+    bool FillFlat(const std::string& name, SDL_FRect d, Color c);
+    void FillColour(Color base, SDL_FRect d, Color c);
+    void CopySliced(const Sdl::Region& r, SDL_FRect d, Color c);
+    void DrawText(const Sdl::TextTexture& t, const Sdl::TextTexture* outline, float x, float y, float alpha,
+                  float outlineAlpha, float scale = 1);
+    void DrawSliced(const std::string& name, SDL_FRect d, Color col, float scale);
+    void DrawWorld(World& world);
+    void DrawInterface(World& world);
+    void DrawUiNode(const GameObject& g, float parentAlpha);
+};
+
+}  // namespace Platform

@@ -1,0 +1,333 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/camera.h"
+#include "platform/particles.h"
+#include "platform/pictures.h"
+#include "platform/render.h"
+#include "platform/sdl/sdl_backend_impl.h"
+#include "platform/ui.h"
+
+namespace Platform {
+
+using namespace Sdl;
+
+void SdlBackend::Impl::Copy(const Region& r, SDL_FRect dst, Color c, float angle, bool flip,
+                            const SDL_Rect* src) {
+    if (c.a <= 0.001f || dst.w <= 0 || dst.h <= 0) return;
+    const std::uint8_t cr = ToByte(c.r), cg = ToByte(c.g), cb = ToByte(c.b);
+    if (r.inAtlas && (cr != 255 || cg != 255 || cb != 255))
+        if (const Region* t = atlas->Tinted(r, cr, cg, cb)) {
+            const SDL_Rect* tsrc = nullptr;
+            SDL_Rect shifted;
+            if (src) {
+                shifted = {src->x - r.rect.x + t->rect.x, src->y - r.rect.y + t->rect.y, src->w, src->h};
+                tsrc = &shifted;
+            }
+            return Copy(*t, dst, {1, 1, 1, c.a}, angle, flip, tsrc);
+        }
+    if (r.opaque) SDL_SetTextureBlendMode(r.texture, c.a < 0.999f ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(r.texture, ToByte(c.r), ToByte(c.g), ToByte(c.b));
+    SDL_SetTextureAlphaMod(r.texture, ToByte(c.a));
+    const SDL_Rect& s = src ? *src : r.rect;
+    if (angle == 0 && !flip && std::abs(dst.w - static_cast<float>(s.w)) < 0.5f &&
+        std::abs(dst.h - static_cast<float>(s.h)) < 0.5f) {
+        // Same size: a plain copy on whole pixels (the fast path of software drawing).
+        const SDL_Rect d{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), s.w,
+                         s.h};
+        SDL_RenderCopy(renderer, r.texture, &s, &d);
+    } else if (angle == 0 && !flip)
+        SDL_RenderCopyF(renderer, r.texture, &s, &dst);
+    else
+        SDL_RenderCopyExF(renderer, r.texture, &s, &dst, angle, nullptr,
+                          flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+// Flat-colour pictures are filled rectangles: no texture, no scaling.
+bool SdlBackend::Impl::FillFlat(const std::string& name, SDL_FRect d, Color c) {
+    const std::optional<Color> flat = Pictures::Info(name).flat;
+    if (!flat) return false;
+    FillColour(*flat, d, c);
+    return true;
+}
+
+void SdlBackend::Impl::FillColour(Color base, SDL_FRect d, Color c) {
+    const float a = base.a * c.a;
+    if (a <= 0.001f) return;
+    SDL_SetRenderDrawColor(renderer, ToByte(base.r * c.r), ToByte(base.g * c.g), ToByte(base.b * c.b),
+                           ToByte(a));
+    SDL_RenderFillRectF(renderer, &d);
+}
+
+void SdlBackend::Impl::CopySliced(const Region& r, SDL_FRect d, Color c) {
+    const int b = std::min({r.border, r.rect.w / 2, r.rect.h / 2});
+    if (b <= 0) return Copy(r, d, c);
+    // Corners keep their size unless the box is smaller than two corners.
+    const float bw = std::min(static_cast<float>(b), d.w / 2), bh = std::min(static_cast<float>(b), d.h / 2);
+    const int sx[4] = {r.rect.x, r.rect.x + b, r.rect.x + r.rect.w - b, r.rect.x + r.rect.w};
+    const int sy[4] = {r.rect.y, r.rect.y + b, r.rect.y + r.rect.h - b, r.rect.y + r.rect.h};
+    const float dx[4] = {d.x, d.x + bw, d.x + d.w - bw, d.x + d.w};
+    const float dy[4] = {d.y, d.y + bh, d.y + d.h - bh, d.y + d.h};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            SDL_Rect s{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
+            SDL_FRect o{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+            if (s.w > 0 && s.h > 0 && o.w > 0 && o.h > 0) Copy(r, o, c, 0, false, &s);
+        }
+}
+
+// A label, with an outline drawn first from a copy of it in the outline's colour. At scale 1
+// it is copied pixel for pixel; other scales are passing animations.
+void SdlBackend::Impl::DrawText(const TextTexture& t, const TextTexture* outline, float x, float y,
+                                float alpha, float outlineAlpha, float scale) {
+    auto place = [&](const TextTexture& tex, float px, float py) {
+        if (std::abs(scale - 1) < 0.01f) {
+            const SDL_Rect d{static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)), tex.w,
+                             tex.h};
+            SDL_RenderCopy(renderer, tex.texture, nullptr, &d);
+        } else {
+            const SDL_FRect d{px, py, static_cast<float>(tex.w) * scale, static_cast<float>(tex.h) * scale};
+            SDL_RenderCopyF(renderer, tex.texture, nullptr, &d);
+        }
+    };
+    if (outline && outlineAlpha > 0.01f) {
+        const float o = std::max(1.0f, static_cast<float>(t.h) * scale / 16);
+        SDL_SetTextureAlphaMod(outline->texture, ToByte(outlineAlpha * alpha));
+        for (int k = 0; k < 8; ++k) {
+            const float a = static_cast<float>(k) * 0.785398f;
+            place(*outline, x + std::cos(a) * o, y + std::sin(a) * o);
+        }
+    }
+    SDL_SetTextureAlphaMod(t.texture, ToByte(alpha));
+    place(t, x, y);
+}
+
+// Nine-sliced with corners at `scale` times their designed size; put together once at its
+// final size, so a panel is one plain copy.
+void SdlBackend::Impl::DrawSliced(const std::string& name, SDL_FRect d, Color col, float scale) {
+    const Region* reg = Picture(name, d.w, d.h, scale);
+    if (!reg) return;
+    const int iw = static_cast<int>(std::lround(d.w)), ih = static_cast<int>(std::lround(d.h));
+    const std::string key = reg->key + "=" + std::to_string(iw) + "x" + std::to_string(ih);
+    const Region* whole = atlas->Find(key);
+    if (!whole && iw > 0 && ih > 0 && ExactAllowed(name + "#sliced", key))
+        if (const Bitmap* base = atlas->ImageOf(reg->key))
+            whole = atlas->Add(key, NineSlice(*base, reg->border, iw, ih), 0);
+    if (whole)
+        Copy(*whole, d, col);
+    else
+        CopySliced(*reg, d, col);
+}
+
+namespace {
+Color Tinted(Color c, float alpha) {
+    return {c.r, c.g, c.b, c.a * alpha};
+}
+Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+void CollectRenderers(const Scene& s, std::vector<Renderer*>& out) {
+    for (auto& r : s.Roots())
+        for (Renderer* rd : r->GetComponentsInChildren<Renderer>())
+            if (rd->Enabled()) out.push_back(rd);
+}
+}  // namespace
+
+void SdlBackend::Impl::DrawWorld(World& world) {
+    Camera* cam = Camera::Main();
+    const Color bg = cam ? cam->backgroundColor : Color{0.55f, 0.8f, 0.95f, 1};
+    SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+    SDL_RenderClear(renderer);
+    if (!cam) return;
+    std::vector<Renderer*> list;
+    CollectRenderers(world.PersistentScene(), list);
+    if (world.ActiveScene()) CollectRenderers(*world.ActiveScene(), list);
+    // Far to near, then by sorting order: what is nearer or sorted later covers the rest.
+    std::stable_sort(list.begin(), list.end(), [](Renderer* a, Renderer* b) {
+        const float za = a->gameObject()->Position().z, zb = b->gameObject()->Position().z;
+        if (za != zb) return za > zb;
+        return a->sortingOrder < b->sortingOrder;
+    });
+    const float ppu = static_cast<float>(outH) / (2 * cam->orthographicSize);
+    auto toScreen = [&](Vector3 w) {
+        const Vector3 s = cam->WorldToScreenPoint(w);
+        return Vector2{s.x, static_cast<float>(outH) - s.y};
+    };
+    for (Renderer* r : list) {
+        GameObject* g = r->gameObject();
+        if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
+            const Vector3 sc = g->LossyScale();
+            const float w = std::abs(sr->size.x * sc.x) * ppu, h = std::abs(sr->size.y * sc.y) * ppu;
+            if (w < 0.5f || h < 0.5f) continue;
+            const Vector2 c = toScreen(g->Position());
+            const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+            const float angle = -g->Rotation();
+            const MaterialPropertyBlock& pb = r->PropertyBlock();
+            if (r->material == kTileMaterial) {
+                const float dark = std::clamp(pb.GetFloat("_Darkness", 0), 0.0f, 1.0f);
+                Color tint = Multiply(sr->color, pb.GetColor("_Color", Color::White()));
+                const float k = 1 - 0.3f * dark;
+                tint = {tint.r * k, tint.g * k, tint.b * k, tint.a * r->alpha};
+                const PictureInfo info = Pictures::Info(sr->sprite.name);
+                if (!sr->sprite.Empty())
+                    if (const Region* tile = Picture(sr->sprite.name, w, h)) Copy(*tile, dst, tint, angle);
+                const Texture icon = pb.GetTexture("_MainTex1");
+                if (!icon.Empty()) {
+                    const float iw = w * info.overlaySize, ih = h * info.overlaySize;
+                    // The face is raised above the tile's centre; turn that offset with the tile.
+                    const float rad = g->Rotation() * 3.14159265f / 180;
+                    const float raise = h * info.overlayRaise;
+                    const float ix = c.x - std::sin(rad) * raise, iy = c.y - std::cos(rad) * raise;
+                    if (const Region* ic = Picture(icon.name, iw, ih))
+                        Copy(*ic, SDL_FRect{ix - iw / 2, iy - ih / 2, iw, ih}, tint, angle);
+                }
+            } else if (!sr->sprite.Empty()) {
+                if (angle == 0 && FillFlat(sr->sprite.name, dst, Tinted(sr->color, r->alpha))) continue;
+                // Boards and panels placed in the world keep round corners however they are
+                // stretched: corners scale with the shorter side.
+                const PictureInfo info = Pictures::Info(sr->sprite.name);
+                if (angle == 0 && !sr->flipX && info.border > 0) {
+                    const float k = std::min(w / static_cast<float>(info.baseWidth),
+                                             h / static_cast<float>(info.baseHeight));
+                    DrawSliced(sr->sprite.name, dst, Tinted(sr->color, r->alpha), k);
+                    continue;
+                }
+                if (const Region* reg = Picture(sr->sprite.name, w, h))
+                    Copy(*reg, dst, Tinted(sr->color, r->alpha), angle, sr->flipX);
+            }
+        } else if (auto* tr = dynamic_cast<TextRenderer*>(r)) {
+            // Made at the unscaled size; a scale (a popping number) only stretches the copy.
+            float scale = std::abs(g->LossyScale().y);
+            if (scale < 0.01f) continue;
+            if (std::abs(scale - 1) < 0.01f) scale = 1;
+            const int px = static_cast<int>(std::lround(tr->fontSize * ppu));
+            const TextTexture* t = TextTex(tr->text, px, tr->bold, 0, static_cast<int>(tr->align), tr->color);
+            if (!t) continue;
+            const Vector2 c = toScreen(g->Position());
+            const float w = static_cast<float>(t->w) * scale, h = static_cast<float>(t->h) * scale;
+            const float x = tr->align == TextAlign::Left     ? c.x
+                            : tr->align == TextAlign::Center ? c.x - w / 2
+                                                             : c.x - w;
+            // World labels sit on busy backgrounds: a soft dark outline keeps them readable.
+            const Color outline{0.25f, 0.15f, 0.1f, 0.8f};
+            const TextTexture* o = TextTex(tr->text, px, tr->bold, 0, static_cast<int>(tr->align), outline);
+            DrawText(*t, o, x, c.y - h / 2, tr->color.a * r->alpha, outline.a, scale);
+        } else if (auto* pe = dynamic_cast<ParticleEmitter*>(r)) {
+            if (pe->Particles().empty() || pe->sprite.Empty()) continue;
+            const float typical = pe->startSize * ppu;
+            const Region* reg = Picture(pe->sprite.name, typical, typical);
+            if (!reg) continue;
+            for (const auto& p : pe->Particles()) {
+                const float s = pe->SizeOf(p) * ppu;
+                if (s < 0.5f) continue;
+                const Vector2 c = toScreen(p.position);
+                Copy(*reg, SDL_FRect{c.x - s / 2, c.y - s / 2, s, s},
+                     Color{pe->color.r, pe->color.g, pe->color.b, pe->AlphaOf(p)}, -p.rotation);
+            }
+        }
+    }
+}
+
+void SdlBackend::Impl::DrawInterface(World&) {
+    for (Canvas* c : UiSystem::Canvases()) {
+        if (!c->IsActiveAndEnabled()) continue;
+        DrawUiNode(*c->gameObject(), 1);
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
+    if (!g.ActiveInHierarchy()) return;
+    float alpha = parentAlpha;
+    if (auto* cg = g.GetComponent<CanvasGroup>()) alpha *= cg->alpha;
+    if (alpha <= 0.001f) return;
+    auto* rt = g.GetComponent<RectTransform>();
+    SDL_Rect prevClip{};
+    const bool hadClip = SDL_RenderIsClipEnabled(renderer);
+    if (hadClip) SDL_RenderGetClipRect(renderer, &prevClip);
+    bool clipped = false;
+    if (rt) {
+        const Rect sr = rt->GetScreenRect();
+        const SDL_FRect d{sr.x, static_cast<float>(outH) - sr.y - sr.height, sr.width, sr.height};
+        Canvas* canvas = rt->GetCanvas();
+        const float k = canvas ? canvas->ScaleFactor() : 1;
+        for (Graphic* gr : g.GetComponents<Graphic>()) {
+            if (!gr->Enabled()) continue;
+            const Color col{gr->color.r, gr->color.g, gr->color.b, gr->color.a * alpha};
+            if (auto* im = dynamic_cast<Image*>(gr)) {
+                if (im->sprite.Empty()) {
+                    // A plain coloured box.
+                    FillColour(Color::White(), d, col);
+                    continue;
+                }
+                if (im->type == ImageType::Sliced) {
+                    DrawSliced(im->sprite.name, d, col, k);
+                } else if (im->type == ImageType::Filled) {
+                    // Filled left to right: the picture is cut, not squeezed.
+                    const float f = std::clamp(im->fillAmount, 0.0f, 1.0f);
+                    const Region* reg =
+                        Picture(im->sprite.name, d.w, d.h, Pictures::Info(im->sprite.name).border ? k : 0);
+                    if (reg && f > 0) {
+                        if (reg->border > 0) {
+                            CopySliced(*reg, SDL_FRect{d.x, d.y, std::max(d.h, d.w * f), d.h}, col);
+                        } else {
+                            SDL_Rect s = reg->rect;
+                            s.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(s.w) * f)));
+                            Copy(*reg, SDL_FRect{d.x, d.y, d.w * f, d.h}, col, 0, false, &s);
+                        }
+                    }
+                } else {
+                    SDL_FRect dd = d;
+                    if (im->preserveAspect && im->sprite.name.rfind("emoji:", 0) == 0) {
+                        const float s = std::min(d.w, d.h);
+                        dd = {d.x + (d.w - s) / 2, d.y + (d.h - s) / 2, s, s};
+                    } else if (im->preserveAspect) {
+                        const PictureInfo info = Pictures::Info(im->sprite.name);
+                        const float ar =
+                            static_cast<float>(info.baseWidth) / static_cast<float>(info.baseHeight);
+                        const float w = std::min(d.w, d.h * ar), h = w / ar;
+                        dd = {d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h};
+                    }
+                    if (FillFlat(im->sprite.name, dd, col)) continue;
+                    if (const Region* reg = Picture(im->sprite.name, dd.w, dd.h)) Copy(*reg, dd, col);
+                }
+            } else if (auto* tx = dynamic_cast<Platform::Text*>(gr)) {
+                const Rect raw = rt->GetRect();
+                float drawScale = raw.height > 0 ? sr.height / (raw.height * k) : 1;
+                // The label is made at its unscaled size and scaled while it is drawn scaled (a
+                // popup's pop-in), so an animation does not make a new texture every frame.
+                if (!(drawScale > 0.01f)) continue;
+                if (std::abs(drawScale - 1) < 0.01f) drawScale = 1;
+                const int ipx = static_cast<int>(std::lround(static_cast<float>(tx->fontSize) * k));
+                const int wrapW = tx->wrap ? static_cast<int>(std::floor(d.w / drawScale)) : 0;
+                const int a = static_cast<int>(tx->alignment);
+                const int col3 = a % 3, row3 = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+                const TextTexture* t = TextTex(tx->text, ipx, tx->bold, wrapW, col3, tx->color);
+                if (!t) continue;
+                const float tw = static_cast<float>(t->w) * drawScale,
+                            th = static_cast<float>(t->h) * drawScale;
+                const float x = col3 == 0 ? d.x : col3 == 1 ? d.x + (d.w - tw) / 2 : d.x + d.w - tw;
+                const float y = row3 == 0 ? d.y : row3 == 1 ? d.y + (d.h - th) / 2 : d.y + d.h - th;
+                const TextTexture* o = tx->outlineColor.a > 0.01f
+                                           ? TextTex(tx->text, ipx, tx->bold, wrapW, col3, tx->outlineColor)
+                                           : nullptr;
+                DrawText(*t, o, x, y, col.a, tx->outlineColor.a, drawScale);
+            }
+        }
+        if (g.GetComponent<Mask>()) {
+            SDL_Rect m{static_cast<int>(std::floor(d.x)), static_cast<int>(std::floor(d.y)),
+                       static_cast<int>(std::ceil(d.w)), static_cast<int>(std::ceil(d.h))};
+            if (hadClip) SDL_IntersectRect(&m, &prevClip, &m);
+            SDL_RenderSetClipRect(renderer, &m);
+            clipped = true;
+        }
+    }
+    for (auto& ch : g.Children()) DrawUiNode(*ch, alpha);
+    if (clipped) SDL_RenderSetClipRect(renderer, hadClip ? &prevClip : nullptr);
+}
+
+}  // namespace Platform

@@ -1,0 +1,53 @@
+#pragma once
+// Text on the drawing device: the fonts with their fallback chain (the rounded face, a face of
+// wide coverage, colour emoji) and the cache of label textures.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace Platform::Sdl {
+
+// Fonts by pixel size, with the fallback chain: the rounded face, then a face with wide
+// coverage (Cyrillic, Greek, accents), then colour emoji.
+class Fonts {
+  public:
+    ~Fonts() { Close(); }
+    void Close();
+    enum Face { Rounded, Fallback, Emoji };
+    TTF_Font* Get(Face face, bool bold, int px);
+    // The face that draws this code point (the rounded one when none has it).
+    Face FaceFor(std::uint32_t cp, bool bold, int px);
+
+  private:
+    std::map<int, TTF_Font*> _fonts;
+};
+
+struct TextKey {
+    std::string text;
+    int px;
+    bool bold;
+    int wrapWidth;
+    int align;
+    std::uint32_t rgb;
+    bool operator==(const TextKey&) const = default;
+};
+struct TextKeyHash {
+    std::size_t operator()(const TextKey& k) const {
+        std::size_t h = std::hash<std::string>()(k.text);
+        for (std::size_t v : {static_cast<std::size_t>(k.px), static_cast<std::size_t>(k.bold),
+                              static_cast<std::size_t>(k.wrapWidth), static_cast<std::size_t>(k.align),
+                              static_cast<std::size_t>(k.rgb)})
+            h = h * 1000003u ^ v;
+        return h;
+    }
+};
+struct TextTexture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    long long lastUsed = 0;
+};
+
+}  // namespace Platform::Sdl
