@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "scenes/game_scene.h"
 #include "scenes/puzzle_scene.h"
+#include "services/standins/install.h"
 #include "shell/popup.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
@@ -37,6 +38,8 @@ Saved* MakeSaved(const char* name, DataManager::AbstractDataStorage* store,
 
 void CreateAssets() {
     using namespace AssetNames;
+    // The outside services are the local stand-ins unless the caller installed its own.
+    Services::Standins::InstallWhereMissing();
     // Texts first: the access points below and every label refer to them.
     Localization::LoadTextFolder(ContentDir() + "/texts");
 

@@ -142,7 +142,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     auto* icons = FindOrCreate<GameComponents::IconResources>(kIcons);
     if (icons->textures.empty()) icons->textures = LoadIconTable(ContentDir() + "/art/icons.json");
     if (icons->textures.empty()) icons->textures = Puzzle::DefaultIconTextures();
-    auto* coins = FindOrCreate<GameComponents::DollarFlyUpController>(kDollarFlyUpController);
+    auto* coins = FindOrCreate<Shell::DollarFlyUpController>(kDollarFlyUpController);
     auto* bannerEvent = FindOrCreate<GameComponents::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
     const Services::ServiceAssets services = Services::CreateServiceAssets();
     auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);

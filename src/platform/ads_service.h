@@ -163,13 +163,16 @@ class IAdsService {
     virtual std::shared_ptr<IRewardedAd> CreateRewarded(const std::string& unitId) = 0;
 };
 
-// The client the game uses. Until one is set, the local stand-in is made on first use.
+// The client the game uses, installed by the game (the platform knows no ad network). Until one
+// is set, Get logs a warning once and answers with a client whose advertisements never load.
 class AdsService {
   public:
     static IAdsService& Get();
     static std::shared_ptr<IAdsService> Shared();
-    // Null goes back to the default stand-in (made afresh on the next Get).
+    // Null uninstalls the client.
     static void Set(std::shared_ptr<IAdsService> service);
+    // Whether a client was set (the never-loading fallback does not count).
+    static bool Installed();
 };
 
 }  // namespace Platform::Ads

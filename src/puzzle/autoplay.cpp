@@ -10,10 +10,10 @@
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/log.h"
-#include "platform/standins/local_ads.h"
 #include "platform/time.h"
 #include "platform/world.h"
 #include "puzzle/stacking_store_view.h"
+#include "services/standins/local_ads.h"
 
 namespace Puzzle {
 
@@ -153,7 +153,7 @@ bool AutoplayDriver::PressIfShowing(Platform::Button* button) {
 
 bool AutoplayDriver::PressAdClose() {
     auto service =
-        std::dynamic_pointer_cast<Platform::Standins::LocalAdsService>(Platform::Ads::AdsService::Shared());
+        std::dynamic_pointer_cast<Services::Standins::LocalAdsService>(Platform::Ads::AdsService::Shared());
     if (!service || !service->Showing()) return false;
     // A rewarded showing pays only when it runs to its end.
     if (service->RemainingSeconds() <= 0) PressIfShowing(service->CloseButton());

@@ -108,7 +108,7 @@ void PopupGameResult::ClickDoubleReward() {
         viewPort = {c.x / static_cast<float>(Platform::Camera::ScreenWidth()),
                     c.y / static_cast<float>(Platform::Camera::ScreenHeight())};
     }
-    GameComponents::DollarFlyUpGenerator* generator =
+    Shell::DollarFlyUpGenerator* generator =
         dollarFlyUpController ? dollarFlyUpController->Generator() : nullptr;
     if (generator) {
         generator->Generate(viewPort, kDoubleRewardCoins, 0, nullptr, pay);

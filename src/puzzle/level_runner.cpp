@@ -47,7 +47,7 @@ T* SharedAsset(const std::string& name) {
 struct RunnerAssets {
     DataManager::MoneyStoreObject* gold;
     DataManager::MoneyStoreObject* goldInLevel;
-    DollarFlyUpController* coins;
+    Shell::DollarFlyUpController* coins;
     IconResources* icons;
 };
 
@@ -60,7 +60,7 @@ RunnerAssets Assets() {
         return m;
     };
     RunnerAssets a{money("Gold"), money("GoldInLevel"),
-                   SharedAsset<DollarFlyUpController>("LevelRunnerCoins"),
+                   SharedAsset<Shell::DollarFlyUpController>("LevelRunnerCoins"),
                    SharedAsset<IconResources>("LevelRunnerIcons")};
     if (a.icons->textures.empty()) a.icons->textures = DefaultIconTextures();
     return a;
@@ -133,7 +133,7 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
     Platform::GameObject* cameraObject = scene.CreateObject("Main Camera");
     cameraObject->SetPosition({0, 0, -10});
     auto* camera = cameraObject->AddComponent<Platform::Camera>();
-    DollarFlyUpGenerator* spawner = BuildCoinSpawner(scene, assets.coins, camera);
+    Shell::DollarFlyUpGenerator* spawner = BuildCoinSpawner(scene, assets.coins, camera);
 
     LevelBuildSettings settings;
     settings.iconResource = assets.icons;
@@ -165,7 +165,7 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
 
     const auto coinsInFlight = [&] {
         if (spawner->PendingCoins() > 0) return true;
-        for (auto* coin : spawner->gameObject()->GetComponentsInChildren<DollarFlyUp>())
+        for (auto* coin : spawner->gameObject()->GetComponentsInChildren<Shell::DollarFlyUp>())
             if (coin->Flying()) return true;
         return false;
     };

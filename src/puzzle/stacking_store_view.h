@@ -13,7 +13,7 @@
 #include "platform/task.h"
 #include "puzzle/board_view.h"
 #include "puzzle/cell_destroy_view.h"
-#include "puzzle/dollar_fly_up.h"
+#include "shell/dollar_fly_up.h"
 
 namespace GameComponents {
 
@@ -48,7 +48,7 @@ class StackingStoreView : public Platform::Component, public IStackingStoreView 
     float cellMoveSpeed = 20;
     Platform::Ref<Platform::SpriteRenderer> spriteRenderer;
     Platform::Ref<CellDestroyViewGenerator> cellDestroyViewGenerator;
-    Platform::Ref<DollarFlyUpController> dollarFlyUpController;
+    Platform::Ref<Shell::DollarFlyUpController> dollarFlyUpController;
     Platform::Ref<Platform::Camera> cam;
     Platform::Ref<DataManager::MoneyStoreObject> goldStore;
     Platform::Ref<DataManager::MoneyStoreObject> goldInLevelStore;

@@ -13,7 +13,7 @@
 #include "platform/ref.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "puzzle/dollar_fly_up.h"
+#include "shell/dollar_fly_up.h"
 #include "shell/popup.h"
 
 namespace Ui {
@@ -81,7 +81,7 @@ class PopupGetGold : public Popup {
     static constexpr int kCoins = 20;
     static constexpr float kCoinInterval = 0.04f;
 
-    Platform::Ref<GameComponents::DollarFlyUpController> dollarFlyUpController;
+    Platform::Ref<Shell::DollarFlyUpController> dollarFlyUpController;
     double goldBonus = 100;
     Platform::Ref<DataManager::MoneyStoreObject> moneyStoreObject;
 

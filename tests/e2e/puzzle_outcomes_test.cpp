@@ -22,19 +22,19 @@
 #include "platform/ads_service.h"
 #include "platform/app.h"
 #include "platform/object.h"
-#include "platform/standins/local_ads.h"
 #include "puzzle/level_generator.h"
 #include "puzzle/stacking_store_view.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "services/service_assets.h"
+#include "services/standins/local_ads.h"
 
 using namespace Platform;
 namespace Names = Content::AssetNames;
 using GameComponents::CellView;
 using GameComponents::LevelView;
 using GameComponents::StackingStoreView;
-using Standins::LocalAdsService;
+using Services::Standins::LocalAdsService;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/ui.h"
 #include "shell/pooler.h"
 
-namespace GameComponents {
+namespace Shell {
 
 class DollarFlyUpGenerator;
 
@@ -114,4 +114,4 @@ class DollarFlyUpGenerator : public Platform::Component {
     Releases _releases;
 };
 
-}  // namespace GameComponents
+}  // namespace Shell

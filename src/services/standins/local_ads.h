@@ -23,7 +23,14 @@
 #include "platform/ref.h"
 #include "platform/ui.h"
 
-namespace Platform::Standins {
+namespace Services::Standins {
+
+namespace Ads = Platform::Ads;
+using Platform::Button;
+using Platform::Component;
+using Platform::GameObject;
+using Platform::Ref;
+using Platform::Text;
 
 class LocalAdsService final : public Ads::IAdsService, public std::enable_shared_from_this<LocalAdsService> {
   public:
@@ -145,4 +152,4 @@ bool TakeStandinOptions(std::vector<std::string>& args, std::string& error);
 // Usage lines of those options, to append to the app's own.
 std::string StandinUsage();
 
-}  // namespace Platform::Standins
+}  // namespace Services::Standins
