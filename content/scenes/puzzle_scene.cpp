@@ -18,6 +18,7 @@
 #include "puzzle/level_tutorial.h"
 #include "scenes/game_content.h"
 #include "scenes/icon_table.h"
+#include "services/banner_size_view.h"
 #include "services/service_assets.h"
 #include "shell/sound_manager.h"
 #include "shell/startup.h"
@@ -143,7 +144,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     if (icons->textures.empty()) icons->textures = LoadIconTable(ContentDir() + "/art/icons.json");
     if (icons->textures.empty()) icons->textures = Puzzle::DefaultIconTextures();
     auto* coins = FindOrCreate<Shell::DollarFlyUpController>(kDollarFlyUpController);
-    auto* bannerEvent = FindOrCreate<GameComponents::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
+    auto* bannerEvent = FindOrCreate<AdsManager::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
     const Services::ServiceAssets services = Services::CreateServiceAssets();
     auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
 
@@ -183,7 +184,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         topBar ? ScreenEdge(topBar, false) : static_cast<float>(Platform::Camera::ScreenHeight());
     Platform::GameObject* botAnchorObject = placeholder->CreateChild("BotAnchor");
     botAnchorObject->SetLocalPosition(
-        {0, GameComponents::BannerSizeView::ScreenDistanceToWorldDistance(*layoutCamera, bottomPx), 0});
+        {0, AdsManager::BannerSizeView::ScreenDistanceToWorldDistance(*layoutCamera, bottomPx), 0});
     auto* botAnchor = botAnchorObject->AddComponent<GameComponents::AnchorViewportView>();
     botAnchor->cam = layoutCamera;
     Platform::GameObject* topAnchorObject = layout->CreateChild("TopAnchor");
@@ -194,17 +195,17 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     freeSpace->botAnchor = botAnchor;
     freeSpace->topAnchor = topAnchor;
 
-    auto* banner = layout->AddComponent<GameComponents::BannerSizeView>();
+    auto* banner = layout->AddComponent<AdsManager::BannerSizeView>();
     banner->adsManager = services.adsManager;
     banner->bannerPlaceHolder = placeholder;
-    Platform::Ref<GameComponents::BannerSizeViewEventObject> bannerRef(bannerEvent);
+    Platform::Ref<AdsManager::BannerSizeViewEventObject> bannerRef(bannerEvent);
     banner->onViewUpdated.AddListener([bannerRef] {
         if (bannerRef) bannerRef->TriggerOnUpdated();
     });
     auto* bannerStart = layout->AddComponent<Shell::AutoInit>();
     Platform::Ref<Platform::Camera> layoutCameraRef(layoutCamera);
-    bannerStart->initEvent.AddListener(banner, std::function<void(GameComponents::BannerSizeView&)>(
-                                                   [layoutCameraRef](GameComponents::BannerSizeView& view) {
+    bannerStart->initEvent.AddListener(banner, std::function<void(AdsManager::BannerSizeView&)>(
+                                                   [layoutCameraRef](AdsManager::BannerSizeView& view) {
                                                        view.Setup(layoutCameraRef.Get());
                                                    }));
 

@@ -10,7 +10,7 @@
 namespace GameComponents {
 
 void LevelGenerator::OnEnable() {
-    if (BannerSizeViewEventObject* banner = bannerSizeViewEventObject.Get()) {
+    if (AdsManager::BannerSizeViewEventObject* banner = bannerSizeViewEventObject.Get()) {
         _bannerSubscribed = banner;
         _bannerSubscription = banner->OnUpdated.Subscribe(this, [this] { OnBannerUpdated(); });
     }
@@ -18,7 +18,7 @@ void LevelGenerator::OnEnable() {
 }
 
 void LevelGenerator::OnDisable() {
-    if (BannerSizeViewEventObject* banner = _bannerSubscribed.Get())
+    if (AdsManager::BannerSizeViewEventObject* banner = _bannerSubscribed.Get())
         banner->OnUpdated.Unsubscribe(_bannerSubscription);
     _bannerSubscribed.Reset();
     _bannerSubscription = 0;

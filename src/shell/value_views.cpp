@@ -1,8 +1,12 @@
-#include "persistence/number_store.h"
+#include "shell/value_views.h"
 
 #include "platform/log.h"
 
-namespace DataManager {
+namespace Ui {
+
+using DataManager::SavedDataIntObject;
+using DataManager::SaturatingAdd;
+using DataManager::ViewSubscription;
 
 namespace {
 
@@ -76,4 +80,4 @@ void SavedIntObjectView::Refresh() {
     updateStringCallBack.Invoke(std::to_string(shown));
 }
 
-}  // namespace DataManager
+}  // namespace Ui
