@@ -4,7 +4,6 @@
 #include "puzzle/end_popups.h"
 #include "puzzle/level_builder.h"
 #include "puzzle/level_tutorial.h"
-#include "rewards/gifts.h"
 #include "services/analytic_controller.h"
 
 namespace GameComponents {
@@ -131,13 +130,7 @@ Platform::Task LevelGenerator::IeOnBoardCleared(Platform::Ref<ILevelView> level)
     Platform::Ref<Ui::PopupEvent> popups = popupEvent;
     // Named, not a temporary of the await expression: the compiler mishandles the lifetime of
     // captured handles in such temporaries.
-    std::function<bool()> giftClosed = [popups] {
-        Ui::PopupManager* manager = popups ? popups->PopupManager() : nullptr;
-        if (!manager) return true;
-        for (Ui::Popup* p : manager->Popups())
-            if (auto* gift = dynamic_cast<Ui::PopupGiftDouble*>(p); gift && gift->Showing()) return false;
-        return true;
-    };
+    std::function<bool()> giftClosed = [popups] { return !popups || !popups->BlockingPopupShowing(); };
     auto wait = Platform::WaitUntil(giftClosed);
     co_await wait;
     if (!level || level.Get() != _levelViewInstance.Get()) co_return;

@@ -53,6 +53,8 @@ class PopupGift : public GiftPopupView {
 class PopupGiftDouble : public GiftPopupView {
     TM_COMPONENT(PopupGiftDouble)
   public:
+    // The level's result waits while a doubled gift is on offer.
+    PopupGiftDouble() { SetBlocking(true); }
     void Open(const Platform::Sprite& avatar, int count, std::function<void()> callBackClose,
               std::function<void()> callBackCloseAndDouble);
     void OpenGolds(int count, std::function<void()> callBackClose,
