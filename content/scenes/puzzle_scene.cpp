@@ -61,7 +61,7 @@ float ScreenEdge(Platform::GameObject* element, bool upper) {
 }
 
 void WireBooster(const BoosterSlot& slot, GameComponents::LevelGenerator* generator,
-                 AdsManager::AdsManager* ads, void (GameComponents::LevelView::*booster)()) {
+                 AdsManager::AdsManager* ads, void (GameComponents::ILevelView::*booster)()) {
     if (!slot.button) return;
     auto* help = slot.button->gameObject()->AddComponent<GameComponents::ButtonHelp>();
     help->numberStore = slot.count;
@@ -69,8 +69,7 @@ void WireBooster(const BoosterSlot& slot, GameComponents::LevelGenerator* genera
     Platform::Ref<GameComponents::LevelGenerator> gen(generator);
     help->useBuff.AddListener([gen, booster] {
         if (!gen) return;
-        if (auto* level = dynamic_cast<GameComponents::LevelView*>(gen->LevelViewInstance()))
-            (level->*booster)();
+        if (GameComponents::ILevelView* level = gen->LevelViewInstance()) (level->*booster)();
     });
     help->rewardNotReady.AddListener([] { ShowRewardNotReady(); });
     slot.button->onClick.AddListener(help, &GameComponents::ButtonHelp::OnClick);
@@ -256,9 +255,9 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     }
 
     // --- boosters and coins ------------------------------------------------------------
-    WireBooster(game.shuffle, generator, services.adsManager, &GameComponents::LevelView::Shuffle);
-    WireBooster(game.undo, generator, services.adsManager, &GameComponents::LevelView::Undo);
-    WireBooster(game.autoPick, generator, services.adsManager, &GameComponents::LevelView::AutoPick);
+    WireBooster(game.shuffle, generator, services.adsManager, &GameComponents::ILevelView::Shuffle);
+    WireBooster(game.undo, generator, services.adsManager, &GameComponents::ILevelView::Undo);
+    WireBooster(game.autoPick, generator, services.adsManager, &GameComponents::ILevelView::AutoPick);
     Puzzle::BuildCoinSpawner(scene, coins, camera);
 
     // --- popups ------------------------------------------------------------------------

@@ -55,10 +55,10 @@ void LevelGenerator::DropLevel() {
     old->UnsubscribeOnBoardCleared(_clearedSubscription);
     old->UnsubscribeOnLevelFailed(_failedSubscription);
     old->Clean();
-    if (auto* component = dynamic_cast<Platform::Component*>(old)) {
+    if (Platform::GameObject* object = old->Transform()) {
         // Hidden now, so nothing of it answers a tap in the frame before it goes.
-        component->gameObject()->SetActive(false);
-        Platform::Destroy(component->gameObject());
+        object->SetActive(false);
+        Platform::Destroy(object);
     }
     _levelViewInstance.Reset();
 }
@@ -94,11 +94,7 @@ void LevelGenerator::OnBannerUpdated() {
 void LevelGenerator::OnLevelFailed() {
     // The boosters would spend saved uses on a lost level until the popup shows; the revive
     // turns them on again through the level's own refresh.
-    if (auto* level = dynamic_cast<LevelView*>(_levelViewInstance.Get())) {
-        level->methodInteractableButtonShuffle.Invoke(false);
-        level->methodInteractableButtonUndo.Invoke(false);
-        level->methodInteractableButtonAutoPick.Invoke(false);
-    }
+    if (ILevelView* level = _levelViewInstance.Get()) level->DisableBoosters();
     eventLevelFailed.Invoke();
     StartCoroutine(IeOnLevelFailed(_levelViewInstance));
 }

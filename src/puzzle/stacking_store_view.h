@@ -34,6 +34,8 @@ class IStackingStoreView {
     virtual void TryDestroyStack() = 0;
     virtual Platform::Bounds GetBounds() const = 0;
     virtual void SetWorldPosition(Platform::Vector3 position) = 0;
+    // No tile is sliding.
+    virtual bool AtRest() const = 0;
 };
 
 class StackingStoreView : public Platform::Component, public IStackingStoreView {
@@ -85,7 +87,7 @@ class StackingStoreView : public Platform::Component, public IStackingStoreView 
     // The local x of slot k with the tiles now in the tray.
     float SlotTarget(int k) const;
     // Every tile is on its slot (nothing slides and nothing would slide next frame).
-    bool AtRest() const;
+    bool AtRest() const override;
     const CellList& MovingCells() const { return _movingCell; }
 
   private:
