@@ -89,8 +89,7 @@ class PopupGameResult : public Popup {
     void ShowGoldInLevel();
     std::function<void()> _callBack;
     bool _doubled = false;
-    Platform::Ref<DataManager::MoneyStoreObject> _goldSubscribed;
-    Platform::SubscriptionId _goldSubscription = 0;
+    Platform::Subscription _goldSubscription;
 };
 
 }  // namespace Ui

@@ -9,18 +9,13 @@
 namespace GameComponents {
 
 void LevelGenerator::OnEnable() {
-    if (AdsManager::BannerSizeViewEventObject* banner = bannerSizeViewEventObject.Get()) {
-        _bannerSubscribed = banner;
-        _bannerSubscription = banner->OnUpdated.Subscribe(this, [this] { OnBannerUpdated(); });
-    }
+    if (AdsManager::BannerSizeViewEventObject* banner = bannerSizeViewEventObject.Get())
+        _bannerSubscription = banner->OnUpdated.SubscribeScoped(this, [this] { OnBannerUpdated(); });
     StartCoroutine(IeAutoGenerateCurrentBoard());
 }
 
 void LevelGenerator::OnDisable() {
-    if (AdsManager::BannerSizeViewEventObject* banner = _bannerSubscribed.Get())
-        banner->OnUpdated.Unsubscribe(_bannerSubscription);
-    _bannerSubscribed.Reset();
-    _bannerSubscription = 0;
+    _bannerSubscription.Reset();
 }
 
 Platform::Task LevelGenerator::IeAutoGenerateCurrentBoard() {

@@ -66,8 +66,7 @@ class LevelGenerator : public Platform::Component {
     Platform::Ref<ILevelView> _levelViewInstance;
     Platform::SubscriptionId _clearedSubscription = 0;
     Platform::SubscriptionId _failedSubscription = 0;
-    Platform::SubscriptionId _bannerSubscription = 0;
-    Platform::Ref<AdsManager::BannerSizeViewEventObject> _bannerSubscribed;
+    Platform::Subscription _bannerSubscription;
 };
 
 }  // namespace GameComponents

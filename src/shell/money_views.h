@@ -23,13 +23,12 @@ class GoldLabelView : public Platform::Component {
     Platform::EventSlot<> onGoldChanged;
 
     void OnEnable() override {
-        Unsubscribe();
-        _subscribed = target;
-        if (target)
-            _subscription.id = target->SubscribeOnDataObjectChanged(this, [this] { OnTargetChanged(); });
+        _subscription = target
+                            ? target->OnDataObjectChanged.SubscribeScoped(this, [this] { OnTargetChanged(); })
+                            : Platform::Subscription();
         Refresh();
     }
-    void OnDisable() override { Unsubscribe(); }
+    void OnDisable() override { _subscription.Reset(); }
 
     void Refresh() {
         if (!target) {
@@ -44,14 +43,8 @@ class GoldLabelView : public Platform::Component {
         onGoldChanged.Invoke();
         Refresh();
     }
-    void Unsubscribe() {
-        if (_subscribed) _subscribed->UnsubscribeOnDataObjectChanged(_subscription.id);
-        _subscribed.Reset();
-        _subscription.id = 0;
-    }
 
-    Platform::Ref<DataManager::SavedDataDoubleObject> _subscribed;
-    DataManager::ViewSubscription _subscription;
+    Platform::Subscription _subscription;
 };
 
 // On the interface layer.

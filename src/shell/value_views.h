@@ -33,8 +33,7 @@ class NumberStore : public Platform::Component, public DataManager::INumberStore
     void Refresh();
 
   private:
-    Platform::Ref<DataManager::SavedDataIntObject> _subscribed;
-    DataManager::ViewSubscription _subscription;
+    Platform::Subscription _subscription;
 };
 
 class SavedIntObjectView : public Platform::Component {
@@ -51,8 +50,7 @@ class SavedIntObjectView : public Platform::Component {
     void Refresh();
 
   private:
-    Platform::Ref<DataManager::SavedDataIntObject> _subscribed;
-    DataManager::ViewSubscription _subscription;
+    Platform::Subscription _subscription;
 };
 
 // Marks the object that holds the local player's values; it has no behaviour of its own.
