@@ -399,11 +399,13 @@ TEST(ArchitectureTest, EveryLibraryOfTheGameLinksOnlyTheFloorsBelow) {
         violations.insert(violations.end(), found.begin(), found.end());
     }
     for (const char* lib :
-         {"tm_platform", "tm_persistence", "tm_shell", "tm_services", "tm_puzzle", "tm_rewards"})
+         {"tm_platform", "tm_persistence", "tm_shell", "tm_services", "tm_puzzle", "tm_rewards"}) {
         EXPECT_TRUE(libraries.count(lib)) << lib << " is not built by src/CMakeLists.txt";
+    }
     // The farm's folder, once there, is a peer with a library of its own.
-    if (fs::exists(kRoot / "src/pets"))
+    if (fs::exists(kRoot / "src/pets")) {
         EXPECT_TRUE(libraries.count("tm_pets")) << "src/pets has no tm_pets library";
+    }
     EXPECT_TRUE(violations.empty()) << violations.size() << " link(s) point the wrong way:\n"
                                     << Join(violations);
 }
