@@ -25,10 +25,10 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/world.h"
-#include "puzzle/dollar_fly_up.h"
 #include "puzzle/level_generator.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
+#include "shell/dollar_fly_up.h"
 #include "shell/text_localize.h"
 #ifdef TM_BENCH_SDL
 #include "platform/sdl/sdl_backend.h"
@@ -125,15 +125,15 @@ BENCHMARK(BM_StartupToPlayableLevel)->Arg(0)->Arg(16)->Arg(39)->Unit(benchmark::
 class CoinRain {
   public:
     void Frame(int frame) {
-        auto* coins = Assets::Find<GameComponents::DollarFlyUpController>(
-            Content::PuzzleAssetNames::kDollarFlyUpController);
-        GameComponents::DollarFlyUpGenerator* generator = coins ? coins->Generator() : nullptr;
+        auto* coins =
+            Assets::Find<Shell::DollarFlyUpController>(Content::PuzzleAssetNames::kDollarFlyUpController);
+        Shell::DollarFlyUpGenerator* generator = coins ? coins->Generator() : nullptr;
         if (!generator) return;
         if (frame % 15 == 0)
             generator->Generate({0.3f + 0.05f * static_cast<float>(frame % 7), 0.8f}, 8, 0, nullptr, [] {});
         // Flying coins are the active copies; the template and the returned ones are hidden.
-        pending = static_cast<int>(
-            generator->gameObject()->GetComponentsInChildren<GameComponents::DollarFlyUp>().size());
+        pending =
+            static_cast<int>(generator->gameObject()->GetComponentsInChildren<Shell::DollarFlyUp>().size());
     }
     int pending = 0;
 };

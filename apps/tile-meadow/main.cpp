@@ -9,12 +9,12 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/object.h"
-#include "platform/standins/local_ads.h"
 #include "platform/world.h"
 #include "puzzle/autoplay.h"
 #include "scenes/content_check.h"
 #include "scenes/game_content.h"
 #include "shell/art_names.h"
+#include "services/standins/local_ads.h"
 #ifdef TM_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -23,9 +23,9 @@ int main(int argc, char** argv) {
     std::string error;
     // The game's own flags (autoplay) come out first; the rest is the app runner's.
     std::vector<std::string> args(argv + 1, argv + argc);
-    Platform::AddAppUsage(Platform::Standins::StandinUsage());
+    Platform::AddAppUsage(Services::Standins::StandinUsage());
     if (!Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
-        !Platform::Standins::TakeStandinOptions(args, error)) {
+        !Services::Standins::TakeStandinOptions(args, error)) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;
     }

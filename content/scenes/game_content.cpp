@@ -11,6 +11,7 @@
 #include "scenes/game_scene.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/ui_builders.h"
+#include "services/standins/install.h"
 #include "shell/popup.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
@@ -43,6 +44,8 @@ void CreateAssets() {
     // The pictures and sounds are made in code; the backend asks for them by name.
     InstallGameArt();
     InstallGameSounds();
+    // The outside services are the local stand-ins unless the caller installed its own.
+    Services::Standins::InstallWhereMissing();
     // Texts first: the access points below and every label refer to them.
     Localization::LoadTextFolder(ContentDir() + "/texts");
 

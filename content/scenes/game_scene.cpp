@@ -12,10 +12,12 @@
 #include "scenes/game_content.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
+#include "shell/money_views.h"
 #include "shell/popup.h"
 #include "shell/sound_manager.h"
 #include "shell/startup.h"
 #include "shell/text_localize.h"
+#include "shell/value_views.h"
 #include "shell/widgets.h"
 
 namespace Content {
@@ -43,7 +45,7 @@ BoosterSlot MakeBooster(Platform::GameObject* bar, const UiSpec& ui, const std::
     count->color = Platform::Color::White();
     Platform::Image* ads = MakeImage(g, "AdsIcon", ui.Rect("booster_ads_icon"), ui.String("icon_ads"));
 
-    slot.count = g->AddComponent<DataManager::NumberStore>();
+    slot.count = g->AddComponent<Ui::NumberStore>();
     slot.count->textView = count;
     slot.count->adsIcon = ads->gameObject();
     slot.count->valueStore = Asset<DataManager::SavedDataIntObject>(savedName);
@@ -90,7 +92,7 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     auto* levelFormat = game.levelLabel->gameObject()->AddComponent<Ui::TextFormatView>();
     levelFormat->textView = game.levelLabel;
     if (auto* text = Localization::FindText("level_format")) levelFormat->format = text->Text();
-    auto* levelView = game.levelLabel->gameObject()->AddComponent<DataManager::SavedIntObjectView>();
+    auto* levelView = game.levelLabel->gameObject()->AddComponent<Ui::SavedIntObjectView>();
     levelView->target = Asset<DataManager::SavedDataIntObject>(kLevelIndex);
     levelView->delta = 1;  // shown one-based
     levelView->updateStringCallBack.AddListener(

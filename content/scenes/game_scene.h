@@ -4,16 +4,16 @@
 // money.h must come before data_manager.h anywhere below: inside namespace DataManager its
 // "DataManager::Money" would otherwise find the DataManager component class.
 #include "persistence/money.h"
-#include "persistence/number_store.h"
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "shell/popup.h"
+#include "shell/value_views.h"
 
 namespace Content {
 
 struct BoosterSlot {
-    Platform::Button* button = nullptr;         // onClick: wired by the puzzle scene code
-    DataManager::NumberStore* count = nullptr;  // the saved uses shown on its badge
+    Platform::Button* button = nullptr;  // onClick: wired by the puzzle scene code
+    Ui::NumberStore* count = nullptr;    // the saved uses shown on its badge
 };
 
 struct GameScene {

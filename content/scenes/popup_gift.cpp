@@ -1,11 +1,11 @@
 // The gift popups: a plain gift, a gift that can be doubled after a rewarded advertisement, the
 // gold shower and the egg time skip.
 #include "persistence/money.h"
-#include "puzzle/dollar_fly_up.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
+#include "shell/dollar_fly_up.h"
 
 namespace Content {
 
@@ -55,8 +55,8 @@ void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out) {
     out.giftDouble = giftDouble;
 
     auto* getGold = MakeGiftPopup<Ui::PopupGetGold>(popupRoot, "PopupGetGold", panel);
-    getGold->dollarFlyUpController = Platform::Assets::Find<GameComponents::DollarFlyUpController>(
-        PuzzleAssetNames::kDollarFlyUpController);
+    getGold->dollarFlyUpController =
+        Platform::Assets::Find<Shell::DollarFlyUpController>(PuzzleAssetNames::kDollarFlyUpController);
     getGold->moneyStoreObject = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
     getGold->goldBonus = 100;
     MakeImage(panel, "Coin", Centred({160, 160}), Art::kCoin);

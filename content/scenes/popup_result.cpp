@@ -1,12 +1,13 @@
 // The result popup after a cleared board: the level's gold, a doubled payout after a rewarded
 // advertisement (once per opening) and the button to the next level.
 #include "persistence/money.h"
-#include "puzzle/dollar_fly_up.h"
+#include "shell/art_names.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/ui_builders.h"
 #include "services/service_assets.h"
 #include "shell/art_names.h"
+#include "shell/dollar_fly_up.h"
 #include "shell/text_localize.h"
 
 namespace Content {
@@ -30,7 +31,7 @@ Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, Puzzl
     popup->goldInLevel = Platform::Assets::Find<DataManager::MoneyStoreObject>(kGoldInLevel);
     popup->goldData = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
     popup->dollarFlyUpController =
-        Platform::Assets::Find<GameComponents::DollarFlyUpController>(kDollarFlyUpController);
+        Platform::Assets::Find<Shell::DollarFlyUpController>(kDollarFlyUpController);
     popup->levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
     popup->levelIndexToShowAds =
         Platform::Assets::Find<DataManager::SavedDataIntObject>(kLevelIndexToShowAds);

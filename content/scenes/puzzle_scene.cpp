@@ -18,8 +18,10 @@
 #include "puzzle/stacking_store_view.h"
 #include "scenes/game_content.h"
 #include "scenes/icon_table.h"
+#include "services/banner_size_view.h"
 #include "services/service_assets.h"
 #include "shell/art_names.h"
+#include "shell/dollar_fly_up.h"
 #include "shell/sound_manager.h"
 #include "shell/startup.h"
 #include "shell/toast.h"
@@ -61,7 +63,7 @@ float ScreenEdge(Platform::GameObject* element, bool upper) {
 }
 
 void WireBooster(const BoosterSlot& slot, GameComponents::LevelGenerator* generator,
-                 AdsManager::AdsManager* ads, void (GameComponents::LevelView::*booster)()) {
+                 AdsManager::AdsManager* ads, void (GameComponents::ILevelView::*booster)()) {
     if (!slot.button) return;
     auto* help = slot.button->gameObject()->AddComponent<GameComponents::ButtonHelp>();
     help->numberStore = slot.count;
@@ -69,8 +71,7 @@ void WireBooster(const BoosterSlot& slot, GameComponents::LevelGenerator* genera
     Platform::Ref<GameComponents::LevelGenerator> gen(generator);
     help->useBuff.AddListener([gen, booster] {
         if (!gen) return;
-        if (auto* level = dynamic_cast<GameComponents::LevelView*>(gen->LevelViewInstance()))
-            (level->*booster)();
+        if (GameComponents::ILevelView* level = gen->LevelViewInstance()) (level->*booster)();
     });
     help->rewardNotReady.AddListener([] { ShowRewardNotReady(); });
     slot.button->onClick.AddListener(help, &GameComponents::ButtonHelp::OnClick);
@@ -148,8 +149,8 @@ void CreatePuzzleAssets() {
     auto* icons = Platform::Assets::Create<GameComponents::IconResources>(kIcons);
     icons->textures = LoadIconTable(ContentDir() + "/art/icons.json");
     if (icons->textures.empty()) icons->textures = Puzzle::DefaultIconTextures();
-    Platform::Assets::Create<GameComponents::DollarFlyUpController>(kDollarFlyUpController);
-    Platform::Assets::Create<GameComponents::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
+    Platform::Assets::Create<Shell::DollarFlyUpController>(kDollarFlyUpController);
+    Platform::Assets::Create<AdsManager::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
     Services::CreateServiceAssets();
     // The start-up check has refused broken levels; whatever still fails to read is logged and
     // left out rather than emptying the whole list.
@@ -169,8 +170,8 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     auto* levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
     auto* goldInLevel = Asset<DataManager::MoneyStoreObject>(kGoldInLevel);
     auto* icons = Asset<GameComponents::IconResources>(kIcons);
-    auto* coins = Asset<GameComponents::DollarFlyUpController>(kDollarFlyUpController);
-    auto* bannerEvent = Asset<GameComponents::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
+    auto* coins = Asset<Shell::DollarFlyUpController>(kDollarFlyUpController);
+    auto* bannerEvent = Asset<AdsManager::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
     const Services::ServiceAssets services{Asset<AdsManager::AdsManager>("AdsManager"),
                                            Asset<AdsManager::AdsController>("AdsController"),
                                            Asset<Analytics::AnalyticController>("AnalyticController")};
@@ -212,7 +213,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         topBar ? ScreenEdge(topBar, false) : static_cast<float>(Platform::Camera::ScreenHeight());
     Platform::GameObject* botAnchorObject = placeholder->CreateChild("BotAnchor");
     botAnchorObject->SetLocalPosition(
-        {0, GameComponents::BannerSizeView::ScreenDistanceToWorldDistance(*layoutCamera, bottomPx), 0});
+        {0, AdsManager::BannerSizeView::ScreenDistanceToWorldDistance(*layoutCamera, bottomPx), 0});
     auto* botAnchor = botAnchorObject->AddComponent<GameComponents::AnchorViewportView>();
     botAnchor->cam = layoutCamera;
     Platform::GameObject* topAnchorObject = layout->CreateChild("TopAnchor");
@@ -223,17 +224,17 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     freeSpace->botAnchor = botAnchor;
     freeSpace->topAnchor = topAnchor;
 
-    auto* banner = layout->AddComponent<GameComponents::BannerSizeView>();
+    auto* banner = layout->AddComponent<AdsManager::BannerSizeView>();
     banner->adsManager = services.adsManager;
     banner->bannerPlaceHolder = placeholder;
-    Platform::Ref<GameComponents::BannerSizeViewEventObject> bannerRef(bannerEvent);
+    Platform::Ref<AdsManager::BannerSizeViewEventObject> bannerRef(bannerEvent);
     banner->onViewUpdated.AddListener([bannerRef] {
         if (bannerRef) bannerRef->TriggerOnUpdated();
     });
     auto* bannerStart = layout->AddComponent<Shell::AutoInit>();
     Platform::Ref<Platform::Camera> layoutCameraRef(layoutCamera);
-    bannerStart->initEvent.AddListener(banner, std::function<void(GameComponents::BannerSizeView&)>(
-                                                   [layoutCameraRef](GameComponents::BannerSizeView& view) {
+    bannerStart->initEvent.AddListener(banner, std::function<void(AdsManager::BannerSizeView&)>(
+                                                   [layoutCameraRef](AdsManager::BannerSizeView& view) {
                                                        view.Setup(layoutCameraRef.Get());
                                                    }));
 
@@ -281,18 +282,18 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     }
 
     // --- boosters and coins ------------------------------------------------------------
-    WireBooster(game.shuffle, generator, services.adsManager, &GameComponents::LevelView::Shuffle);
-    WireBooster(game.undo, generator, services.adsManager, &GameComponents::LevelView::Undo);
-    WireBooster(game.autoPick, generator, services.adsManager, &GameComponents::LevelView::AutoPick);
+    WireBooster(game.shuffle, generator, services.adsManager, &GameComponents::ILevelView::Shuffle);
+    WireBooster(game.undo, generator, services.adsManager, &GameComponents::ILevelView::Undo);
+    WireBooster(game.autoPick, generator, services.adsManager, &GameComponents::ILevelView::AutoPick);
     Puzzle::BuildCoinSpawner(scene, coins, camera);
 
     // --- saves -------------------------------------------------------------------------
     // Coins still flying are paid before any save, or closing the game would lose them; a save
     // at each level's end and start means a kill or a power cut loses one level at most.
     if (auto* dataManager = systems->GetComponent<DataManager::DataManager>()) {
-        Platform::Ref<GameComponents::DollarFlyUpController> coinsRef(coins);
+        Platform::Ref<Shell::DollarFlyUpController> coinsRef(coins);
         dataManager->callBackBeforeSaveData.AddListener([coinsRef] {
-            if (GameComponents::DollarFlyUpGenerator* spawner = coinsRef ? coinsRef->Generator() : nullptr)
+            if (Shell::DollarFlyUpGenerator* spawner = coinsRef ? coinsRef->Generator() : nullptr)
                 spawner->SettleAll();
         });
         Platform::Ref<DataManager::DataManager> saver(dataManager);

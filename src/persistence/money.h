@@ -1,5 +1,6 @@
 #pragma once
 // Amounts of the two currencies (gold and hearts) and their compact display form, e.g. 1234.5K.
+// The labels that show them live in the shell (shell/money_views.h).
 
 #include <array>
 #include <cstdint>
@@ -9,10 +10,6 @@
 #include "persistence/saved_data_object.h"
 #include "platform/event.h"
 #include "platform/log.h"
-#include "platform/object.h"
-#include "platform/ref.h"
-#include "platform/render.h"
-#include "platform/ui.h"
 
 namespace DataManager {
 
@@ -134,58 +131,3 @@ class MoneyStoreObject : public SavedDataDoubleObject, public IMoneyStore {
 };
 
 }  // namespace DataManager
-
-namespace Ui {
-
-// A label showing a money amount in its compact form, refreshed on every change of the amount while
-// the label is shown.
-template <typename Label>
-class GoldLabelView : public Platform::Component {
-  public:
-    Platform::Ref<DataManager::SavedDataDoubleObject> target;
-    Platform::Ref<Label> textView;
-    Platform::EventSlot<> onGoldChanged;
-
-    void OnEnable() override {
-        Unsubscribe();
-        _subscribed = target;
-        if (target)
-            _subscription.id = target->SubscribeOnDataObjectChanged(this, [this] { OnTargetChanged(); });
-        Refresh();
-    }
-    void OnDisable() override { Unsubscribe(); }
-
-    void Refresh() {
-        if (!target) {
-            Platform::Log::WarningCtx(this, "{0} cannot be null!", "target");
-            return;
-        }
-        if (textView) textView->text = ::DataManager::Money(target->Value()).ToString(6);
-    }
-
-  private:
-    void OnTargetChanged() {
-        onGoldChanged.Invoke();
-        Refresh();
-    }
-    void Unsubscribe() {
-        if (_subscribed) _subscribed->UnsubscribeOnDataObjectChanged(_subscription.id);
-        _subscribed.Reset();
-        _subscription.id = 0;
-    }
-
-    Platform::Ref<DataManager::SavedDataDoubleObject> _subscribed;
-    DataManager::ViewSubscription _subscription;
-};
-
-// On the interface layer.
-class GoldView : public GoldLabelView<Platform::Text> {
-    TM_COMPONENT(GoldView)
-};
-
-// Placed in the world, over the farm.
-class GoldWorldTextView : public GoldLabelView<Platform::TextRenderer> {
-    TM_COMPONENT(GoldWorldTextView)
-};
-
-}  // namespace Ui

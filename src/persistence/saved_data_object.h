@@ -14,17 +14,6 @@
 
 namespace DataManager {
 
-// A subscription id that a copied view does not inherit: the copy subscribes on its own.
-struct ViewSubscription {
-    Platform::SubscriptionId id = 0;
-    ViewSubscription() = default;
-    ViewSubscription(const ViewSubscription&) {}
-    ViewSubscription& operator=(const ViewSubscription&) {
-        id = 0;
-        return *this;
-    }
-};
-
 template <typename T>
 class AbstractSavedDataObject : public Platform::DataAsset {
   public:

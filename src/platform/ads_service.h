@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+namespace Platform {
+class Button;
+}
+
 namespace Platform::Ads {
 
 // A list of handlers that any thread may raise and the main thread may clear. Raising copies
@@ -161,15 +165,25 @@ class IAdsService {
                                                       AdPosition position) = 0;
     virtual std::shared_ptr<IInterstitialAd> CreateInterstitial(const std::string& unitId) = 0;
     virtual std::shared_ptr<IRewardedAd> CreateRewarded(const std::string& unitId) = 0;
+
+    // A full-screen advertisement the client draws with the game's own interface can be pressed
+    // by a scripted player: whether one shows, the seconds before a rewarded one pays, and its
+    // close button. A client whose advertisements the game cannot see answers nothing.
+    virtual bool Showing() const { return false; }
+    virtual float RemainingSeconds() const { return 0; }
+    virtual Button* CloseButton() const { return nullptr; }
 };
 
-// The client the game uses. Until one is set, the local stand-in is made on first use.
+// The client the game uses, installed by the game (the platform knows no ad network). Until one
+// is set, Get logs a warning once and answers with a client whose advertisements never load.
 class AdsService {
   public:
     static IAdsService& Get();
     static std::shared_ptr<IAdsService> Shared();
-    // Null goes back to the default stand-in (made afresh on the next Get).
+    // Null uninstalls the client.
     static void Set(std::shared_ptr<IAdsService> service);
+    // Whether a client was set (the never-loading fallback does not count).
+    static bool Installed();
 };
 
 }  // namespace Platform::Ads

@@ -31,12 +31,15 @@ class IAnalyticsService {
     virtual void SetUserProperty(const std::string& name, const std::string& value) = 0;
 };
 
-// The client the game uses. Until one is set, the local sink is made on first use.
+// The client the game uses, installed by the game. Until one is set, Get logs a warning once and
+// answers with a client that drops every event and reports its dependencies missing.
 class AnalyticsService {
   public:
     static IAnalyticsService& Get();
-    // Null goes back to the default local sink.
+    // Null uninstalls the client.
     static void Set(std::shared_ptr<IAnalyticsService> service);
+    // Whether a client was set (the dropping fallback does not count).
+    static bool Installed();
 };
 
 }  // namespace Platform::Analytics

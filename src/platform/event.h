@@ -15,6 +15,59 @@ namespace Platform {
 // Returned by Event::Subscribe; pass it back to Unsubscribe. Zero is never a valid handle.
 using SubscriptionId = std::uint64_t;
 
+namespace detail {
+// What a Subscription holds of its event: the event's own link, which dies with the event.
+class EventLink {
+  public:
+    virtual ~EventLink() = default;
+    virtual void Unsubscribe(SubscriptionId id) = 0;
+};
+}  // namespace detail
+
+// A subscription that ends when its handle goes away, is reset or is given another one, so a
+// view keeps one as a member instead of pairing a subscribe with an unsubscribe by hand. It moves
+// but is never duplicated: a copy starts unsubscribed, so a component copied from a template
+// subscribes on its own and its original keeps what it had. The event may go first; the handle
+// then only forgets.
+class Subscription {
+  public:
+    Subscription() = default;
+    Subscription(std::weak_ptr<detail::EventLink> link, SubscriptionId id)
+        : _link(std::move(link)), _id(id) {}
+    ~Subscription() { Reset(); }
+
+    Subscription(Subscription&& other) noexcept
+        : _link(std::move(other._link)), _id(std::exchange(other._id, 0)) {}
+    Subscription& operator=(Subscription&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            _link = std::move(other._link);
+            _id = std::exchange(other._id, 0);
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) noexcept {}
+    Subscription& operator=(const Subscription& other) noexcept {
+        if (this != &other) Reset();
+        return *this;
+    }
+
+    // Ends the subscription now (nothing when there is none or the event is gone).
+    void Reset() {
+        if (_id != 0)
+            if (auto link = _link.lock()) link->Unsubscribe(_id);
+        _link.reset();
+        _id = 0;
+    }
+    // Subscribed to an event that still exists.
+    bool Active() const { return _id != 0 && !_link.expired(); }
+    explicit operator bool() const { return Active(); }
+
+  private:
+    std::weak_ptr<detail::EventLink> _link;
+    SubscriptionId _id = 0;
+};
+
 // A multicast callback list raised synchronously in subscription order. Subscribing twice
 // delivers twice; unsubscribing removes one subscription. Handlers may subscribe or
 // unsubscribe while the event is being raised: removals take effect at once, additions are
@@ -47,6 +100,12 @@ class Event {
         _entries.back()->owner = WeakRef(owner);
         _entries.back()->hasOwner = true;
         return id;
+    }
+
+    // The same, ended when the returned handle goes away.
+    [[nodiscard]] Subscription SubscribeScoped(Handler h) { return Scoped(Subscribe(std::move(h))); }
+    [[nodiscard]] Subscription SubscribeScoped(const Object* owner, Handler h) {
+        return Scoped(Subscribe(owner, std::move(h)));
     }
 
     void Unsubscribe(SubscriptionId id) {
@@ -93,8 +152,20 @@ class Event {
         bool hasOwner = false;
         WeakRef owner;
     };
+    struct Link final : detail::EventLink {
+        explicit Link(Event* e) : event(e) {}
+        void Unsubscribe(SubscriptionId id) override { event->Unsubscribe(id); }
+        Event* event;
+    };
+    Subscription Scoped(SubscriptionId id) {
+        // Made on first use and owned by this event alone: a copy of the event makes its own.
+        if (!_link) _link = std::make_shared<Link>(this);
+        return Subscription(_link, id);
+    }
+
     std::vector<std::shared_ptr<Entry>> _entries;
     SubscriptionId _nextId = 0;
+    std::shared_ptr<Link> _link;
 };
 
 // Every event slot alive, by address, with a way to ask whether anything is wired to it. The game

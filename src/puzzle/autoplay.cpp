@@ -6,19 +6,20 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/ads_service.h"
 #include "platform/app.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/log.h"
-#include "platform/standins/local_ads.h"
 #include "platform/time.h"
 #include "platform/world.h"
+#include "puzzle/level_tutorial.h"
 #include "puzzle/stacking_store_view.h"
 
 namespace Puzzle {
 
 using GameComponents::ICellView;
-using GameComponents::LevelView;
+using GameComponents::ILevelView;
 
 AutoplayOptions& AutoplaySettings() {
     static AutoplayOptions settings;
@@ -152,20 +153,19 @@ bool AutoplayDriver::PressIfShowing(Platform::Button* button) {
 }
 
 bool AutoplayDriver::PressAdClose() {
-    auto service =
-        std::dynamic_pointer_cast<Platform::Standins::LocalAdsService>(Platform::Ads::AdsService::Shared());
-    if (!service || !service->Showing()) return false;
+    const Platform::Ads::IAdsService& service = Platform::Ads::AdsService::Get();
+    if (!service.Showing()) return false;
     // A rewarded showing pays only when it runs to its end.
-    if (service->RemainingSeconds() <= 0) PressIfShowing(service->CloseButton());
+    if (service.RemainingSeconds() <= 0) PressIfShowing(service.CloseButton());
     return true;
 }
 
 void AutoplayDriver::BeginLevel() {
-    LevelView* level = generator ? dynamic_cast<LevelView*>(generator->LevelViewInstance()) : nullptr;
-    _levelSeen = level;
+    ILevelView* level = generator ? generator->LevelViewInstance() : nullptr;
+    _levelSeen = GameComponents::LevelRef(level);
     _cells.clear();
-    if (!level) return;
-    for (auto* cell : level->gameObject()->GetComponentsInChildren<GameComponents::CellView>(true))
+    if (!level || !level->Transform()) return;
+    for (auto* cell : level->Transform()->GetComponentsInChildren<ICellView>(true))
         _cells.push_back(GameComponents::CellRef(cell));
     _current = AutoplayLevel{};
     _current.index = generator->CurrentIndex();
@@ -194,9 +194,9 @@ void AutoplayDriver::EndLevel(bool cleared) {
     std::fflush(stdout);
 }
 
-void AutoplayDriver::PlayOneTile(LevelView& level) {
+void AutoplayDriver::PlayOneTile(ILevelView& level) {
     GameComponents::IBoardView* board = level.BoardView();
-    auto* tray = dynamic_cast<GameComponents::StackingStoreView*>(level.stackingStoreView.TryValue());
+    GameComponents::IStackingStoreView* tray = level.Tray();
     if (!board || !tray || !tray->AtRest() || level.ReturningCells() > 0 || tray->StackFull()) return;
     BotState state;
     state.maxStackCount = tray->MaxStackCount();
@@ -232,9 +232,9 @@ void AutoplayDriver::PlayOneTile(LevelView& level) {
     Tap({p.x, p.y});
 }
 
-void AutoplayDriver::PlayToLose(LevelView& level) {
+void AutoplayDriver::PlayToLose(ILevelView& level) {
     GameComponents::IBoardView* board = level.BoardView();
-    auto* tray = dynamic_cast<GameComponents::StackingStoreView*>(level.stackingStoreView.TryValue());
+    GameComponents::IStackingStoreView* tray = level.Tray();
     if (!board || !tray || !tray->AtRest() || level.ReturningCells() > 0 || tray->StackFull()) return;
     auto inTray = [tray](int icon) {
         int n = 0;
@@ -245,7 +245,7 @@ void AutoplayDriver::PlayToLose(LevelView& level) {
     ICellView* pick = nullptr;
     for (int wanted = 0; wanted <= 1 && !pick; ++wanted)
         for (const auto& ref : board->ActiveCells()) {
-            auto* c = dynamic_cast<GameComponents::CellView*>(ref.Get());
+            ICellView* c = ref.Get();
             if (c && c->ActiveClick() && board->IsTopCell(*c) && inTray(c->IconIndex()) == wanted) {
                 pick = c;
                 break;
@@ -260,15 +260,14 @@ void AutoplayDriver::PlayToLose(LevelView& level) {
     Tap({p.x, p.y});
 }
 
-bool AutoplayDriver::ReachedStop(LevelView* level) {
+bool AutoplayDriver::ReachedStop(ILevelView* level) {
     auto showing = [](Platform::Button* b) { return b && b->gameObject()->ActiveInHierarchy(); };
     switch (options.stopAt) {
         case AutoplayStop::None:
             return false;
         case AutoplayStop::Picks: {
             if (!level || _totalPicks < options.stopPicks) return false;
-            auto* tray =
-                dynamic_cast<GameComponents::StackingStoreView*>(level->stackingStoreView.TryValue());
+            GameComponents::IStackingStoreView* tray = level->Tray();
             return !tray || tray->AtRest();
         }
         case AutoplayStop::Result:
@@ -307,7 +306,7 @@ void AutoplayDriver::Update() {
         --_cooldown;
         return;
     }
-    if (ReachedStop(generator ? dynamic_cast<LevelView*>(generator->LevelViewInstance()) : nullptr)) {
+    if (ReachedStop(generator ? generator->LevelViewInstance() : nullptr)) {
         _stopping = true;
         return;
     }
@@ -326,7 +325,7 @@ void AutoplayDriver::Update() {
         EndLevel(false);
         return;
     }
-    auto* level = generator ? dynamic_cast<LevelView*>(generator->LevelViewInstance()) : nullptr;
+    ILevelView* level = generator ? generator->LevelViewInstance() : nullptr;
     if (!level) return;
     if (_levelSeen.Get() != level) BeginLevel();
     if (!_levelOpen || _boardCleared || !level->Playable()) return;

@@ -76,11 +76,11 @@ class AutoplayDriver : public Platform::Component {
     void Tap(Platform::Vector2 screen);
     bool PressIfShowing(Platform::Button* button);
     bool PressAdClose();
-    void PlayOneTile(GameComponents::LevelView& level);
+    void PlayOneTile(GameComponents::ILevelView& level);
     // A losing pick: a free tile whose icon is not yet in the tray, else one that makes a pair.
-    void PlayToLose(GameComponents::LevelView& level);
+    void PlayToLose(GameComponents::ILevelView& level);
     // True once the stop moment has come; the screen then settles and the run quits.
-    bool ReachedStop(GameComponents::LevelView* level);
+    bool ReachedStop(GameComponents::ILevelView* level);
     void EndLevel(bool cleared);
     void BeginLevel();
 
@@ -93,7 +93,7 @@ class AutoplayDriver : public Platform::Component {
     double _goldAtRunStart = 0;
     long long _frames = 0;
     int _cooldown = 0;
-    Platform::Ref<Platform::Object> _levelSeen;
+    Platform::Ref<GameComponents::ILevelView> _levelSeen;
     std::vector<Platform::Ref<GameComponents::ICellView>> _cells;  // ids: index here
     static constexpr int kMaxRevivePresses = 3;
     Platform::SubscriptionId _clearedSub = 0;

@@ -55,6 +55,7 @@ class ICellView {
     virtual int IconIndex() const = 0;
     virtual void SetIconIndex(int iconIndex) = 0;
     virtual void SetActiveClick(bool activeClick) = 0;
+    virtual bool ActiveClick() const = 0;
 };
 
 // A weak reference to a tile seen through its interface.
@@ -110,7 +111,7 @@ class CellView : public Platform::Component, public ICellView {
     Platform::GameObject* Transform() const override { return gameObject(); }
     int IconIndex() const override { return _iconIndex; }
     void SetIconIndex(int iconIndex) override;
-    bool ActiveClick() const { return _activeClick; }
+    bool ActiveClick() const override { return _activeClick; }
     void SetActiveClick(bool activeClick) override;
     void SetBrightness(float brightness);
 

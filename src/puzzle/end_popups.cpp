@@ -54,10 +54,8 @@ void PopupGameResult::ShowGoldInLevel() {
 
 void PopupGameResult::Open(std::function<void()> callBack) {
     ShowGoldInLevel();
-    if (DataManager::MoneyStoreObject* gold = goldInLevel.Get(); gold && !_goldSubscribed) {
-        _goldSubscribed = gold;
-        _goldSubscription = gold->OnMoneyChanged.Subscribe(this, [this] { ShowGoldInLevel(); });
-    }
+    if (DataManager::MoneyStoreObject* gold = goldInLevel.Get(); gold && !_goldSubscription.Active())
+        _goldSubscription = gold->OnMoneyChanged.SubscribeScoped(this, [this] { ShowGoldInLevel(); });
     _callBack = std::move(callBack);
     _doubled = false;
     Popup::Open();
@@ -74,10 +72,7 @@ void PopupGameResult::OnOpen() {
 }
 
 void PopupGameResult::OnClose() {
-    if (DataManager::MoneyStoreObject* gold = _goldSubscribed.Get())
-        gold->OnMoneyChanged.Unsubscribe(_goldSubscription);
-    _goldSubscribed.Reset();
-    _goldSubscription = 0;
+    _goldSubscription.Reset();
 }
 
 std::string PopupGameResult::RequireLevelMessage() const {
@@ -108,7 +103,7 @@ void PopupGameResult::ClickDoubleReward() {
         viewPort = {c.x / static_cast<float>(Platform::Camera::ScreenWidth()),
                     c.y / static_cast<float>(Platform::Camera::ScreenHeight())};
     }
-    GameComponents::DollarFlyUpGenerator* generator =
+    Shell::DollarFlyUpGenerator* generator =
         dollarFlyUpController ? dollarFlyUpController->Generator() : nullptr;
     if (generator) {
         generator->Generate(viewPort, kDoubleRewardCoins, 0, nullptr, pay);

@@ -12,9 +12,9 @@
 #include "platform/object.h"
 #include "platform/ref.h"
 #include "platform/ui.h"
-#include "puzzle/dollar_fly_up.h"
 #include "services/ads_controller.h"
 #include "services/analytic_controller.h"
+#include "shell/dollar_fly_up.h"
 #include "shell/popup.h"
 #include "shell/text_localize.h"
 
@@ -60,7 +60,7 @@ class PopupGameResult : public Popup {
     Platform::Ref<AdsManager::AdsController> adsController;
     Platform::Ref<DataManager::MoneyStoreObject> goldInLevel;
     Platform::Ref<DataManager::MoneyStoreObject> goldData;
-    Platform::Ref<GameComponents::DollarFlyUpController> dollarFlyUpController;
+    Platform::Ref<Shell::DollarFlyUpController> dollarFlyUpController;
     Platform::Ref<DataManager::SavedDataIntObject> levelIndex;
     Platform::Ref<DataManager::SavedDataIntObject> levelIndexToShowAds;
     Platform::Ref<Platform::Text> doubleBonusView;
@@ -89,8 +89,7 @@ class PopupGameResult : public Popup {
     void ShowGoldInLevel();
     std::function<void()> _callBack;
     bool _doubled = false;
-    Platform::Ref<DataManager::MoneyStoreObject> _goldSubscribed;
-    Platform::SubscriptionId _goldSubscription = 0;
+    Platform::Subscription _goldSubscription;
 };
 
 }  // namespace Ui

@@ -1,6 +1,7 @@
 #pragma once
 // Screen layout of the level: the free area between the interface at the top and the bottom
-// (measured by two anchors), the fit of the level camera around board and tray, the background
+// (measured by two anchors; the banner's room is kept by the placeholder in
+// services/banner_size_view.h), the fit of the level camera around board and tray, the background
 // picture that follows the level camera, and a debug rectangle over the free area.
 #include <functional>
 #include <string>
@@ -15,7 +16,6 @@
 #include "platform/render.h"
 #include "platform/task.h"
 #include "puzzle/viewport_padding_data.h"
-#include "services/ads_manager.h"
 
 namespace GameComponents {
 
@@ -38,36 +38,6 @@ class FreeSpaceCalculation : public Platform::Component {
     // left = right = 0; bottom = viewport y of botAnchor; top = 1 - viewport y of topAnchor.
     ViewportPaddingData GetViewportPadding() const;
     void Log() const;
-};
-
-// Lets the level progression hear of banner changes reported by a view elsewhere.
-class BannerSizeViewEventObject : public Platform::DataAsset {
-  public:
-    Platform::Event<> OnUpdated;
-    void TriggerOnUpdated() { OnUpdated.Invoke(); }
-};
-
-// Keeps a placeholder on the top edge of the banner area at the bottom of the screen and reports
-// when the banner's height changes (until a banner has loaded).
-class BannerSizeView : public Platform::Component {
-    TM_COMPONENT(BannerSizeView)
-  public:
-    Platform::InterfaceObject<AdsManager::IAdsManager> adsManager;
-    Platform::Ref<Platform::GameObject> bannerPlaceHolder;
-    Platform::EventSlot<> onViewUpdated;
-
-    void Setup(Platform::Camera* cam);
-    void RefreshView();
-    // The ad service's banner height in pixels; 0 while there is none.
-    float GetBannerHeight() const;
-    static float ScreenDistanceToWorldDistance(const Platform::Camera& cam, float screenDistance);
-    Platform::Camera* Cam() const { return _cam.Get(); }
-
-  private:
-    void UpdateView(Platform::Camera& cam);
-    Platform::Task IeUpdateView();
-    Platform::Ref<Platform::Camera> _cam;
-    Platform::TaskHandle _task;
 };
 
 struct LevelLayoutSettings {

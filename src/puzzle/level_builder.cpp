@@ -174,8 +174,9 @@ LevelView* InstantiateLevel(const LevelView& levelTemplate, GameObject* parent) 
     return copy->GetComponent<LevelView>();
 }
 
-DollarFlyUpGenerator* BuildCoinSpawner(Platform::Scene& scene, DollarFlyUpController* controller,
-                                       Platform::Camera* uiCamera) {
+Shell::DollarFlyUpGenerator* BuildCoinSpawner(Platform::Scene& scene,
+                                              Shell::DollarFlyUpController* controller,
+                                              Platform::Camera* uiCamera) {
     Platform::LifecycleBatch batch;
     GameObject* canvasObject = scene.CreateObject("CoinCanvas");
     canvasObject->AddComponent<Platform::Canvas>()->sortingOrder = 10;
@@ -189,7 +190,7 @@ DollarFlyUpGenerator* BuildCoinSpawner(Platform::Scene& scene, DollarFlyUpContro
 
     GameObject* spawnerObject = canvasObject->CreateChild("CoinSpawner");
     spawnerObject->AddComponent<Platform::RectTransform>()->Stretch();
-    auto* spawner = spawnerObject->AddComponent<DollarFlyUpGenerator>();
+    auto* spawner = spawnerObject->AddComponent<Shell::DollarFlyUpGenerator>();
     spawner->controller = controller;
     spawner->uiCamera = uiCamera;
     spawner->target = counter;
@@ -201,7 +202,7 @@ DollarFlyUpGenerator* BuildCoinSpawner(Platform::Scene& scene, DollarFlyUpContro
     auto* image = coinObject->AddComponent<Platform::Image>();
     image->sprite = {Art::kCoin};
     image->raycastTarget = false;
-    spawner->template_ = coinObject->AddComponent<DollarFlyUp>();
+    spawner->template_ = coinObject->AddComponent<Shell::DollarFlyUp>();
     return spawner;
 }
 

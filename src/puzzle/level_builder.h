@@ -10,9 +10,9 @@
 #include "platform/object.h"
 #include "platform/render.h"
 #include "puzzle/cell_view.h"
-#include "puzzle/dollar_fly_up.h"
 #include "puzzle/level_template.h"
 #include "puzzle/level_view.h"
+#include "shell/dollar_fly_up.h"
 
 namespace Puzzle {
 
@@ -21,7 +21,7 @@ struct LevelBuildSettings {
     Platform::Object* iconResource = nullptr;  // an IIconResources
     DataManager::MoneyStoreObject* goldStore = nullptr;
     DataManager::MoneyStoreObject* goldInLevelStore = nullptr;
-    GameComponents::DollarFlyUpController* dollarFlyUpController = nullptr;
+    Shell::DollarFlyUpController* dollarFlyUpController = nullptr;
     SoundManager::PopSoundPlayerEvent* popSoundPlayerEvent = nullptr;
     Platform::Camera* camera = nullptr;
 
@@ -54,8 +54,8 @@ GameComponents::LevelView* InstantiateLevel(const GameComponents::LevelView& lev
 
 // The coin spawner on an interface canvas of its own, flying coins to a gold counter at the top
 // left, registered with the controller. Returns the spawner.
-GameComponents::DollarFlyUpGenerator* BuildCoinSpawner(Platform::Scene& scene,
-                                                       GameComponents::DollarFlyUpController* controller,
-                                                       Platform::Camera* uiCamera);
+Shell::DollarFlyUpGenerator* BuildCoinSpawner(Platform::Scene& scene,
+                                              Shell::DollarFlyUpController* controller,
+                                              Platform::Camera* uiCamera);
 
 }  // namespace Puzzle

@@ -4,24 +4,18 @@
 #include "puzzle/end_popups.h"
 #include "puzzle/level_builder.h"
 #include "puzzle/level_tutorial.h"
-#include "rewards/gifts.h"
 #include "services/analytic_controller.h"
 
 namespace GameComponents {
 
 void LevelGenerator::OnEnable() {
-    if (BannerSizeViewEventObject* banner = bannerSizeViewEventObject.Get()) {
-        _bannerSubscribed = banner;
-        _bannerSubscription = banner->OnUpdated.Subscribe(this, [this] { OnBannerUpdated(); });
-    }
+    if (AdsManager::BannerSizeViewEventObject* banner = bannerSizeViewEventObject.Get())
+        _bannerSubscription = banner->OnUpdated.SubscribeScoped(this, [this] { OnBannerUpdated(); });
     StartCoroutine(IeAutoGenerateCurrentBoard());
 }
 
 void LevelGenerator::OnDisable() {
-    if (BannerSizeViewEventObject* banner = _bannerSubscribed.Get())
-        banner->OnUpdated.Unsubscribe(_bannerSubscription);
-    _bannerSubscribed.Reset();
-    _bannerSubscription = 0;
+    _bannerSubscription.Reset();
 }
 
 Platform::Task LevelGenerator::IeAutoGenerateCurrentBoard() {
@@ -56,10 +50,10 @@ void LevelGenerator::DropLevel() {
     old->UnsubscribeOnBoardCleared(_clearedSubscription);
     old->UnsubscribeOnLevelFailed(_failedSubscription);
     old->Clean();
-    if (auto* component = dynamic_cast<Platform::Component*>(old)) {
+    if (Platform::GameObject* object = old->Transform()) {
         // Hidden now, so nothing of it answers a tap in the frame before it goes.
-        component->gameObject()->SetActive(false);
-        Platform::Destroy(component->gameObject());
+        object->SetActive(false);
+        Platform::Destroy(object);
     }
     _levelViewInstance.Reset();
 }
@@ -95,11 +89,7 @@ void LevelGenerator::OnBannerUpdated() {
 void LevelGenerator::OnLevelFailed() {
     // The boosters would spend saved uses on a lost level until the popup shows; the revive
     // turns them on again through the level's own refresh.
-    if (auto* level = dynamic_cast<LevelView*>(_levelViewInstance.Get())) {
-        level->methodInteractableButtonShuffle.Invoke(false);
-        level->methodInteractableButtonUndo.Invoke(false);
-        level->methodInteractableButtonAutoPick.Invoke(false);
-    }
+    if (ILevelView* level = _levelViewInstance.Get()) level->DisableBoosters();
     eventLevelFailed.Invoke();
     StartCoroutine(IeOnLevelFailed(_levelViewInstance));
 }
@@ -132,13 +122,7 @@ Platform::Task LevelGenerator::IeOnBoardCleared(Platform::Ref<ILevelView> level)
     Platform::Ref<Ui::PopupEvent> popups = popupEvent;
     // Named, not a temporary of the await expression: the compiler mishandles the lifetime of
     // captured handles in such temporaries.
-    std::function<bool()> giftClosed = [popups] {
-        Ui::PopupManager* manager = popups ? popups->PopupManager() : nullptr;
-        if (!manager) return true;
-        for (Ui::Popup* p : manager->Popups())
-            if (auto* gift = dynamic_cast<Ui::PopupGiftDouble*>(p); gift && gift->Showing()) return false;
-        return true;
-    };
+    std::function<bool()> giftClosed = [popups] { return !popups || !popups->BlockingPopupShowing(); };
     auto wait = Platform::WaitUntil(giftClosed);
     co_await wait;
     if (!level || level.Get() != _levelViewInstance.Get()) co_return;

@@ -12,6 +12,7 @@
 #include "platform/task.h"
 #include "puzzle/layout.h"
 #include "puzzle/level_view.h"
+#include "services/banner_size_view.h"
 #include "shell/popup.h"
 
 namespace GameComponents {
@@ -36,7 +37,7 @@ class LevelGenerator : public Platform::Component {
     Platform::EventSlot<> eventLevelEnded;
     Platform::Ref<Ui::PopupEvent> popupEvent;
     Platform::Ref<FreeSpaceCalculation> freeSpaceCalculation;
-    Platform::Ref<BannerSizeViewEventObject> bannerSizeViewEventObject;
+    Platform::Ref<AdsManager::BannerSizeViewEventObject> bannerSizeViewEventObject;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -68,8 +69,7 @@ class LevelGenerator : public Platform::Component {
     Platform::Ref<ILevelView> _levelViewInstance;
     Platform::SubscriptionId _clearedSubscription = 0;
     Platform::SubscriptionId _failedSubscription = 0;
-    Platform::SubscriptionId _bannerSubscription = 0;
-    Platform::Ref<BannerSizeViewEventObject> _bannerSubscribed;
+    Platform::Subscription _bannerSubscription;
 };
 
 }  // namespace GameComponents

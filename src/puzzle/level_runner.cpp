@@ -47,7 +47,7 @@ T* SharedAsset(const std::string& name) {
 struct RunnerAssets {
     DataManager::MoneyStoreObject* gold;
     DataManager::MoneyStoreObject* goldInLevel;
-    DollarFlyUpController* coins;
+    Shell::DollarFlyUpController* coins;
     IconResources* icons;
 };
 
@@ -60,16 +60,16 @@ RunnerAssets Assets() {
         return m;
     };
     RunnerAssets a{money("Gold"), money("GoldInLevel"),
-                   SharedAsset<DollarFlyUpController>("LevelRunnerCoins"),
+                   SharedAsset<Shell::DollarFlyUpController>("LevelRunnerCoins"),
                    SharedAsset<IconResources>("LevelRunnerIcons")};
     if (a.icons->textures.empty()) a.icons->textures = DefaultIconTextures();
     return a;
 }
 
 int TileId(const ICellView* cell) {
-    const auto* object = dynamic_cast<const Platform::Object*>(cell);
+    const Platform::GameObject* object = cell ? cell->Transform() : nullptr;
     if (!object) return -1;
-    const std::string& name = dynamic_cast<const Platform::Component*>(object)->gameObject()->Name();
+    const std::string& name = object->Name();
     const std::string prefix = CellObjectName(0).substr(0, CellObjectName(0).size() - 1);
     int id = -1;
     if (name.rfind(prefix, 0) == 0)
@@ -133,7 +133,7 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
     Platform::GameObject* cameraObject = scene.CreateObject("Main Camera");
     cameraObject->SetPosition({0, 0, -10});
     auto* camera = cameraObject->AddComponent<Platform::Camera>();
-    DollarFlyUpGenerator* spawner = BuildCoinSpawner(scene, assets.coins, camera);
+    Shell::DollarFlyUpGenerator* spawner = BuildCoinSpawner(scene, assets.coins, camera);
 
     LevelBuildSettings settings;
     settings.iconResource = assets.icons;
@@ -148,7 +148,7 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
     int cleared = 0;
     levelView->SubscribeOnLevelFailed([&failed] { failed = true; });
     levelView->Setup({0, 0.1f, 0, 0.15f});
-    auto* tray = dynamic_cast<StackingStoreView*>(levelView->stackingStoreView.Value());
+    IStackingStoreView* tray = levelView->Tray();
     IBoardView* board = levelView->BoardView();
     tray->SubscribeOnTripleDestroyed([&cleared] { ++cleared; });
 
@@ -165,7 +165,7 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
 
     const auto coinsInFlight = [&] {
         if (spawner->PendingCoins() > 0) return true;
-        for (auto* coin : spawner->gameObject()->GetComponentsInChildren<DollarFlyUp>())
+        for (auto* coin : spawner->gameObject()->GetComponentsInChildren<Shell::DollarFlyUp>())
             if (coin->Flying()) return true;
         return false;
     };
@@ -186,7 +186,8 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
             const auto& active = board->ActiveCells();
             if (std::any_of(active.begin(), active.end(), [&](const auto& r) { return r.Get() == tapped; })) {
                 ++result.missedTaps;
-                if (auto* view = dynamic_cast<CellView*>(const_cast<ICellView*>(tapped))) view->OnPress();
+                // The runner built these tiles itself: press the tile's own view.
+                if (auto* view = tapped->Transform()->GetComponent<CellView>()) view->OnPress();
             }
             tapped = nullptr;
         } else if (atRest && pickOpen) {

@@ -284,6 +284,12 @@ void LevelView::OnBoardChanged() {
     methodInteractableButtonAutoPick.Invoke(CanAutoPick());
 }
 
+void LevelView::DisableBoosters() {
+    methodInteractableButtonShuffle.Invoke(false);
+    methodInteractableButtonUndo.Invoke(false);
+    methodInteractableButtonAutoPick.Invoke(false);
+}
+
 void LevelView::SetupCameraAndLayout(const ViewportPaddingData& padding) {
     IBoardView* board = BoardView();
     IStackingStoreView* tray = Tray();

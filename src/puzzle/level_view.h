@@ -47,6 +47,22 @@ class ILevelView {
     // The tiles auto-pick would take, or nothing.
     virtual std::optional<CellGroup> GetGroupCellCanPick() = 0;
     virtual void SetupCameraAndLayout(const ViewportPaddingData& viewportPaddingData) = 0;
+
+    // What the level's drivers (progression, booster buttons, bots) need beyond the above, so
+    // none of them has to know the concrete level.
+    virtual Platform::GameObject* Transform() const = 0;
+    virtual IStackingStoreView* Tray() const = 0;
+    // The fade-in has ended and the tiles listen to presses.
+    virtual bool Playable() const = 0;
+    // Tiles still on their way back to the board after an undo.
+    virtual int ReturningCells() const = 0;
+    virtual void Shuffle() = 0;
+    virtual void Undo() = 0;
+    virtual void AutoPick() = 0;
+    virtual bool CanUndo() const = 0;
+    virtual bool CanAutoPick() = 0;
+    // Turns the three booster buttons off (a lost level); the level's own refresh turns them on.
+    virtual void DisableBoosters() = 0;
 };
 
 class LevelView : public Platform::Component, public ILevelView {
@@ -94,16 +110,21 @@ class LevelView : public Platform::Component, public ILevelView {
     void ReviveBoard() override;
     std::optional<CellGroup> GetGroupCellCanPick() override;
     void SetupCameraAndLayout(const ViewportPaddingData& viewportPaddingData) override;
+    Platform::GameObject* Transform() const override { return gameObject(); }
+    IStackingStoreView* Tray() const override { return stackingStoreView.Value(); }
+    bool Playable() const override { return _playable; }
+    int ReturningCells() const override { return static_cast<int>(_returning.size()); }
 
     // --- boosters (bound to the booster buttons) ----------------------------------------
-    void Shuffle();
-    void Undo();
-    void AutoPick();
+    void Shuffle() override;
+    void Undo() override;
+    void AutoPick() override;
     // On a cleared board no booster acts: its last tiles may still slide into the tray, and an
     // undo would put one back on a board already reported cleared.
     bool CanShuffle() const { return !_boardCleared; }
-    bool CanUndo() const { return !_boardCleared && !_addedToStackHistory.empty(); }
-    bool CanAutoPick() { return !_boardCleared && GetGroupCellCanPick().has_value(); }
+    bool CanUndo() const override { return !_boardCleared && !_addedToStackHistory.empty(); }
+    bool CanAutoPick() override { return !_boardCleared && GetGroupCellCanPick().has_value(); }
+    void DisableBoosters() override;
 
     // A pick: refused (logged) when the tile is covered or the tray is full.
     void TransferCellToStack(ICellView* cellView);
@@ -112,10 +133,6 @@ class LevelView : public Platform::Component, public ILevelView {
     bool Initialized() const { return _initialized; }
     // The last tile has left the board (OnBoardCleared was raised).
     bool BoardCleared() const { return _boardCleared; }
-    // The fade-in has ended and the tiles listen to presses.
-    bool Playable() const { return _playable; }
-    // Tiles still on their way back to the board after an undo.
-    int ReturningCells() const { return static_cast<int>(_returning.size()); }
     const std::vector<std::pair<Platform::Ref<ICellView>, Platform::Vector3>>& AddedToStackHistory() const {
         return _addedToStackHistory;
     }
@@ -129,7 +146,6 @@ class LevelView : public Platform::Component, public ILevelView {
     void OnFadeInFinished();
     void StopReturn(const ICellView* cell);
     Platform::Task IeReturnToBoard(Platform::Ref<ICellView> cell, Platform::Vector3 p1);
-    IStackingStoreView* Tray() const { return stackingStoreView.Value(); }
 
     Platform::Ref<IBoardView> _boardView;
     bool _initialized = false;

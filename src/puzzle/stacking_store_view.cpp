@@ -191,8 +191,8 @@ void StackingStoreView::PayCoin(const ICellView& cell) {
         if (gold) gold->AddMoney(kGoldPerCell);
         if (inLevel && self && self->gameObject()->ActiveInHierarchy()) inLevel->AddMoney(kGoldPerCell);
     };
-    DollarFlyUpController* controller = dollarFlyUpController.Get();
-    DollarFlyUpGenerator* generator = controller ? controller->Generator() : nullptr;
+    Shell::DollarFlyUpController* controller = dollarFlyUpController.Get();
+    Shell::DollarFlyUpGenerator* generator = controller ? controller->Generator() : nullptr;
     if (!generator) {
         pay();
         return;

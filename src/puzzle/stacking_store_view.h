@@ -13,7 +13,7 @@
 #include "platform/task.h"
 #include "puzzle/board_view.h"
 #include "puzzle/cell_destroy_view.h"
-#include "puzzle/dollar_fly_up.h"
+#include "shell/dollar_fly_up.h"
 
 namespace GameComponents {
 
@@ -34,6 +34,8 @@ class IStackingStoreView {
     virtual void TryDestroyStack() = 0;
     virtual Platform::Bounds GetBounds() const = 0;
     virtual void SetWorldPosition(Platform::Vector3 position) = 0;
+    // No tile is sliding.
+    virtual bool AtRest() const = 0;
 };
 
 class StackingStoreView : public Platform::Component, public IStackingStoreView {
@@ -48,7 +50,7 @@ class StackingStoreView : public Platform::Component, public IStackingStoreView 
     float cellMoveSpeed = 20;
     Platform::Ref<Platform::SpriteRenderer> spriteRenderer;
     Platform::Ref<CellDestroyViewGenerator> cellDestroyViewGenerator;
-    Platform::Ref<DollarFlyUpController> dollarFlyUpController;
+    Platform::Ref<Shell::DollarFlyUpController> dollarFlyUpController;
     Platform::Ref<Platform::Camera> cam;
     Platform::Ref<DataManager::MoneyStoreObject> goldStore;
     Platform::Ref<DataManager::MoneyStoreObject> goldInLevelStore;
@@ -85,7 +87,7 @@ class StackingStoreView : public Platform::Component, public IStackingStoreView 
     // The local x of slot k with the tiles now in the tray.
     float SlotTarget(int k) const;
     // Every tile is on its slot (nothing slides and nothing would slide next frame).
-    bool AtRest() const;
+    bool AtRest() const override;
     const CellList& MovingCells() const { return _movingCell; }
 
   private:

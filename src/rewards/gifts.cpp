@@ -66,7 +66,7 @@ void PopupGetGold::AddBonusGoldAndClose() {
     auto pay = [store, share] {
         if (DataManager::MoneyStoreObject* s = store.Get()) s->SetMoney(s->Money() + share);
     };
-    GameComponents::DollarFlyUpGenerator* generator =
+    Shell::DollarFlyUpGenerator* generator =
         dollarFlyUpController ? dollarFlyUpController->Generator() : nullptr;
     if (generator) {
         generator->Generate({0.5f, 0.5f}, kCoins, kCoinInterval, nullptr, pay);

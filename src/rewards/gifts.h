@@ -13,7 +13,7 @@
 #include "platform/ref.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "puzzle/dollar_fly_up.h"
+#include "shell/dollar_fly_up.h"
 #include "shell/popup.h"
 
 namespace Ui {
@@ -53,6 +53,8 @@ class PopupGift : public GiftPopupView {
 class PopupGiftDouble : public GiftPopupView {
     TM_COMPONENT(PopupGiftDouble)
   public:
+    // The level's result waits while a doubled gift is on offer.
+    PopupGiftDouble() { SetBlocking(true); }
     void Open(const Platform::Sprite& avatar, int count, std::function<void()> callBackClose,
               std::function<void()> callBackCloseAndDouble);
     void OpenGolds(int count, std::function<void()> callBackClose,
@@ -81,7 +83,7 @@ class PopupGetGold : public Popup {
     static constexpr int kCoins = 20;
     static constexpr float kCoinInterval = 0.04f;
 
-    Platform::Ref<GameComponents::DollarFlyUpController> dollarFlyUpController;
+    Platform::Ref<Shell::DollarFlyUpController> dollarFlyUpController;
     double goldBonus = 100;
     Platform::Ref<DataManager::MoneyStoreObject> moneyStoreObject;
 

@@ -31,22 +31,15 @@ float AdsController::GetTime() const {
 
 // ---------------------------------------------------------------- ButtonReward
 void ButtonReward::OnEnable() {
-    Unsubscribe();
+    _subscription.Reset();
     CheckAndProcessRewardLoaded();
     AdsManager* ads = adsManager.Get();
     if (!ads) return;
-    _subscribed = ads;
-    _subscription.id = ads->OnRewardLoaded.Subscribe(this, [this] { CheckAndProcessRewardLoaded(); });
+    _subscription = ads->OnRewardLoaded.SubscribeScoped(this, [this] { CheckAndProcessRewardLoaded(); });
 }
 
 void ButtonReward::OnDisable() {
-    Unsubscribe();
-}
-
-void ButtonReward::Unsubscribe() {
-    if (AdsManager* ads = _subscribed.Get()) ads->OnRewardLoaded.Unsubscribe(_subscription.id);
-    _subscribed.Reset();
-    _subscription.id = 0;
+    _subscription.Reset();
 }
 
 void ButtonReward::CheckAndProcessRewardLoaded() {

@@ -48,9 +48,7 @@ class ButtonReward : public Platform::Component {
     void CheckAndProcessRewardLoaded();
 
   private:
-    void Unsubscribe();
-    Platform::Ref<AdsManager> _subscribed;
-    DataManager::ViewSubscription _subscription;
+    Platform::Subscription _subscription;
 };
 
 }  // namespace AdsManager

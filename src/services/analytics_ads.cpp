@@ -19,23 +19,14 @@ void AnalyticsAds::SetRewardOpenedCount(std::int32_t count) {
 }
 
 void AnalyticsAds::OnEnable() {
-    Unsubscribe();
+    _subscription.Reset();
     AdsManager::IAdsManager* ads = adsManager.Value();
     if (!ads) return;
-    _subscribed = ads;
-    _subscribedTarget = Platform::WeakRef(adsManager.objTarget.Get());
-    _subscription.id = ads->OnRewardOpen.Subscribe(this, [this] { RewardAdsOpened(); });
+    _subscription = ads->OnRewardOpen.SubscribeScoped(this, [this] { RewardAdsOpened(); });
 }
 
 void AnalyticsAds::OnDisable() {
-    Unsubscribe();
-}
-
-void AnalyticsAds::Unsubscribe() {
-    if (_subscribed && _subscribedTarget.Alive()) _subscribed->OnRewardOpen.Unsubscribe(_subscription.id);
-    _subscribed = nullptr;
-    _subscribedTarget = Platform::WeakRef();
-    _subscription.id = 0;
+    _subscription.Reset();
 }
 
 void AnalyticsAds::RewardAdsOpened() {
@@ -56,24 +47,17 @@ void AnalyticsAds::RewardAdsOpened() {
 
 // ---------------------------------------------------------------- AnalyticsAdClick
 void AnalyticsAdClick::OnEnable() {
-    Unsubscribe();
+    _subscription.Reset();
     AdsManager::AdsManager* ads = adsManager.Get();
     if (!ads) {
         Platform::Log::WarningCtx(this, "{0} cannot be null!", "adsManager");
         return;
     }
-    _subscribed = ads;
-    _subscription.id = ads->OnAdsClicked.Subscribe(this, [this] { AdsManagerOnOnAdsClicked(); });
+    _subscription = ads->OnAdsClicked.SubscribeScoped(this, [this] { AdsManagerOnOnAdsClicked(); });
 }
 
 void AnalyticsAdClick::OnDisable() {
-    Unsubscribe();
-}
-
-void AnalyticsAdClick::Unsubscribe() {
-    if (AdsManager::AdsManager* ads = _subscribed.Get()) ads->OnAdsClicked.Unsubscribe(_subscription.id);
-    _subscribed.Reset();
-    _subscription.id = 0;
+    _subscription.Reset();
 }
 
 void AnalyticsAdClick::AdsManagerOnOnAdsClicked() {

@@ -31,10 +31,7 @@ class AnalyticsAds : public Platform::Component {
     void RewardAdsOpened();
 
   private:
-    void Unsubscribe();
-    Platform::WeakRef _subscribedTarget;
-    AdsManager::IAdsManager* _subscribed = nullptr;
-    DataManager::ViewSubscription _subscription;
+    Platform::Subscription _subscription;
 };
 
 class AnalyticsAdClick : public Platform::Component {
@@ -47,9 +44,7 @@ class AnalyticsAdClick : public Platform::Component {
     void AdsManagerOnOnAdsClicked();
 
   private:
-    void Unsubscribe();
-    Platform::Ref<AdsManager::AdsManager> _subscribed;
-    DataManager::ViewSubscription _subscription;
+    Platform::Subscription _subscription;
 };
 
 }  // namespace Analytics

@@ -77,6 +77,12 @@ std::vector<Popup*> PopupManager::OpenPopups() const {
     return out;
 }
 
+bool PopupManager::BlockingPopupShowing() const {
+    for (const auto& p : _listPopup)
+        if (p && p->Blocking() && p->Showing()) return true;
+    return false;
+}
+
 void PopupEvent::ShowPopup(const Platform::GameObject* popupTemplate) const {
     Ui::PopupManager* manager = _popupManager.Get();
     if (!manager) {

@@ -22,10 +22,17 @@ class Popup : public Platform::Component {
     // One-time set-up, called by the manager when it registers the popup.
     virtual void Init() {}
     bool Showing() const;
+    // A blocking popup is one the player must answer before the game moves on: while one shows,
+    // whatever waits for the screen to be free (the level's result) waits for it.
+    bool Blocking() const { return _blocking; }
 
   protected:
     virtual void OnOpen() {}
     virtual void OnClose() {}
+    void SetBlocking(bool blocking) { _blocking = blocking; }
+
+  private:
+    bool _blocking = false;
 };
 
 class PopupEvent;
@@ -60,6 +67,8 @@ class PopupManager : public Platform::Component {
     std::vector<Popup*> Popups() const;
     // The popups now showing, bottom first (as they are drawn).
     std::vector<Popup*> OpenPopups() const;
+    // Whether a registered popup that blocks (see Popup::Blocking) is showing.
+    bool BlockingPopupShowing() const;
     bool Initialized() const { return _init; }
 
   private:
@@ -88,6 +97,11 @@ class PopupEvent : public Platform::DataAsset {
     }
     // Opens the popup for a template object (for design-time wiring).
     void ShowPopup(const Platform::GameObject* popupTemplate) const;
+    // Whether the registered manager shows a blocking popup; false without a manager.
+    bool BlockingPopupShowing() const {
+        const Ui::PopupManager* manager = _popupManager.Get();
+        return manager && manager->BlockingPopupShowing();
+    }
 
   private:
     Platform::Ref<Ui::PopupManager> _popupManager;

@@ -63,16 +63,12 @@ void AbstractSoundManager::SetMusicVolume(float volume) {
 void SoundManager::Init() {
     AbstractSoundManager::Init();
     if (SoundManagerEvent* access = soundManagerEvent.Get()) access->SetSoundManager(this, this);
-    if (auto* s = soundOnSwitch.Get()) {
-        s->OnDataChanged.Unsubscribe(_soundSubscription.id);
-        _soundSubscription.id =
-            s->OnDataChanged.Subscribe(this, [this](bool on) { SetSoundVolume(on ? 1.f : 0.f); });
-    }
-    if (auto* m = musicOnSwitch.Get()) {
-        m->OnDataChanged.Unsubscribe(_musicSubscription.id);
-        _musicSubscription.id =
-            m->OnDataChanged.Subscribe(this, [this](bool on) { SetMusicVolume(on ? 1.f : 0.f); });
-    }
+    if (auto* s = soundOnSwitch.Get())
+        _soundSubscription =
+            s->OnDataChanged.SubscribeScoped(this, [this](bool on) { SetSoundVolume(on ? 1.f : 0.f); });
+    if (auto* m = musicOnSwitch.Get())
+        _musicSubscription =
+            m->OnDataChanged.SubscribeScoped(this, [this](bool on) { SetMusicVolume(on ? 1.f : 0.f); });
     ApplySwitches();
 }
 
@@ -103,25 +99,18 @@ void SoundManagerEvent::StopLoop(const Platform::AudioClip& clip) const {
 
 // ---------------------------------------------------------------- SoundVolumeControl
 void SoundVolumeControl::OnEnable() {
-    Unsubscribe();
+    _subscription.Reset();
     DataManager::SavedDataBoolObject* saved = switchBool.Get();
     if (!saved) {
         Platform::Log::WarningCtx(this, "{0} cannot be null!", "switchBool");
         return;
     }
-    _subscribed = saved;
-    _subscription.id = saved->OnDataChanged.Subscribe(this, [this](bool on) { Apply(on); });
+    _subscription = saved->OnDataChanged.SubscribeScoped(this, [this](bool on) { Apply(on); });
     Apply(saved->Value());
 }
 
 void SoundVolumeControl::OnDisable() {
-    Unsubscribe();
-}
-
-void SoundVolumeControl::Unsubscribe() {
-    if (auto* saved = _subscribed.Get()) saved->OnDataChanged.Unsubscribe(_subscription.id);
-    _subscribed.Reset();
-    _subscription.id = 0;
+    _subscription.Reset();
 }
 
 void SoundVolumeControl::Apply(bool on) {

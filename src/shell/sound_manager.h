@@ -70,8 +70,8 @@ class SoundManager : public AbstractSoundManager {
 
   private:
     void ApplySwitches();
-    DataManager::ViewSubscription _soundSubscription;
-    DataManager::ViewSubscription _musicSubscription;
+    Platform::Subscription _soundSubscription;
+    Platform::Subscription _musicSubscription;
 };
 
 // The shared access point to the sound manager. It observes the manager weakly: once the manager
@@ -120,9 +120,7 @@ class SoundVolumeControl : public Platform::Component {
 
   private:
     void Apply(bool on);
-    void Unsubscribe();
-    Platform::Ref<DataManager::SavedDataBoolObject> _subscribed;
-    DataManager::ViewSubscription _subscription;
+    Platform::Subscription _subscription;
 };
 
 // The click sound of a button: on press, and only while the button is interactable.

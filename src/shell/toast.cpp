@@ -55,26 +55,19 @@ std::vector<ToastMessageView*> ToastView::Views() {
 }
 
 void ToastController::OnEnable() {
-    Unsubscribe();
+    _subscription.Reset();
     ToastEvent* access = toastEvent.Get();
     if (!access) {
         Platform::Log::WarningCtx(this, "{0} cannot be null!", "toastEvent");
         return;
     }
-    _subscribed = access;
-    _subscription.id = access->EventShowToast.Subscribe(this, [this](std::string message) {
+    _subscription = access->EventShowToast.SubscribeScoped(this, [this](std::string message) {
         if (ToastView* view = toastView.Get()) view->ShowToast(message);
     });
 }
 
 void ToastController::OnDisable() {
-    Unsubscribe();
-}
-
-void ToastController::Unsubscribe() {
-    if (ToastEvent* access = _subscribed.Get()) access->EventShowToast.Unsubscribe(_subscription.id);
-    _subscribed.Reset();
-    _subscription.id = 0;
+    _subscription.Reset();
 }
 
 }  // namespace Ui

@@ -65,9 +65,7 @@ class ToastController : public Platform::Component {
     void OnDisable() override;
 
   private:
-    void Unsubscribe();
-    Platform::Ref<ToastEvent> _subscribed;
-    DataManager::ViewSubscription _subscription;
+    Platform::Subscription _subscription;
 };
 
 }  // namespace Ui

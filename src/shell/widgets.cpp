@@ -147,22 +147,14 @@ bool SwitchView::IsInteractable() const {
 }
 
 void SwitchView::OnEnable() {
-    Unsubscribe();
-    if (DataManager::SavedDataBoolObject* saved = boolObject.Get()) {
-        _subscribed = saved;
-        _subscription.id = saved->OnDataChanged.Subscribe(this, [this](bool) { Refresh(); });
-    }
+    DataManager::SavedDataBoolObject* saved = boolObject.Get();
+    _subscription = saved ? saved->OnDataChanged.SubscribeScoped(this, [this](bool) { Refresh(); })
+                          : Platform::Subscription();
     Refresh();
 }
 
 void SwitchView::OnDisable() {
-    Unsubscribe();
-}
-
-void SwitchView::Unsubscribe() {
-    if (auto* saved = _subscribed.Get()) saved->OnDataChanged.Unsubscribe(_subscription.id);
-    _subscribed.Reset();
-    _subscription.id = 0;
+    _subscription.Reset();
 }
 
 void SwitchView::Refresh() {

@@ -122,9 +122,7 @@ class SwitchView : public Platform::Component, public Platform::IPointerClickHan
     void OnPointerClick(const Platform::PointerEventData& e) override;
 
   private:
-    void Unsubscribe();
-    Platform::Ref<DataManager::SavedDataBoolObject> _subscribed;
-    DataManager::ViewSubscription _subscription;
+    Platform::Subscription _subscription;
 };
 
 // A label filled from a format with numbered placeholders "{0}", "{1}", ...

@@ -11,7 +11,8 @@
 #include "game_fixture.h"
 #include "persistence/data_manager.h"
 #include "persistence/money.h"
-#include "persistence/number_store.h"
+#include "shell/value_views.h"
+#include "shell/money_views.h"
 #include "persistence/saved_data_object.h"
 #include "shell/art_names.h"
 #include "platform/audio.h"
@@ -162,7 +163,7 @@ const std::vector<Unwired>& AllowedUnwired() {
         // Nothing keeps state outside the stores that would need pushing in before a save.
         Allow(&DataManager::DataManager::callBackBeforeSaveData),
         // The labels show the text form; nothing reacts to the gold label changing.
-        Allow(&DataManager::SavedIntObjectView::updateIntCallBack),
+        Allow(&Ui::SavedIntObjectView::updateIntCallBack),
         Allow(&Ui::GoldView::onGoldChanged),
         // A debugging view of the free area; the game shows none.
         Allow(&LevelView::setupViewportPaddingData),

@@ -22,20 +22,21 @@
 #include "platform/ads_service.h"
 #include "platform/app.h"
 #include "platform/object.h"
-#include "platform/standins/local_ads.h"
-#include "puzzle/dollar_fly_up.h"
+#include "services/standins/local_ads.h"
+#include "shell/dollar_fly_up.h"
 #include "puzzle/level_generator.h"
 #include "puzzle/stacking_store_view.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "services/service_assets.h"
+#include "services/standins/local_ads.h"
 
 using namespace Platform;
 namespace Names = Content::AssetNames;
 using GameComponents::CellView;
 using GameComponents::LevelView;
 using GameComponents::StackingStoreView;
-using Standins::LocalAdsService;
+using Services::Standins::LocalAdsService;
 
 namespace {
 
@@ -334,10 +335,10 @@ class CoinsInTheAirTest : public PuzzleOutcomesTest {
   protected:
     // Coins flying or yet to be released, and the gold they still owe.
     int CoinsOwed() {
-        auto* spawner = world().ActiveScene()->FindObjectOfType<GameComponents::DollarFlyUpGenerator>();
+        auto* spawner = world().ActiveScene()->FindObjectOfType<Shell::DollarFlyUpGenerator>();
         if (!spawner) return 0;
         int n = spawner->PendingCoins();
-        for (auto* coin : spawner->gameObject()->GetComponentsInChildren<GameComponents::DollarFlyUp>())
+        for (auto* coin : spawner->gameObject()->GetComponentsInChildren<Shell::DollarFlyUp>())
             n += coin->Flying() ? 1 : 0;
         return n;
     }

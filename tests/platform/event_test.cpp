@@ -76,6 +76,102 @@ TEST_F(EventOwnerTest, SubscriptionOfADestroyedObjectIsDropped) {
     EXPECT_FALSE(ev.HasSubscribers());
 }
 
+// The scoped handle: ends with its scope, moves without duplicating, and forgets an event that
+// went first.
+TEST(SubscriptionTest, EndsWithItsScopeMovesOnceAndOutlivesItsEvent) {
+    Event<int> ev;
+    int calls = 0;
+    {
+        Subscription sub = ev.SubscribeScoped([&](int) { ++calls; });
+        EXPECT_TRUE(sub.Active());
+        ev.Invoke(1);
+    }
+    ev.Invoke(2);
+    EXPECT_EQ(calls, 1) << "the scope ended the subscription";
+    EXPECT_FALSE(ev.HasSubscribers());
+
+    Subscription moved;
+    {
+        Subscription sub = ev.SubscribeScoped([&](int) { ++calls; });
+        moved = std::move(sub);
+        EXPECT_FALSE(sub.Active());  // NOLINT: a moved-from handle is empty
+    }
+    ev.Invoke(3);
+    EXPECT_EQ(calls, 2) << "the moved handle keeps it when the old one goes";
+    EXPECT_EQ(ev.SubscriberCount(), 1u);
+    moved = ev.SubscribeScoped([&](int) { calls += 10; });
+    ev.Invoke(4);
+    EXPECT_EQ(calls, 12) << "a handle given another subscription ends its first";
+    moved.Reset();
+    EXPECT_FALSE(ev.HasSubscribers());
+
+    Subscription survivor;
+    {
+        Event<> shortLived;
+        survivor = shortLived.SubscribeScoped([] {});
+        EXPECT_TRUE(survivor.Active());
+    }
+    EXPECT_FALSE(survivor.Active());
+    survivor.Reset();  // must not touch the destroyed event
+    {
+        Event<> original;
+        survivor = original.SubscribeScoped([&] { ++calls; });
+        Event<> copy = original;  // a copied event has its own handles
+        Subscription other = copy.SubscribeScoped([] {});
+        other.Reset();
+        original.Invoke();
+    }
+    EXPECT_EQ(calls, 13);
+    EXPECT_FALSE(survivor.Active());
+}
+
+// A component that keeps its subscription as a member, as the views do.
+class ScopedListener : public Component {
+    TM_COMPONENT(ScopedListener)
+  public:
+    Event<>* source = nullptr;
+    int calls = 0;
+    Subscription sub;
+    void OnEnable() override {
+        if (source) sub = source->SubscribeScoped(this, [this] { ++calls; });
+    }
+    void OnDisable() override { sub.Reset(); }
+};
+
+TEST_F(EventOwnerTest, ACopiedComponentStartsUnsubscribedAndSubscribesOnItsOwn) {
+    Event<> ev;
+    GameObject* original = scene().CreateObject("Listener");
+    original->SetActive(false);
+    auto* l = original->AddComponent<ScopedListener>();
+    l->source = &ev;
+    original->SetActive(true);
+    ASSERT_TRUE(l->sub.Active());
+
+    // A direct copy of the component does not share the original's subscription.
+    ScopedListener plain(*l);
+    EXPECT_FALSE(plain.sub.Active());
+    plain.sub = ev.SubscribeScoped([] {});
+    plain.sub = l->sub;  // copy-assigning ends the target's own, takes nothing
+    EXPECT_FALSE(plain.sub.Active());
+    EXPECT_EQ(ev.SubscriberCount(), 1u);
+
+    // A copy made from the template subscribes when it becomes active, once.
+    GameObject* copy = Instantiate(*original);
+    auto* c = copy->GetComponent<ScopedListener>();
+    ev.Invoke();
+    EXPECT_EQ(l->calls, 1);
+    EXPECT_EQ(c->calls, 1);
+    EXPECT_EQ(ev.SubscriberCount(), 2u);
+
+    copy->SetActive(false);
+    ev.Invoke();
+    EXPECT_EQ(c->calls, 1);
+    EXPECT_EQ(l->calls, 2) << "the copy's unsubscribe leaves the original's alone";
+    Destroy(original);
+    Frames(1);
+    EXPECT_EQ(ev.SubscriberCount(), 0u) << "the destroyed component's handle ended its subscription";
+}
+
 }  // namespace
 
 namespace {

@@ -111,6 +111,7 @@ class FakeTile : public Platform::Component, public ICellView {
     int IconIndex() const override { return 0; }
     void SetIconIndex(int) override {}
     void SetActiveClick(bool) override {}
+    bool ActiveClick() const override { return true; }
 };
 
 TEST_F(BoardGeometryTest, TilesOfAnotherKindAreAskedThroughTheirInterface) {

@@ -4,13 +4,15 @@
 #include <memory>
 
 #include "puzzle/cell_destroy_view.h"
-#include "puzzle/dollar_fly_up.h"
 #include "puzzle/line2d_intersect_utility.h"
 #include "puzzle_fixture.h"
+#include "shell/dollar_fly_up.h"
 
 using namespace GameComponents;
 using Platform::Vector2;
 using PuzzleTesting::Row;
+using Shell::DollarFlyUp;
+using Shell::DollarFlyUpGenerator;
 
 namespace {
 

@@ -37,7 +37,7 @@ class PuzzleTest : public SavedValueTesting::SavedValueTest {
         goldInLevel = MakeSaved<DataManager::MoneyStoreObject>("GoldInLevel", 0.0);
         icons = Platform::Assets::Create<GameComponents::IconResources>("Icons");
         icons->textures = Puzzle::DefaultIconTextures();
-        coins = Platform::Assets::Create<GameComponents::DollarFlyUpController>("Coins");
+        coins = Platform::Assets::Create<Shell::DollarFlyUpController>("Coins");
         Platform::GameObject* camObject = scene().CreateObject("Main Camera");
         camObject->SetPosition({0, 0, -10});
         camera = camObject->AddComponent<Platform::Camera>();
@@ -114,7 +114,7 @@ class PuzzleTest : public SavedValueTesting::SavedValueTest {
     DataManager::MoneyStoreObject* gold = nullptr;
     DataManager::MoneyStoreObject* goldInLevel = nullptr;
     GameComponents::IconResources* icons = nullptr;
-    GameComponents::DollarFlyUpController* coins = nullptr;
+    Shell::DollarFlyUpController* coins = nullptr;
     Platform::Camera* camera = nullptr;
     GameComponents::LevelView* level = nullptr;
     GameComponents::StackingStoreView* tray = nullptr;

@@ -1,12 +1,13 @@
 // The teaching guide, the booster buttons and the banner placeholder.
 #include <gtest/gtest.h>
 
-#include "persistence/number_store.h"
 #include "platform/ui.h"
 #include "puzzle/button_help.h"
 #include "puzzle/layout.h"
 #include "puzzle/level_tutorial.h"
 #include "puzzle_fixture.h"
+#include "services/banner_size_view.h"
+#include "shell/value_views.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ class ButtonHelpTest : public SavedValueTesting::SavedValueTest {
         uses = MakeSaved<DataManager::SavedDataIntObject>("Uses", 0);
         ads = Platform::Assets::Create<FakeAds>("Ads");
         Platform::GameObject* go = scene().CreateObject("Booster");
-        count = go->AddComponent<DataManager::NumberStore>();
+        count = go->AddComponent<Ui::NumberStore>();
         count->valueStore = uses;
         button = go->AddComponent<GameComponents::ButtonHelp>();
         button->numberStore = count;
@@ -121,7 +122,7 @@ class ButtonHelpTest : public SavedValueTesting::SavedValueTest {
     }
     DataManager::SavedDataIntObject* uses = nullptr;
     FakeAds* ads = nullptr;
-    DataManager::NumberStore* count = nullptr;
+    Ui::NumberStore* count = nullptr;
     GameComponents::ButtonHelp* button = nullptr;
     int applied = 0, notReady = 0;
 };
@@ -179,7 +180,7 @@ TEST_F(ButtonHelpTest, BannerPlaceholderFollowsTheBannerUntilOneHasLoaded) {
     cam->orthographicSize = 10;  // 1280 px tall: 64 px per world unit
     Platform::Camera::SetScreenSize(720, 1280);
     auto* go = scene().CreateObject("Banner");
-    auto* view = go->AddComponent<GameComponents::BannerSizeView>();
+    auto* view = go->AddComponent<AdsManager::BannerSizeView>();
     view->adsManager = ads;
     view->bannerPlaceHolder = go->CreateChild("Holder");
     int updates = 0;
@@ -196,7 +197,7 @@ TEST_F(ButtonHelpTest, BannerPlaceholderFollowsTheBannerUntilOneHasLoaded) {
     Frames(130);
     EXPECT_EQ(updates, 1) << "the watch ends once a banner has loaded";
 
-    auto* lone = scene().CreateObject("NoCam")->AddComponent<GameComponents::BannerSizeView>();
+    auto* lone = scene().CreateObject("NoCam")->AddComponent<AdsManager::BannerSizeView>();
     lone->RefreshView();
     EXPECT_TRUE(logs.Contains(Platform::LogLevel::Warning, "Cannot Find Camera To Update View"));
 }

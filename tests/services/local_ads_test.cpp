@@ -1,4 +1,4 @@
-#include "platform/standins/local_ads.h"
+#include "services/standins/local_ads.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using Platform::Standins::LocalAdsService;
+using Services::Standins::LocalAdsService;
 namespace Ads = Platform::Ads;
 
 LocalAdsService::Options Lockstep(double failRate) {
@@ -312,7 +312,7 @@ TEST(StandinOptionsTest, AdsFailRateIsTakenFromTheCommandLine) {
         LocalAdsService::SetDefaultFailRate(before);
         auto args = c.args;
         std::string error;
-        EXPECT_EQ(Platform::Standins::TakeStandinOptions(args, error), c.ok) << c.args.back();
+        EXPECT_EQ(Services::Standins::TakeStandinOptions(args, error), c.ok) << c.args.back();
         if (c.ok) {
             EXPECT_EQ(args, c.rest);
             EXPECT_TRUE(error.empty());
@@ -322,7 +322,7 @@ TEST(StandinOptionsTest, AdsFailRateIsTakenFromTheCommandLine) {
         EXPECT_DOUBLE_EQ(LocalAdsService::DefaultFailRate(), c.rate) << c.args.back();
     }
     LocalAdsService::SetDefaultFailRate(before);
-    EXPECT_NE(Platform::Standins::StandinUsage().find("--ads-fail-rate R"), std::string::npos);
+    EXPECT_NE(Services::Standins::StandinUsage().find("--ads-fail-rate R"), std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/standins/local_analytics.h"
+#include "services/standins/local_analytics.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ class LocalAnalyticsTest : public ServicesTesting::ServicesTest {
 };
 
 TEST_F(LocalAnalyticsTest, EachEventAndPropertyIsOneJsonLineInTheDataFolder) {
-    Platform::Standins::LocalAnalyticsSink sink;
+    Services::Standins::LocalAnalyticsSink sink;
     sink.LogEvent("app_open", {{"local_time", std::string("12/23/2026 09:00:00")},
                                {"app_version_name", std::string("0.1.0")}});
     sink.LogEvent("score", {{"hearts", std::int64_t{42}}});
@@ -61,7 +61,7 @@ TEST_F(LocalAnalyticsTest, EachEventAndPropertyIsOneJsonLineInTheDataFolder) {
 
 // The game's path: a release build after set-up sends through the controller to the file.
 TEST_F(LocalAnalyticsTest, ReleaseBuildWritesWhatTheControllerSends) {
-    auto sink = std::make_shared<Platform::Standins::LocalAnalyticsSink>();
+    auto sink = std::make_shared<Services::Standins::LocalAnalyticsSink>();
     Platform::Analytics::AnalyticsService::Set(sink);
     Platform::Application::SetDebugBuild(false);
     auto* controller = Platform::Assets::Create<Analytics::AnalyticController>("AnalyticController");
@@ -79,7 +79,7 @@ TEST_F(LocalAnalyticsTest, ReleaseBuildWritesWhatTheControllerSends) {
 
 TEST_F(LocalAnalyticsTest, UnwritableFileIsReportedOnceAndLosesNothingElse) {
     fs::create_directories(dir / "analytics.jsonl");  // a folder where the file should be
-    Platform::Standins::LocalAnalyticsSink sink;
+    Services::Standins::LocalAnalyticsSink sink;
     sink.LogEvent("a", {});
     sink.LogEvent("b", {});
     EXPECT_EQ(sink.LinesWritten(), 0u);

@@ -25,6 +25,13 @@ class OtherPopup : public CountingPopup {
     TM_COMPONENT(OtherPopup)
 };
 
+// A popup the player must answer first, as a doubled gift is.
+class BlockingPopup : public CountingPopup {
+    TM_COMPONENT(BlockingPopup)
+  public:
+    BlockingPopup() { SetBlocking(true); }
+};
+
 class NeverRegistered : public Ui::Popup {
     TM_COMPONENT(NeverRegistered)
 };
@@ -88,6 +95,30 @@ TEST_F(PopupTest, TheLastOpenedIsOnTopAndClosingLeavesTheOthers) {
     EXPECT_EQ(OpenNames(manager), (std::vector<std::string>{"B", "A"}));
     EXPECT_TRUE(popups[0]->Showing());
     EXPECT_EQ(popups[0]->opens, 2) << "nothing below is re-opened";
+}
+
+TEST_F(PopupTest, OnlyAShowingBlockingPopupHoldsTheScreen) {
+    EXPECT_FALSE(access->BlockingPopupShowing()) << "no manager yet";
+    auto* manager = MakeManager({"A", "B"});
+    GameObject* g = canvas->CreateChild("Gift");
+    g->SetActive(false);
+    g->AddComponent<RectTransform>()->Stretch();
+    auto* gift = g->AddComponent<BlockingPopup>();
+    // A copy made from the blocking template blocks too.
+    auto* copy = manager->GetPopup(g);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->Blocking());
+    EXPECT_FALSE(popups[0]->Blocking());
+
+    popups[0]->Open();
+    popups[1]->Open();
+    EXPECT_FALSE(access->BlockingPopupShowing()) << "ordinary popups never block";
+    copy->Open();
+    EXPECT_TRUE(access->BlockingPopupShowing());
+    EXPECT_TRUE(manager->BlockingPopupShowing());
+    copy->Close();
+    EXPECT_FALSE(access->BlockingPopupShowing());
+    EXPECT_FALSE(gift->Showing());
 }
 
 TEST_F(PopupTest, LookupByClassTakesTheFirstAmongTheChildrenOrLogs) {

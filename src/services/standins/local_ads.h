@@ -23,7 +23,14 @@
 #include "platform/ref.h"
 #include "platform/ui.h"
 
-namespace Platform::Standins {
+namespace Services::Standins {
+
+namespace Ads = Platform::Ads;
+using Platform::Button;
+using Platform::Component;
+using Platform::GameObject;
+using Platform::Ref;
+using Platform::Text;
 
 class LocalAdsService final : public Ads::IAdsService, public std::enable_shared_from_this<LocalAdsService> {
   public:
@@ -77,12 +84,12 @@ class LocalAdsService final : public Ads::IAdsService, public std::enable_shared
     double Now() const;
 
     // --- the overlay (what a player or the scripted driver sees and presses) -----------
-    bool Showing() const { return static_cast<bool>(_showing); }
+    bool Showing() const override { return static_cast<bool>(_showing); }
     bool ShowingRewarded() const { return _showingRewarded; }
     // Seconds left before a rewarded showing earns its reward; 0 when nothing shows.
-    float RemainingSeconds() const { return _showing ? _remaining : 0; }
+    float RemainingSeconds() const override { return _showing ? _remaining : 0; }
     GameObject* Overlay() const { return _overlay.Get(); }
-    Button* CloseButton() const { return _closeButton.Get(); }
+    Button* CloseButton() const override { return _closeButton.Get(); }
     // What the close button does: ends the showing (a cancel while the countdown runs).
     void CloseShowing();
 
@@ -145,4 +152,4 @@ bool TakeStandinOptions(std::vector<std::string>& args, std::string& error);
 // Usage lines of those options, to append to the app's own.
 std::string StandinUsage();
 
-}  // namespace Platform::Standins
+}  // namespace Services::Standins

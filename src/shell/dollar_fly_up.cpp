@@ -1,4 +1,4 @@
-#include "puzzle/dollar_fly_up.h"
+#include "shell/dollar_fly_up.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "platform/random.h"
 #include "platform/time.h"
 
-namespace GameComponents {
+namespace Shell {
 
 using Platform::Vector2;
 using Platform::Vector3;
@@ -216,4 +216,4 @@ Platform::Task DollarFlyUpGenerator::IeGenerate(Vector2 local, std::shared_ptr<R
     std::erase(_releases.list, release);
 }
 
-}  // namespace GameComponents
+}  // namespace Shell

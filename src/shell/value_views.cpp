@@ -1,26 +1,19 @@
-#include "persistence/number_store.h"
+#include "shell/value_views.h"
 
 #include "platform/log.h"
 
-namespace DataManager {
+namespace Ui {
+
+using DataManager::SaturatingAdd;
+using DataManager::SavedDataIntObject;
 
 namespace {
 
 template <typename View>
-void SubscribeTo(View& view, Platform::Ref<SavedDataIntObject>& subscribed, ViewSubscription& subscription,
-                 const Platform::Ref<SavedDataIntObject>& source) {
-    if (subscribed) subscribed->OnDataChanged.Unsubscribe(subscription.id);
-    subscribed = source;
-    subscription.id = 0;
-    if (!source) return;
+Platform::Subscription SubscribeTo(View& view, const Platform::Ref<SavedDataIntObject>& source) {
+    if (!source) return {};
     // Tied to the view, so a view destroyed while shown stops receiving at once.
-    subscription.id = source->OnDataChanged.Subscribe(&view, [&view](std::int32_t) { view.Refresh(); });
-}
-
-void UnsubscribeFrom(Platform::Ref<SavedDataIntObject>& subscribed, ViewSubscription& subscription) {
-    if (subscribed) subscribed->OnDataChanged.Unsubscribe(subscription.id);
-    subscribed.Reset();
-    subscription.id = 0;
+    return source->OnDataChanged.SubscribeScoped(&view, [&view](std::int32_t) { view.Refresh(); });
 }
 
 }  // namespace
@@ -43,12 +36,12 @@ void NumberStore::SetValue(std::int32_t value) {
 }
 
 void NumberStore::OnEnable() {
-    SubscribeTo(*this, _subscribed, _subscription, valueStore);
+    _subscription = SubscribeTo(*this, valueStore);
     Refresh();
 }
 
 void NumberStore::OnDisable() {
-    UnsubscribeFrom(_subscribed, _subscription);
+    _subscription.Reset();
 }
 
 void NumberStore::Refresh() {
@@ -58,12 +51,12 @@ void NumberStore::Refresh() {
 }
 
 void SavedIntObjectView::OnEnable() {
-    SubscribeTo(*this, _subscribed, _subscription, target);
+    _subscription = SubscribeTo(*this, target);
     Refresh();
 }
 
 void SavedIntObjectView::OnDisable() {
-    UnsubscribeFrom(_subscribed, _subscription);
+    _subscription.Reset();
 }
 
 void SavedIntObjectView::Refresh() {
@@ -76,4 +69,4 @@ void SavedIntObjectView::Refresh() {
     updateStringCallBack.Invoke(std::to_string(shown));
 }
 
-}  // namespace DataManager
+}  // namespace Ui

@@ -1,4 +1,4 @@
-#include "persistence/number_store.h"
+#include "shell/value_views.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 
 namespace {
 
-using DataManager::NumberStore;
 using DataManager::SavedDataIntObject;
-using DataManager::SavedIntObjectView;
+using Ui::NumberStore;
+using Ui::SavedIntObjectView;
 
 class NumberViewTest : public SavedValueTesting::SavedValueTest {
   protected:

@@ -8,7 +8,9 @@
 
 #include "platform/analytics_service.h"
 
-namespace Platform::Standins {
+namespace Services::Standins {
+
+namespace Analytics = Platform::Analytics;
 
 class LocalAnalyticsSink final : public Analytics::IAnalyticsService {
   public:
@@ -32,4 +34,4 @@ class LocalAnalyticsSink final : public Analytics::IAnalyticsService {
     bool _warned = false;
 };
 
-}  // namespace Platform::Standins
+}  // namespace Services::Standins

@@ -1,4 +1,4 @@
-#include "platform/standins/local_analytics.h"
+#include "services/standins/local_analytics.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,9 @@
 #include "platform/files.h"
 #include "platform/log.h"
 
-namespace Platform::Standins {
+namespace Services::Standins {
+
+using namespace Platform;
 
 void LocalAnalyticsSink::CheckAndFixDependencies(std::function<void(Analytics::DependencyStatus)> done) {
     if (done) done(_status);
@@ -57,4 +59,4 @@ void LocalAnalyticsSink::Append(const std::string& line) {
     ++_lines;
 }
 
-}  // namespace Platform::Standins
+}  // namespace Services::Standins

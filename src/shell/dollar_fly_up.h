@@ -16,7 +16,7 @@
 #include "platform/ui.h"
 #include "shell/pooler.h"
 
-namespace GameComponents {
+namespace Shell {
 
 class DollarFlyUpGenerator;
 
@@ -119,4 +119,4 @@ class DollarFlyUpGenerator : public Platform::Component {
     Releases _releases;
 };
 
-}  // namespace GameComponents
+}  // namespace Shell

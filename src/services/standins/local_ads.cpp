@@ -1,4 +1,4 @@
-#include "platform/standins/local_ads.h"
+#include "services/standins/local_ads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +15,9 @@
 #include "platform/world.h"
 #include "shell/art_names.h"
 
-namespace Platform::Standins {
+namespace Services::Standins {
+
+using namespace Platform;
 
 namespace {
 std::atomic<double> g_defaultFailRate{0.1};
@@ -466,4 +468,4 @@ std::string StandinUsage() {
     return "  --ads-fail-rate R  share of ad loads the local ad provider fails, 0 to 1 (default 0.1)\n";
 }
 
-}  // namespace Platform::Standins
+}  // namespace Services::Standins
