@@ -15,6 +15,7 @@
 #include "shell/sound_manager.h"
 #include "shell/startup.h"
 #include "shell/text_localize.h"
+#include "shell/toast.h"
 #include "shell/widgets.h"
 
 namespace Content {
@@ -124,6 +125,11 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     auto* dataManager = systems->AddComponent<DataManager::DataManager>();
     dataManager->dataSources = {Asset<DataManager::BinaryDataStorage>(kGameDataStore),
                                 Asset<DataManager::JsonDataStorage>(kSettingsStore)};
+    auto* saveNotice = systems->AddComponent<Ui::SaveRefusalNotice>();
+    saveNotice->stores = dataManager->dataSources;
+    saveNotice->toastEvent = Asset<Ui::ToastEvent>(kToastEvent);
+    saveNotice->alreadyOpen = Localization::FindText("save_already_open");
+    saveNotice->cannotRead = Localization::FindText("save_unreadable");
 
     auto* back = systems->AddComponent<Shell::BackUtilities>();
     back->showPopupConfirmQuit.AddListener([popupEvent] {

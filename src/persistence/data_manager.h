@@ -19,6 +19,8 @@ class DataManager : public Platform::Component {
     void OnApplicationPause(bool paused) override;
     // The pause save: every store is attempted even when an earlier one fails to write.
     void SaveAll();
+    // CheckStores of the listed stores.
+    SaveRefusal CheckStores() { return ::DataManager::CheckStores(dataSources); }
 };
 
 }  // namespace DataManager
