@@ -206,7 +206,8 @@ SaveRefusal CheckStores(const std::vector<Platform::InterfaceObject<IDataStorage
         if (!store) continue;
         store->CurrentData();
         const SaveRefusal r = store->Refusal();
-        if (r == SaveRefusal::InUse || (r == SaveRefusal::Unreadable && worst == SaveRefusal::None)) worst = r;
+        if (r == SaveRefusal::InUse || (r == SaveRefusal::Unreadable && worst == SaveRefusal::None))
+            worst = r;
     }
     return worst;
 }

@@ -70,7 +70,9 @@ class IDataStorage {
                                      StoreValue replacement);
 
   private:
-    static const char* NonFiniteText(double v) { return std::isnan(v) ? "NaN" : v > 0 ? "+Infinity" : "-Infinity"; }
+    static const char* NonFiniteText(double v) {
+        return std::isnan(v) ? "NaN" : v > 0 ? "+Infinity" : "-Infinity";
+    }
 };
 
 class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
@@ -97,7 +99,8 @@ class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
     SaveRefusal Refusal() override { return _refusal; }
 
     // Logs the damaged key, stores the replacement and keeps the file aside at the next save.
-    void ReplaceDamagedValue(const std::string& key, const std::string& problem, StoreValue replacement) override;
+    void ReplaceDamagedValue(const std::string& key, const std::string& problem,
+                             StoreValue replacement) override;
 
   protected:
     // From now on this run never writes or deletes the file (reason says why, for the log).
@@ -164,7 +167,8 @@ class DataStorageBridge : public Platform::DataAsset, public IDataStorage {
     // With no target (already logged by the reference) reads see an empty, unsaved dictionary.
     BaseDataStorage::DataDict& CurrentData() override;
     SaveRefusal Refusal() override;
-    void ReplaceDamagedValue(const std::string& key, const std::string& problem, StoreValue replacement) override;
+    void ReplaceDamagedValue(const std::string& key, const std::string& problem,
+                             StoreValue replacement) override;
 
   private:
     BaseDataStorage::DataDict _detached;

@@ -31,7 +31,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) throw SysError("Cannot open", path);
         // Nothing there, unless a link points nowhere: that is not a new game either.
-        if (::lstat(path.c_str(), &st) == 0) throw std::runtime_error("Cannot open " + path + ": a broken link");
+        if (::lstat(path.c_str(), &st) == 0)
+            throw std::runtime_error("Cannot open " + path + ": a broken link");
         return std::nullopt;
     }
     if (!S_ISREG(st.st_mode)) throw std::runtime_error("Cannot open " + path + ": not a regular file");
