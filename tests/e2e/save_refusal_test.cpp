@@ -140,11 +140,14 @@ TEST_F(SaveRefusalTest, TwoGameProcessesOnOneFolderKeepTheProgress) {
     Child a = Spawn({"--headless", "--autoplay", "--seed", "3", "--data-dir", dir});
     ASSERT_GT(a.pid, 0);
     ASSERT_NE(ReadLine(a.out), "") << "copy A played no level";  // A holds the save files now
-    Child b = Spawn({"--headless", "--autoplay", "--levels", "2", "--seed", "4", "--data-dir", dir});
+    Child b = Spawn({"--headless", "--autoplay", "--levels", "3", "--seed", "4", "--data-dir", dir});
     ASSERT_GT(b.pid, 0);
     EXPECT_NE(ReadLine(b.out), "") << "copy B played no level";  // B read its stores
+    // B waits while A quits, so that B's own quit (two levels later) comes after A's.
+    ::kill(b.pid, SIGSTOP);
     ::kill(a.pid, SIGTERM);
     Finish(a);
+    ::kill(b.pid, SIGCONT);
     EXPECT_EQ(Finish(b), 0);
 
     DataManager::DataDict saved = SavedGame();
