@@ -308,6 +308,7 @@ TEST_F(StoreTest, SaveThatCannotBeReadIsNeverWrittenOver) {
             },
             ::testing::ExitedWithCode(0), "")
             << c.kind;
+        if (HasFailure()) break;  // the same read here could wait for ever
         IDataStorage* store = isJson
                                   ? static_cast<IDataStorage*>(MakeStore<JsonDataStorage>(c.file, c.file))
                                   : static_cast<IDataStorage*>(MakeStore<BinaryDataStorage>(c.file, c.file));
