@@ -18,6 +18,7 @@
 #include "shell/startup.h"
 #include "shell/text_localize.h"
 #include "shell/value_views.h"
+#include "shell/toast.h"
 #include "shell/widgets.h"
 
 namespace Content {
@@ -137,6 +138,11 @@ GameScene BuildGameScene(Platform::Scene& scene) {
         failed->Open();
         return false;
     });
+    auto* saveNotice = systems->AddComponent<Ui::SaveRefusalNotice>();
+    saveNotice->stores = dataManager->dataSources;
+    saveNotice->toastEvent = Asset<Ui::ToastEvent>(kToastEvent);
+    saveNotice->alreadyOpen = Localization::FindText("save_already_open");
+    saveNotice->cannotRead = Localization::FindText("save_unreadable");
 
     auto* back = systems->AddComponent<Shell::BackUtilities>();
     back->showPopupConfirmQuit.AddListener([popupEvent] {

@@ -18,6 +18,9 @@ bool DataManager::SaveAll() {
         if (!store) continue;
         try {
             store->SaveData(true);
+            // A store that may not write this run (another copy holds it, or its file could
+            // not be read) has not saved the player's progress either.
+            if (store->Refusal() != SaveRefusal::None) allSaved = false;
         } catch (const std::exception& e) {
             // One store that cannot be written must not cost the player the others.
             Platform::Log::Error("Save failed: {0}", e.what());

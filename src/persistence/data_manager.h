@@ -22,6 +22,8 @@ class DataManager : public Platform::Component {
     bool SaveAll();
     // Whether the last save left a store unwritten (false before the first save).
     bool LastSaveFailed() const { return _lastSaveFailed; }
+    // CheckStores of the listed stores.
+    SaveRefusal CheckStores() { return ::DataManager::CheckStores(dataSources); }
 
   private:
     bool _lastSaveFailed = false;

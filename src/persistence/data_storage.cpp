@@ -15,6 +15,12 @@ namespace DataManager {
 using BaseDataStorage::DataDict;
 using Platform::Log;
 
+void IDataStorage::ReplaceDamagedValue(const std::string& key, const std::string& problem,
+                                       StoreValue replacement) {
+    Log::Error("Damaged save value: {0}; using the default", problem);
+    CurrentData().SetData(key, std::move(replacement));
+}
+
 AbstractDataStorage::AbstractDataStorage() = default;
 AbstractDataStorage::~AbstractDataStorage() = default;
 
@@ -32,6 +38,15 @@ DataDict& AbstractDataStorage::CurrentData() {
 void AbstractDataStorage::SaveData(bool forceSave) {
     if (!forceSave && !_dataChanged) return;
     const std::string path = DataPath();
+    CurrentData();  // a refusal is only known once the file was read
+    if (_refusal != SaveRefusal::None) {
+        // Writing now would put this run's defaults over progress we never saw. The change flag stays
+        // set: this run's changes were not saved.
+        if (!_refusalLogged)
+            Log::Error("Store {0} does not save {1} during this run: {2}", Name(), path, _refusalReason);
+        _refusalLogged = true;
+        return;
+    }
     WriteAllDataToFile(path,
                        CurrentData());  // throws on failure: the flag stays set, nothing is logged as saved
     _dataChanged = false;
@@ -46,6 +61,11 @@ void AbstractDataStorage::LoadData() {
 
 void AbstractDataStorage::DeleteAllData() {
     const std::string path = DataPath();
+    CurrentData();
+    if (_refusal != SaveRefusal::None) {
+        Log::Error("Store {0} does not delete {1} during this run: {2}", Name(), path, _refusalReason);
+        return;
+    }
     Log::Error("Deleted All Data From {0}", path);
     std::error_code ec;
     std::filesystem::remove(path, ec);
@@ -55,6 +75,32 @@ void AbstractDataStorage::DeleteAllData() {
 void AbstractDataStorage::SetData(const std::string& key, StoreValue data) {
     CurrentData().SetData(key, std::move(data));
     _dataChanged = true;
+}
+
+void AbstractDataStorage::ReplaceDamagedValue(const std::string& key, const std::string& problem,
+                                              StoreValue replacement) {
+    Log::Error("Damaged value in save file {0}: {1}; using the default", DataPath(), problem);
+    CurrentData().SetData(key, std::move(replacement));
+    _dataChanged = true;
+    MarkDamaged();
+}
+
+void AbstractDataStorage::RefuseWrites(SaveRefusal why, const std::string& reason) {
+    if (_refusal != SaveRefusal::None) return;
+    _refusal = why;
+    _refusalReason = reason;
+    Log::Error("Save file {0} will not be written during this run: {1}", DataPath(), reason);
+}
+
+bool AbstractDataStorage::LockForReading(const std::string& filePath) {
+    StoreFile& file = File(filePath);
+    if (file.Acquire()) return true;
+    Log::Error("{0}", file.LastError());
+    if (file.InUseElsewhere()) {
+        RefuseWrites(SaveRefusal::InUse, file.LastError());
+        return false;
+    }
+    return true;  // reading is safe without the lock; no write happens without it
 }
 
 void AbstractDataStorage::OpenFolderStoreData() const {
@@ -72,7 +118,7 @@ StoreFile& AbstractDataStorage::File(const std::string& filePath) {
 
 void AbstractDataStorage::WriteFileSafely(const std::string& filePath, const std::string& bytes) {
     if (!File(filePath).Acquire()) throw std::runtime_error(File(filePath).LastError());
-    if (_damagedOnDisk) {
+    if (_damagedOnDisk && !_keptAside) {
         // The file we could not read may still be worth rescuing by hand: keep it aside once.
         const std::string kept = filePath + ".damaged";
         std::error_code ec;
@@ -82,6 +128,7 @@ void AbstractDataStorage::WriteFileSafely(const std::string& filePath, const std
         else
             Log::Warning("Kept damaged save file as {0}", kept);
         _damagedOnDisk = false;
+        _keptAside = true;
     }
     WriteFileAtomically(filePath, bytes);
 }
@@ -97,15 +144,13 @@ std::unique_ptr<DataDict> BinaryDataStorage::GetDataFromFile(const std::string& 
         Log::Info("Loaded Default Data!");
         return std::make_unique<DataDict>();
     };
-    if (!File(filePath).Acquire()) {
-        Log::Error("{0}", File(filePath).LastError());
-        return fallback("", false);
-    }
+    if (!LockForReading(filePath)) return fallback("", false);
     std::optional<std::string> bytes;
     try {
         bytes = ReadWholeFile(filePath);
     } catch (const std::exception& e) {
-        return fallback(e.what(), false);
+        RefuseWrites(SaveRefusal::Unreadable, e.what());
+        return fallback("", false);
     }
     if (!bytes || bytes->empty()) return fallback("no file yet", false);
     auto result = Nrbf::Read({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
@@ -122,8 +167,7 @@ void BinaryDataStorage::WriteAllDataToFile(const std::string& filePath, const Da
 // ---- JSON ----
 
 std::unique_ptr<DataDict> JsonDataStorage::GetDataFromFile(const std::string& filePath) {
-    if (!File(filePath).Acquire()) {
-        Log::Error("{0}", File(filePath).LastError());
+    if (!LockForReading(filePath)) {
         Log::Info("Json Loaded Default Data!");
         return std::make_unique<DataDict>();
     }
@@ -131,7 +175,7 @@ std::unique_ptr<DataDict> JsonDataStorage::GetDataFromFile(const std::string& fi
     try {
         text = ReadWholeFile(filePath);
     } catch (const std::exception& e) {
-        Log::Warning("Cannot read save file {0}: {1}", filePath, e.what());
+        RefuseWrites(SaveRefusal::Unreadable, e.what());
         Log::Info("Json Loaded Default Data!");
         return std::make_unique<DataDict>();
     }
@@ -155,6 +199,19 @@ void JsonDataStorage::WriteAllDataToFile(const std::string& filePath, const Data
                     std::string(JsonStoreFormat::kByteOrderMark) + JsonStoreFormat::Write(currentData));
 }
 
+SaveRefusal CheckStores(const std::vector<Platform::InterfaceObject<IDataStorage>>& stores) {
+    SaveRefusal worst = SaveRefusal::None;
+    for (const auto& source : stores) {
+        IDataStorage* store = source.Value();
+        if (!store) continue;
+        store->CurrentData();
+        const SaveRefusal r = store->Refusal();
+        if (r == SaveRefusal::InUse || (r == SaveRefusal::Unreadable && worst == SaveRefusal::None))
+            worst = r;
+    }
+    return worst;
+}
+
 // ---- bridge ----
 
 void DataStorageBridge::SaveData(bool forceSave) {
@@ -168,6 +225,17 @@ void DataStorageBridge::DeleteAllData() {
 }
 void DataStorageBridge::SetData(const std::string& key, StoreValue data) {
     if (IDataStorage* t = target.Value()) t->SetData(key, std::move(data));
+}
+SaveRefusal DataStorageBridge::Refusal() {
+    if (IDataStorage* t = target.Value()) return t->Refusal();
+    return SaveRefusal::None;
+}
+void DataStorageBridge::ReplaceDamagedValue(const std::string& key, const std::string& problem,
+                                            StoreValue replacement) {
+    if (IDataStorage* t = target.Value())
+        t->ReplaceDamagedValue(key, problem, std::move(replacement));
+    else
+        IDataStorage::ReplaceDamagedValue(key, problem, std::move(replacement));
 }
 DataDict& DataStorageBridge::CurrentData() {
     if (IDataStorage* t = target.Value()) return t->CurrentData();

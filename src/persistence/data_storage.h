@@ -1,8 +1,11 @@
 #pragma once
 // Save stores: a key-value dictionary per store, read from its file on first use and written back only
 // when asked (the DataManager asks when the app goes to the background).
+#include <cmath>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "persistence/data_dict.h"
 #include "persistence/store_value.h"
@@ -13,6 +16,14 @@ namespace DataManager {
 
 class StoreFile;
 
+// Why a store keeps its hands off its file for the rest of the run. Its values then live in memory
+// only, so whatever is on disk survives the run untouched.
+enum class SaveRefusal {
+    None,
+    InUse,       // another copy of the game holds the file's lock
+    Unreadable,  // the file exists but could not be read (permissions, input-output error, not a file)
+};
+
 class IDataStorage {
   public:
     virtual ~IDataStorage() = default;
@@ -22,15 +33,46 @@ class IDataStorage {
     virtual void LoadData() = 0;
     // Deletes the file; the values in memory stay and are written again by the next save.
     virtual void DeleteAllData() = 0;
-    // The stored value, or the default, which is then stored. A value stored with another type throws
-    // TypeMismatchException and stays as it is.
+    // The stored value, or the default, which is then stored. A value of another type than asked, or a
+    // number that is not finite, is damage of that key: it is logged, replaced by the default and the
+    // store keeps its file aside before its next save. The game then goes on with the default instead
+    // of failing on every read.
     template <typename T>
     T GetData(const std::string& dataKey, T defaultValue) {
-        return CurrentData().GetData<T>(dataKey, std::move(defaultValue));
+        BaseDataStorage::DataDict& data = CurrentData();
+        try {
+            T value = data.GetData<T>(dataKey, defaultValue);
+            if constexpr (std::is_floating_point_v<T>) {
+                if (!std::isfinite(value)) {
+                    ReplaceDamagedValue(dataKey,
+                                        "Value of key \"" + dataKey + "\" is " + StoreTypeName<T>() + " " +
+                                            NonFiniteText(value) + ", not a finite " + StoreTypeName<T>(),
+                                        StoreValue(defaultValue));
+                    return defaultValue;
+                }
+            }
+            return value;
+        } catch (const TypeMismatchException& e) {
+            ReplaceDamagedValue(dataKey, e.what(), StoreValue(defaultValue));
+            return defaultValue;
+        }
     }
     virtual void SetData(const std::string& key, StoreValue data) = 0;
     // The loaded dictionary (loading it on first access). GetData reads through it.
     virtual BaseDataStorage::DataDict& CurrentData() = 0;
+
+    // Why the store will not write its file during this run; known once the file was first read.
+    virtual SaveRefusal Refusal() { return SaveRefusal::None; }
+
+    // A value under key could not be used (problem says which key, what was found and what was
+    // expected): log it and put replacement in its place so later reads succeed.
+    virtual void ReplaceDamagedValue(const std::string& key, const std::string& problem,
+                                     StoreValue replacement);
+
+  private:
+    static const char* NonFiniteText(double v) {
+        return std::isnan(v) ? "NaN" : v > 0 ? "+Infinity" : "-Infinity";
+    }
 };
 
 class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
@@ -54,8 +96,20 @@ class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
     void OpenFolderStoreData() const;
 
     bool DataChanged() const { return _dataChanged; }
+    SaveRefusal Refusal() override { return _refusal; }
+
+    // Logs the damaged key, stores the replacement and keeps the file aside at the next save.
+    void ReplaceDamagedValue(const std::string& key, const std::string& problem,
+                             StoreValue replacement) override;
 
   protected:
+    // From now on this run never writes or deletes the file (reason says why, for the log).
+    void RefuseWrites(SaveRefusal why, const std::string& reason);
+    // Takes the file's lock before the first read. False when it was refused because another copy of
+    // the game holds it (the store then refuses writes); a lock that cannot be made for another reason
+    // lets the file be read, and the first write tries again.
+    bool LockForReading(const std::string& filePath);
+
     // Reads the file; a missing or damaged file gives a new, empty dictionary (never null, never throws).
     virtual std::unique_ptr<BaseDataStorage::DataDict> GetDataFromFile(const std::string& filePath) = 0;
     // Replaces the file's content with the dictionary; throws on failure, leaving the old file intact.
@@ -65,7 +119,8 @@ class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
     // For the file kinds: the lock on the store's file, taken at the first read and held for the run so a
     // second process opening the same store is refused instead of both overwriting each other.
     StoreFile& File(const std::string& filePath);
-    // Remembers that the file on disk could not be read, so the first save keeps a copy of it aside.
+    // Remembers that the file on disk could not be read (or held a damaged value), so the next save keeps
+    // a copy of it aside; once per run, so the copy stays the file as it was found.
     void MarkDamaged() { _damagedOnDisk = true; }
     // Writes bytes through the safe path: damaged copy (once), lock check, temp file, fsync, rename.
     void WriteFileSafely(const std::string& filePath, const std::string& bytes);
@@ -76,6 +131,10 @@ class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
   private:
     std::unique_ptr<StoreFile> _file;
     bool _damagedOnDisk = false;
+    bool _keptAside = false;
+    SaveRefusal _refusal = SaveRefusal::None;
+    std::string _refusalReason;
+    bool _refusalLogged = false;
 };
 
 class BinaryDataStorage : public AbstractDataStorage {
@@ -92,6 +151,10 @@ class JsonDataStorage : public AbstractDataStorage {
                             const BaseDataStorage::DataDict& currentData) override;
 };
 
+// Reads every store that was not read yet and says whether one of them will not save during this run.
+// Another running copy of the game comes first: closing it is what the player can do about it.
+SaveRefusal CheckStores(const std::vector<Platform::InterfaceObject<IDataStorage>>& stores);
+
 // Forwards every call to whatever store target resolves to at that moment.
 class DataStorageBridge : public Platform::DataAsset, public IDataStorage {
   public:
@@ -103,6 +166,9 @@ class DataStorageBridge : public Platform::DataAsset, public IDataStorage {
     void SetData(const std::string& key, StoreValue data) override;
     // With no target (already logged by the reference) reads see an empty, unsaved dictionary.
     BaseDataStorage::DataDict& CurrentData() override;
+    SaveRefusal Refusal() override;
+    void ReplaceDamagedValue(const std::string& key, const std::string& problem,
+                             StoreValue replacement) override;
 
   private:
     BaseDataStorage::DataDict _detached;

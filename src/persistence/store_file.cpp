@@ -25,12 +25,28 @@ void CloseQuietly(int fd) {
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
+    // Only a regular file is a save. Anything else named like one (a folder, a pipe, a device behind a
+    // link) is refused before it is opened: opening a pipe would wait for a writer for ever.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) throw SysError("Cannot open", path);
+        // Nothing there, unless a link points nowhere: that is not a new game either.
+        if (::lstat(path.c_str(), &st) == 0)
+            throw std::runtime_error("Cannot open " + path + ": a broken link");
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error("Cannot open " + path + ": not a regular file");
     int fd = -1;
-    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        if (errno == ENOENT) return std::nullopt;
+        if (errno == ENOENT) return std::nullopt;  // removed in between
         throw SysError("Cannot open", path);
+    }
+    // It may have been swapped for something else since the check above.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        CloseQuietly(fd);
+        throw std::runtime_error("Cannot open " + path + ": not a regular file");
     }
     std::string out;
     char buf[1 << 16];
@@ -99,7 +115,7 @@ bool StoreFile::Acquire() {
     if (_fd >= 0) return true;
     const std::string lockPath = _path + ".lock";
     int fd = -1;
-    do fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    do fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         _error = "Cannot create " + lockPath + ": " + std::strerror(errno);
@@ -109,12 +125,14 @@ bool StoreFile::Acquire() {
     do rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
+        _inUse = errno == EWOULDBLOCK;
         _error = errno == EWOULDBLOCK ? "Save file " + _path + " is in use by another process"
                                       : "Cannot lock " + lockPath + ": " + std::strerror(errno);
         CloseQuietly(fd);
         return false;
     }
     _fd = fd;
+    _inUse = false;
     return true;
 }
 

@@ -7,7 +7,8 @@
 
 namespace DataManager {
 
-// Reads the whole file. Empty when it does not exist; throws std::runtime_error on a read error.
+// Reads the whole file. Empty only when nothing by that name exists; throws std::runtime_error on a read
+// error and on anything that is not a regular file (never waits on a pipe or a device).
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Replaces path with bytes so that at every moment the file holds either the old or the new content.
@@ -28,11 +29,14 @@ class StoreFile {
     bool Acquire();
     bool Held() const { return _fd >= 0; }
     const std::string& LastError() const { return _error; }
+    // The last Acquire failed because another process holds the lock (not for want of a lock file).
+    bool InUseElsewhere() const { return _inUse; }
 
   private:
     std::string _path;
     std::string _error;
     int _fd = -1;
+    bool _inUse = false;
 };
 
 }  // namespace DataManager

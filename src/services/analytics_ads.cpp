@@ -37,7 +37,7 @@ void AnalyticsAds::RewardAdsOpened() {
         SetRewardOpenedCount(count);
         counted = dataStore.TryValue() != nullptr;
     } catch (const std::exception& e) {
-        // A stored value of another type stays as it is; the opening is still reported.
+        // Whatever goes wrong with the count, the opening is still reported.
         Platform::Log::ErrorCtx(this, "Cannot count the rewarded ad opening ({0}): {1}",
                                 kRewardOpenedCountKey, e.what());
     }

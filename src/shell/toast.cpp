@@ -70,4 +70,20 @@ void ToastController::OnDisable() {
     _subscription.Reset();
 }
 
+void SaveRefusalNotice::Start() {
+    const DataManager::SaveRefusal refusal = DataManager::CheckStores(stores);
+    if (refusal == DataManager::SaveRefusal::None) return;
+    const bool inUse = refusal == DataManager::SaveRefusal::InUse;
+    Platform::Log::Warning(
+        inUse ? "The game is already open; this copy does not save its progress"
+              : "Saved progress could not be read; this copy leaves it as it is and does not save");
+    Localization::TextLocalizeData* text = (inUse ? alreadyOpen : cannotRead).Get();
+    ToastEvent* toasts = toastEvent.Get();
+    if (!text || !toasts) {
+        Platform::Log::WarningCtx(this, "{0} cannot be null!", !text ? "text" : "toastEvent");
+        return;
+    }
+    toasts->InvokeEventShowToast(text->Text());
+}
+
 }  // namespace Ui

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "persistence/data_manager.h"
 #include "persistence/json_store_format.h"
@@ -180,12 +182,175 @@ TEST_F(StoreTest, SecondOpenerOfTheSameFileIsRefused) {
     EXPECT_EQ(second->GetData<std::int32_t>("level", 7), 7);
     EXPECT_TRUE(logs.Contains(Platform::LogLevel::Error,
                               "Save file " + PathOf("main.dat") + " is in use by another process"));
+    EXPECT_EQ(second->Refusal(), SaveRefusal::InUse);
+    EXPECT_EQ(first->Refusal(), SaveRefusal::None);
     second->SetData("level", 9);
-    EXPECT_THROW(second->SaveData(true), std::runtime_error);
+    EXPECT_NO_THROW(second->SaveData(true));
+    EXPECT_TRUE(second->DataChanged());  // nothing of this run was saved
     auto r = Nrbf::Read(std::span(reinterpret_cast<const std::uint8_t*>(ReadRaw("main.dat").data()),
                                   ReadRaw("main.dat").size()));
     ASSERT_TRUE(r.data);
     EXPECT_EQ(r.data->GetData<std::int32_t>("level", 0), 1);  // the first store's file is intact
+}
+
+// Two copies of the game on one folder: the second copy starts while the first holds the lock, the
+// first quits (dropping the lock), then the second saves. Its defaults must not replace the progress.
+TEST_F(StoreTest, StoreRefusedTheLockNeverWritesDuringTheRun) {
+    DataDict progress;
+    progress.SetData("level", 30);
+    const auto bin = Nrbf::Write(progress);
+    const std::string json = std::string(JsonStoreFormat::kByteOrderMark) + JsonStoreFormat::Write(progress);
+    for (const bool isJson : {false, true}) {
+        const std::string file = isJson ? "main.json" : "main.dat";
+        const std::string onDisk = isJson ? json : std::string(bin.begin(), bin.end());
+        WriteRaw(file, onDisk);
+        logs.Clear();
+        auto other = std::make_unique<StoreFile>(PathOf(file));  // the copy that is already open
+        ASSERT_TRUE(other->Acquire());
+        IDataStorage* store = isJson ? static_cast<IDataStorage*>(MakeStore<JsonDataStorage>(file, file))
+                                     : static_cast<IDataStorage*>(MakeStore<BinaryDataStorage>(file, file));
+        EXPECT_EQ(store->GetData<std::int32_t>("level", 0), 0) << file;
+        EXPECT_EQ(store->Refusal(), SaveRefusal::InUse) << file;
+        other.reset();  // the other copy quits
+
+        store->SetData("level", 1);
+        store->SaveData(true);
+        store->SaveData(false);
+        store->DeleteAllData();
+        EXPECT_EQ(ReadRaw(file), onDisk) << file;
+        EXPECT_FALSE(fs::exists(PathOf(file + ".damaged"))) << file;
+        EXPECT_EQ(logs.Count("Store " + file + " does not save " + PathOf(file) +
+                             " during this run: Save file " + PathOf(file) + " is in use by another process"),
+                  1)
+            << file << ": said once";
+        EXPECT_EQ(logs.Count("Saved Data:" + PathOf(file)), 0) << file;
+    }
+}
+
+// The same with a real second process holding the lock, as another running copy of the game does.
+TEST_F(StoreTest, LockHeldByAnotherProcessKeepsTheStoreFromWriting) {
+    DataDict progress;
+    progress.SetData("level", 30);
+    const auto bin = Nrbf::Write(progress);
+    WriteRaw("main.dat", std::string(bin.begin(), bin.end()));
+    int locked[2], release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(locked[0]);
+        ::close(release[1]);
+        StoreFile lock(PathOf("main.dat"));
+        const char ok = lock.Acquire() ? 'y' : 'n';
+        char done = 0;
+        if (::write(locked[1], &ok, 1) != 1 || ::read(release[0], &done, 1) < 0) _exit(3);
+        _exit(0);
+    }
+    ::close(locked[1]);
+    ::close(release[0]);
+    char ok = 0;
+    ASSERT_EQ(::read(locked[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    auto* store = MakeStore<BinaryDataStorage>("main.dat");
+    EXPECT_EQ(store->GetData<std::int32_t>("level", 0), 0);
+    ::close(release[1]);  // the other process ends and its lock goes with it
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(locked[0]);
+    store->SetData("level", 2);
+    store->SaveData(true);
+    EXPECT_EQ(ReadRaw("main.dat"), std::string(bin.begin(), bin.end()));
+    EXPECT_EQ(store->Refusal(), SaveRefusal::InUse);
+}
+
+// A save that exists but cannot be read is not a new game: it stays as it is for the whole run.
+TEST_F(StoreTest, SaveThatCannotBeReadIsNeverWrittenOver) {
+    struct Case {
+        const char* kind;
+        const char* file;
+        std::function<void(const std::string& path)> make;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", "a.dat", [](const std::string& p) { fs::create_directory(p); }, "not a regular file"},
+        {"a folder (JSON)", "b.json", [](const std::string& p) { fs::create_directory(p); },
+         "not a regular file"},
+        {"a link to a device", "c.dat", [](const std::string& p) { fs::create_symlink("/dev/null", p); },
+         "not a regular file"},
+        {"a link that points nowhere", "d.dat",
+         [this](const std::string& p) { fs::create_symlink(PathOf("gone.dat"), p); }, "a broken link"},
+        {"a pipe", "e.dat", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "not a regular file"},
+        {"no read permission", "f.json",
+         [](const std::string& p) {
+             std::ofstream(p) << "\xEF\xBB\xBF{}";
+             fs::permissions(p, fs::perms::none);
+         },
+         "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.why) == "Permission denied" && ::geteuid() == 0) continue;  // root reads anyway
+        const std::string path = PathOf(c.file);
+        c.make(path);
+        logs.Clear();
+        const bool isJson = std::string(c.file).ends_with(".json");
+        // Run in a child: a store that waits on the pipe for ever must fail the test, not hang it.
+        EXPECT_EXIT(
+            {
+                ::alarm(20);
+                IDataStorage* store =
+                    isJson ? static_cast<IDataStorage*>(MakeStore<JsonDataStorage>(c.file, c.file))
+                           : static_cast<IDataStorage*>(MakeStore<BinaryDataStorage>(c.file, c.file));
+                const bool ok = store->GetData<std::int32_t>("level", 5) == 5 &&
+                                store->Refusal() == SaveRefusal::Unreadable;
+                _exit(ok ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.kind;
+        if (HasFailure()) break;  // the same read here could wait for ever
+        IDataStorage* store = isJson
+                                  ? static_cast<IDataStorage*>(MakeStore<JsonDataStorage>(c.file, c.file))
+                                  : static_cast<IDataStorage*>(MakeStore<BinaryDataStorage>(c.file, c.file));
+        EXPECT_EQ(store->GetData<std::int32_t>("level", 5), 5) << c.kind;
+        EXPECT_EQ(store->Refusal(), SaveRefusal::Unreadable) << c.kind;
+        bool logged = false;
+        for (const auto& e : logs.Entries())
+            logged |= e.level == Platform::LogLevel::Error &&
+                      e.text.starts_with("Save file " + path + " will not be written during this run: ") &&
+                      e.text.find(c.why) != std::string::npos;
+        EXPECT_TRUE(logged) << c.kind;
+        const auto before = fs::symlink_status(path).type();
+        store->SetData("level", 6);
+        EXPECT_NO_THROW(store->SaveData(true)) << c.kind;
+        store->DeleteAllData();
+        EXPECT_EQ(fs::symlink_status(path).type(), before) << c.kind << ": left as it was";
+        EXPECT_FALSE(fs::exists(path + ".damaged")) << c.kind;
+        std::error_code ignored;
+        fs::permissions(path, fs::perms::owner_all, ignored);
+    }
+}
+
+TEST_F(StoreTest, CheckStoresReadsThemAndPutsAnotherOpenCopyFirst) {
+    auto* fine = MakeStore<BinaryDataStorage>("fine.dat", "Fine");
+    fs::create_directory(PathOf("folder.dat"));
+    auto* unreadable = MakeStore<BinaryDataStorage>("folder.dat", "Unreadable");
+    StoreFile other(PathOf("used.json"));
+    ASSERT_TRUE(other.Acquire());
+    auto* used = MakeStore<JsonDataStorage>("used.json", "Used");
+    auto* go = scene().CreateObject("DataManager");
+    auto* manager = go->AddComponent<DataManager::DataManager>();
+
+    manager->dataSources = {fine, nullptr};
+    EXPECT_EQ(manager->CheckStores(), SaveRefusal::None);
+    EXPECT_EQ(logs.Count("Loaded Default Data!"), 1);  // it read the store
+    manager->dataSources = {fine, unreadable};
+    EXPECT_EQ(manager->CheckStores(), SaveRefusal::Unreadable);
+    manager->dataSources = {unreadable, used, fine};
+    EXPECT_EQ(manager->CheckStores(), SaveRefusal::InUse);
+    auto* bridge = Platform::Assets::Create<DataStorageBridge>("Bridge");
+    bridge->target = used;
+    EXPECT_EQ(CheckStores({fine, bridge}), SaveRefusal::InUse);
 }
 
 TEST_F(StoreTest, OldTailAfterTheEndRecordIsIgnoredOnLoad) {

@@ -106,11 +106,17 @@ TEST_F(SavedValueTest, AddIntGoesBelowZeroButStopsAtTheEndsOfTheRange) {
     }
 }
 
-TEST_F(SavedValueTest, ValueOfAnotherStoredTypeRaisesAndStays) {
+// Damage of that key: the default replaces it, so the next reads (every frame) succeed.
+TEST_F(SavedValueTest, ValueOfAnotherStoredTypeIsReplacedByTheDefault) {
     store->SetData("Mixed", std::int32_t{7});
     auto* asFloat = MakeSaved<SavedDataFloatObject>("Mixed", 1.0f);
-    EXPECT_THROW(asFloat->Value(), DataManager::TypeMismatchException);
-    EXPECT_EQ(std::get<std::int32_t>(*store->data.Dict().Find("Mixed")), 7);
+    EXPECT_EQ(asFloat->Value(), 1.0f);
+    EXPECT_EQ(std::get<float>(*store->data.Dict().Find("Mixed")), 1.0f);
+    EXPECT_EQ(asFloat->Value(), 1.0f);
+    EXPECT_EQ(
+        logs.Count("Damaged save value: Value of key \"Mixed\" is Int32, not Single; using the default"), 1);
+    // The dictionary itself still refuses to convert.
+    EXPECT_THROW(store->data.GetData<std::int32_t>("Mixed", 0), DataManager::TypeMismatchException);
 }
 
 TEST_F(SavedValueTest, MissingStoreIsLoggedReadsTheDefaultAndDropsWrites) {

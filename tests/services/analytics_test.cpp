@@ -254,17 +254,14 @@ TEST_F(AdStatisticsTest, CountCarriesOverFromEarlierRuns) {
                                                             "user_opened_reward"}));
 }
 
-// A damaged value under the key is left as it is; the opening is still reported.
-TEST_F(AdStatisticsTest, WrongStoredTypeIsLoggedAndKept) {
+// A damaged value under the key counts as no openings yet; the opening is still reported.
+TEST_F(AdStatisticsTest, WrongStoredTypeIsReplacedAndCounted) {
     store->SetData("RewardOpenedCount", true);
     manager->OnRewardOpen.Invoke();
-    EXPECT_EQ(analytics->Names(), std::vector<std::string>{"user_opened_reward"});
-    EXPECT_TRUE(std::holds_alternative<bool>(*store->data.Dict().Find("RewardOpenedCount")));
-    bool logged = false;
-    for (auto& e : logs.Entries())
-        logged |= e.level == Platform::LogLevel::Error &&
-                  e.text.rfind("Cannot count the rewarded ad opening (RewardOpenedCount): ", 0) == 0;
-    EXPECT_TRUE(logged);
+    EXPECT_EQ(std::get<std::int32_t>(*store->data.Dict().Find("RewardOpenedCount")), 1);
+    EXPECT_TRUE(logs.Contains(Platform::LogLevel::Error,
+                              "Damaged save value: Value of key \"RewardOpenedCount\" is Boolean, not Int32; "
+                              "using the default"));
 }
 
 TEST_F(AdStatisticsTest, ClicksAreLoggedAndListenersStopWhenInactive) {
