@@ -52,8 +52,10 @@ class StoreDictionary {
 
     // Builds the dictionary the way the runtime does after reading one from a file: a table sized for the
     // stored bucket count, the pairs added in order, then the stored Version. Empty when the parts are
-    // inconsistent (negative or absurd size, a duplicate key, pairs present but no size); the runtime
-    // fails those loads too.
+    // inconsistent (negative or absurd size, a duplicate key); the runtime fails those loads too. With a
+    // bucket count of 0 the pairs are never looked at, as in the runtime, so callers that may hold pairs
+    // under a count of 0 decide first (the binary reader refuses such a file, the JSON reader sizes the
+    // table from the pairs).
     static std::optional<StoreDictionary> Rebuild(std::int32_t version, std::int32_t hashSize,
                                                   std::vector<std::pair<std::string, StoreValue>> pairs,
                                                   std::string* error = nullptr);

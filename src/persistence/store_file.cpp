@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+
+#include "persistence/nrbf.h"
 
 namespace DataManager {
 namespace {
@@ -48,10 +51,18 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
         CloseQuietly(fd);
         throw std::runtime_error("Cannot open " + path + ": not a regular file");
     }
-    std::string out;
-    char buf[1 << 16];
+    // No store comes near the format's limit; one byte past it is enough for the readers to refuse
+    // the file, so a huge file never costs its size in memory.
+    const std::size_t limit = Nrbf::kMaxFileBytes + 1;
+    // Read straight into the result, sized from the file; the file may still grow while we read.
+    std::string out(std::min(limit, static_cast<std::size_t>(st.st_size) + 1), '\0');
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (filled == out.size()) {
+            if (out.size() >= limit) break;
+            out.resize(std::min(limit, out.size() * 2));
+        }
+        const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             auto err = SysError("Cannot read", path);
@@ -59,8 +70,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
             throw err;
         }
         if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
+        filled += static_cast<std::size_t>(n);
     }
+    out.resize(filled);
     CloseQuietly(fd);
     return out;
 }

@@ -162,6 +162,25 @@ TEST_F(StoreTest, DamagedFilesGiveDefaultsAndAreKeptAsideOnce) {
     }
 }
 
+TEST_F(StoreTest, FileLargerThanAnyStoreIsReadOnlyUpToTheLimitAndRefused) {
+    for (const char* file : {"huge.dat", "huge.json"}) {
+        // Sparse, so the test costs no disk: past the limit, yet only the limit is read.
+        const std::uintmax_t size = Nrbf::kMaxFileBytes + 4096;
+        WriteRaw(file, "");
+        fs::resize_file(PathOf(file), size);
+        EXPECT_EQ(ReadWholeFile(PathOf(file))->size(), Nrbf::kMaxFileBytes + 1) << file;
+        logs.Clear();
+        IDataStorage* store = std::string(file).ends_with(".json")
+                                  ? static_cast<IDataStorage*>(MakeStore<JsonDataStorage>(file))
+                                  : static_cast<IDataStorage*>(MakeStore<BinaryDataStorage>(file));
+        EXPECT_EQ(store->GetData<std::int32_t>("level", 1), 1) << file;
+        EXPECT_TRUE(logs.Contains(Platform::LogLevel::Warning,
+                                  "Cannot read save file " + PathOf(file) + ": " + Nrbf::kTooLargeError))
+            << file;
+        EXPECT_EQ(fs::file_size(PathOf(file)), size) << file;
+    }
+}
+
 TEST_F(StoreTest, WriteFailureIsRaisedAndNothingCountsAsSaved) {
     auto* store = MakeStore<BinaryDataStorage>("sub/main.dat");  // the folder does not exist
     store->SetData("level", 5);
