@@ -160,15 +160,12 @@ const std::vector<Unwired>& AllowedUnwired() {
     static const std::vector<Unwired> allowed = {
         // Start-up work is wired to the AutoInit objects of the scenes that need it.
         Allow(&Shell::StartupScene::initFunc),
-        // Nothing keeps state outside the stores that would need pushing in before a save.
-        Allow(&DataManager::DataManager::callBackBeforeSaveData),
         // The labels show the text form; nothing reacts to the gold label changing.
         Allow(&Ui::SavedIntObjectView::updateIntCallBack),
         Allow(&Ui::GoldView::onGoldChanged),
         // A debugging view of the free area; the game shows none.
         Allow(&LevelView::setupViewportPaddingData),
         // For the time challenge, which is not in the game yet.
-        Allow(&GameComponents::LevelGenerator::eventNextLevel),
         Allow(&GameComponents::LevelGenerator::eventLevelFailed),
         Allow(&GameComponents::LevelGenerator::eventLevelCleared),
         Allow(&GameComponents::LevelGenerator::eventLevelSetupLayout),

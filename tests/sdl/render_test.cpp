@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -163,7 +164,9 @@ TEST_F(SdlRenderTest, TileMaterialTintsDarkensAndCarriesItsIcon) {
 TEST_F(SdlRenderTest, ScreenshotIsThePngOfTheLastFrame) {
     Box({0, 3, 0}, {0, 1, 0, 1});
     Draw();
-    const auto file = std::filesystem::temp_directory_path() / "tm_sdl_shot.png";
+    // Named per process: several builds may run this test at the same time on one machine.
+    const auto file =
+        std::filesystem::temp_directory_path() / ("tm_sdl_shot_" + std::to_string(::getpid()) + ".png");
     std::filesystem::remove(file);
     ASSERT_TRUE(backend->SaveScreenshot(file.string()));
     SDL_Surface* s = IMG_Load(file.string().c_str());
