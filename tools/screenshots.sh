@@ -50,3 +50,5 @@ shot settings --start-level "$level" --autoplay-stop-at settings --frames 3000
 shot result --start-level "$level" --autoplay-stop-at result --frames 20000
 # The game-over popup after the bot filled the tray with no triple.
 shot gameover --start-level "$level" --autoplay-stop-at gameover --frames 6000
+# A level just dealt: nothing to undo yet, so the undo button is drawn greyed.
+shot boosters --start-level "$level" --frames 200

@@ -62,8 +62,12 @@ float ScreenEdge(Platform::GameObject* element, bool upper) {
     return upper ? r.y + r.height : r.y;
 }
 
+// One booster button: spends a use on the level's booster, and when the booster cannot act on the
+// board as it is, spends nothing and says why (the text of whyNotKey).
+template <typename CanAct>
 void WireBooster(const BoosterSlot& slot, GameComponents::LevelGenerator* generator,
-                 AdsManager::AdsManager* ads, void (GameComponents::ILevelView::*booster)()) {
+                 AdsManager::AdsManager* ads, void (GameComponents::ILevelView::*booster)(), CanAct canAct,
+                 const char* whyNotKey) {
     if (!slot.button) return;
     auto* help = slot.button->gameObject()->AddComponent<GameComponents::ButtonHelp>();
     help->numberStore = slot.count;
@@ -72,6 +76,15 @@ void WireBooster(const BoosterSlot& slot, GameComponents::LevelGenerator* genera
     help->useBuff.AddListener([gen, booster] {
         if (!gen) return;
         if (GameComponents::ILevelView* level = gen->LevelViewInstance()) (level->*booster)();
+    });
+    help->canUseBuff = [gen, canAct] {
+        GameComponents::ILevelView* level = gen ? gen->LevelViewInstance() : nullptr;
+        return level && (level->*canAct)();
+    };
+    Platform::Ref<Localization::TextLocalizeData> whyNot(Localization::FindText(whyNotKey));
+    help->cannotUseBuff.AddListener([whyNot] {
+        auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent);
+        if (toasts && whyNot) toasts->InvokeEventShowToast(whyNot->Text());
     });
     help->rewardNotReady.AddListener([] { ShowRewardNotReady(); });
     slot.button->onClick.AddListener(help, &GameComponents::ButtonHelp::OnClick);
@@ -282,9 +295,13 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     }
 
     // --- boosters and coins ------------------------------------------------------------
-    WireBooster(game.shuffle, generator, services.adsManager, &GameComponents::ILevelView::Shuffle);
-    WireBooster(game.undo, generator, services.adsManager, &GameComponents::ILevelView::Undo);
-    WireBooster(game.autoPick, generator, services.adsManager, &GameComponents::ILevelView::AutoPick);
+    using GameComponents::ILevelView;
+    WireBooster(game.shuffle, generator, services.adsManager, &ILevelView::Shuffle, &ILevelView::CanShuffle,
+                "booster_cannot_shuffle");
+    WireBooster(game.undo, generator, services.adsManager, &ILevelView::Undo, &ILevelView::CanUndo,
+                "booster_cannot_undo");
+    WireBooster(game.autoPick, generator, services.adsManager, &ILevelView::AutoPick,
+                &ILevelView::CanAutoPick, "booster_cannot_autopick");
     Puzzle::BuildCoinSpawner(scene, coins, camera);
 
     // --- saves -------------------------------------------------------------------------

@@ -108,6 +108,20 @@ float Graphic::EffectiveAlpha() const {
     return a;
 }
 
+Color Graphic::EffectiveTint() const {
+    Color tint = Color::White();
+    for (const GameObject* g = gameObject(); g; g = g->Parent())
+        for (const Selectable* s : g->GetComponents<Selectable>()) {
+            const Color t = s->Tint();
+            tint = {tint.r * t.r, tint.g * t.g, tint.b * t.b, tint.a * t.a};
+        }
+    return tint;
+}
+
+Color Selectable::Tint() const {
+    return Enabled() && !interactable ? disabledTint : Color::White();
+}
+
 bool Selectable::IsInteractable() const {
     if (!interactable) return false;
     for (const GameObject* g = gameObject(); g; g = g->Parent())

@@ -73,6 +73,9 @@ class Graphic : public Component {
     bool raycastTarget = true;
     // Combined alpha of the canvas groups above, times the colour's alpha.
     float EffectiveAlpha() const;
+    // The colour multiplier of the turned-off controls on this object and above it: white
+    // unless the graphic belongs to a control that cannot be pressed.
+    Color EffectiveTint() const;
 };
 
 enum class ImageType { Simple, Sliced, Filled };
@@ -111,12 +114,17 @@ class Text : public Graphic {
     Color outlineColor = Color::Clear();
 };
 
-// A control that can be made non-interactable.
+// A control that can be made non-interactable. While it is, it and everything drawn below it
+// are multiplied by disabledTint, so a control that cannot be pressed never looks like one that
+// can. (A canvas group that blocks input, as a popup does while it opens, does not grey.)
 class Selectable : public Component {
   public:
     bool interactable = true;
+    Color disabledTint{0.6f, 0.6f, 0.6f, 0.75f};
     // Interactable, and no canvas group above forbids it.
     bool IsInteractable() const;
+    // disabledTint while this control is turned off, white otherwise.
+    Color Tint() const;
 };
 
 class Button : public Selectable, public IPointerClickHandler {

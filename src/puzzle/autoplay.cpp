@@ -169,7 +169,6 @@ void AutoplayDriver::BeginLevel() {
         _cells.push_back(GameComponents::CellRef(cell));
     _current = AutoplayLevel{};
     _current.index = generator->CurrentIndex();
-    _goldAtStart = gold ? gold->Value() : 0.0;
     _levelOpen = true;
     _boardCleared = false;
     _bot = StrongBot();
@@ -179,6 +178,16 @@ void AutoplayDriver::BeginLevel() {
     _clearedSub = level->SubscribeOnBoardCleared([self] {
         if (self) self->_boardCleared = true;
     });
+    // The line says what the level paid: each cleared triple's gold, counted as it clears, not
+    // the gold store, which lags behind while the coins are in the air.
+    _paidInLevel = 0;
+    if (GameComponents::IStackingStoreView* tray = level->Tray()) {
+        Platform::Ref<ILevelView> levelRef = _levelSeen;
+        tray->SubscribeOnTripleDestroyed([self, levelRef] {
+            if (self && levelRef && self->_levelSeen.Get() == levelRef.Get())
+                self->_paidInLevel += 3 * GameComponents::StackingStoreView::kGoldPerCell;
+        });
+    }
     _revivePresses = 0;
 }
 
@@ -187,7 +196,7 @@ void AutoplayDriver::EndLevel(bool cleared) {
     _levelOpen = false;
     _current.cleared = cleared;
     _current.frames = _frames;
-    _current.gold = (gold ? gold->Value() : 0.0) - _goldAtStart;
+    _current.gold = _paidInLevel;
     _results.push_back(_current);
     std::printf("level %zu index %d %s picks %d gold %g frame %lld\n", _results.size(), _current.index,
                 cleared ? "cleared" : "failed", _current.picks, _current.gold, _current.frames);

@@ -89,7 +89,7 @@ class AutoplayDriver : public Platform::Component {
     bool _levelOpen = false;
     bool _boardCleared = false;
     bool _ended = false;
-    double _goldAtStart = 0;
+    double _paidInLevel = 0;
     double _goldAtRunStart = 0;
     long long _frames = 0;
     int _cooldown = 0;

@@ -6,7 +6,18 @@
 
 namespace GameComponents {
 
+void ButtonHelp::RefuseCannotAct() {
+    Platform::Log::Info("Booster Cannot Act!");
+    cannotUseBuff.Invoke();
+}
+
 void ButtonHelp::OnClick() {
+    // A use spent on a booster that changes nothing is a use lost: ask the level first, and
+    // neither spend a use nor show an advertisement for nothing.
+    if (!CanUseBuff()) {
+        RefuseCannotAct();
+        return;
+    }
     // The level turns its booster buttons off when the booster cannot act (a lost level, a
     // cleared board); a press that reaches us anyway must neither spend a use nor show an
     // advertisement.
@@ -37,9 +48,28 @@ void ButtonHelp::OnClick() {
         [self] {
             ButtonHelp* b = self.Get();
             if (!b) return;
+            DataManager::INumberStore* s = b->numberStore.Value();
+            // The board may have changed while the advertisement played; a booster that can no
+            // longer act keeps the use the advertisement paid for.
+            if (!b->CanUseBuff()) {
+                b->RefuseCannotAct();
+                if (s) s->SetValue(kUsesAfterReward + 1);
+                return;
+            }
             b->useBuff.Invoke();
-            if (DataManager::INumberStore* s = b->numberStore.Value()) s->SetValue(kUsesAfterReward);
+            if (s) s->SetValue(kUsesAfterReward);
         });
+}
+
+void ButtonHelp::OnPointerClick(const Platform::PointerEventData&) {
+    // An interactable button runs OnClick through its own click; a button turned off by the
+    // level is silent, so the reason comes from here. One blocked for another reason (a lost
+    // level) whose booster could still act stays silent.
+    const Platform::Selectable* target = gameObject()->GetComponent<Platform::Selectable>();
+    if (!target || target->interactable || !IsActiveAndEnabled()) return;
+    for (const Platform::GameObject* g = gameObject(); g; g = g->Parent())
+        if (auto* group = g->GetComponent<Platform::CanvasGroup>(); group && !group->interactable) return;
+    if (!CanUseBuff()) RefuseCannotAct();
 }
 
 }  // namespace GameComponents

@@ -49,10 +49,21 @@ void PopupWantMoreTime::Answer(bool moreTime) {
 
 void PopupGameResult::ShowGoldInLevel() {
     const double gold = goldInLevel ? goldInLevel->Value() : 0.0;
-    if (doubleBonusView) doubleBonusView->text = "+" + fmt::format("{}", gold);
+    // Every coin landed means the whole bonus, without the rounding of ten added shares.
+    const double bonus = _bonusCoinsLanded >= kDoubleRewardCoins ? _bonusShare * kDoubleRewardCoins
+                                                                 : _bonusShare * _bonusCoinsLanded;
+    if (doubleBonusView) doubleBonusView->text = "+" + fmt::format("{}", gold + bonus);
+}
+
+void PopupGameResult::OnBonusCoinLanded() {
+    ++_bonusCoinsLanded;
+    ShowGoldInLevel();
 }
 
 void PopupGameResult::Open(std::function<void()> callBack) {
+    ++_opening;
+    _bonusCoinsLanded = 0;
+    _bonusShare = 0;
     ShowGoldInLevel();
     if (DataManager::MoneyStoreObject* gold = goldInLevel.Get(); gold && !_goldSubscription.Active())
         _goldSubscription = gold->OnMoneyChanged.SubscribeScoped(this, [this] { ShowGoldInLevel(); });
@@ -93,9 +104,14 @@ void PopupGameResult::ClickDoubleReward() {
     }
     _doubled = true;
     const double share = (goldInLevel ? goldInLevel->Value() : 0.0) / kDoubleRewardCoins;
+    _bonusShare = share;
     Platform::Ref<DataManager::MoneyStoreObject> gold = goldData;
-    auto pay = [gold, share] {
+    Platform::Ref<PopupGameResult> self(this);
+    auto pay = [gold, share, self, opening = _opening] {
         if (DataManager::MoneyStoreObject* g = gold.Get()) g->SetMoney(g->Money() + share);
+        // A coin that lands after the popup closed still pays, but counts on no later opening.
+        if (PopupGameResult* popup = self.Get(); popup && popup->_opening == opening && popup->Showing())
+            popup->OnBonusCoinLanded();
     };
     Platform::Vector2 viewPort{0.5f, 0.5f};
     if (auto* rect = gameObject()->GetComponent<Platform::RectTransform>()) {

@@ -85,10 +85,16 @@ class PopupGameResult : public Popup {
   private:
     using Popup::Open;
     // The coins of the last triples may still be landing when the popup opens: the line
-    // follows the level's gold while the popup shows.
+    // follows the level's gold while the popup shows, plus what the double reward has paid.
     void ShowGoldInLevel();
+    void OnBonusCoinLanded();
     std::function<void()> _callBack;
     bool _doubled = false;
+    // The double reward's coins landed so far and what each pays: the line counts up with them
+    // from the level's gold to twice it.
+    int _bonusCoinsLanded = 0;
+    double _bonusShare = 0;
+    int _opening = 0;
     Platform::Subscription _goldSubscription;
 };
 

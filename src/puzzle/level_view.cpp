@@ -198,6 +198,8 @@ Platform::Task LevelView::IeReturnToBoard(Platform::Ref<ICellView> cell, Vector3
         if (IBoardView* board = BoardView()) board->UpdateCellStatus();
     }
     std::erase_if(_returning, [&cell](const Returning& r) { return r.cell.Get() == cell.Get(); });
+    // The buttons were last told while the tile was away, when the tiles it covers looked free.
+    if (t) OnBoardChanged();
 }
 
 void LevelView::Shuffle() {
@@ -239,6 +241,11 @@ void LevelView::Shuffle() {
     OnBoardChanged();
 }
 
+bool LevelView::CanShuffle() {
+    IBoardView* board = BoardView();
+    return !_boardCleared && board && board->ActiveCells().size() >= 2;
+}
+
 std::optional<CellGroup> LevelView::GetGroupCellCanPick() {
     IBoardView* board = BoardView();
     IStackingStoreView* tray = Tray();
@@ -274,17 +281,22 @@ void LevelView::AutoPick() {
 void LevelView::ReviveBoard() {
     // Undo refuses on a cleared board, so the history would never empty.
     if (_boardCleared) return;
+    _boostersOff = false;
     while (!_addedToStackHistory.empty()) Undo();
     Shuffle();
 }
 
 void LevelView::OnBoardChanged() {
+    // A lost level keeps its boosters off until the revive, even when a tile that was on its
+    // way back lands after the loss.
+    if (_boostersOff) return DisableBoosters();
     methodInteractableButtonShuffle.Invoke(CanShuffle());
     methodInteractableButtonUndo.Invoke(CanUndo());
     methodInteractableButtonAutoPick.Invoke(CanAutoPick());
 }
 
 void LevelView::DisableBoosters() {
+    _boostersOff = true;
     methodInteractableButtonShuffle.Invoke(false);
     methodInteractableButtonUndo.Invoke(false);
     methodInteractableButtonAutoPick.Invoke(false);

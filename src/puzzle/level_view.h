@@ -59,6 +59,9 @@ class ILevelView {
     virtual void Shuffle() = 0;
     virtual void Undo() = 0;
     virtual void AutoPick() = 0;
+    // Whether each booster would change the board as it is now; a booster that would not is
+    // neither applied nor paid for.
+    virtual bool CanShuffle() = 0;
     virtual bool CanUndo() const = 0;
     virtual bool CanAutoPick() = 0;
     // Turns the three booster buttons off (a lost level); the level's own refresh turns them on.
@@ -120,8 +123,9 @@ class LevelView : public Platform::Component, public ILevelView {
     void Undo() override;
     void AutoPick() override;
     // On a cleared board no booster acts: its last tiles may still slide into the tray, and an
-    // undo would put one back on a board already reported cleared.
-    bool CanShuffle() const { return !_boardCleared; }
+    // undo would put one back on a board already reported cleared. A single tile has nothing to
+    // trade icons with.
+    bool CanShuffle() override;
     bool CanUndo() const override { return !_boardCleared && !_addedToStackHistory.empty(); }
     bool CanAutoPick() override { return !_boardCleared && GetGroupCellCanPick().has_value(); }
     void DisableBoosters() override;
@@ -151,6 +155,7 @@ class LevelView : public Platform::Component, public ILevelView {
     bool _initialized = false;
     bool _playable = false;
     bool _boardCleared = false;
+    bool _boostersOff = false;
     std::vector<std::pair<Platform::Ref<ICellView>, Platform::Vector3>> _addedToStackHistory;
     struct Returning {
         Platform::Ref<ICellView> cell;

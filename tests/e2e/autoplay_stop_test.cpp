@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "persistence/data_manager.h"
 #include "persistence/saved_data_object.h"
 #include "platform/app.h"
 #include "puzzle/autoplay.h"
@@ -127,6 +128,35 @@ TEST_F(AutoplayStopTest, EachMomentIsOnScreenWhenTheRunQuits) {
         if (c.stop == S::Result) {
             EXPECT_TRUE(Level()->BoardView()->ActiveCells().empty());
         }
+    }
+}
+
+// Each level's line says what the level paid, even with its last coins still in the air when the
+// line is printed (no save settles them early here).
+TEST_F(AutoplayStopTest, EachLevelsLineSaysWhatTheLevelPaid) {
+    Puzzle::AutoplayOptions& o = Puzzle::AutoplaySettings();
+    o = {};
+    o.enabled = true;
+    o.startLevel = 1;
+    o.levels = 3;
+    Restart();
+    auto* data = world().ActiveScene()->FindObjectOfType<DataManager::DataManager>();
+    ASSERT_NE(data, nullptr);
+    data->callBackBeforeSaveData.Clear();
+    HeadlessBackend backend;
+    AppOptions options;
+    options.headless = true;
+    options.frames = 20000;
+    App app(world(), backend, options);
+    ASSERT_TRUE(backend.Init(options));
+    ASSERT_EQ(app.Run(), 0);
+    auto* driver = world().ActiveScene()->FindObjectOfType<Puzzle::AutoplayDriver>();
+    ASSERT_NE(driver, nullptr);
+    ASSERT_EQ(driver->Results().size(), 3u);
+    for (const Puzzle::AutoplayLevel& level : driver->Results()) {
+        ASSERT_TRUE(level.cleared) << level.index;
+        EXPECT_DOUBLE_EQ(level.gold, level.picks * GameComponents::StackingStoreView::kGoldPerCell)
+            << "level index " << level.index << ": every picked tile pays once";
     }
 }
 

@@ -11,14 +11,12 @@
 #include "game_fixture.h"
 #include "persistence/data_manager.h"
 #include "persistence/money.h"
-#include "shell/value_views.h"
-#include "shell/money_views.h"
 #include "persistence/saved_data_object.h"
-#include "shell/art_names.h"
 #include "platform/audio.h"
 #include "platform/event.h"
 #include "platform/interface_object.h"
 #include "platform/object.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 #include "puzzle/button_help.h"
 #include "puzzle/level_generator.h"
@@ -27,8 +25,12 @@
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "services/ads_controller.h"
+#include "shell/art_names.h"
+#include "shell/money_views.h"
 #include "shell/sound_manager.h"
 #include "shell/startup.h"
+#include "shell/text_localize.h"
+#include "shell/value_views.h"
 #include "shell/widgets.h"
 
 using namespace Platform;
@@ -94,7 +96,9 @@ TEST_F(PuzzleEndTest, OnceTheLastTileIsPickedNoBoosterSpendsAUseOrTakesATileBack
     ASSERT_EQ(BoardCount(), 1u);
     ASSERT_TRUE(WaitTrayAtRest());
     ASSERT_FALSE(ui().IsOpen("PopupGameOver"));
-    for (const char* b : kBoosters) ASSERT_TRUE(ui().FindButton(b)->IsInteractable()) << b;
+    // A single tile has nothing to trade icons with: only the shuffle is off.
+    for (const char* b : kBoosters)
+        ASSERT_EQ(ui().FindButton(b)->IsInteractable(), std::string(b) != "booster_shuffle") << b;
 
     ASSERT_TRUE(TapHelpful());
     ASSERT_EQ(BoardCount(), 0u);
@@ -114,6 +118,50 @@ TEST_F(PuzzleEndTest, OnceTheLastTileIsPickedNoBoosterSpendsAUseOrTakesATileBack
     EXPECT_DOUBLE_EQ(Asset<DataManager::MoneyStoreObject>(Content::PuzzleAssetNames::kGoldInLevel)->Value(),
                      gold);
     EXPECT_DOUBLE_EQ(Asset<DataManager::MoneyStoreObject>(Names::kGold)->Value(), gold);
+}
+
+// A booster that cannot act on the board as it is: its button is drawn greyed, a press on screen
+// takes no use and a toast says why; the button comes back as soon as the booster can act.
+TEST_F(PuzzleEndTest, ABoosterThatCannotActIsGreyedTakesNoUseAndSaysWhy) {
+    StartAtLevel(1);
+    auto tint = [this](const char* name) {
+        return ui().FindButton(name)->gameObject()->GetComponent<Image>()->EffectiveTint();
+    };
+    auto uses = [this](const char* key) { return Asset<DataManager::SavedDataIntObject>(key)->Value(); };
+    auto* undoText = Localization::FindText("booster_cannot_undo");
+    auto* shuffleText = Localization::FindText("booster_cannot_shuffle");
+    ASSERT_TRUE(undoText && shuffleText);
+
+    ASSERT_FALSE(ui().FindButton("booster_undo")->IsInteractable()) << "nothing picked yet";
+    EXPECT_NE(tint("booster_undo"), Color::White()) << "drawn greyed";
+    ASSERT_FALSE(ui().ShowsText(undoText->Text()));
+    ASSERT_TRUE(ui().PressButton("booster_undo"));
+    ui().Wait(2);
+    EXPECT_EQ(uses(Names::kBoosterUndo), 3);
+    EXPECT_TRUE(ui().ShowsText(undoText->Text())) << "a toast says why";
+
+    // One pick: undo can act, looks it, and takes a use.
+    ASSERT_TRUE(TapHelpful());
+    ASSERT_TRUE(WaitTrayAtRest());
+    ASSERT_TRUE(ui().FindButton("booster_undo")->IsInteractable());
+    EXPECT_EQ(tint("booster_undo"), Color::White());
+    ASSERT_TRUE(ui().PressButton("booster_undo"));
+    ASSERT_TRUE(WaitTrayAtRest());
+    EXPECT_EQ(uses(Names::kBoosterUndo), 2);
+    EXPECT_FALSE(ui().FindButton("booster_undo")->IsInteractable()) << "the history is empty again";
+
+    // Down to one tile: a shuffle has nothing to trade icons with.
+    for (int guard = 0; guard < 100 && BoardCount() > 1; ++guard) {
+        ASSERT_TRUE(WaitTrayAtRest());
+        ASSERT_TRUE(TapHelpful());
+    }
+    ASSERT_TRUE(WaitTrayAtRest());
+    ASSERT_EQ(BoardCount(), 1u);
+    EXPECT_NE(tint("booster_shuffle"), Color::White());
+    ASSERT_TRUE(ui().PressButton("booster_shuffle"));
+    ui().Wait(2);
+    EXPECT_EQ(uses(Names::kBoosterShuffle), 3);
+    EXPECT_TRUE(ui().ShowsText(shuffleText->Text()));
 }
 
 TEST_F(PuzzleEndTest, EveryClearedTripleChimesOnce) {

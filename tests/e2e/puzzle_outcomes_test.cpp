@@ -22,14 +22,14 @@
 #include "platform/ads_service.h"
 #include "platform/app.h"
 #include "platform/object.h"
-#include "services/standins/local_ads.h"
-#include "shell/dollar_fly_up.h"
+#include "platform/ui.h"
 #include "puzzle/level_generator.h"
 #include "puzzle/stacking_store_view.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "services/service_assets.h"
 #include "services/standins/local_ads.h"
+#include "shell/dollar_fly_up.h"
 
 using namespace Platform;
 namespace Names = Content::AssetNames;
@@ -238,12 +238,22 @@ TEST_F(PuzzleOutcomesTest, TheDoubledRewardPaysTheLevelGoldOnceMore) {
     ASSERT_TRUE(ui().PressButton("DoubleButton"));
     ui().Wait(2);
     WatchAd();
-    ASSERT_TRUE(ui().WaitUntil([this] { return Gold()->Value() >= 90; }, 300)) << Gold()->Value();
+    // The line counts up with the landing coins, to twice the level's gold.
+    ASSERT_TRUE(ui().WaitUntil(
+        [this] {
+            EXPECT_EQ(ui().FindLabel("GoldInLevel")->text, fmt::format("+{}", Gold()->Value()));
+            return Gold()->Value() >= 90;
+        },
+        300))
+        << Gold()->Value();
     ui().WaitSeconds(1);
     EXPECT_DOUBLE_EQ(Gold()->Value(), 90);
+    EXPECT_EQ(ui().FindLabel("GoldInLevel")->text, "+90");
 
-    // Pressed again: no second advertisement and no second payout.
+    // Pressed again: no second advertisement and no second payout; the button looks used.
     EXPECT_FALSE(Interactable("DoubleButton"));
+    EXPECT_NE(ui().FindButton("DoubleButton")->gameObject()->GetComponent<Image>()->EffectiveTint(),
+              Color::White());
     ASSERT_TRUE(ui().PressButton("DoubleButton"));
     ui().WaitSeconds(1.5f);
     EXPECT_FALSE(adsService->Showing());

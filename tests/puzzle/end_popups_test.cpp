@@ -72,12 +72,14 @@ TEST_F(EndPopupsTest, DoubleRewardPaysTheLevelGoldAgainOncePerOpening) {
     result->Open(nullptr);
     result->ClickDoubleReward();
     EXPECT_DOUBLE_EQ(gold->Value(), 145) << "ten shares of 4.5, paid at once without a coin spawner";
+    EXPECT_EQ(result->doubleBonusView->text, "+90") << "the line shows the doubled gold";
     result->ClickDoubleReward();  // a second reward notice, or a second showing
     EXPECT_DOUBLE_EQ(gold->Value(), 145);
     result->Close();
     result->ClickDoubleReward();  // closed: nothing to double
     EXPECT_DOUBLE_EQ(gold->Value(), 145);
     result->Open(nullptr);
+    EXPECT_EQ(result->doubleBonusView->text, "+45") << "a new opening starts from the level's gold";
     result->ClickDoubleReward();
     EXPECT_DOUBLE_EQ(gold->Value(), 190) << "the next opening may double again";
 }

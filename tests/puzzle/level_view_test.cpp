@@ -397,3 +397,56 @@ TEST_F(LevelViewTest, BoosterButtonsFollowTheBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The buttons are told again whenever what a booster could do changes, including when a tile
+// that an undo sent back lands and covers again what it covered; a press in between would spend
+// a use on nothing.
+TEST_F(LevelViewTest, BoosterButtonsAreToldAgainWhenAnUndoneTileLands) {
+    // 0 covers 1, 4 covers 7, 5 covers 8; icons A = 0, B = 1, C = 2 in triples.
+    Play(Template({Tile(0, 0, 0), Tile(0.5f, 0, 0.1f), Tile(9, 0), Tile(11, 0), Tile(3, 0, 0), Tile(6, 0, 0),
+                   Tile(13, 0), Tile(3.5f, 0, 0.1f), Tile(6.5f, 0, 0.1f)}));
+    SetIcons({0, 1, 1, 1, 0, 2, 2, 0, 2});
+    std::map<std::string, bool> buttons;
+    auto watch = [&](Platform::EventSlot<bool>& slot, const char* name) {
+        slot.AddListener(std::function<void(bool)>([&buttons, name](bool on) { buttons[name] = on; }));
+    };
+    watch(level->methodInteractableButtonShuffle, "shuffle");
+    watch(level->methodInteractableButtonUndo, "undo");
+    watch(level->methodInteractableButtonAutoPick, "autoPick");
+    using Buttons = std::map<std::string, bool>;
+    Press(0);  // uncovers the third free B
+    ASSERT_TRUE(SettleTray());
+    EXPECT_EQ(buttons, (Buttons{{"shuffle", true}, {"undo", true}, {"autoPick", true}}));
+
+    level->Undo();  // while 0 is on its way, 1 still looks free
+    ASSERT_TRUE(SettleTray());
+    EXPECT_FALSE(level->CanAutoPick()) << "0 covers 1 again";
+    EXPECT_EQ(buttons, (Buttons{{"shuffle", true}, {"undo", false}, {"autoPick", false}}));
+
+    // A loss keeps them off even when a tile lands after it; the revive turns them on.
+    Press(0);
+    ASSERT_TRUE(SettleTray());
+    level->Undo();
+    level->DisableBoosters();
+    ASSERT_TRUE(SettleTray());
+    EXPECT_EQ(buttons, (Buttons{{"shuffle", false}, {"undo", false}, {"autoPick", false}}));
+    level->ReviveBoard();
+    EXPECT_TRUE(buttons["shuffle"]);
+}
+
+TEST_F(LevelViewTest, ShuffleCannotActOnFewerThanTwoTiles) {
+    Play(Template(Row(3)));
+    bool shuffle = false;
+    level->methodInteractableButtonShuffle.AddListener(
+        std::function<void(bool)>([&](bool b) { shuffle = b; }));
+    Press(0);
+    EXPECT_TRUE(shuffle) << "two tiles can trade icons";
+    EXPECT_TRUE(level->CanShuffle());
+    Press(1);
+    EXPECT_FALSE(shuffle) << "one tile has nothing to trade with";
+    EXPECT_FALSE(level->CanShuffle());
+}
+
+}  // namespace

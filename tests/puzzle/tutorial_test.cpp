@@ -172,6 +172,45 @@ TEST_F(ButtonHelpTest, AButtonTurnedOffSpendsNothing) {
     EXPECT_EQ(applied, 1);
 }
 
+// A booster that would change nothing neither takes a use nor shows an advertisement, and says
+// why; a tap on its greyed button says why too. It asks again when the advertisement pays.
+TEST_F(ButtonHelpTest, ABoosterThatCannotActSpendsNothingAndSaysWhy) {
+    bool canAct = false;
+    int whyNot = 0;
+    button->canUseBuff = [&] { return canAct; };
+    button->cannotUseBuff.AddListener([&] { ++whyNot; });
+    for (int usesLeft : {2, 0}) {
+        uses->SetValue(usesLeft);
+        button->OnClick();
+        EXPECT_EQ(uses->Value(), usesLeft);
+        EXPECT_EQ(applied, 0);
+        EXPECT_EQ(ads->shows, 0) << "no advertisement for a booster that cannot act";
+    }
+    EXPECT_EQ(whyNot, 2);
+    EXPECT_TRUE(logs.Contains("Booster Cannot Act!"));
+
+    // The level greys the button when its booster cannot act; the tap reaches no click.
+    auto* control = button->gameObject()->AddComponent<Platform::Button>();
+    control->interactable = false;
+    button->OnPointerClick({});
+    EXPECT_EQ(whyNot, 3);
+    canAct = true;  // off for another reason (a lost level): nothing to explain
+    button->OnPointerClick({});
+    control->interactable = true;
+    button->OnPointerClick({});  // an interactable button answers through its click
+    EXPECT_EQ(whyNot, 3);
+
+    // The advertisement is watched, but the board changed meanwhile: the use it paid is kept.
+    uses->SetValue(0);
+    button->OnClick();
+    ASSERT_EQ(ads->shows, 1);
+    canAct = false;
+    ads->success();
+    EXPECT_EQ(applied, 0);
+    EXPECT_EQ(whyNot, 4);
+    EXPECT_EQ(uses->Value(), GameComponents::ButtonHelp::kUsesAfterReward + 1);
+}
+
 TEST_F(ButtonHelpTest, BannerPlaceholderFollowsTheBannerUntilOneHasLoaded) {
     auto* camObject = scene().CreateObject("Cam");
     camObject->SetActive(false);

@@ -244,6 +244,34 @@ TEST_F(SdlInterfaceTest, ImagesFollowHierarchyOrderAndCanvasGroupsFade) {
     EXPECT_TRUE(Near(AtScreen(360, 340), {0, 0, 0})) << "a group at alpha 0 draws nothing";
 }
 
+// A button that cannot be pressed is drawn greyed, with everything it holds, and only while it
+// is turned off; a canvas group that merely blocks input (a popup opening) does not grey.
+TEST_F(SdlInterfaceTest, ATurnedOffButtonIsDrawnGreyedWithItsChildren) {
+    Image* face = Picture(canvas->gameObject(), {0, 0}, {300, 200}, {1, 1, 1, 1});
+    auto* button = face->gameObject()->AddComponent<Button>();
+    Picture(face->gameObject(), {0, 0}, {60, 60}, {1, 0, 0, 1});  // the button's icon
+    auto* blocked = Picture(canvas->gameObject(), {0, 400}, {100, 100}, {1, 1, 1, 1});
+    blocked->gameObject()->AddComponent<Button>();
+    blocked->gameObject()->AddComponent<CanvasGroup>()->interactable = false;
+    Draw();
+    const Rgb onFace = AtScreen(360 - 100, 640), onIcon = AtScreen(360, 640);
+    EXPECT_TRUE(Near(onFace, {255, 255, 255}));
+    EXPECT_TRUE(Near(onIcon, {255, 0, 0}));
+    EXPECT_TRUE(Near(AtScreen(360, 240), {255, 255, 255})) << "blocked by a group is not greyed";
+
+    button->interactable = false;
+    Draw();
+    const Rgb greyFace = AtScreen(360 - 100, 640), greyIcon = AtScreen(360, 640);
+    EXPECT_LT(greyFace.r, 200) << "the face is greyed";
+    EXPECT_TRUE(Near({greyFace.r, greyFace.r, greyFace.r}, greyFace, 2)) << "grey, not coloured";
+    EXPECT_LT(greyIcon.r, 200) << "the icon inside the button is greyed too";
+    EXPECT_GT(greyIcon.r, greyIcon.g + 60) << "and still red";
+
+    button->interactable = true;
+    Draw();
+    EXPECT_TRUE(Near(AtScreen(360 - 100, 640), {255, 255, 255})) << "back to its colours";
+}
+
 TEST_F(SdlInterfaceTest, MaskClipsChildren) {
     auto* holder = Element(canvas->gameObject(), {0, 0}, {100, 100});
     holder->gameObject()->AddComponent<Mask>();

@@ -83,7 +83,8 @@ struct SdlBackend::Impl {
     void DrawSliced(const std::string& name, SDL_FRect d, Color col, float scale);
     void DrawWorld(World& world);
     void DrawInterface(World& world);
-    void DrawUiNode(const GameObject& g, float parentAlpha);
+    // tint: the colour multiplier of the turned-off controls above (Selectable::Tint).
+    void DrawUiNode(const GameObject& g, float parentAlpha, Color tint = Color::White());
 };
 
 }  // namespace Platform

@@ -240,11 +240,13 @@ void SdlBackend::Impl::DrawInterface(World&) {
     SDL_RenderSetClipRect(renderer, nullptr);
 }
 
-void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
+void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha, Color tint) {
     if (!g.ActiveInHierarchy()) return;
     float alpha = parentAlpha;
     if (auto* cg = g.GetComponent<CanvasGroup>()) alpha *= cg->alpha;
     if (alpha <= 0.001f) return;
+    // A turned-off control greys itself and all it holds (its label, its icons).
+    for (const Selectable* sel : g.GetComponents<Selectable>()) tint = Multiply(tint, sel->Tint());
     auto* rt = g.GetComponent<RectTransform>();
     SDL_Rect prevClip{};
     const bool hadClip = SDL_RenderIsClipEnabled(renderer);
@@ -257,7 +259,8 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
         const float k = canvas ? canvas->ScaleFactor() : 1;
         for (Graphic* gr : g.GetComponents<Graphic>()) {
             if (!gr->Enabled()) continue;
-            const Color col{gr->color.r, gr->color.g, gr->color.b, gr->color.a * alpha};
+            const Color col{gr->color.r * tint.r, gr->color.g * tint.g, gr->color.b * tint.b,
+                            gr->color.a * tint.a * alpha};
             if (auto* im = dynamic_cast<Image*>(gr)) {
                 if (im->sprite.Empty()) {
                     // A plain coloured box.
@@ -306,14 +309,16 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
                 const int wrapW = tx->wrap ? static_cast<int>(std::floor(d.w / drawScale)) : 0;
                 const int a = static_cast<int>(tx->alignment);
                 const int col3 = a % 3, row3 = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
-                const TextTexture* t = TextTex(tx->text, ipx, tx->bold, wrapW, col3, tx->color);
+                const Color textColour{col.r, col.g, col.b, tx->color.a};
+                const TextTexture* t = TextTex(tx->text, ipx, tx->bold, wrapW, col3, textColour);
                 if (!t) continue;
                 const float tw = static_cast<float>(t->w) * drawScale,
                             th = static_cast<float>(t->h) * drawScale;
                 const float x = col3 == 0 ? d.x : col3 == 1 ? d.x + (d.w - tw) / 2 : d.x + d.w - tw;
                 const float y = row3 == 0 ? d.y : row3 == 1 ? d.y + (d.h - th) / 2 : d.y + d.h - th;
                 const TextTexture* o = tx->outlineColor.a > 0.01f
-                                           ? TextTex(tx->text, ipx, tx->bold, wrapW, col3, tx->outlineColor)
+                                           ? TextTex(tx->text, ipx, tx->bold, wrapW, col3,
+                                                     Multiply(tx->outlineColor, {tint.r, tint.g, tint.b, 1}))
                                            : nullptr;
                 DrawText(*t, o, x, y, col.a, tx->outlineColor.a, drawScale);
             }
@@ -326,7 +331,7 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha) {
             clipped = true;
         }
     }
-    for (auto& ch : g.Children()) DrawUiNode(*ch, alpha);
+    for (auto& ch : g.Children()) DrawUiNode(*ch, alpha, tint);
     if (clipped) SDL_RenderSetClipRect(renderer, hadClip ? &prevClip : nullptr);
 }
 
