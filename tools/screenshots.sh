@@ -50,3 +50,10 @@ shot settings --start-level "$level" --autoplay-stop-at settings --frames 3000
 shot result --start-level "$level" --autoplay-stop-at result --frames 20000
 # The game-over popup after the bot filled the tray with no triple.
 shot gameover --start-level "$level" --autoplay-stop-at gameover --frames 6000
+
+# Feedback moments: a covered tile refusing a tap (mid-shake), the tray nearly full (five picks
+# of different icons leave two glowing slots) and the win's confetti over the result popup.
+shot blocked --start-level "$level" --autoplay-stop-at blocked --frames 3000
+shot tray_warning --start-level "$level" --autoplay-stop-at picks:5 --frames 3000
+shot celebration --start-level "$level" --autoplay-stop-at result --frames 20000
+shot first_level --start-level 0 --frames 200

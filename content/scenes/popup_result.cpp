@@ -77,13 +77,13 @@ Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, Puzzl
     Platform::GameObject* emitterObject = confettiObject->CreateChild("Emitter");
     auto* emitter = emitterObject->AddComponent<Platform::ParticleEmitter>();
     emitter->SetEnabled(false);
-    emitter->lifetime = 2.6f;
+    emitter->lifetime = 3.0f;
     emitter->lifetimeJitter = 0.3f;
-    emitter->speed = 1300;
+    emitter->speed = 1000;
     emitter->speedJitter = 0.45f;
-    emitter->spreadDegrees = 50;
-    emitter->gravity = 1100;
-    emitter->drag = 1.6f;
+    emitter->spreadDegrees = 70;
+    emitter->gravity = 700;
+    emitter->drag = 2.2f;
     emitter->startSize = 30;
     emitter->sizeJitter = 0.35f;
     emitter->spinDegrees = 420;

@@ -3,6 +3,8 @@
 // level, the booster buttons, the coins, the end-of-level and gift popups, and autoplay.
 #include "scenes/puzzle_scene.h"
 
+#include <algorithm>
+
 #include "persistence/data_storage.h"
 #include "persistence/money.h"
 #include "platform/camera.h"
@@ -123,8 +125,13 @@ void WireTrayWarning(GameComponents::LevelView& level, SoundManager::PopSoundPla
 // The first level's one line of help, over the board's top row.
 void AddFirstLevelLine(GameComponents::LevelView& level) {
     Platform::GameObject* line = level.gameObject()->CreateChild("FirstLevelLine");
+    // The template is not active yet, so its tiles are measured one by one.
     float top = 0;
-    if (GameComponents::IBoardView* board = level.BoardView()) top = board->GetBounds().second.y;
+    bool any = false;
+    for (const auto* cell : level.gameObject()->GetComponentsInChildren<GameComponents::CellView>(true)) {
+        top = any ? std::max(top, cell->Max().y) : cell->Max().y;
+        any = true;
+    }
     line->SetLocalPosition({0, top + 0.75f, -1});
     auto* text = line->AddComponent<Platform::TextRenderer>();
     text->fontSize = 0.55f;
@@ -143,14 +150,14 @@ void AddTutorial(GameComponents::LevelView& level, Platform::GameObject* helpBar
     hand->SetLocalPosition({0, 0, -1});
     auto* picture = hand->AddComponent<Platform::SpriteRenderer>();
     picture->sprite = Platform::Sprite{Art::kHand};
-    picture->size = {1.2f, 1.2f};
+    picture->size = {0.95f, 0.95f};
     picture->sortingOrder = 50;
     hand->SetActive(false);
     auto* tutorial = root->AddComponent<GameComponents::LevelTutorialView>();
     tutorial->handView = hand;
     tutorial->helpBar = helpBar;
     // Below and right of the tile, the fingertip on its lower edge: the icon stays in sight.
-    tutorial->handOffset = {0.32f, -0.95f};
+    tutorial->handOffset = {0.43f, -0.82f};
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ class CellView : public Platform::Component, public ICellView {
 
     // The refusal shake: a few side-to-side swings that die away, a share of the tile's width.
     static constexpr float kShakeSeconds = 0.32f;
-    static constexpr float kShakeWidth = 0.09f;
+    static constexpr float kShakeWidth = 0.12f;
     static constexpr int kShakeSwings = 3;
 
     void MakeGray() override {

@@ -137,7 +137,7 @@ void ConfettiView::Celebrate() {
     auto* rect = gameObject()->GetComponent<Platform::RectTransform>();
     if (!e || !rect) return;
     const Platform::Rect area = rect->GetRect();
-    const float x = area.width * 0.42f, y = area.height * 0.42f;
+    const float x = area.width * 0.4f, y = area.height * 0.18f;
     e->Clear();
     e->direction = {0.45f, 1};
     e->Emit(burstPerSide, {-x, y, 0});
