@@ -52,3 +52,10 @@ shot result --start-level "$level" --autoplay-stop-at result --frames 20000
 shot gameover --start-level "$level" --autoplay-stop-at gameover --frames 6000
 # A level just dealt: nothing to undo yet, so the undo button is drawn greyed.
 shot boosters --start-level "$level" --frames 200
+
+# Feedback moments: a covered tile refusing a tap (mid-shake), the tray nearly full (five picks
+# of different icons leave two glowing slots) and the win's confetti over the result popup.
+shot blocked --start-level "$level" --autoplay-stop-at blocked --frames 3000
+shot tray_warning --start-level "$level" --autoplay-stop-at picks:5 --frames 3000
+shot celebration --start-level "$level" --autoplay-stop-at result --frames 20000
+shot first_level --start-level 0 --frames 200

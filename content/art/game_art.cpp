@@ -319,6 +319,31 @@ void DrawHand(Bitmap& img) {
     }
 }
 
+// A slot-sized glow: a soft ring along a rounded edge over a faint fill, white for tinting.
+void DrawTrayWarning(Bitmap& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float m = std::min(w, h);
+    const float hw = w / 2 - 0.16f * m, hh = h / 2 - 0.16f * m, r = 0.2f * m;
+    auto edge = [&](float x, float y) { return SdRoundRect(x, y, w / 2, h / 2, hw, hh, r); };
+    p.Paint([&](float x, float y) { return Cover(edge(x, y)) * 0.35f; }, C{1, 1, 1, 1});
+    // The ring fades out on both sides of the edge.
+    p.Paint([&](float x, float y) { return std::max(0.0f, 1 - std::abs(edge(x, y)) / (0.14f * m)); },
+            C{1, 1, 1, 1});
+}
+
+// A small paper strip with a lighter fold line, white for tinting.
+void DrawConfetti(Bitmap& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float m = std::min(w, h);
+    p.Paint([&](float x,
+                float y) { return Cover(SdRoundRect(x, y, w / 2, h / 2, w * 0.46f, h * 0.46f, 0.12f * m)); },
+            [&](float, float y) {
+                return Mix(C{1, 1, 1, 1}, C{0.82f, 0.82f, 0.82f, 1}, y / h);
+            });
+}
+
 float Hill(float x, float base, float amp, float freq, float phase) {
     return base + amp * std::sin(x * freq + phase) + amp * 0.4f * std::sin(x * freq * 2.3f + phase * 1.7f);
 }
@@ -475,8 +500,11 @@ Platform::PictureInfo GameArt::Info(const std::string& n) const {
         i.flat = kDimColour;
     } else if (n == Art::kButtonRound || n == Art::kBadge || n == Art::kCoin || n == Art::kHeart ||
                n == Art::kHand || n == Art::kStar || n == Art::kCircle || n == Art::kSparkle ||
-               n == Art::kGlow) {
+               n == Art::kGlow || n == Art::kTrayWarning) {
         i.baseWidth = i.baseHeight = 128;
+    } else if (n == Art::kConfetti) {
+        i.baseWidth = 32;
+        i.baseHeight = 20;
     } else {
         i.known = false;
     }
@@ -551,6 +579,10 @@ Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
         DrawHeart(img);
     } else if (n == Art::kHand) {
         DrawHand(img);
+    } else if (n == Art::kTrayWarning) {
+        DrawTrayWarning(img);
+    } else if (n == Art::kConfetti) {
+        DrawConfetti(img);
     } else if (n == Art::kStar) {
         DrawStar(img, Hex(0xFFF08A), Hex(0xFFB627));
     } else if (n == Art::kBgMeadow) {

@@ -1,13 +1,13 @@
 // The result popup after a cleared board: the level's gold, a doubled payout after a rewarded
 // advertisement (once per opening) and the button to the next level.
 #include "persistence/money.h"
-#include "shell/art_names.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/ui_builders.h"
 #include "services/service_assets.h"
 #include "shell/art_names.h"
 #include "shell/dollar_fly_up.h"
+#include "shell/sound_manager.h"
 #include "shell/text_localize.h"
 
 namespace Content {
@@ -66,6 +66,37 @@ Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, Puzzl
     Platform::Button* next =
         MakeButton(panel, "NextButton", At({0.5f, 0}, {0, 100}, {360, 100}), "next_level", Art::kButtonGreen);
     next->onClick.AddListener(popup, &Ui::PopupGameResult::ClickNext);
+
+    // The celebration: paper falling in front of the panel and a short fanfare, each opening.
+    Platform::GameObject* confettiObject = MakeGroup(root, "Confetti", Fill());
+    auto* confetti = confettiObject->AddComponent<Ui::ConfettiView>();
+    confetti->sprite = Platform::Sprite{Art::kConfetti};
+    confetti->colors = {Platform::Color{1, 0.42f, 0.5f, 1}, Platform::Color{1, 0.8f, 0.25f, 1},
+                        Platform::Color{0.4f, 0.8f, 0.35f, 1}, Platform::Color{0.35f, 0.65f, 1, 1},
+                        Platform::Color{0.75f, 0.5f, 1, 1}};
+    Platform::GameObject* emitterObject = confettiObject->CreateChild("Emitter");
+    auto* emitter = emitterObject->AddComponent<Platform::ParticleEmitter>();
+    emitter->SetEnabled(false);
+    emitter->lifetime = 3.0f;
+    emitter->lifetimeJitter = 0.3f;
+    emitter->speed = 1000;
+    emitter->speedJitter = 0.45f;
+    emitter->spreadDegrees = 70;
+    emitter->gravity = 700;
+    emitter->drag = 2.2f;
+    emitter->startSize = 30;
+    emitter->sizeJitter = 0.35f;
+    emitter->spinDegrees = 420;
+    emitter->alphaOverLife = {{0, 1}, {0.75f, 1}, {1, 0}};
+    confetti->emitter = emitter;
+    popup->onOpen.AddListener(confetti, &Ui::ConfettiView::Celebrate);
+    if (auto* sounds =
+            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent)) {
+        const Platform::AudioClip fanfare = Platform::AudioClip::Named(Art::kSoundFanfare);
+        popup->onOpen.AddListener(
+            sounds, std::function<void(SoundManager::SoundManagerEvent&)>(
+                        [fanfare](SoundManager::SoundManagerEvent& s) { s.PlayEffect(fanfare); }));
+    }
 
     out.result = popup;
     out.nextButton = next;

@@ -3,6 +3,8 @@
 // level, the booster buttons, the coins, the end-of-level and gift popups, and autoplay.
 #include "scenes/puzzle_scene.h"
 
+#include <algorithm>
+
 #include "persistence/data_storage.h"
 #include "persistence/money.h"
 #include "platform/camera.h"
@@ -24,6 +26,7 @@
 #include "shell/dollar_fly_up.h"
 #include "shell/sound_manager.h"
 #include "shell/startup.h"
+#include "shell/text_localize.h"
 #include "shell/toast.h"
 
 namespace Content {
@@ -108,19 +111,66 @@ void WireClearingSound(GameComponents::LevelView& level) {
                     [clip](SoundManager::SoundManagerEvent& s) { s.PlayEffect(clip); }));
 }
 
-// The teaching guide inside the first level: a hand over the group to pick.
+// A press on a covered or locked tile answers with a soft knock.
+void WireBlockedSound(GameComponents::LevelView& level) {
+    auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
+    if (!sounds) return;
+    const Platform::AudioClip clip = Platform::AudioClip::Named(Art::kSoundBlocked);
+    for (auto* cell : level.gameObject()->GetComponentsInChildren<GameComponents::CellView>(true))
+        cell->onBlocked.AddListener(sounds,
+                                    std::function<void(SoundManager::SoundManagerEvent&)>(
+                                        [clip](SoundManager::SoundManagerEvent& s) { s.PlayEffect(clip); }));
+}
+
+// One or two free slots left: the free slots glow and the pick sounds tenser until slots free up.
+void WireTrayWarning(GameComponents::LevelView& level, SoundManager::PopSoundPlayerEvent* pop) {
+    auto* tray = level.gameObject()->GetComponentInChildren<GameComponents::StackingStoreView>(true);
+    if (!tray) return;
+    tray->warningSprite = Platform::Sprite{Art::kTrayWarning};
+    Platform::Ref<SoundManager::PopSoundPlayerEvent> popRef(pop);
+    tray->onNearlyFullChanged.AddListener(std::function<void(bool)>([popRef](bool warn) {
+        SoundManager::PopSoundPlayer* player = popRef ? popRef->Instance() : nullptr;
+        if (!player || !player->source) return;
+        player->source->clip = Platform::AudioClip::Named(warn ? Art::kSoundPickWarn : Art::kSoundPick);
+    }));
+}
+
+// The first level's one line of help, over the board's top row.
+void AddFirstLevelLine(GameComponents::LevelView& level) {
+    Platform::GameObject* line = level.gameObject()->CreateChild("FirstLevelLine");
+    // The template is not active yet, so its tiles are measured one by one.
+    float top = 0;
+    bool any = false;
+    for (const auto* cell : level.gameObject()->GetComponentsInChildren<GameComponents::CellView>(true)) {
+        top = any ? std::max(top, cell->Max().y) : cell->Max().y;
+        any = true;
+    }
+    line->SetLocalPosition({0, top + 0.75f, -1});
+    auto* text = line->AddComponent<Platform::TextRenderer>();
+    text->fontSize = 0.55f;
+    text->sortingOrder = 40;
+    auto* localize = line->AddComponent<Localization::TextLocalizeDynamic>();
+    localize->data = Localization::FindText("first_level_hint");
+    localize->action.AddListener(
+        text, std::function<void(Platform::TextRenderer&, std::string)>(
+                  [](Platform::TextRenderer& r, std::string s) { r.text = std::move(s); }));
+}
+
+// The teaching guide inside the first level: a hand beside the group to pick.
 void AddTutorial(GameComponents::LevelView& level, Platform::GameObject* helpBar) {
     Platform::GameObject* root = level.gameObject()->CreateChild("Tutorial");
     Platform::GameObject* hand = root->CreateChild("Hand");
     hand->SetLocalPosition({0, 0, -1});
     auto* picture = hand->AddComponent<Platform::SpriteRenderer>();
     picture->sprite = Platform::Sprite{Art::kHand};
-    picture->size = {1.2f, 1.2f};
+    picture->size = {0.95f, 0.95f};
     picture->sortingOrder = 50;
     hand->SetActive(false);
     auto* tutorial = root->AddComponent<GameComponents::LevelTutorialView>();
     tutorial->handView = hand;
     tutorial->helpBar = helpBar;
+    // Below and right of the tile, the fingertip on its lower edge: the icon stays in sight.
+    tutorial->handOffset = {0.43f, -0.82f};
 }
 
 }  // namespace
@@ -276,11 +326,16 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
             WireInteractable(level->methodInteractableButtonUndo, game.undo.button);
             WireInteractable(level->methodInteractableButtonAutoPick, game.autoPick.button);
             WireClearingSound(*level);
+            WireBlockedSound(*level);
+            WireTrayWarning(*level, settings.popSoundPlayerEvent);
             return level;
         };
         for (const auto& t : templates->sequence.levelUp) generator->boardsLevelUp.emplace_back(build(t));
         for (const auto& t : templates->sequence.loop) generator->boardsLoop.emplace_back(build(t));
-        if (!generator->boardsLevelUp.empty()) AddTutorial(*generator->boardsLevelUp.front(), boosterBar);
+        if (!generator->boardsLevelUp.empty()) {
+            AddTutorial(*generator->boardsLevelUp.front(), boosterBar);
+            AddFirstLevelLine(*generator->boardsLevelUp.front());
+        }
     }
 
     // --- the background ----------------------------------------------------------------

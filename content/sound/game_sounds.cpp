@@ -18,9 +18,10 @@ struct ClipInfo {
 };
 // The music loop is four bars of 2 s so it repeats on a bar line.
 constexpr ClipInfo kClipInfos[] = {
-    {Art::kSoundPick, 0.14f}, {Art::kSoundClear, 0.55f}, {Art::kSoundCoin, 0.32f},
-    {Art::kSoundWin, 1.30f},  {Art::kSoundLose, 1.10f},  {Art::kSoundButton, 0.07f},
-    {Art::kSoundPop, 0.12f},  {Art::kSoundHatch, 0.70f}, {Art::kMusicMeadow, 16.0f},
+    {Art::kSoundPick, 0.14f},    {Art::kSoundClear, 0.55f},    {Art::kSoundCoin, 0.32f},
+    {Art::kSoundWin, 1.30f},     {Art::kSoundLose, 1.10f},     {Art::kSoundButton, 0.07f},
+    {Art::kSoundPop, 0.12f},     {Art::kSoundHatch, 0.70f},    {Art::kMusicMeadow, 16.0f},
+    {Art::kSoundBlocked, 0.16f}, {Art::kSoundPickWarn, 0.16f}, {Art::kSoundFanfare, 0.95f},
 };
 
 double NoteHz(int semitonesFromA4) {
@@ -150,6 +151,38 @@ std::vector<std::int16_t> GameSounds::Samples(const std::string& name, int sampl
                 // Triangle wave: a softer, sadder timbre than the bells.
                 const double ph = std::fmod(hz * tk, 1.0);
                 v += 0.4 * std::exp(-tk * (k == 3 ? 2.5 : 6)) * (4 * std::abs(ph - 0.5) - 1);
+            }
+        } else if (name == Art::kSoundBlocked) {
+            // Two soft knocks low down, dull rather than harsh: "not that one".
+            for (const double start : {0.0, 0.07}) {
+                const double tk = t - start;
+                if (tk < 0) continue;
+                const double hz = 210 - 60 * std::min(1.0, tk / 0.05);
+                v += 0.55 * std::exp(-tk * 45) * std::sin(kTau * hz * tk) * std::min(1.0, tk / 0.002);
+            }
+        } else if (name == Art::kSoundPickWarn) {
+            // The pick's slide, lower and with odd harmonics: the same gesture in a tenser voice.
+            const double hz = 380 + 420 * (t / length);
+            phase += kTau * hz / sampleRate;
+            const double env = std::exp(-t * 22) * std::min(1.0, t / 0.003);
+            v = env * (0.75 * std::sin(phase) + 0.28 * std::sin(3 * phase) + 0.12 * std::sin(5 * phase));
+        } else if (name == Art::kSoundFanfare) {
+            // Ta-ta-taa: three quick calls and a held top note, brassy harmonics with a little
+            // vibrato on the last one.
+            const struct {
+                double start, length;
+                int note;
+            } calls[] = {{0.0, 0.11, 10}, {0.13, 0.11, 10}, {0.26, 0.11, 10}, {0.40, 0.55, 15}};
+            for (const auto& c : calls) {
+                const double tk = t - c.start;
+                if (tk < 0 || tk > c.length) continue;
+                const double vib = c.length > 0.3 ? 1 + 0.006 * std::sin(kTau * 5.5 * tk) : 1;
+                const double hz = NoteHz(c.note) * vib;
+                const double env = std::min({1.0, tk / 0.015, (c.length - tk) / 0.04}) *
+                                   (c.length > 0.3 ? std::exp(-tk * 1.5) : 1.0);
+                double tone = 0;
+                for (int h = 1; h <= 5; ++h) tone += std::sin(kTau * hz * h * tk) / (h * 1.3);
+                v += 0.28 * env * tone;
             }
         } else if (name == Art::kSoundHatch) {
             v = 0.7 * std::exp(-t * 40) * noise.Next() + 0.4 * Bell(t - 0.12, NoteHz(22), 8) +

@@ -33,8 +33,9 @@ std::string AutoplayUsage() {
            "  --start-level N    start at level index N (0 = the first level); saved like progress\n"
            "  --autoplay-stop-at WHAT  with autoplay: stop and quit at picks:N (N picks of different\n"
            "                     icons into the level), result (the result popup), gameover\n"
-           "                     (plays to lose) or settings (opens the settings); the screen\n"
-           "                     settles 1 s first (--screenshot then saves that frame)\n";
+           "                     (plays to lose), settings (opens the settings) or blocked (taps a\n"
+           "                     covered tile and stops mid-shake); the screen settles 1 s first\n"
+           "                     (--screenshot then saves that frame)\n";
 }
 
 namespace {
@@ -100,8 +101,13 @@ bool ExtractAutoplayOptions(std::vector<std::string>& args, AutoplayOptions& opt
                 options.stopAt = AutoplayStop::GameOver;
             } else if (what == "settings") {
                 options.stopAt = AutoplayStop::Settings;
+            } else if (what == "blocked") {
+                options.stopAt = AutoplayStop::Blocked;
+                // The picture is of the first swing.
+                options.settleSeconds = 0.03f;
             } else {
-                error = "--autoplay-stop-at wants picks:N, result, gameover or settings, not '" + what + "'";
+                error = "--autoplay-stop-at wants picks:N, result, gameover, settings or blocked, not '" +
+                        what + "'";
                 return false;
             }
         } else {
@@ -269,6 +275,39 @@ void AutoplayDriver::PlayToLose(ILevelView& level) {
     Tap({p.x, p.y});
 }
 
+bool AutoplayDriver::TapCoveredTile(ILevelView& level) {
+    GameComponents::IBoardView* board = level.BoardView();
+    Platform::Camera* cam = Platform::Camera::Main();
+    if (!cam) cam = level.CameraView();
+    if (!board || !cam) return false;
+    for (const auto& ref : board->ActiveCells()) {
+        ICellView* c = ref.Get();
+        if (!c || board->IsTopCell(*c)) continue;
+        // A covered tile shows through beside the tiles over it: tap a visible corner of it.
+        const Platform::Vector2 at = c->Center();
+        const Platform::Vector2 size = c->Size();
+        for (const Platform::Vector2 corner :
+             {Platform::Vector2{-0.4f, 0.4f}, Platform::Vector2{0.4f, 0.4f}, Platform::Vector2{-0.4f, -0.4f},
+              Platform::Vector2{0.4f, -0.4f}}) {
+            const Platform::Vector2 p{at.x + corner.x * size.x, at.y + corner.y * size.y};
+            bool hidden = false;
+            for (const auto& other : board->ActiveCells()) {
+                const ICellView* o = other.Get();
+                if (o && o != c && o->GetDeep() < c->GetDeep() && p.x > o->Min().x && p.x < o->Max().x &&
+                    p.y > o->Min().y && p.y < o->Max().y)
+                    hidden = true;
+            }
+            if (hidden) continue;
+            const float z = c->Transform() ? c->Transform()->Position().z : 0;
+            const Platform::Vector3 s = cam->WorldToScreenPoint({p.x, p.y, z});
+            std::printf("autoplay: tapping a covered tile at (%.0f, %.0f)\n", s.x, s.y);
+            Tap({s.x, s.y});
+            return true;
+        }
+    }
+    return false;
+}
+
 bool AutoplayDriver::ReachedStop(ILevelView* level) {
     auto showing = [](Platform::Button* b) { return b && b->gameObject()->ActiveInHierarchy(); };
     switch (options.stopAt) {
@@ -287,6 +326,8 @@ bool AutoplayDriver::ReachedStop(ILevelView* level) {
             if (!level || !level->Playable()) return false;
             PressIfShowing(settingsButton.Get());
             return true;
+        case AutoplayStop::Blocked:
+            return level && level->Playable() && TapCoveredTile(*level);
     }
     return false;
 }

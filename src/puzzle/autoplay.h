@@ -19,7 +19,7 @@
 namespace Puzzle {
 
 // Where a run stops to leave the screen as it is (the app then saves its last frame).
-enum class AutoplayStop { None, Picks, Result, GameOver, Settings };
+enum class AutoplayStop { None, Picks, Result, GameOver, Settings, Blocked };
 
 struct AutoplayOptions {
     bool enabled = false;
@@ -79,6 +79,8 @@ class AutoplayDriver : public Platform::Component {
     void PlayOneTile(GameComponents::ILevelView& level);
     // A losing pick: a free tile whose icon is not yet in the tray, else one that makes a pair.
     void PlayToLose(GameComponents::ILevelView& level);
+    // Taps a covered tile; false when the board has none.
+    bool TapCoveredTile(GameComponents::ILevelView& level);
     // True once the stop moment has come; the screen then settles and the run quits.
     bool ReachedStop(GameComponents::ILevelView* level);
     void EndLevel(bool cleared);

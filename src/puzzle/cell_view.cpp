@@ -1,6 +1,10 @@
 #include "puzzle/cell_view.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "platform/log.h"
+#include "platform/time.h"
 #include "puzzle/level_template.h"
 
 namespace GameComponents {
@@ -22,6 +26,7 @@ Platform::Ref<ICellView> CellRef(ICellView* cell) {
 }
 
 void CellView::Hide() {
+    StopShake();
     if (gameObject()) gameObject()->SetActive(false);
 }
 
@@ -67,7 +72,62 @@ void CellView::Apply() {
 }
 
 void CellView::OnPress() {
-    if (_activeClick && OnCellClick.HasSubscribers()) OnCellClick.Invoke();
+    // Only a tile in play listens; one in the tray or before the level is playable stays still.
+    if (!OnCellClick.HasSubscribers()) return;
+    if (!_activeClick || _covered) {
+        Shake();
+        onBlocked.Invoke();
+        if (!_activeClick) return;
+    } else {
+        StopShake();
+    }
+    OnCellClick.Invoke();
+}
+
+void CellView::Shake() {
+    Platform::GameObject* g = gameObject();
+    if (!g || !g->ActiveInHierarchy()) return;
+    if (_shaking) {
+        StopCoroutine(_shakeTask);
+    } else {
+        _shakeRest = g->LocalPosition();
+        _shakeParent = g->Parent();
+    }
+    _shaking = true;
+    _shakeTask = StartCoroutine(IeShake());
+}
+
+void CellView::StopShake() {
+    if (!_shaking) return;
+    _shaking = false;
+    StopCoroutine(_shakeTask);
+    _shakeOffset = {};
+    // A tile taken elsewhere mid-swing is its new owner's to place.
+    if (Platform::GameObject* g = gameObject(); g && g->Parent() == _shakeParent)
+        g->SetLocalPosition(_shakeRest);
+}
+
+Platform::Task CellView::IeShake() {
+    // The first frame shows the tile still on its place, so a tile picked in the same frame is
+    // recorded where it rests.
+    for (float t = 0; t < kShakeSeconds; t += Platform::Time::DeltaTime()) {
+        Platform::GameObject* g = gameObject();
+        if (!g || g->Parent() != _shakeParent) {
+            _shaking = false;
+            _shakeOffset = {};
+            co_return;
+        }
+        const float k = t / kShakeSeconds;
+        const float swing = kShakeWidth * size.x * (1 - k) *
+                            std::sin(2 * std::numbers::pi_v<float> * static_cast<float>(kShakeSwings) * k);
+        g->SetLocalPosition(_shakeRest + Platform::Vector3{swing, 0, 0});
+        const Platform::Vector3 rest = _shakeParent ? _shakeParent->TransformPoint(_shakeRest) : _shakeRest;
+        _shakeOffset = (g->Position() - rest).XY();
+        co_await Platform::NextFrame();
+    }
+    _shaking = false;
+    _shakeOffset = {};
+    if (Platform::GameObject* g = gameObject()) g->SetLocalPosition(_shakeRest);
 }
 
 }  // namespace GameComponents

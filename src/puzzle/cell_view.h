@@ -13,6 +13,7 @@
 #include "platform/object.h"
 #include "platform/ref.h"
 #include "platform/render.h"
+#include "platform/task.h"
 
 namespace GameComponents {
 
@@ -74,9 +75,23 @@ class CellView : public Platform::Component, public ICellView {
     Platform::InterfaceObject<IIconResources> iconResource;
 
     Platform::Event<> OnCellClick;
+    // A press on a tile in play that cannot be picked (covered or locked): the tile shakes and
+    // this plays the "blocked" sound.
+    Platform::EventSlot<> onBlocked;
 
-    void MakeGray() override { SetGray(0.4f); }
-    void MakeLight() override { SetGray(1.0f); }
+    // The refusal shake: a few side-to-side swings that die away, a share of the tile's width.
+    static constexpr float kShakeSeconds = 0.32f;
+    static constexpr float kShakeWidth = 0.12f;
+    static constexpr int kShakeSwings = 3;
+
+    void MakeGray() override {
+        _covered = true;
+        SetGray(0.4f);
+    }
+    void MakeLight() override {
+        _covered = false;
+        SetGray(1.0f);
+    }
     void Hide() override;
     bool CheckCollide(const ICellView& cellView) const override;
     Platform::Vector2 Center() const override { return CenterOf(); }
@@ -115,15 +130,28 @@ class CellView : public Platform::Component, public ICellView {
     void SetActiveClick(bool activeClick) override;
     void SetBrightness(float brightness);
 
-    // Bound to the tile's press input. Whether the tile is covered is the controller's call.
+    // Bound to the tile's press input. Whether the tile is covered is the controller's call; a
+    // tile shown covered or locked also shakes and raises onBlocked.
     void OnPress();
+    // Painted as covered at the last board update (what the player sees).
+    bool Covered() const { return _covered; }
+    // Starts (or restarts) the refusal shake. The tile ends exactly where it was; while it
+    // swings, its geometry stays that of its resting place, so it covers nothing new.
+    void Shake();
+    // Ends a shake at once, back on the resting place.
+    void StopShake();
+    bool Shaking() const { return _shaking; }
+    // The horizontal swing now, in world units (0 at rest).
+    float ShakeOffset() const { return _shakeOffset.x; }
+    void OnDisable() override { StopShake(); }
 
     const Platform::MaterialPropertyBlock& PropertyBlock() const { return _mpb; }
 
   private:
     Platform::Vector2 CenterOf() const {
-        return gameObject() ? gameObject()->Position().XY() : Platform::Vector2{};
+        return gameObject() ? gameObject()->Position().XY() - _shakeOffset : Platform::Vector2{};
     }
+    Platform::Task IeShake();
     static int DeepOfZ(float z);
     // Mid grey at 0, white at 1.
     void SetGray(float f);
@@ -136,6 +164,13 @@ class CellView : public Platform::Component, public ICellView {
     Platform::MaterialPropertyBlock _mpb;
     int _iconIndex = 0;
     bool _activeClick = true;
+    bool _covered = false;
+
+    bool _shaking = false;
+    Platform::TaskHandle _shakeTask;
+    Platform::Vector3 _shakeRest;  // local position the shake returns to
+    Platform::GameObject* _shakeParent = nullptr;
+    Platform::Vector2 _shakeOffset;  // world offset from the resting place
 };
 
 // The press input of a tile in the world: a click on its collider raises onTapped, which the

@@ -2,8 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <numbers>
+#include <string>
+
 #include "platform/camera.h"
 #include "platform/log.h"
+#include "platform/time.h"
 
 namespace Ui {
 
@@ -140,6 +145,66 @@ void PopupGameResult::ClickNext() {
         adsController->ShowInterstitial(callBack);
     } else {
         callBack();
+    }
+}
+
+void ConfettiView::Celebrate() {
+    Platform::ParticleEmitter* e = emitter.Get();
+    auto* rect = gameObject()->GetComponent<Platform::RectTransform>();
+    if (!e || !rect) return;
+    const Platform::Rect area = rect->GetRect();
+    const float x = area.width * 0.4f, y = area.height * 0.18f;
+    e->Clear();
+    e->direction = {0.45f, 1};
+    e->Emit(burstPerSide, {-x, y, 0});
+    e->direction = {-0.45f, 1};
+    e->Emit(burstPerSide, {x, y, 0});
+    Place();
+}
+
+void ConfettiView::Update() {
+    Platform::ParticleEmitter* e = emitter.Get();
+    if (!e || !e->IsAlive()) {
+        if (!_pieces.empty() && _pieces.front() && _pieces.front()->gameObject()->ActiveSelf()) Place();
+        return;
+    }
+    e->Simulate(Platform::Time::UnscaledDeltaTime());
+    Place();
+}
+
+void ConfettiView::Place() {
+    Platform::ParticleEmitter* e = emitter.Get();
+    const auto& particles = e ? e->Particles() : std::vector<Platform::ParticleEmitter::Particle>{};
+    while (_pieces.size() < particles.size()) {
+        Platform::GameObject* g = gameObject()->CreateChild("Piece" + std::to_string(_pieces.size()));
+        g->AddComponent<Platform::RectTransform>();
+        auto* image = g->AddComponent<Platform::Image>();
+        image->sprite = sprite;
+        // Taps go through to the buttons under the paper.
+        image->raycastTarget = false;
+        _pieces.emplace_back(image);
+    }
+    for (std::size_t i = 0; i < _pieces.size(); ++i) {
+        Platform::Image* image = _pieces[i].Get();
+        if (!image) continue;
+        const bool on = i < particles.size();
+        if (image->gameObject()->ActiveSelf() != on) image->gameObject()->SetActive(on);
+        if (!on) continue;
+        const auto& p = particles[i];
+        auto* rt = image->gameObject()->GetComponent<Platform::RectTransform>();
+        const float s = e->SizeOf(p);
+        // A strip turning in the air: its width follows the turn.
+        const float turn = std::abs(std::cos(p.rotation * std::numbers::pi_v<float> / 180));
+        rt->anchoredPosition = p.position.XY();
+        rt->sizeDelta = {s * (0.25f + 0.75f * turn), s * 0.6f};
+        // The colour belongs to the piece of paper, not to its place in the list.
+        const std::size_t pick =
+            colors.empty()
+                ? 0
+                : static_cast<std::size_t>(std::abs(p.spin) * 7 + p.lifetime * 997) % colors.size();
+        Platform::Color c = colors.empty() ? Platform::Color::White() : colors[pick];
+        c.a *= e->AlphaOf(p);
+        image->color = c;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "persistence/saved_data_object.h"
 #include "platform/event.h"
 #include "platform/object.h"
+#include "platform/particles.h"
 #include "platform/ref.h"
 #include "platform/ui.h"
 #include "services/ads_controller.h"
@@ -96,6 +97,28 @@ class PopupGameResult : public Popup {
     double _bonusShare = 0;
     int _opening = 0;
     Platform::Subscription _goldSubscription;
+};
+
+// Paper confetti over a popup: a particle burst the engine simulates, shown as interface pieces
+// so that it falls in front of the popup rather than behind it.
+class ConfettiView : public Platform::Component {
+    TM_COMPONENT(ConfettiView)
+  public:
+    // Simulated here and never drawn itself (it stays disabled); positions are canvas units
+    // from the centre of this object's rectangle.
+    Platform::Ref<Platform::ParticleEmitter> emitter;
+    Platform::Sprite sprite;
+    std::vector<Platform::Color> colors;
+    int burstPerSide = 45;
+
+    // Two bursts from the upper corners that flutter down.
+    void Celebrate();
+    bool Active() const { return emitter && emitter->IsAlive(); }
+    void Update() override;
+
+  private:
+    void Place();
+    std::vector<Platform::Ref<Platform::Image>> _pieces;
 };
 
 }  // namespace Ui

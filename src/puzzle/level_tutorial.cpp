@@ -52,8 +52,7 @@ Platform::Task LevelTutorialView::IeShowTutorial() {
             ICellView* cell = tile.Get();
             if (!cell || !OnBoard(*board, cell)) continue;
             if (Platform::GameObject* hand = handView.Get()) {
-                const Platform::Vector3 at = cell->Transform()->Position();
-                hand->SetPosition({at.x, at.y, hand->Position().z});
+                hand->SetPosition(HandPositionFor(*cell));
                 hand->SetActive(true);
             }
             // Named, not a temporary of the await expression: the compiler mishandles the
@@ -70,6 +69,15 @@ Platform::Task LevelTutorialView::IeShowTutorial() {
         }
     }
     TutorialDone();
+}
+
+Platform::Vector3 LevelTutorialView::HandPositionFor(const ICellView& cell) const {
+    const Platform::Vector3 at = cell.Transform() ? cell.Transform()->Position() : Platform::Vector3{};
+    const Platform::Vector3 scale =
+        cell.Transform() ? cell.Transform()->LossyScale() : Platform::Vector3{1, 1, 1};
+    const Platform::Vector2 size{cell.Size().x * scale.x, cell.Size().y * scale.y};
+    const Platform::GameObject* hand = handView.Get();
+    return {at.x + handOffset.x * size.x, at.y + handOffset.y * size.y, hand ? hand->Position().z : at.z};
 }
 
 void LevelTutorialView::TutorialDone() {

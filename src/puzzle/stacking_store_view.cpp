@@ -1,6 +1,8 @@
 #include "puzzle/stacking_store_view.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "platform/log.h"
 #include "platform/time.h"
@@ -21,12 +23,72 @@ void Remove(CellList& list, const ICellView* cell) {
 
 void StackingStoreView::OnEnable() {
     StartCoroutine(IeUpdate());
+    UpdateWarning();
+    onNearlyFullChanged.Invoke(_warning);
+}
+
+void StackingStoreView::OnDisable() {
+    // A tray that leaves the screen warns no more (the next level starts from a quiet tray).
+    if (!_warning) return;
+    _warning = false;
+    onNearlyFullChanged.Invoke(false);
+}
+
+Platform::SpriteRenderer* StackingStoreView::WarningGlow(int k) const {
+    if (k < 0 || k >= static_cast<int>(_glows.size())) return nullptr;
+    return _glows[static_cast<std::size_t>(k)].Get();
+}
+
+void StackingStoreView::UpdateWarning() {
+    const int size = static_cast<int>(_stack.size());
+    const int free = FreeSlots();
+    const bool warn = size > 0 && free >= 1 && free <= kWarnFreeSlots;
+    if (warn && static_cast<int>(_glows.size()) < maxStackCount) {
+        for (int k = static_cast<int>(_glows.size()); k < maxStackCount; ++k) {
+            Platform::GameObject* g = gameObject()->CreateChild("SlotWarning" + std::to_string(k));
+            auto* glow = g->AddComponent<Platform::SpriteRenderer>();
+            glow->sprite = warningSprite;
+            glow->color = warningColor;
+            g->SetActive(false);
+            _glows.emplace_back(glow);
+        }
+    }
+    if (!_glows.empty()) {
+        const ICellView* first = _stack.empty() ? nullptr : _stack.front().Get();
+        const Vector2 slot = first ? first->Size() : Vector2{1, 1};
+        const float firstFree = SlotTarget(size);
+        for (int k = 0; k < static_cast<int>(_glows.size()); ++k) {
+            Platform::SpriteRenderer* glow = _glows[static_cast<std::size_t>(k)].Get();
+            if (!glow) continue;
+            const bool on = warn && k >= size;
+            if (on) {
+                glow->size = slot;
+                glow->gameObject()->SetLocalPosition(
+                    {firstFree + static_cast<float>(k - size) * slot.x, 0, kWarningLocalZ});
+            }
+            if (glow->gameObject()->ActiveSelf() != on) glow->gameObject()->SetActive(on);
+        }
+    }
+    if (warn == _warning) return;
+    _warning = warn;
+    onNearlyFullChanged.Invoke(warn);
+}
+
+void StackingStoreView::PulseWarning(float seconds) {
+    if (!_warning) return;
+    // A slow breath, so the eye is drawn without the glow flashing.
+    const float k = 0.75f + 0.25f * std::sin(seconds * 5.0f);
+    for (const auto& ref : _glows)
+        if (Platform::SpriteRenderer* glow = ref.Get()) glow->alpha = k;
 }
 
 Platform::Task StackingStoreView::IeUpdate() {
     bool lastMoved = false;
+    float pulse = 0;
     co_await Platform::WaitFrames(1);
     for (;;) {
+        pulse += Platform::Time::DeltaTime();
+        PulseWarning(pulse);
         if (!_stack.empty()) {
             const bool moving = MoveStep(Platform::Time::DeltaTime());
             if (!moving && lastMoved) CheckFullStack();
@@ -59,6 +121,7 @@ void StackingStoreView::AddCell(ICellView* cellView) {
         _stack.insert(_stack.begin() + last + 1, ref);
     _newCells.push_back(ref);
     if (Platform::GameObject* t = cellView->Transform()) t->SetParent(gameObject(), true);
+    UpdateWarning();
 }
 
 void StackingStoreView::RemoveCell(ICellView* cellView) {
@@ -67,6 +130,7 @@ void StackingStoreView::RemoveCell(ICellView* cellView) {
     Remove(_movingCell, cellView);
     Remove(_newCells, cellView);
     Remove(_stack, cellView);
+    UpdateWarning();
 }
 
 float StackingStoreView::SlotTarget(int k) const {
@@ -180,6 +244,7 @@ void StackingStoreView::DestroyTriple(const std::vector<ICellView*>& triple) {
         if (CellDestroyViewGenerator* g = cellDestroyViewGenerator.Get()) g->Generate(*cell);
         PayCoin(*cell);
     }
+    UpdateWarning();
     eventPlaySoundDestroy.Invoke();
     OnTripleDestroyed.Invoke();
 }

@@ -45,6 +45,10 @@ class StackingStoreView : public Platform::Component, public IStackingStoreView 
     static constexpr int kGoldPerCell = 5;
     // Tray tiles sit in front of the tray picture.
     static constexpr float kCellLocalZ = -7;
+    // The tray warns while this many free slots or fewer (but at least one) are left.
+    static constexpr int kWarnFreeSlots = 2;
+    // The warning glow sits between the tray picture and the tiles.
+    static constexpr float kWarningLocalZ = -6.5f;
 
     int maxStackCount = 7;
     float cellMoveSpeed = 20;
@@ -55,11 +59,18 @@ class StackingStoreView : public Platform::Component, public IStackingStoreView 
     Platform::Ref<DataManager::MoneyStoreObject> goldStore;
     Platform::Ref<DataManager::MoneyStoreObject> goldInLevelStore;
     Platform::EventSlot<> eventPlaySoundDestroy;
+    // The picture laid on every free slot while the tray is nearly full, and its tint.
+    Platform::Sprite warningSprite;
+    Platform::Color warningColor{1, 0.2f, 0.15f, 0.75f};
+    // Raised with true when the tray becomes nearly full and with false when slots free up (and
+    // with the tray's state whenever it is enabled, so listeners start from the truth).
+    Platform::EventSlot<bool> onNearlyFullChanged;
 
     Platform::Event<> OnFullStack;
     Platform::Event<> OnTripleDestroyed;
 
     void OnEnable() override;
+    void OnDisable() override;
 
     void AddCell(ICellView* cellView) override;
     Platform::SubscriptionId SubscribeOnFullStack(std::function<void()> handler) override {
@@ -89,6 +100,11 @@ class StackingStoreView : public Platform::Component, public IStackingStoreView 
     // Every tile is on its slot (nothing slides and nothing would slide next frame).
     bool AtRest() const override;
     const CellList& MovingCells() const { return _movingCell; }
+    int FreeSlots() const { return maxStackCount - static_cast<int>(_stack.size()); }
+    // One or two free slots left (tiles still sliding in count as taken).
+    bool NearlyFull() const { return _warning; }
+    // The glow of slot k, made the first time the tray warns (null before).
+    Platform::SpriteRenderer* WarningGlow(int k) const;
 
   private:
     Platform::Task IeUpdate();
@@ -98,12 +114,17 @@ class StackingStoreView : public Platform::Component, public IStackingStoreView 
     void DestroyTriple(const std::vector<ICellView*>& triple);
     void PayCoin(const ICellView& cell);
     bool IsMoving(const ICellView* cell) const;
+    // Shows the glow on the free slots while nearly full and tells listeners when that changes.
+    void UpdateWarning();
+    void PulseWarning(float seconds);
 
     CellList _stack;
     CellList _movingCell;
     // Tiles added since the last slide step. One that lands on its slot in its first step never
     // slid, yet its arrival must still clear triples and end a full tray.
     CellList _newCells;
+    bool _warning = false;
+    std::vector<Platform::Ref<Platform::SpriteRenderer>> _glows;
 };
 
 }  // namespace GameComponents

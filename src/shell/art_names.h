@@ -16,6 +16,8 @@ inline constexpr const char* kTile = "tile";               // cream rounded tile
 inline constexpr const char* kTileShadow = "tile_shadow";  // the soft shadow alone
 inline constexpr const char* kTray = "tray";               // wooden tray with room for the slots
 inline constexpr const char* kTraySlot = "tray_slot";      // one recessed slot
+inline constexpr const char* kTrayWarning =
+    "tray_warning";  // glowing slot (tint it red): the tray is nearly full
 // Panels and buttons (nine-slice friendly: corners stay crisp when drawn Sliced).
 inline constexpr const char* kPanel = "panel";               // cream popup panel with a border
 inline constexpr const char* kPanelDark = "panel_dark";      // translucent dark rounded box (toasts, labels)
@@ -31,11 +33,12 @@ inline constexpr const char* kToggleOn = "toggle_on";
 inline constexpr const char* kToggleOff = "toggle_off";
 inline constexpr const char* kProgressBack = "progress_back";
 inline constexpr const char* kProgressFill = "progress_fill";
-inline constexpr const char* kDim = "dim";          // full-screen translucent black behind popups
-inline constexpr const char* kWhite = "white";      // plain white square (tint it)
-inline constexpr const char* kCircle = "circle";    // soft white disc (particles, glows)
-inline constexpr const char* kSparkle = "sparkle";  // four-pointed star (particles)
-inline constexpr const char* kGlow = "glow";        // radial glow
+inline constexpr const char* kDim = "dim";            // full-screen translucent black behind popups
+inline constexpr const char* kWhite = "white";        // plain white square (tint it)
+inline constexpr const char* kCircle = "circle";      // soft white disc (particles, glows)
+inline constexpr const char* kSparkle = "sparkle";    // four-pointed star (particles)
+inline constexpr const char* kGlow = "glow";          // radial glow
+inline constexpr const char* kConfetti = "confetti";  // small paper strip (tint it; the win's confetti)
 // Money and hints.
 inline constexpr const char* kCoin = "coin";
 inline constexpr const char* kHeart = "heart";
@@ -52,7 +55,7 @@ inline constexpr auto kAllSprites = std::to_array<const char*>(
      kButtonGreen, kButtonBlue, kButtonOrange, kButtonRed,    kButtonGrey, kButtonRound, kBadge,
      kToggleOn,    kToggleOff,  kProgressBack, kProgressFill, kDim,        kWhite,       kCircle,
      kSparkle,     kGlow,       kCoin,         kHeart,        kHand,       kStar,        kBgMeadow,
-     kBgFarm,      kBgSky,      kLogo});
+     kBgFarm,      kBgSky,      kLogo,         kTrayWarning,  kConfetti});
 
 // The renderer material that draws a tile: tile art, icon from "_MainTex1", tint "_Color",
 // darkening "_Darkness" (0..1).
@@ -60,17 +63,20 @@ inline constexpr const char* kTileMaterial = Platform::kTileMaterial;
 inline constexpr const char* kSpriteMaterial = Platform::kSpriteMaterial;
 
 // --- sounds made in code -----------------------------------------------------------
-inline constexpr const char* kSoundPick = "pick";            // soft pop (pitch it up as the tray fills)
-inline constexpr const char* kSoundClear = "clear";          // bright chime of three
-inline constexpr const char* kSoundCoin = "coin";            // short metallic ting
-inline constexpr const char* kSoundWin = "win";              // rising arpeggio
-inline constexpr const char* kSoundLose = "lose";            // falling notes
-inline constexpr const char* kSoundButton = "button";        // click
-inline constexpr const char* kSoundPop = "pop";              // pet / popup pop
-inline constexpr const char* kSoundHatch = "hatch";          // egg crack and sparkle
+inline constexpr const char* kSoundPick = "pick";        // soft pop (pitch it up as the tray fills)
+inline constexpr const char* kSoundClear = "clear";      // bright chime of three
+inline constexpr const char* kSoundCoin = "coin";        // short metallic ting
+inline constexpr const char* kSoundWin = "win";          // rising arpeggio
+inline constexpr const char* kSoundLose = "lose";        // falling notes
+inline constexpr const char* kSoundButton = "button";    // click
+inline constexpr const char* kSoundPop = "pop";          // pet / popup pop
+inline constexpr const char* kSoundHatch = "hatch";      // egg crack and sparkle
+inline constexpr const char* kSoundBlocked = "blocked";  // soft low double knock: that tile cannot be picked
+inline constexpr const char* kSoundPickWarn = "pick_warn";   // the pick, reedier: the tray is nearly full
+inline constexpr const char* kSoundFanfare = "fanfare";      // short brassy call over the win's confetti
 inline constexpr const char* kMusicMeadow = "music_meadow";  // gentle loop
-inline constexpr auto kAllSounds =
-    std::to_array<const char*>({kSoundPick, kSoundClear, kSoundCoin, kSoundWin, kSoundLose, kSoundButton,
-                                kSoundPop, kSoundHatch, kMusicMeadow});
+inline constexpr auto kAllSounds = std::to_array<const char*>(
+    {kSoundPick, kSoundClear, kSoundCoin, kSoundWin, kSoundLose, kSoundButton, kSoundPop, kSoundHatch,
+     kMusicMeadow, kSoundBlocked, kSoundPickWarn, kSoundFanfare});
 
 }  // namespace Art
