@@ -16,6 +16,7 @@ inline constexpr const char* kTile = "tile";               // cream rounded tile
 inline constexpr const char* kTileShadow = "tile_shadow";  // the soft shadow alone
 inline constexpr const char* kTray = "tray";               // wooden tray with room for the slots
 inline constexpr const char* kTraySlot = "tray_slot";      // one recessed slot
+inline constexpr const char* kTileFocus = "tile_focus";    // glowing ring round the keyboard's tile
 // Panels and buttons (nine-slice friendly: corners stay crisp when drawn Sliced).
 inline constexpr const char* kPanel = "panel";               // cream popup panel with a border
 inline constexpr const char* kPanelDark = "panel_dark";      // translucent dark rounded box (toasts, labels)
@@ -52,7 +53,7 @@ inline constexpr auto kAllSprites = std::to_array<const char*>(
      kButtonGreen, kButtonBlue, kButtonOrange, kButtonRed,    kButtonGrey, kButtonRound, kBadge,
      kToggleOn,    kToggleOff,  kProgressBack, kProgressFill, kDim,        kWhite,       kCircle,
      kSparkle,     kGlow,       kCoin,         kHeart,        kHand,       kStar,        kBgMeadow,
-     kBgFarm,      kBgSky,      kLogo});
+     kBgFarm,      kBgSky,      kLogo,         kTileFocus});
 
 // The renderer material that draws a tile: tile art, icon from "_MainTex1", tint "_Color",
 // darkening "_Darkness" (0..1).
