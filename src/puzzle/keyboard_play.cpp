@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/ads_service.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/world.h"
@@ -91,7 +92,9 @@ std::vector<KeyboardPlay::Candidate> KeyboardPlay::FreeTiles(ILevelView& level) 
     return out;
 }
 
-bool KeyboardPlay::PopupOpen() const {
+bool KeyboardPlay::KeysBlocked() const {
+    // A full-screen advertisement stands above everything, popups included.
+    if (Platform::Ads::AdsService::Installed() && Platform::Ads::AdsService::Get().Showing()) return true;
     const Ui::PopupEvent* event = popupEvent.Get();
     const Ui::PopupManager* manager = event ? event->PopupManager() : nullptr;
     return manager && !manager->OpenPopups().empty();
@@ -174,9 +177,9 @@ void KeyboardPlay::Update() {
     if (Input::GetKeyDown(Key::Digit2)) booster = 1;
     if (Input::GetKeyDown(Key::Digit3)) booster = 2;
 
-    // A popup owns the keys (the back key keeps opening the quit question on its own).
+    // A popup or an advertisement owns the keys (the back key keeps its own path).
     ILevelView* level = generator ? generator->LevelViewInstance() : nullptr;
-    if (PopupOpen() || !level || !level->Playable()) {
+    if (KeysBlocked() || !level || !level->Playable()) {
         ShowHighlight(false);
         return;
     }

@@ -3,7 +3,8 @@
 // or Space picks the highlighted tile, 1, 2 and 3 press the booster buttons. Every key acts
 // through the same tap a pointer would make on the tile or the button, so every rule of a tap
 // (covered tiles, a full tray, boosters that cannot act, sounds) applies unchanged. The highlight
-// shows only once a key has been pressed, and not while a popup is open; keys then do nothing.
+// shows only once a key has been pressed, and not while a popup or an advertisement is open;
+// keys then do nothing.
 #include <array>
 #include <optional>
 #include <vector>
@@ -71,7 +72,7 @@ class KeyboardPlay : public Platform::Component {
                                       std::vector<KeyboardTarget>& targets);
     static Platform::Camera* CameraOf(ILevelView& level);
     static float MinAhead(ILevelView& level, const ICellView& cell);
-    bool PopupOpen() const;
+    bool KeysBlocked() const;
     void ShowHighlight(bool on);
     void FollowTile();
 

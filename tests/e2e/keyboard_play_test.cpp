@@ -14,6 +14,9 @@
 #include "puzzle/level_generator.h"
 #include "puzzle/stacking_store_view.h"
 #include "scenes/game_content.h"
+#include "services/ads_manager.h"
+#include "services/service_assets.h"
+#include "services/standins/local_ads.h"
 
 using namespace Platform;
 using namespace GameComponents;
@@ -208,6 +211,39 @@ TEST_F(KeyboardPlayTest, TheFirstLevelPlayedByKeysAloneHidesTheHighlightOnceNoTi
     EXPECT_FALSE(Ring()->ActiveInHierarchy());
     EXPECT_EQ(Keys()->Highlighted(), nullptr);
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
+    EXPECT_FALSE(Ring()->ActiveInHierarchy());
+}
+
+// The ad stand-in in lockstep with no failed loads, installed before the game starts.
+class LockstepAds {
+  protected:
+    LockstepAds() {
+        Services::Standins::LocalAdsService::Options o;
+        o.mode = Services::Standins::LocalAdsService::Mode::Lockstep;
+        o.failRate = 0;
+        adsService = Services::Standins::LocalAdsService::Create(o);
+        Ads::AdsService::Set(adsService);
+    }
+    ~LockstepAds() { Ads::AdsService::Set(nullptr); }
+    std::shared_ptr<Services::Standins::LocalAdsService> adsService;
+};
+
+class KeyboardPlayAdsTest : public LockstepAds, public KeyboardPlayTest {};
+
+TEST_F(KeyboardPlayAdsTest, KeysDoNothingToTheBoardWhileAnAdvertisementShows) {
+    StartAtLevel(1);
+    AdsManager::AdsManager* ads = Services::CreateServiceAssets().adsManager;
+    ASSERT_TRUE(ui().WaitUntil([ads] { return ads->RewardVideoReady(); }, 900));
+    Asset<DataManager::SavedDataIntObject>(Names::kBoosterShuffle)->SetValue(0);
+    ui().PressKey(Key::Right);
+    ASSERT_NE(Keys()->Highlighted(), nullptr);
+    // With no shuffles left, 1 asks for an advertisement, as the button does.
+    ui().PressKey(Key::Digit1);
+    ASSERT_TRUE(adsService->ShowingRewarded()) << "no rewarded advertisement showed";
+    const std::size_t onBoard = Level()->BoardView()->ActiveCells().size();
+    for (Key k : {Key::Enter, Key::Space, Key::Left, Key::Digit2, Key::Digit3}) ui().PressKey(k);
+    EXPECT_EQ(Level()->BoardView()->ActiveCells().size(), onBoard);
+    EXPECT_TRUE(Tray()->Stack().empty());
     EXPECT_FALSE(Ring()->ActiveInHierarchy());
 }
 
