@@ -447,6 +447,21 @@ void DrawPill(Bitmap& img, C top, C bottom, C border, float gloss) {
     p.Paint([&](float x, float y) { return Cover(std::abs(d(x, y) + 1.25f) - 1.25f); }, border);
 }
 
+// The keyboard highlight: a bright gold frame just outside a tile's outline with a soft glow
+// around it; see-through inside so the tile and its icon stay plain to see.
+void DrawTileFocus(Bitmap& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float m = std::min(w, h);
+    const float hw = w * 0.43f, hh = h * 0.43f, r = 0.2f * m, line = 0.045f * m;
+    auto frame = [&](float x, float y) { return std::abs(SdRoundRect(x, y, w / 2, h / 2, hw, hh, r)); };
+    p.Paint([&](float x, float y) { return Smooth(0.07f * m, 0, frame(x, y)) * 0.55f; }, Hex(0xFFE27A));
+    p.Paint([&](float x, float y) { return Cover(frame(x, y) - line); },
+            [&](float, float y) { return Mix(Hex(0xFFF3B0), Hex(0xFFB627), y / h); });
+    p.Paint([&](float x, float y) { return Cover(std::abs(frame(x, y) - line) - 0.008f * m); },
+            Hex(0xC97A14));
+}
+
 void DrawLogo(Bitmap& img) {
     DrawBox(img, {0.3f, 0.1f, 0.05f, 0.3f, Hex(0xFFF1C4), Hex(0xFFC86B), Hex(0xE58E3A), Hex(0xC96F2A), 3,
                   0.45f, 0.05f});
@@ -461,7 +476,7 @@ Platform::PictureInfo GameArt::Info(const std::string& n) const {
         i.baseWidth = i.baseHeight = 128;
         i.overlayRaise = kTileFaceRaise;
         i.overlaySize = kTileIconSize;
-    } else if (n == Art::kTileShadow) {
+    } else if (n == Art::kTileShadow || n == Art::kTileFocus) {
         i.baseWidth = i.baseHeight = 128;
     } else if (n == Art::kPanel) {
         i.baseWidth = i.baseHeight = 160;
@@ -596,6 +611,8 @@ Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
                            });
     } else if (n == Art::kLogo) {
         DrawLogo(img);
+    } else if (n == Art::kTileFocus) {
+        DrawTileFocus(img);
     }
     return img;
 }

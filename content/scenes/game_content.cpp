@@ -62,6 +62,10 @@ void CreateAssets() {
     MakeSaved<DataManager::SavedDataIntObject>(kBoosterAutoPick, gameData, 3);
     MakeSaved<DataManager::SavedDataBoolObject>(kSoundOn, settings, true);
     MakeSaved<DataManager::SavedDataBoolObject>(kMusicOn, settings, true);
+    auto* language = Platform::Assets::Create<Localization::LanguageChoice>(kLanguageChoice);
+    language->saved = MakeSaved<DataManager::SavedDataIntObject>(kLanguage, settings,
+                                                                 Localization::LanguageChoice::kFollowDevice);
+    language->Publish();
 
     Platform::Assets::Create<Ui::PopupEvent>(kPopupEvent);
     auto* toasts = Platform::Assets::Create<Ui::ToastEvent>(kToastEvent);

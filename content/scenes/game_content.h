@@ -30,6 +30,8 @@ inline constexpr const char* kBoosterUndo = "BoosterUndo";          // SavedData
 inline constexpr const char* kBoosterAutoPick = "BoosterAutoPick";  // SavedDataIntObject
 inline constexpr const char* kSoundOn = "SoundOn";                  // SavedDataBoolObject, Settings
 inline constexpr const char* kMusicOn = "MusicOn";                  // SavedDataBoolObject, Settings
+inline constexpr const char* kLanguage = "Language";  // SavedDataIntObject, Settings: -1 = the device's
+inline constexpr const char* kLanguageChoice = "LanguageChoice";
 // Access points.
 inline constexpr const char* kPopupEvent = "PopupEvent";
 inline constexpr const char* kToastEvent = "ToastEvent";

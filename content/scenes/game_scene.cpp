@@ -17,8 +17,8 @@
 #include "shell/sound_manager.h"
 #include "shell/startup.h"
 #include "shell/text_localize.h"
-#include "shell/value_views.h"
 #include "shell/toast.h"
+#include "shell/value_views.h"
 #include "shell/widgets.h"
 
 namespace Content {
@@ -99,6 +99,16 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     levelView->updateStringCallBack.AddListener(
         levelFormat, std::function<void(Ui::TextFormatView&, std::string)>(
                          [](Ui::TextFormatView& v, std::string s) { v.SetAString(s); }));
+    // The format follows the language, also when the player changes it in the settings.
+    auto* levelWording = game.levelLabel->gameObject()->AddComponent<Localization::TextLocalizeDynamic>();
+    levelWording->data = Localization::FindText("level_format");
+    Platform::Ref<Ui::SavedIntObjectView> levelViewRef(levelView);
+    levelWording->action.AddListener(levelFormat,
+                                     std::function<void(Ui::TextFormatView&, std::string)>(
+                                         [levelViewRef](Ui::TextFormatView& v, std::string format) {
+                                             v.format = std::move(format);
+                                             if (levelViewRef) levelViewRef->Refresh();
+                                         }));
 
     game.settingsButton =
         MakeButton(topBar, "SettingsButton", ui.Rect("settings_button"), "", Art::kButtonRound);

@@ -1,10 +1,13 @@
-// The settings popup: sound and music switches bound to their saved values, and a close button.
+// The settings popup: sound and music switches bound to their saved values, the language
+// choice, the game's version and a close button.
 #include "persistence/saved_data_object.h"
+#include "platform/app.h"
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/startup.h"
+#include "shell/text_localize.h"
 #include "shell/widgets.h"
 
 namespace Content {
@@ -22,6 +25,46 @@ void MakeSwitch(Platform::GameObject* parent, const std::string& name, const Rec
     view->boolObject = Platform::Assets::Find<DataManager::SavedDataBoolObject>(savedName);
     view->onView = on->gameObject();
     view->offView = off->gameObject();
+}
+
+// "Language: < Deutsch >": the arrows step through following the device and the shipped
+// languages; every label changes the moment the choice does.
+void MakeLanguageRow(Platform::GameObject* panel, const UiSpec& ui, int rowFont) {
+    MakeLabel(panel, "LanguageLabel", ui.Rect("language_label"), "settings_language", rowFont);
+    Platform::GameObject* row = MakeGroup(panel, "LanguageChoice", ui.Rect("language_choice"));
+    const int arrowFont = static_cast<int>(ui.Number("language_arrow_font", 40));
+    Platform::Button* back = MakeButton(row, "LanguageBack", ui.Rect("language_back"), "", Art::kButtonRound);
+    MakeText(back->gameObject(), "Arrow", Fill(), "<", arrowFont);
+    Platform::Button* forward =
+        MakeButton(row, "LanguageForward", ui.Rect("language_forward"), "", Art::kButtonRound);
+    MakeText(forward->gameObject(), "Arrow", Fill(), ">", arrowFont);
+    Platform::Text* name = MakeText(row, "LanguageName", ui.Rect("language_name"), "",
+                                    static_cast<int>(ui.Number("language_font", 36)));
+    auto* view = row->AddComponent<Localization::LanguageChoiceView>();
+    view->choice = Platform::Assets::Find<Localization::LanguageChoice>(AssetNames::kLanguageChoice);
+    view->nameView = name;
+    view->followDeviceText = Localization::FindText("settings_language_system");
+    back->onClick.AddListener(view, std::function<void(Localization::LanguageChoiceView&)>(
+                                        [](Localization::LanguageChoiceView& v) { v.Step(-1); }));
+    forward->onClick.AddListener(view, std::function<void(Localization::LanguageChoiceView&)>(
+                                           [](Localization::LanguageChoiceView& v) { v.Step(1); }));
+}
+
+// "Version 0.1.0", worded in the current language.
+void MakeVersionLabel(Platform::GameObject* panel, const UiSpec& ui) {
+    Platform::Text* label = MakeText(panel, "VersionLabel", ui.Rect("version_label"), "",
+                                     static_cast<int>(ui.Number("version_font", 28)));
+    label->color = Platform::Color{0.45f, 0.36f, 0.28f, 1};
+    auto* text = label->gameObject()->AddComponent<Localization::TextLocalizeDynamic>();
+    text->data = Localization::FindText("settings_version");
+    text->action.AddListener(
+        label, std::function<void(Platform::Text&, std::string)>([](Platform::Text& t, std::string format) {
+            const std::string version = Platform::Application::Version();
+            for (std::size_t at = format.find("{0}"); at != std::string::npos;
+                 at = format.find("{0}", at + version.size()))
+                format.replace(at, 3, version);
+            t.text = format;
+        }));
 }
 
 }  // namespace
@@ -43,6 +86,8 @@ Ui::Popup* BuildPopupSetting(Platform::GameObject* popupRoot) {
     MakeSwitch(panel, "SoundSwitch", ui.Rect("sound_switch"), AssetNames::kSoundOn);
     MakeLabel(panel, "MusicLabel", ui.Rect("music_label"), "settings_music", rowFont);
     MakeSwitch(panel, "MusicSwitch", ui.Rect("music_switch"), AssetNames::kMusicOn);
+    MakeLanguageRow(panel, ui, rowFont);
+    MakeVersionLabel(panel, ui);
 
     Platform::Button* close = MakeButton(panel, "CloseButton", ui.Rect("close_button"), "close",
                                          Art::kButtonGreen, static_cast<int>(ui.Number("button_font", 42)));

@@ -13,6 +13,7 @@
 #include "puzzle/autoplay.h"
 #include "puzzle/background_view.h"
 #include "puzzle/button_help.h"
+#include "puzzle/keyboard_play.h"
 #include "puzzle/layout.h"
 #include "puzzle/level_builder.h"
 #include "puzzle/level_template.h"
@@ -171,6 +172,22 @@ void AddTutorial(GameComponents::LevelView& level, Platform::GameObject* helpBar
     tutorial->helpBar = helpBar;
     // Below and right of the tile, the fingertip on its lower edge: the icon stays in sight.
     tutorial->handOffset = {0.43f, -0.82f};
+}
+
+// Arrow keys, Enter or Space and 1, 2, 3 for desktop players; the ring over the chosen tile
+// lives beside the levels so it outlasts each of them.
+void AddKeyboardPlay(Platform::Scene& scene, GameComponents::LevelGenerator* generator, const GameScene& game,
+                     Ui::PopupEvent* popupEvent) {
+    Platform::GameObject* ringObject = scene.CreateObject("KeyboardHighlight");
+    auto* ring = ringObject->AddComponent<Platform::SpriteRenderer>();
+    ring->sprite = Platform::Sprite{Art::kTileFocus};
+    ring->sortingOrder = 40;
+    ringObject->SetActive(false);
+    auto* keys = generator->gameObject()->AddComponent<GameComponents::KeyboardPlay>();
+    keys->generator = generator;
+    keys->boosterButtons = {game.shuffle.button, game.undo.button, game.autoPick.button};
+    keys->popupEvent = popupEvent;
+    keys->highlight = ring;
 }
 
 }  // namespace
@@ -358,6 +375,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     WireBooster(game.autoPick, generator, services.adsManager, &ILevelView::AutoPick,
                 &ILevelView::CanAutoPick, "booster_cannot_autopick");
     Puzzle::BuildCoinSpawner(scene, coins, camera);
+    AddKeyboardPlay(scene, generator, game, popupEvent);
 
     // --- saves -------------------------------------------------------------------------
     // Coins still flying are paid before any save, or closing the game would lose them; a save

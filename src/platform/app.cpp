@@ -15,6 +15,14 @@
 namespace Platform {
 
 // ---------------------------------------------------------------- Application
+std::string Application::Version() {
+#ifdef TM_VERSION
+    return TM_VERSION;
+#else
+    return "0.0.0";
+#endif
+}
+
 bool Application::IsDebugBuild() {
     if (_debugOverride >= 0) return _debugOverride == 1;
     if (const char* e = std::getenv("TM_DEVELOPMENT"); e && *e) return std::string(e) != "0";

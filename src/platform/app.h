@@ -26,7 +26,8 @@ class Application {
     static bool IsDebugBuild();
     static void SetDebugBuild(bool on) { _debugOverride = on ? 1 : 0; }
     static std::string Identifier() { return "com.tilemeadow.game"; }
-    static std::string Version() { return "0.1.0"; }
+    // The project's version, as the build sets it.
+    static std::string Version();
     // Asks the running world to stop after this frame.
     static void Quit();
     // Opens a link in the system browser; the backend installs the opener (headless: logs it).

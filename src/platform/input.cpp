@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/camera.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace Platform {
@@ -121,6 +122,23 @@ GameObject* Input::RaycastWorld(Vector2 screen) {
     visit(World::Current().PersistentScene());
     if (auto* a = World::Current().ActiveScene()) visit(*a);
     return best;
+}
+
+void Input::TapObject(GameObject* target) {
+    if (!target || !target->ActiveInHierarchy()) return;
+    WeakRef alive(target);
+    Vector2 at;
+    if (auto* rect = target->GetComponent<RectTransform>())
+        at = rect->GetScreenRect().Center();
+    else if (Camera* cam = Camera::Main())
+        at = cam->WorldToScreenPoint(target->Position()).XY();
+    const PointerEventData e{at, at, {}, target};
+    Deliver<IPointerDownHandler>(target, [&](auto& h) { h.OnPointerDown(e); });
+    // A handler may have hidden or destroyed the object on the way.
+    if (!alive.Get()) return;
+    Deliver<IPointerUpHandler>(target, [&](auto& h) { h.OnPointerUp(e); });
+    if (!alive.Get()) return;
+    Deliver<IPointerClickHandler>(target, [&](auto& h) { h.OnPointerClick(e); });
 }
 
 void Input::ProcessFrame() {

@@ -11,7 +11,8 @@
 
 namespace Platform {
 
-enum class Key { Back, Space, Enter, Left, Right, Up, Down, F1, F2 };
+// Digit1..Digit3 are the number row (and the keypad's) keys 1 to 3.
+enum class Key { Back, Space, Enter, Left, Right, Up, Down, F1, F2, Digit1, Digit2, Digit3 };
 
 struct PointerEventData {
     Vector2 position;       // screen pixels from the bottom left
@@ -78,6 +79,10 @@ class Input {
     static bool IsPointerOverUi() { return RaycastUi(MousePosition()) != nullptr; }
     // The nearest world object (smallest z) whose collider holds the screen point.
     static GameObject* RaycastWorld(Vector2 screen);
+    // A whole tap (press, release, click) delivered to an object as if the pointer had gone down
+    // and up over it, without moving the pointer: keyboard play picks tiles and presses buttons
+    // through it, so whatever a tap sets off (sounds, press animations, the game's rules) follows.
+    static void TapObject(GameObject* target);
 
     // Applies the queued events and delivers pointer events; called once a frame.
     static void ProcessFrame();

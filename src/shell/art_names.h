@@ -18,6 +18,7 @@ inline constexpr const char* kTray = "tray";               // wooden tray with r
 inline constexpr const char* kTraySlot = "tray_slot";      // one recessed slot
 inline constexpr const char* kTrayWarning =
     "tray_warning";  // glowing slot (tint it red): the tray is nearly full
+inline constexpr const char* kTileFocus = "tile_focus";  // glowing ring round the keyboard's tile
 // Panels and buttons (nine-slice friendly: corners stay crisp when drawn Sliced).
 inline constexpr const char* kPanel = "panel";               // cream popup panel with a border
 inline constexpr const char* kPanelDark = "panel_dark";      // translucent dark rounded box (toasts, labels)
@@ -55,7 +56,7 @@ inline constexpr auto kAllSprites = std::to_array<const char*>(
      kButtonGreen, kButtonBlue, kButtonOrange, kButtonRed,    kButtonGrey, kButtonRound, kBadge,
      kToggleOn,    kToggleOff,  kProgressBack, kProgressFill, kDim,        kWhite,       kCircle,
      kSparkle,     kGlow,       kCoin,         kHeart,        kHand,       kStar,        kBgMeadow,
-     kBgFarm,      kBgSky,      kLogo,         kTrayWarning,  kConfetti});
+     kBgFarm,      kBgSky,      kLogo,         kTrayWarning,  kConfetti,   kTileFocus});
 
 // The renderer material that draws a tile: tile art, icon from "_MainTex1", tint "_Color",
 // darkening "_Darkness" (0..1).

@@ -72,6 +72,7 @@ std::string Lower(std::string s) {
 }
 
 std::optional<SystemLanguage> g_override;
+Platform::Ref<LanguageChoice> g_choice;
 
 }  // namespace
 
@@ -125,6 +126,83 @@ SystemLanguage DeviceLanguage() {
 
 void SetDeviceLanguageOverride(std::optional<SystemLanguage> language) {
     g_override = language;
+    OnLanguageChanged().Invoke();
+}
+
+bool IsShippedLanguage(SystemLanguage language) {
+    return std::find(kShippedLanguages.begin(), kShippedLanguages.end(), language) != kShippedLanguages.end();
+}
+
+std::string LanguageOwnName(SystemLanguage language) {
+    switch (language) {
+        case SystemLanguage::English:
+            return "English";
+        case SystemLanguage::German:
+            return "Deutsch";
+        case SystemLanguage::French:
+            return "Français";
+        case SystemLanguage::Spanish:
+            return "Español";
+        case SystemLanguage::Portuguese:
+            return "Português";
+        case SystemLanguage::Italian:
+            return "Italiano";
+        case SystemLanguage::Russian:
+            return "Русский";
+        case SystemLanguage::Turkish:
+            return "Türkçe";
+        default:
+            return {};
+    }
+}
+
+Platform::Event<>& OnLanguageChanged() {
+    static Platform::Event<> event;
+    return event;
+}
+
+SystemLanguage CurrentLanguage() {
+    if (const LanguageChoice* choice = g_choice.Get())
+        if (const std::optional<SystemLanguage> chosen = choice->Chosen()) return *chosen;
+    return DeviceLanguage();
+}
+
+// ---------------------------------------------------------------- LanguageChoice
+std::optional<SystemLanguage> LanguageChoice::Chosen() const {
+    const DataManager::SavedDataIntObject* value = saved.Get();
+    if (!value) return std::nullopt;
+    const std::int32_t stored = value->Value();
+    if (stored == kFollowDevice) return std::nullopt;
+    const auto language = static_cast<SystemLanguage>(stored);
+    if (stored >= 0 && stored < static_cast<std::int32_t>(SystemLanguage::Unknown) &&
+        IsShippedLanguage(language))
+        return language;
+    if (_loggedBadValue != stored) {
+        _loggedBadValue = stored;
+        Platform::Log::Warning("Saved language {0} is not one the game ships; the device language is used",
+                               stored);
+    }
+    return std::nullopt;
+}
+
+void LanguageChoice::Choose(std::optional<SystemLanguage> language) {
+    DataManager::SavedDataIntObject* value = saved.Get();
+    if (!value) {
+        Platform::Log::Error("{0} cannot be null!", "saved");
+        return;
+    }
+    if (language && !IsShippedLanguage(*language)) {
+        Platform::Log::Error("Cannot choose language {0}: the game has no texts in it",
+                             static_cast<int>(*language));
+        return;
+    }
+    value->SetValue(language ? static_cast<std::int32_t>(*language) : kFollowDevice);
+    OnLanguageChanged().Invoke();
+}
+
+void LanguageChoice::Publish() {
+    g_choice = this;
+    OnLanguageChanged().Invoke();
 }
 
 // ---------------------------------------------------------------- TextLocalizeData
@@ -135,6 +213,51 @@ std::optional<std::string> TextLocalizeData::GetText(SystemLanguage language) co
         if (t.language == defaultLanguage) return t.text;
     if (!data.empty()) return data.front().text;
     return std::nullopt;
+}
+
+void TextLocalize::OnEnable() {
+    _languageSubscription = OnLanguageChanged().SubscribeScoped(this, [this] { ApplyText(); });
+    ApplyText();
+}
+
+void TextLocalizeDynamic::OnEnable() {
+    _languageSubscription = OnLanguageChanged().SubscribeScoped(this, [this] { ApplyText(); });
+    ApplyText();
+}
+
+void LanguageChoiceView::OnEnable() {
+    _languageSubscription = OnLanguageChanged().SubscribeScoped(this, [this] { Refresh(); });
+    Refresh();
+}
+
+void LanguageChoiceView::Refresh() {
+    Platform::Text* label = nameView.Get();
+    if (!label) return;
+    const LanguageChoice* c = choice.Get();
+    const std::optional<SystemLanguage> chosen = c ? c->Chosen() : std::nullopt;
+    if (chosen) {
+        label->text = LanguageOwnName(*chosen);
+    } else {
+        const TextLocalizeData* text = followDeviceText.Get();
+        label->text = text ? text->Text() : std::string("System");
+    }
+}
+
+void LanguageChoiceView::Step(int direction) {
+    LanguageChoice* c = choice.Get();
+    if (!c) {
+        Platform::Log::WarningCtx(this, "{0} cannot be null!", "choice");
+        return;
+    }
+    // Position 0 follows the device; 1..8 are the shipped languages in their order.
+    const int count = static_cast<int>(kShippedLanguages.size()) + 1;
+    int at = 0;
+    if (const std::optional<SystemLanguage> chosen = c->Chosen())
+        at = 1 + static_cast<int>(std::find(kShippedLanguages.begin(), kShippedLanguages.end(), *chosen) -
+                                  kShippedLanguages.begin());
+    at = ((at + (direction < 0 ? -1 : 1)) % count + count) % count;
+    c->Choose(at == 0 ? std::nullopt
+                      : std::optional<SystemLanguage>(kShippedLanguages[static_cast<std::size_t>(at - 1)]));
 }
 
 void TextLocalize::ApplyText() {

@@ -1,13 +1,16 @@
 #pragma once
-// Translated texts. Each text of the game is a small data asset holding its translations; the
-// language is always the device's, read from the environment (LANGUAGE, LC_ALL, LC_MESSAGES,
-// LANG). Nothing about the language is saved and there is no in-game choice.
+// Translated texts. Each text of the game is a small data asset holding its translations. The
+// language is the one the player chose in the settings (saved), or, by default, the device's,
+// read from the environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG). A change of either reaches
+// every label showing at once.
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "persistence/saved_data_object.h"
 #include "platform/event.h"
 #include "platform/object.h"
 #include "platform/ref.h"
@@ -75,6 +78,39 @@ SystemLanguage LanguageFromEnvironment(const EnvReader& getenv);
 SystemLanguage DeviceLanguage();
 void SetDeviceLanguageOverride(std::optional<SystemLanguage> language);
 
+// The languages the game's texts come in, in the order the settings offer them.
+inline constexpr std::array<SystemLanguage, 8> kShippedLanguages = {
+    SystemLanguage::English,    SystemLanguage::German,  SystemLanguage::French,  SystemLanguage::Spanish,
+    SystemLanguage::Portuguese, SystemLanguage::Italian, SystemLanguage::Russian, SystemLanguage::Turkish};
+bool IsShippedLanguage(SystemLanguage language);
+// A shipped language's name in that language ("Deutsch"), as a player looks for it; "" otherwise.
+std::string LanguageOwnName(SystemLanguage language);
+
+// The player's choice of language, kept in a saved int: kFollowDevice (the default) or the
+// identifier of one of the shipped languages. Once published, every text follows it.
+class LanguageChoice : public Platform::DataAsset {
+  public:
+    static constexpr std::int32_t kFollowDevice = -1;
+
+    Platform::Ref<DataManager::SavedDataIntObject> saved;
+
+    // The chosen language, or nothing to follow the device. A saved value naming no shipped
+    // language is logged (once) and read as following the device; the saved value is kept.
+    std::optional<SystemLanguage> Chosen() const;
+    // Saves the choice and refreshes every label at once.
+    void Choose(std::optional<SystemLanguage> language);
+    // Makes this the choice the texts follow (the last published one while it exists).
+    void Publish();
+
+  private:
+    mutable std::optional<std::int32_t> _loggedBadValue;
+};
+
+// The language texts are shown in: the published choice, else the device's.
+SystemLanguage CurrentLanguage();
+// Raised whenever the language texts are shown in may have changed (a choice, a device change).
+Platform::Event<>& OnLanguageChanged();
+
 class TextLocalizeData : public Platform::DataAsset {
   public:
     struct TextInLanguage {
@@ -88,31 +124,61 @@ class TextLocalizeData : public Platform::DataAsset {
     // The first translation for the language, else the first for defaultLanguage, else the
     // first of all; nothing for an empty list.
     std::optional<std::string> GetText(SystemLanguage language) const;
-    std::optional<std::string> GetText() const { return GetText(DeviceLanguage()); }
+    std::optional<std::string> GetText() const { return GetText(CurrentLanguage()); }
     // GetText() or "" (for labels, which show nothing rather than fail).
     std::string Text() const { return GetText().value_or(std::string()); }
 };
 
-// Shows an entry on a label every time the label becomes active.
+// Shows an entry on a label every time the label becomes active, and again whenever the
+// language changes while it is.
 class TextLocalize : public Platform::Component {
     TM_COMPONENT(TextLocalize)
   public:
     Platform::Ref<Platform::Text> textView;
     Platform::Ref<TextLocalizeData> data;
 
-    void OnEnable() override { ApplyText(); }
+    void OnEnable() override;
+    void OnDisable() override { _languageSubscription.Reset(); }
     void ApplyText();
+
+  private:
+    Platform::Subscription _languageSubscription;
 };
 
-// Hands an entry's text to whatever is wired, every time it becomes active.
+// Hands an entry's text to whatever is wired, every time it becomes active and whenever the
+// language changes while it is.
 class TextLocalizeDynamic : public Platform::Component {
     TM_COMPONENT(TextLocalizeDynamic)
   public:
     Platform::EventSlot<std::string> action;
     Platform::Ref<TextLocalizeData> data;
 
-    void OnEnable() override { ApplyText(); }
+    void OnEnable() override;
+    void OnDisable() override { _languageSubscription.Reset(); }
     void ApplyText();
+
+  private:
+    Platform::Subscription _languageSubscription;
+};
+
+// The settings' language row: shows the choice (the device-following entry's text, or the
+// language's own name) and steps through "follow the device" and the shipped languages.
+class LanguageChoiceView : public Platform::Component {
+    TM_COMPONENT(LanguageChoiceView)
+  public:
+    Platform::Ref<LanguageChoice> choice;
+    Platform::Ref<Platform::Text> nameView;
+    // Shown while the choice follows the device ("System").
+    Platform::Ref<TextLocalizeData> followDeviceText;
+
+    void OnEnable() override;
+    void OnDisable() override { _languageSubscription.Reset(); }
+    // One step forward (+1) or back (-1) through the choices, wrapping round at the ends.
+    void Step(int direction);
+    void Refresh();
+
+  private:
+    Platform::Subscription _languageSubscription;
 };
 
 // Marks texts for the translators' export; no behaviour in the game.

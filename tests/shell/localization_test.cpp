@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 
 #include "shell/text_localize.h"
 #include "shell_fixture.h"
@@ -89,11 +90,127 @@ TEST_F(LocalizationTest, LabelsShowTheirTextEachTimeTheyAreShown) {
 
     g->SetActive(true);
     EXPECT_EQ(label->text, "Uscire?");
+    // A change of language reaches a label that is showing at once.
     Localization::SetDeviceLanguageOverride(SystemLanguage::Korean);
-    g->SetActive(false);
-    g->SetActive(true);
     EXPECT_EQ(label->text, "Quit?");
     EXPECT_EQ(received, (std::vector<std::string>{"Uscire?", "Quit?"}));
+    g->SetActive(false);
+    Localization::SetDeviceLanguageOverride(SystemLanguage::Italian);
+    EXPECT_EQ(label->text, "Quit?") << "a hidden label waits until it shows";
+    g->SetActive(true);
+    EXPECT_EQ(label->text, "Uscire?");
+    EXPECT_EQ(received, (std::vector<std::string>{"Uscire?", "Quit?", "Uscire?"}));
+    g->SetActive(false);
+}
+
+TEST_F(LocalizationTest, TheChosenLanguageIsSavedAndOverridesTheDeviceUntilSystemIsChosenAgain) {
+    auto* saved = Assets::Create<DataManager::SavedDataIntObject>("Language");
+    saved->sourceData = store;
+    saved->dataKey = "Language";
+    saved->defaultValue = Localization::LanguageChoice::kFollowDevice;
+    auto* choice = Assets::Create<Localization::LanguageChoice>("LanguageChoice");
+    choice->saved = saved;
+    choice->Publish();
+
+    auto* data = Assets::Create<Localization::TextLocalizeData>("settings_title");
+    data->data = {{SystemLanguage::English, "Settings"},
+                  {SystemLanguage::German, "Einstellungen"},
+                  {SystemLanguage::Italian, "Impostazioni"}};
+    GameObject* g = MakeRect("Title", {200, 50});
+    auto* label = g->AddComponent<Text>();
+    auto* loc = g->AddComponent<Localization::TextLocalize>();
+    loc->textView = label;
+    loc->data = data;
+    loc->ApplyText();
+
+    // "System" by default: the device's language, following it as it changes.
+    Localization::SetDeviceLanguageOverride(SystemLanguage::Italian);
+    EXPECT_EQ(choice->Chosen(), std::nullopt);
+    EXPECT_EQ(label->text, "Impostazioni");
+    Localization::SetDeviceLanguageOverride(SystemLanguage::German);
+    EXPECT_EQ(label->text, "Einstellungen");
+
+    // A choice is saved, shown at once and outranks the device.
+    choice->Choose(SystemLanguage::English);
+    EXPECT_EQ(saved->Value(), static_cast<int>(SystemLanguage::English));
+    EXPECT_EQ(label->text, "Settings");
+    Localization::SetDeviceLanguageOverride(SystemLanguage::Italian);
+    EXPECT_EQ(label->text, "Settings");
+    EXPECT_EQ(Localization::CurrentLanguage(), SystemLanguage::English);
+
+    // A language the game has no texts in is refused and changes nothing.
+    choice->Choose(SystemLanguage::Korean);
+    EXPECT_TRUE(logs.Contains(LogLevel::Error, "Cannot choose language " +
+                                                   std::to_string(static_cast<int>(SystemLanguage::Korean)) +
+                                                   ": the game has no texts in it"));
+    EXPECT_EQ(saved->Value(), static_cast<int>(SystemLanguage::English));
+
+    choice->Choose(std::nullopt);
+    EXPECT_EQ(saved->Value(), Localization::LanguageChoice::kFollowDevice);
+    EXPECT_EQ(label->text, "Impostazioni");
+
+    // A damaged saved value: the device's language, one warning, and the value stays for a
+    // later version to read.
+    for (int bad : {static_cast<int>(SystemLanguage::Korean), 99, -7}) {
+        logs.Clear();
+        saved->SetValue(bad);
+        EXPECT_EQ(Localization::CurrentLanguage(), SystemLanguage::Italian) << bad;
+        EXPECT_EQ(Localization::CurrentLanguage(), SystemLanguage::Italian) << bad;
+        EXPECT_EQ(logs.Count("Saved language " + std::to_string(bad) +
+                             " is not one the game ships; the device language is used"),
+                  1)
+            << bad;
+        EXPECT_EQ(saved->Value(), bad);
+    }
+
+    // Gone with its asset, a choice no longer counts.
+    auto other = std::make_unique<Localization::LanguageChoice>();
+    other->saved = saved;
+    other->Publish();
+    saved->SetValue(static_cast<int>(SystemLanguage::German));
+    EXPECT_EQ(Localization::CurrentLanguage(), SystemLanguage::German);
+    other.reset();
+    EXPECT_EQ(Localization::CurrentLanguage(), SystemLanguage::Italian);
+    g->SetActive(false);
+}
+
+TEST_F(LocalizationTest, TheLanguageRowStepsThroughSystemAndTheEightLanguagesBothWays) {
+    auto* saved = Assets::Create<DataManager::SavedDataIntObject>("Language");
+    saved->sourceData = store;
+    saved->dataKey = "Language";
+    saved->defaultValue = Localization::LanguageChoice::kFollowDevice;
+    auto* choice = Assets::Create<Localization::LanguageChoice>("LanguageChoice");
+    choice->saved = saved;
+    choice->Publish();
+    auto* system = Assets::Create<Localization::TextLocalizeData>("settings_language_system");
+    system->data = {{SystemLanguage::English, "System"}, {SystemLanguage::French, "Système"}};
+    Localization::SetDeviceLanguageOverride(SystemLanguage::French);
+
+    GameObject* g = MakeRect("Row", {300, 60});
+    g->SetActive(false);
+    auto* name = g->AddComponent<Text>();
+    auto* view = g->AddComponent<Localization::LanguageChoiceView>();
+    view->choice = choice;
+    view->nameView = name;
+    view->followDeviceText = system;
+    g->SetActive(true);
+    EXPECT_EQ(name->text, "Système");
+
+    std::vector<std::string> forward;
+    for (int i = 0; i < 9; ++i) {
+        view->Step(1);
+        forward.push_back(name->text);
+    }
+    EXPECT_EQ(forward, (std::vector<std::string>{"English", "Deutsch", "Français", "Español", "Português",
+                                                 "Italiano", "Русский", "Türkçe", "Système"}));
+    view->Step(-1);
+    EXPECT_EQ(name->text, "Türkçe");
+    EXPECT_EQ(saved->Value(), static_cast<int>(SystemLanguage::Turkish));
+    view->Step(1);
+    view->Step(-1);
+    view->Step(-1);
+    EXPECT_EQ(name->text, "Русский");
+    g->SetActive(false);
 }
 
 TEST_F(LocalizationTest, BadTextFilesNameTheFileAndTheKey) {

@@ -52,9 +52,13 @@ void UiDriver::Drag(Platform::Vector2 from, Platform::Vector2 to, int steps) {
 }
 
 void UiDriver::PressBack() {
-    Platform::Input::QueueKeyDown(Platform::Key::Back);
+    PressKey(Platform::Key::Back);
+}
+
+void UiDriver::PressKey(Platform::Key key) {
+    Platform::Input::QueueKeyDown(key);
     Wait(1);
-    Platform::Input::QueueKeyUp(Platform::Key::Back);
+    Platform::Input::QueueKeyUp(key);
     Wait(1);
 }
 

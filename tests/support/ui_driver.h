@@ -29,6 +29,8 @@ class UiDriver {
     // Drags from one screen point to another in the given number of steps.
     void Drag(Platform::Vector2 from, Platform::Vector2 to, int steps = 6);
     void PressBack();
+    // Key down, a frame, key up, a frame: a player's key press.
+    void PressKey(Platform::Key key);
 
     // --- waiting -------------------------------------------------------------------------
     void Wait(int frames);

@@ -43,6 +43,18 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
             case SDLK_F2:
                 out = Key::F2;
                 return true;
+            case SDLK_1:
+            case SDLK_KP_1:
+                out = Key::Digit1;
+                return true;
+            case SDLK_2:
+            case SDLK_KP_2:
+                out = Key::Digit2;
+                return true;
+            case SDLK_3:
+            case SDLK_KP_3:
+                out = Key::Digit3;
+                return true;
             default:
                 return false;
         }
