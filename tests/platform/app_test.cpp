@@ -299,7 +299,8 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRejectsBadValues) {
         {{"--fullscreen"}, "unknown argument '--fullscreen'"},
         {{"--window", "1200"}, "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '1200'"},
         {{"--window", "100x800"}, "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '100x800'"},
-        {{"--window", "540x1170x2"}, "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '540x1170x2'"},
+        {{"--window", "540x1170x2"},
+         "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '540x1170x2'"},
     };
     for (const auto& [args, message] : bad) {
         std::string e;
