@@ -11,7 +11,10 @@
 #include "game_fixture.h"
 #include "persistence/data_manager.h"
 #include "persistence/money.h"
+#include "shell/value_views.h"
+#include "shell/money_views.h"
 #include "persistence/saved_data_object.h"
+#include "shell/art_names.h"
 #include "platform/audio.h"
 #include "platform/event.h"
 #include "platform/interface_object.h"
@@ -24,11 +27,8 @@
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "services/ads_controller.h"
-#include "shell/art_names.h"
-#include "shell/money_views.h"
 #include "shell/sound_manager.h"
 #include "shell/startup.h"
-#include "shell/value_views.h"
 #include "shell/widgets.h"
 
 using namespace Platform;
