@@ -28,6 +28,9 @@ struct Shape {
 // Screen rectangles (pixels, bottom-left origin) a little inside the window count as inside;
 // sub-pixel rounding is not clipping.
 constexpr float kSlack = 0.5f;
+// What the level keeps clear of the window's edges and of the bars, in pixels: a tray flush
+// with the top bar or the window's side reads as cut off.
+constexpr float kClear = 8;
 
 bool Inside(const Rect& r, float w, float h) {
     return r.x >= -kSlack && r.y >= -kSlack && r.x + r.width <= w + kSlack && r.y + r.height <= h + kSlack;
@@ -96,9 +99,22 @@ class ScreenFitTest : public E2E::GameTest {
             if (!sr->gameObject()->ActiveInHierarchy() || !sr->Enabled()) continue;
             const Rect r = OnScreen(sr->GetBounds());
             const std::string what = "level " + PathOf(sr->gameObject()) + " at " + Describe(r);
-            if (!Inside(r, w, h)) out.push_back(what + " is outside the window");
-            if (r.y + r.height > top.y + kSlack) out.push_back(what + " is under the top bar");
-            if (r.y < bottom.y + bottom.height - kSlack) out.push_back(what + " is under the booster bar");
+            if (r.x < kClear || r.x + r.width > w - kClear)
+                out.push_back(what + " is not clear of the sides");
+            if (r.y + r.height > top.y - kClear) out.push_back(what + " is not clear of the top bar");
+            if (r.y < bottom.y + bottom.height + kClear)
+                out.push_back(what + " is not clear of the booster bar");
+        }
+
+        // The meadow fills the whole window, the banner's band included.
+        GameObject* background = world().ActiveScene()->FindRoot("Background");
+        auto* meadow = background ? background->GetComponent<SpriteRenderer>() : nullptr;
+        if (!meadow) {
+            out.push_back("no background");
+        } else {
+            const Rect r = OnScreen(meadow->GetBounds());
+            if (r.x > kSlack || r.y > kSlack || r.x + r.width < w - kSlack || r.y + r.height < h - kSlack)
+                out.push_back("the background at " + Describe(r) + " leaves part of the window empty");
         }
         return out;
     }
