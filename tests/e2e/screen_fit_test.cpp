@@ -156,6 +156,19 @@ TEST_F(ScreenFitTest, EveryLevelFitsPhonesTabletsAndLandscapeWindows) {
     }
 }
 
+TEST_F(ScreenFitTest, AWindowResizedDuringALevelLaysTheLevelOutAgain) {
+    ASSERT_TRUE(WaitPlayable());
+    Generator()->GenerateBoard(16);
+    ASSERT_TRUE(WaitPlayable());
+    for (const Shape& shape : {Shape{"16:9", 1280, 720}, Shape{"9:21", 540, 1260}, Shape{"3:4", 900, 1200}}) {
+        SCOPED_TRACE(shape.name);
+        Camera::SetScreenSize(shape.width, shape.height);
+        ui().Wait(3);  // the layout follows at once, the meadow one frame later
+        const std::vector<std::string> misplaced = Misplaced();
+        EXPECT_TRUE(misplaced.empty()) << testing::PrintToString(misplaced);
+    }
+}
+
 TEST_F(ScreenFitTest, TheFirstLayoutOfALevelStaysWhenTheBannerLoads) {
     for (const Shape& shape : {Shape{"9:16", 720, 1280}, Shape{"16:9", 1280, 720}}) {
         SCOPED_TRACE(shape.name);
