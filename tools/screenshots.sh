@@ -28,7 +28,8 @@ shot() {
   shift
   rm -rf "$work/data"
   mkdir -p "$work/data"
-  xvfb-run -a -s "-screen 0 800x1400x24" \
+  # Room for the widest and the tallest window asked for with --window.
+  xvfb-run -a -s "-screen 0 1920x1400x24" \
     "$game" --seed 7 --data-dir "$work/data" --screenshot "$out/$name.png" "$@" >"$work/$name.log" 2>&1 || {
     echo "screenshots: $name failed; its log:" >&2
     tail -n 20 "$work/$name.log" >&2
@@ -59,3 +60,11 @@ shot blocked --start-level "$level" --autoplay-stop-at blocked --frames 3000
 shot tray_warning --start-level "$level" --autoplay-stop-at picks:5 --frames 3000
 shot celebration --start-level "$level" --autoplay-stop-at result --frames 20000
 shot first_level --start-level 0 --frames 200
+
+# The same level on the screen shapes the game must hold: phones from 9:16 to 9:21, a 3:4
+# tablet and a 16:9 desktop window.
+shot fit-9x16 --window 720x1280 --start-level "$level" --autoplay-stop-at picks:4 --frames 3000
+shot fit-9x19.5 --window 540x1170 --start-level "$level" --autoplay-stop-at picks:4 --frames 3000
+shot fit-9x21 --window 540x1260 --start-level "$level" --autoplay-stop-at picks:4 --frames 3000
+shot fit-3x4 --window 900x1200 --start-level "$level" --autoplay-stop-at picks:4 --frames 3000
+shot fit-16x9 --window 1280x720 --start-level "$level" --autoplay-stop-at picks:4 --frames 3000

@@ -58,14 +58,6 @@ void ShowRewardNotReady() {
         toasts->InvokeEventShowToastRewardNotReady();
 }
 
-// The screen height (pixels from the bottom) of an interface element's lower or upper edge.
-float ScreenEdge(Platform::GameObject* element, bool upper) {
-    auto* rect = element ? element->GetComponent<Platform::RectTransform>() : nullptr;
-    if (!rect) return 0;
-    const Platform::Rect r = rect->GetScreenRect();
-    return upper ? r.y + r.height : r.y;
-}
-
 // One booster button: spends a use on the level's booster, and when the booster cannot act on the
 // board as it is, spends nothing and says why (the text of whyNotKey).
 template <typename CanAct>
@@ -288,21 +280,20 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     Platform::GameObject* boosterBar =
         game.shuffle.button ? game.shuffle.button->gameObject()->Parent() : nullptr;
     Platform::GameObject* topBar = game.canvas ? game.canvas->Find("TopBar") : nullptr;
-    const float bottomPx = ScreenEdge(boosterBar, true);
-    const float topPx =
-        topBar ? ScreenEdge(topBar, false) : static_cast<float>(Platform::Camera::ScreenHeight());
-    Platform::GameObject* botAnchorObject = placeholder->CreateChild("BotAnchor");
-    botAnchorObject->SetLocalPosition(
-        {0, AdsManager::BannerSizeView::ScreenDistanceToWorldDistance(*layoutCamera, bottomPx), 0});
-    auto* botAnchor = botAnchorObject->AddComponent<GameComponents::AnchorViewportView>();
-    botAnchor->cam = layoutCamera;
-    Platform::GameObject* topAnchorObject = layout->CreateChild("TopAnchor");
-    topAnchorObject->SetPosition(layoutCamera->ScreenToWorldPoint({0, topPx, 0}));
-    auto* topAnchor = topAnchorObject->AddComponent<GameComponents::AnchorViewportView>();
-    topAnchor->cam = layoutCamera;
+    auto makeAnchor = [&](Platform::GameObject* parent, const char* name) {
+        auto* anchor = parent->CreateChild(name)->AddComponent<GameComponents::AnchorViewportView>();
+        anchor->cam = layoutCamera;
+        return anchor;
+    };
+    auto* botAnchor = makeAnchor(placeholder, "BotAnchor");
+    auto* topAnchor = makeAnchor(layout, "TopAnchor");
+    auto* leftAnchor = makeAnchor(layout, "LeftAnchor");
+    auto* rightAnchor = makeAnchor(layout, "RightAnchor");
     auto* freeSpace = layout->AddComponent<GameComponents::FreeSpaceCalculation>();
     freeSpace->botAnchor = botAnchor;
     freeSpace->topAnchor = topAnchor;
+    freeSpace->leftAnchor = leftAnchor;
+    freeSpace->rightAnchor = rightAnchor;
 
     auto* banner = layout->AddComponent<AdsManager::BannerSizeView>();
     banner->adsManager = services.adsManager;
@@ -317,6 +308,19 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
                                                    [layoutCameraRef](AdsManager::BannerSizeView& view) {
                                                        view.Setup(layoutCameraRef.Get());
                                                    }));
+
+    // The anchors follow the interface's edges, on every screen shape and after every resize.
+    auto* edges = layout->AddComponent<GameComponents::InterfaceEdges>();
+    edges->cam = layoutCamera;
+    edges->topBar = topBar ? topBar->GetComponent<Platform::RectTransform>() : nullptr;
+    edges->bottomBar = boosterBar ? boosterBar->GetComponent<Platform::RectTransform>() : nullptr;
+    edges->bannerView = banner;
+    edges->topAnchor = topAnchor;
+    edges->botAnchor = botAnchor;
+    edges->leftAnchor = leftAnchor;
+    edges->rightAnchor = rightAnchor;
+    edges->margin = UiSpec::Load("game_scene").Number("layout_margin", 20);
+    edges->Place();
 
     // --- the level sequence ------------------------------------------------------------
     auto* generatorObject = game.worldRoot ? game.worldRoot : scene.CreateObject("Level");
@@ -364,6 +368,9 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         background->sprites = {Platform::Sprite{Art::kBgMeadow}, Platform::Sprite{Art::kBgFarm}};
         generator->eventBoardGenerated.AddListener(background,
                                                    &GameComponents::BackgroundView::OnBoardGenerated);
+        // Every later layout (a resize, a new banner room) moves the camera: the picture follows.
+        generator->eventLevelSetupLayout.AddListener(background,
+                                                     &GameComponents::BackgroundView::StartUpdateBgLayout);
     }
 
     // --- boosters and coins ------------------------------------------------------------

@@ -38,7 +38,8 @@ class NoAdsService final : public IAdsService {
     void Initialize(std::function<void(const InitializationStatus&)> onComplete) override {
         if (onComplete) onComplete({"No ad service installed"});
     }
-    AdSize AdaptiveBannerSize(int) override { return {}; }
+    // Banners that never load need no room on the screen.
+    AdSize AdaptiveBannerSize(int) override { return {0, 0}; }
     std::shared_ptr<IBannerView> CreateBanner(const std::string&, AdSize, AdPosition) override {
         return std::make_shared<NoBanner>();
     }

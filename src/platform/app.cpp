@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/audio.h"
+#include "platform/camera.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -119,6 +120,18 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
                 error = "--screenshot wants a file name";
                 return std::nullopt;
             }
+        } else if (a == "--window") {
+            if (!value(v)) return std::nullopt;
+            const std::size_t x = v.find('x');
+            long long w = 0, h = 0;
+            // Below the window's smallest size or beyond any display is a typo, not a wish.
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) ||
+                w < 180 || h < 180 || w > 8192 || h > 8192) {
+                error = "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
         } else {
             error = "unknown argument '" + a + "'";
             return std::nullopt;
@@ -149,13 +162,15 @@ std::string AppUsage(const std::string& program) {
     std::string extra;
     for (const auto& l : ExtraUsage()) extra += l;
     return "usage: " + program +
-           " [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--screenshot FILE.png]\n"
+           " [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--screenshot FILE.png]"
+           " [--window WxH]\n"
            "  --headless         no window, no sound (fixed 1/60 s frames unless --fixed-dt)\n"
            "  --frames N         stop after N frames (the game saves as when sent to the background)\n"
            "  --fixed-dt S       every frame lasts S seconds\n"
            "  --seed N           seed of the random source (deals, effects)\n"
            "  --data-dir DIR     folder of the save files\n"
-           "  --screenshot FILE  save the last frame as PNG (windowed only)\n" +
+           "  --screenshot FILE  save the last frame as PNG (windowed only)\n"
+           "  --window WxH       a screen of exactly W x H pixels (phone, tablet or desktop shapes)\n" +
            extra;
 }
 
@@ -202,8 +217,10 @@ class CloseSignals {
 }  // namespace
 
 // ---------------------------------------------------------------- headless backend
-bool HeadlessBackend::Init(const AppOptions&) {
+bool HeadlessBackend::Init(const AppOptions& options) {
     _frame = 0;
+    if (options.windowWidth > 0 && options.windowHeight > 0)
+        Camera::SetScreenSize(options.windowWidth, options.windowHeight);
     return true;
 }
 

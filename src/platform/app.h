@@ -56,6 +56,10 @@ struct AppOptions {
     std::optional<std::uint64_t> seed;
     std::string dataDir;
     std::string screenshot;  // PNG of the last frame (windowed backends)
+    // > 0: the screen is exactly this many pixels (a window of that size, or the headless
+    // screen), whatever the display; 0: the backend's own choice.
+    int windowWidth = 0;
+    int windowHeight = 0;
     bool help = false;
 };
 

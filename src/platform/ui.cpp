@@ -92,6 +92,7 @@ Rect RectTransform::GetScreenRect() const {
 float Canvas::ScaleFactor() const {
     const float sw = static_cast<float>(Camera::ScreenWidth()) / referenceResolution.x;
     const float sh = static_cast<float>(Camera::ScreenHeight()) / referenceResolution.y;
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::min(sw, sh);
     // Logarithmic blend of the two, so halfway means "as much wider as taller".
     return std::exp2(std::log2(sw) * (1 - matchWidthOrHeight) + std::log2(sh) * matchWidthOrHeight);
 }

@@ -44,12 +44,23 @@ class RectTransform : public Component {
     Rect ParentRect() const;
 };
 
-// The root of an interface tree. Scales the reference resolution to the screen, keeping
-// the width or height (matchWidthOrHeight 0 = width, 1 = height).
+// How a canvas meets a screen of another shape than its reference resolution.
+enum class ScreenMatchMode {
+    // Blends keeping the width and keeping the height by matchWidthOrHeight (0 = width, 1 = height).
+    MatchWidthOrHeight,
+    // Keeps the reference width on screens narrower than the reference and the reference height on
+    // wider ones, so the whole reference rectangle is always inside the screen.
+    Expand,
+};
+
+// The root of an interface tree. Scales the reference resolution to the screen.
 class Canvas : public Component {
     TM_COMPONENT(Canvas)
   public:
     Vector2 referenceResolution{720, 1280};
+    // Expand: an interface laid out for the reference resolution never runs off a phone of
+    // another shape or a landscape window.
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
     float matchWidthOrHeight = 0.5f;
     int sortingOrder = 0;
 

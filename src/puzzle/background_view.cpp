@@ -1,5 +1,7 @@
 #include "puzzle/background_view.h"
 
+#include <algorithm>
+
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "puzzle/layout.h"
@@ -48,9 +50,14 @@ Platform::Task BackgroundView::IeUpdateView(Platform::Ref<ILevelView> level) {
     }
     gameObject()->SetPosition({from.x, from.y, at.z + kDepthBehind});
     Platform::SpriteRenderer* sr = spriteRenderer.Get();
-    const float height = sr ? sr->GetBounds().Size().y : 0.0f;
-    if (height > 0)
-        gameObject()->SetLocalScale(gameObject()->LocalScale() * (2 * cam->orthographicSize / height));
+    const Platform::Vector3 size = sr ? sr->GetBounds().Size() : Platform::Vector3{};
+    if (size.x > 0 && size.y > 0) {
+        // The picture's height fills the view; on a screen wider than the picture it grows to
+        // the view's width instead, so no window shows a strip of meadow between empty sides.
+        const float viewHeight = 2 * cam->orthographicSize;
+        const float k = std::max(viewHeight / size.y, viewHeight * cam->Aspect() / size.x);
+        gameObject()->SetLocalScale(gameObject()->LocalScale() * k);
+    }
 }
 
 }  // namespace GameComponents

@@ -1,6 +1,8 @@
 #pragma once
 // The background picture behind the level: one per run of levelEachBg levels, moved behind the
-// level and scaled so that its height fills the level camera's view.
+// level and scaled so that it covers the level camera's whole view (its height fills the view,
+// or its width on screens wider than the picture). Wired to every layout of the level, so it
+// follows the camera wherever a layout moves it.
 #include <vector>
 
 #include "persistence/saved_data_object.h"

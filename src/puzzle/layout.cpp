@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "services/banner_size_view.h"
 
 namespace GameComponents {
 
@@ -33,7 +34,67 @@ ViewportPaddingData FreeSpaceCalculation::GetViewportPadding() const {
         data.paddingTop = 1 - t->Viewport().y;
     else
         Log::WarningCtx(this, "{0} cannot be null!", "topAnchor");
+    if (AnchorViewportView* l = leftAnchor.Get()) data.paddingLeft = l->Viewport().x;
+    if (AnchorViewportView* r = rightAnchor.Get()) data.paddingRight = 1 - r->Viewport().x;
     return data;
+}
+
+// ---------------------------------------------------------------- InterfaceEdges
+void InterfaceEdges::Awake() {
+    Place();
+}
+
+void InterfaceEdges::Update() {
+    if (Platform::Camera::ScreenWidth() == _screenWidth &&
+        Platform::Camera::ScreenHeight() == _screenHeight && std::fabs(BannerPixels() - _bannerPixels) <= 1)
+        return;
+    Place();
+    // The banner view moves its placeholder to the new room and announces the change.
+    if (AdsManager::BannerSizeView* banner = bannerView.Get()) banner->RefreshView();
+}
+
+float InterfaceEdges::BannerPixels() const {
+    const AdsManager::BannerSizeView* banner = bannerView.Get();
+    return banner ? banner->GetBannerHeight() : 0.0f;
+}
+
+void InterfaceEdges::Place() {
+    _screenWidth = Platform::Camera::ScreenWidth();
+    _screenHeight = Platform::Camera::ScreenHeight();
+    _bannerPixels = BannerPixels();
+    Platform::Camera* c = cam.Get();
+    if (!c) {
+        Log::ErrorCtx(this, "Camera is Null!");
+        return;
+    }
+    const float screenW = static_cast<float>(_screenWidth), screenH = static_cast<float>(_screenHeight);
+    Platform::RectTransform* bottom = bottomBar.Get();
+    Platform::Canvas* canvas = bottom ? bottom->GetCanvas() : (topBar ? topBar->GetCanvas() : nullptr);
+    const float k = canvas ? canvas->ScaleFactor() : 1.0f;
+    const float marginPx = margin * k;
+    float bottomPx = 0;
+    if (bottom) {
+        // The bar stands on the banner's room rather than under the banner.
+        if (!_baseKnown) {
+            _bottomBarBaseY = bottom->anchoredPosition.y;
+            _baseKnown = true;
+        }
+        bottom->anchoredPosition.y = _bottomBarBaseY + (k > 0 ? _bannerPixels / k : 0);
+        const Platform::Rect r = bottom->GetScreenRect();
+        bottomPx = r.y + r.height - _bannerPixels;
+    }
+    if (AnchorViewportView* b = botAnchor.Get())
+        // Measured from the banner's top edge: the anchor is a child of the banner placeholder.
+        b->gameObject()->SetLocalPosition(
+            {0, AdsManager::BannerSizeView::ScreenDistanceToWorldDistance(*c, bottomPx + marginPx), 0});
+    if (AnchorViewportView* t = topAnchor.Get()) {
+        const float topPx = topBar ? topBar->GetScreenRect().y - marginPx : screenH;
+        t->gameObject()->SetPosition(c->ScreenToWorldPoint({screenW / 2, topPx, 0}));
+    }
+    if (AnchorViewportView* l = leftAnchor.Get())
+        l->gameObject()->SetPosition(c->ScreenToWorldPoint({marginPx, screenH / 2, 0}));
+    if (AnchorViewportView* r = rightAnchor.Get())
+        r->gameObject()->SetPosition(c->ScreenToWorldPoint({screenW - marginPx, screenH / 2, 0}));
 }
 
 void FreeSpaceCalculation::Log() const {

@@ -15,7 +15,9 @@
 #include "platform/ref.h"
 #include "platform/render.h"
 #include "platform/task.h"
+#include "platform/ui.h"
 #include "puzzle/viewport_padding_data.h"
+#include "services/banner_size_view.h"
 
 namespace GameComponents {
 
@@ -34,10 +36,47 @@ class FreeSpaceCalculation : public Platform::Component {
   public:
     Platform::Ref<AnchorViewportView> topAnchor;
     Platform::Ref<AnchorViewportView> botAnchor;
+    // Optional: where the free area ends at the sides (a margin the board and tray keep from
+    // the window's edges). Without them the free area reaches both edges.
+    Platform::Ref<AnchorViewportView> leftAnchor;
+    Platform::Ref<AnchorViewportView> rightAnchor;
 
-    // left = right = 0; bottom = viewport y of botAnchor; top = 1 - viewport y of topAnchor.
+    // left = viewport x of leftAnchor (0 without), right = 1 - viewport x of rightAnchor (0
+    // without); bottom = viewport y of botAnchor; top = 1 - viewport y of topAnchor.
     ViewportPaddingData GetViewportPadding() const;
     void Log() const;
+};
+
+// Keeps the free area's anchors on the interface's edges whatever the screen's shape: the top
+// anchor a margin below the top bar, the bottom anchor a margin above the bottom bar, which itself
+// stands on the banner's room, and the side anchors a margin in from the window's edges. The
+// first placement happens when it wakes, before any level is laid out; when the screen's size or
+// the banner's room changes later, it places them again and refreshes the banner view, whose
+// announcement lays the running level out anew.
+class InterfaceEdges : public Platform::Component {
+    TM_COMPONENT(InterfaceEdges)
+  public:
+    Platform::Ref<Platform::Camera> cam;  // a camera that never moves, the anchors' reference
+    Platform::Ref<Platform::RectTransform> topBar;
+    Platform::Ref<Platform::RectTransform> bottomBar;  // anchored to the canvas's bottom edge
+    Platform::Ref<AdsManager::BannerSizeView> bannerView;
+    Platform::Ref<AnchorViewportView> topAnchor;
+    Platform::Ref<AnchorViewportView> botAnchor;  // a child of the banner's placeholder
+    Platform::Ref<AnchorViewportView> leftAnchor;
+    Platform::Ref<AnchorViewportView> rightAnchor;
+    float margin = 0;  // canvas units kept between the level and the interface or the edges
+
+    void Awake() override;
+    void Update() override;
+    // Places every anchor (and lifts the bottom bar over the banner) for the screen as it is now.
+    void Place();
+
+  private:
+    float BannerPixels() const;
+    int _screenWidth = -1, _screenHeight = -1;
+    float _bannerPixels = -1;
+    float _bottomBarBaseY = 0;
+    bool _baseKnown = false;
 };
 
 struct LevelLayoutSettings {

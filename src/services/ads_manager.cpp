@@ -1,5 +1,7 @@
 #include "services/ads_manager.h"
 
+#include <algorithm>
+
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/main_thread.h"
@@ -72,6 +74,13 @@ void AdsManager::HideBanner() {
 
 float AdsManager::GetBannerHeightInPixels() {
     return _bannerView ? _bannerView->GetHeightInPixels() : 0.0f;
+}
+
+float AdsManager::GetBannerRoomInPixels() {
+    if (!enableAds) return 0;
+    if (const float loaded = GetBannerHeightInPixels(); loaded > 0) return loaded;
+    const int width = Platform::Camera::ScreenWidth();
+    return static_cast<float>(std::max(0, Ads::AdsService::Get().AdaptiveBannerSize(width).height));
 }
 
 void AdsManager::RequestBanner() {

@@ -36,6 +36,10 @@ class IAdsManager {
                             Action callBackRewardSuccess) = 0;
     // The banner's height in pixels, also while hidden; 0 while there is no banner.
     virtual float GetBannerHeightInPixels() = 0;
+    // The room to keep for the banner at the bottom of the screen, in pixels: known before any
+    // banner has loaded (an adaptive banner's size follows from the screen's width), so a layout
+    // made at once never has to move when the banner arrives. Without that knowledge, the height.
+    virtual float GetBannerRoomInPixels() { return GetBannerHeightInPixels(); }
 
     // A rewarded advertisement opened (before the caller's open callback).
     Platform::Event<> OnRewardOpen;
@@ -71,6 +75,9 @@ class AdsManager : public Platform::DataAsset, public IAdsManager {
     void HideBanner();
     bool BannerShowing() const { return _bannerShowing; }
     float GetBannerHeightInPixels() override;
+    // The loaded banner's height, or the adaptive size for the current screen width until one
+    // has loaded; 0 with advertisements off.
+    float GetBannerRoomInPixels() override;
     // Shows a loaded interstitial; without one nothing happens and neither callback is called.
     void ShowInterstitial(Action callBackOpen, Action callBackClose);
     void ShowReward(Action callBackRewardOpen, Action callBackRewardFailedToOpen, Action callBackRewardClose,

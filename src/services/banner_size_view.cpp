@@ -18,7 +18,7 @@ void BannerSizeView::Setup(Platform::Camera* cam) {
 
 float BannerSizeView::GetBannerHeight() const {
     IAdsManager* ads = adsManager.TryValue();
-    return ads ? ads->GetBannerHeightInPixels() : 0.0f;
+    return ads ? ads->GetBannerRoomInPixels() : 0.0f;
 }
 
 float BannerSizeView::ScreenDistanceToWorldDistance(const Platform::Camera& cam, float d) {

@@ -30,7 +30,8 @@ class BannerSizeView : public Platform::Component {
 
     void Setup(Platform::Camera* cam);
     void RefreshView();
-    // The ad service's banner height in pixels; 0 while there is none.
+    // The banner's room in pixels as the ad service reports it (known before any banner has
+    // loaded when the service can tell); 0 without advertisements.
     float GetBannerHeight() const;
     static float ScreenDistanceToWorldDistance(const Platform::Camera& cam, float screenDistance);
     Platform::Camera* Cam() const { return _cam.Get(); }

@@ -32,6 +32,7 @@ GameTest::~GameTest() {
     Platform::Application::Reset();
     Platform::Clock::Reset();
     Platform::Log::SetEnabled(true);
+    Platform::Camera::SetScreenSize(720, 1280);
 }
 
 void GameTest::Start() {
@@ -40,7 +41,7 @@ void GameTest::Start() {
     Platform::Random::Seed(2024);
     Platform::Clock::Freeze(Platform::DateTime(2026, 5, 4, Platform::DateTimeKind::Local).AddHours(10));
     Platform::Input::Reset();
-    Platform::Camera::SetScreenSize(720, 1280);
+    Platform::Camera::SetScreenSize(screenWidth, screenHeight);
     Platform::Audio::SetBackend(std::make_shared<Platform::NullAudioBackend>());
     _world = std::make_unique<Platform::World>();
     Content::CreateAssets();

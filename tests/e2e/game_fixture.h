@@ -34,6 +34,9 @@ class GameTest : public ::testing::Test {
 
     std::filesystem::path dataDir;
     Platform::LogCapture logs;
+    // The screen the next Start (or Restart) runs on, in pixels.
+    int screenWidth = 720;
+    int screenHeight = 1280;
 
   private:
     std::unique_ptr<Platform::World> _world;

@@ -216,7 +216,6 @@ const std::vector<Unwired>& AllowedUnwired() {
         // For the time challenge, which is not in the game yet.
         Allow(&GameComponents::LevelGenerator::eventLevelFailed),
         Allow(&GameComponents::LevelGenerator::eventLevelCleared),
-        Allow(&GameComponents::LevelGenerator::eventLevelSetupLayout),
         // A rewarded button's popup acts on success (and on failure to open) only.
         Allow(&AdsManager::ButtonReward::onRewardOpen),
         Allow(&AdsManager::ButtonReward::onRewardClosed),

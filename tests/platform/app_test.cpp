@@ -283,6 +283,10 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRejectsBadValues) {
     const auto seeded = ParseAppOptions({"--seed", "18446744073709551"}, err);
     ASSERT_TRUE(seeded);
     EXPECT_EQ(seeded->seed, 18446744073709551ull);
+    const auto sized = ParseAppOptions({"--window", "1200x800"}, err);
+    ASSERT_TRUE(sized) << err;
+    EXPECT_EQ(sized->windowWidth, 1200);
+    EXPECT_EQ(sized->windowHeight, 800);
 
     const std::pair<std::vector<std::string>, std::string> bad[] = {
         {{"--frames"}, "--frames needs a value"},
@@ -293,6 +297,10 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRejectsBadValues) {
         {{"--seed", "-5"}, "--seed wants a whole number of 0 or more, not '-5'"},
         {{"--data-dir", ""}, "--data-dir wants a folder"},
         {{"--fullscreen"}, "unknown argument '--fullscreen'"},
+        {{"--window", "1200"}, "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '1200'"},
+        {{"--window", "100x800"}, "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '100x800'"},
+        {{"--window", "540x1170x2"},
+         "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '540x1170x2'"},
     };
     for (const auto& [args, message] : bad) {
         std::string e;

@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/camera.h"
 #include "platform/main_thread.h"
 #include "platform/random.h"
 #include "services/ads_controller.h"
@@ -159,6 +160,39 @@ TEST_F(LocalAdsTest, BannerReportsItsHeightOnceLoaded) {
     EXPECT_EQ(banner->GetHeightInPixels(), 90.0f);
     banner->Destroy();
     EXPECT_EQ(banner->GetHeightInPixels(), 0.0f);
+}
+
+TEST_F(LocalAdsTest, AdaptiveBannerFollowsTheWidthWithinAShareOfTheHeight) {
+    struct Case {
+        int width, height, banner;
+    } cases[] = {
+        {720, 1280, 90},    // an eighth of the width
+        {540, 1170, 68},    // a narrower phone gets a lower banner
+        {1600, 2560, 150},  // a tablet reaches the upper bound
+        {1280, 720, 108},   // a landscape window: no more than 15 % of its height
+        {320, 240, 50},     // never below the smallest banner
+    };
+    for (const Case& c : cases) {
+        Platform::Camera::SetScreenSize(c.width, c.height);
+        auto service = LocalAdsService::Create(Lockstep(0));
+        EXPECT_EQ(service->AdaptiveBannerSize(c.width).height, c.banner) << c.width << "x" << c.height;
+    }
+    Platform::Camera::SetScreenSize(720, 1280);
+}
+
+TEST_F(LocalAdsTest, TheBannerRoomIsKnownBeforeTheBannerLoads) {
+    Platform::Camera::SetScreenSize(720, 1280);
+    auto service = LocalAdsService::Create(Lockstep(0));
+    Ads::AdsService::Set(service);
+    auto* manager = Platform::Assets::Create<AdsManager::AdsManager>("AdsManager");
+    EXPECT_EQ(manager->GetBannerHeightInPixels(), 0.0f);
+    EXPECT_EQ(manager->GetBannerRoomInPixels(), 90.0f) << "before any request";
+    manager->Init();
+    ASSERT_TRUE(RunUntil([&] { return manager->GetBannerHeightInPixels() > 0; }, 60 * 6));
+    EXPECT_EQ(manager->GetBannerRoomInPixels(), manager->GetBannerHeightInPixels());
+    EXPECT_EQ(manager->GetBannerRoomInPixels(), 90.0f);
+    manager->enableAds = false;
+    EXPECT_EQ(manager->GetBannerRoomInPixels(), 0.0f) << "no advertisements, no room";
 }
 
 // The overlay runs on frames, as the player sees it.

@@ -22,7 +22,7 @@ SdlBackend::~SdlBackend() {
     Shutdown();
 }
 
-bool SdlBackend::Init(const AppOptions&) {
+bool SdlBackend::Init(const AppOptions& options) {
     Impl& m = *_impl;
     if (m.renderer) return true;
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
@@ -33,12 +33,14 @@ bool SdlBackend::Init(const AppOptions&) {
         Log::Error("Cannot start the display: {0}", SDL_GetError());
         return false;
     }
-    // Fit the portrait window into the usable part of the display.
-    int w = _options.logicalWidth, h = _options.logicalHeight;
+    // Fit the portrait window into the usable part of the display, unless a size was asked for.
+    const bool exact = options.windowWidth > 0 && options.windowHeight > 0;
+    int w = exact ? options.windowWidth : _options.logicalWidth;
+    int h = exact ? options.windowHeight : _options.logicalHeight;
     SDL_Rect usable{};
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const bool virtualDisplay = driver == "offscreen" || driver == "dummy";
-    if (!virtualDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 200 &&
+    if (!exact && !virtualDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 200 &&
         usable.h < h + 40) {
         const float k = static_cast<float>(usable.h - 60) / static_cast<float>(h);
         w = static_cast<int>(static_cast<float>(w) * k);

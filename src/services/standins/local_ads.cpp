@@ -279,9 +279,12 @@ void LocalAdsService::Initialize(std::function<void(const Ads::InitializationSta
 
 Ads::AdSize LocalAdsService::AdaptiveBannerSize(int widthPixels) {
     const int w = std::max(1, widthPixels);
-    // Roughly what adaptive banners get on phones: an eighth of the width, within bounds.
-    const int h = std::clamp(static_cast<int>(std::lround(w / 8.0)), 50, 150);
-    return {w, h};
+    // Roughly what adaptive banners get: an eighth of the width, within bounds, and never more
+    // than about a seventh of the screen's height (a wide desktop window is not a tablet).
+    const int byWidth = std::clamp(static_cast<int>(std::lround(w / 8.0)), 50, 150);
+    const int screenHeight = Platform::Camera::ScreenHeight();
+    const int cap = std::max(50, static_cast<int>(std::lround(screenHeight * 0.15)));
+    return {w, std::min(byWidth, cap)};
 }
 
 std::shared_ptr<Ads::IBannerView> LocalAdsService::CreateBanner(const std::string& unitId, Ads::AdSize size,

@@ -1,0 +1,207 @@
+// The game on the screen shapes it must hold, from tall phones to landscape windows: everything
+// the player sees lies inside the window, the level lies in the free area between the bars, and
+// the first layout of a level is the one it keeps when the banner arrives.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "game_fixture.h"
+#include "platform/camera.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "puzzle/level_generator.h"
+#include "puzzle/level_view.h"
+#include "puzzle/stacking_store_view.h"
+#include "services/ads_manager.h"
+#include "services/standins/local_ads.h"
+
+using namespace Platform;
+
+namespace {
+
+struct Shape {
+    const char* name;
+    int width, height;
+};
+
+// Screen rectangles (pixels, bottom-left origin) a little inside the window count as inside;
+// sub-pixel rounding is not clipping.
+constexpr float kSlack = 0.5f;
+// What the level keeps clear of the window's edges and of the bars, in pixels: a tray flush
+// with the top bar or the window's side reads as cut off.
+constexpr float kClear = 8;
+
+bool Inside(const Rect& r, float w, float h) {
+    return r.x >= -kSlack && r.y >= -kSlack && r.x + r.width <= w + kSlack && r.y + r.height <= h + kSlack;
+}
+
+std::string Describe(const Rect& r) {
+    std::ostringstream s;
+    s << "(" << r.x << ", " << r.y << ") " << r.width << " x " << r.height;
+    return s.str();
+}
+
+std::string PathOf(const GameObject* g) {
+    std::string path = g->Name();
+    for (const GameObject* p = g->Parent(); p; p = p->Parent()) path = p->Name() + "/" + path;
+    return path;
+}
+
+class ScreenFitTest : public E2E::GameTest {
+  protected:
+    GameComponents::LevelGenerator* Generator() {
+        return world().ActiveScene()->FindObjectOfType<GameComponents::LevelGenerator>();
+    }
+    GameComponents::LevelView* Level() {
+        auto* g = Generator();
+        return g ? dynamic_cast<GameComponents::LevelView*>(g->LevelViewInstance()) : nullptr;
+    }
+    bool WaitPlayable() {
+        return ui().WaitUntil([this] { return Level() && Level()->Playable(); }, 1200);
+    }
+    Camera* LevelCamera() { return Level() ? Level()->cameraView.Get() : nullptr; }
+    // Where an interface element is (or would be: the first level's tutorial hides the boosters).
+    Rect ScreenRectOf(const std::string& name) {
+        GameObject* g = ui().FindObject(name, true);
+        auto* rt = g ? g->GetComponent<RectTransform>() : nullptr;
+        EXPECT_NE(rt, nullptr) << name;
+        return rt ? rt->GetScreenRect() : Rect{};
+    }
+    // The world box of a renderer as the level camera draws it, in screen pixels.
+    Rect OnScreen(const Bounds& b) {
+        Camera* cam = LevelCamera();
+        const Vector3 lo = cam->WorldToScreenPoint(b.min), hi = cam->WorldToScreenPoint(b.max);
+        return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    }
+
+    // Every interface picture and label that shows, and every picture of the level (tiles,
+    // tray, slots), as drawn on this screen: what lies outside the window, and what of the level
+    // lies under the top bar or the booster bar.
+    std::vector<std::string> Misplaced() {
+        std::vector<std::string> out;
+        const float w = static_cast<float>(Camera::ScreenWidth()),
+                    h = static_cast<float>(Camera::ScreenHeight());
+        std::function<void(GameObject&)> walkUi = [&](GameObject& g) {
+            if (!g.ActiveInHierarchy()) return;
+            auto* rt = g.GetComponent<RectTransform>();
+            for (auto* graphic : g.GetComponents<Graphic>())
+                if (rt && graphic->Enabled() && graphic->EffectiveAlpha() > 0.01f &&
+                    !Inside(rt->GetScreenRect(), w, h))
+                    out.push_back("interface " + PathOf(&g) + " at " + Describe(rt->GetScreenRect()));
+            for (auto& child : g.Children()) walkUi(*child);
+        };
+        for (Canvas* c : UiSystem::Canvases())
+            if (c->IsActiveAndEnabled()) walkUi(*c->gameObject());
+
+        const Rect top = ScreenRectOf("TopBar"), bottom = ScreenRectOf("BoosterBar");
+        for (SpriteRenderer* sr : Level()->gameObject()->GetComponentsInChildren<SpriteRenderer>()) {
+            if (!sr->gameObject()->ActiveInHierarchy() || !sr->Enabled()) continue;
+            const Rect r = OnScreen(sr->GetBounds());
+            const std::string what = "level " + PathOf(sr->gameObject()) + " at " + Describe(r);
+            if (r.x < kClear || r.x + r.width > w - kClear)
+                out.push_back(what + " is not clear of the sides");
+            if (r.y + r.height > top.y - kClear) out.push_back(what + " is not clear of the top bar");
+            if (r.y < bottom.y + bottom.height + kClear)
+                out.push_back(what + " is not clear of the booster bar");
+        }
+
+        // The meadow fills the whole window, the banner's band included.
+        GameObject* background = world().ActiveScene()->FindRoot("Background");
+        auto* meadow = background ? background->GetComponent<SpriteRenderer>() : nullptr;
+        if (!meadow) {
+            out.push_back("no background");
+        } else {
+            const Rect r = OnScreen(meadow->GetBounds());
+            if (r.x > kSlack || r.y > kSlack || r.x + r.width < w - kSlack || r.y + r.height < h - kSlack)
+                out.push_back("the background at " + Describe(r) + " leaves part of the window empty");
+        }
+        return out;
+    }
+};
+
+TEST_F(ScreenFitTest, EveryLevelFitsPhonesTabletsAndLandscapeWindows) {
+    // Every level on the first shape; on the others the first level (its tutorial hides the
+    // boosters) and the levels with the widest and the tallest boards.
+    const Shape shapes[] = {
+        {"9:21", 540, 1260}, {"9:16", 720, 1280}, {"9:19.5", 540, 1170}, {"3:4", 900, 1200},
+        {"16:9", 1280, 720}, {"tall", 500, 1400}, {"3:2", 1200, 800},
+    };
+    std::vector<int> levels;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        screenWidth = shape.width;
+        screenHeight = shape.height;
+        Restart();
+        ASSERT_TRUE(WaitPlayable());
+        auto* generator = Generator();
+        if (levels.empty()) {
+            const auto count = generator->boardsLevelUp.size() + generator->boardsLoop.size();
+            ASSERT_GT(count, 0u);
+            for (int i = 0; i < static_cast<int>(count); ++i) levels.push_back(i);
+        }
+        int widest = 0, tallest = 0;
+        float width = 0, height = 0;
+        for (int i : levels) {
+            generator->GenerateBoard(i);
+            ASSERT_TRUE(WaitPlayable()) << "level " << i;
+            const auto [lo, hi] = Level()->BoardView()->GetBounds();
+            if (hi.x - lo.x > width) width = hi.x - lo.x, widest = i;
+            if (hi.y - lo.y > height) height = hi.y - lo.y, tallest = i;
+            const std::vector<std::string> misplaced = Misplaced();
+            EXPECT_TRUE(misplaced.empty()) << shape.width << "x" << shape.height << " level " << i << ":\n  "
+                                           << testing::PrintToString(misplaced);
+        }
+        if (levels.size() > 3) levels = {0, widest, tallest};
+    }
+}
+
+TEST_F(ScreenFitTest, AWindowResizedDuringALevelLaysTheLevelOutAgain) {
+    ASSERT_TRUE(WaitPlayable());
+    Generator()->GenerateBoard(16);
+    ASSERT_TRUE(WaitPlayable());
+    for (const Shape& shape : {Shape{"16:9", 1280, 720}, Shape{"9:21", 540, 1260}, Shape{"3:4", 900, 1200}}) {
+        SCOPED_TRACE(shape.name);
+        Camera::SetScreenSize(shape.width, shape.height);
+        ui().Wait(3);  // the layout follows at once, the meadow one frame later
+        const std::vector<std::string> misplaced = Misplaced();
+        EXPECT_TRUE(misplaced.empty()) << testing::PrintToString(misplaced);
+    }
+}
+
+TEST_F(ScreenFitTest, TheFirstLayoutOfALevelStaysWhenTheBannerLoads) {
+    for (const Shape& shape : {Shape{"9:16", 720, 1280}, Shape{"16:9", 1280, 720}}) {
+        SCOPED_TRACE(shape.name);
+        screenWidth = shape.width;
+        screenHeight = shape.height;
+        // A stand-in of its own whose banner always loads, in step with the frames.
+        Services::Standins::LocalAdsService::Options options;
+        options.mode = Services::Standins::LocalAdsService::Mode::Lockstep;
+        options.failRate = 0;
+        Ads::AdsService::Set(Services::Standins::LocalAdsService::Create(options));
+        Restart();
+        auto* ads = Asset<AdsManager::AdsManager>("AdsManager");
+        ASSERT_TRUE(WaitPlayable());
+        ASSERT_EQ(ads->GetBannerHeightInPixels(), 0.0f) << "the banner must load after the level appears";
+        auto snapshot = [this] {
+            Camera* cam = LevelCamera();
+            auto* tray = dynamic_cast<GameComponents::StackingStoreView*>(Level()->stackingStoreView.Value());
+            const Vector3 c = cam->gameObject()->Position(), t = tray->gameObject()->Position();
+            const Rect bar = ScreenRectOf("BoosterBar");
+            return std::vector<float>{c.x, c.y, cam->orthographicSize, t.x, t.y, bar.y};
+        };
+        const std::vector<float> first = snapshot();
+        ASSERT_TRUE(ui().WaitUntil([&] { return ads->GetBannerHeightInPixels() > 0; }, 600))
+            << "no banner loaded";
+        ui().WaitSeconds(2);  // the banner view checks once a second
+        const std::vector<float> later = snapshot();
+        for (std::size_t k = 0; k < first.size(); ++k)
+            EXPECT_NEAR(later[k], first[k], 1e-4f) << "camera x, y, size, tray x, y, booster bar y: " << k;
+        // The booster bar stands on the banner's room from the first frame.
+        EXPECT_GE(ScreenRectOf("BoosterBar").y + 0.5f, ads->GetBannerHeightInPixels());
+    }
+    Stop();
+    Ads::AdsService::Set(nullptr);  // the next game installs the usual stand-in
+}
+
+}  // namespace
