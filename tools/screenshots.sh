@@ -3,12 +3,12 @@
 # (Xvfb) and saves its last frame. Each picture starts from an empty data folder, with a fixed
 # seed, and lets the autoplay bot bring the screen to the moment shown.
 #
-#   tools/screenshots.sh [path/to/tile-meadow]    (default: the newest build/*/bin/tile-meadow)
+#   tools/screenshots.sh [path/to/tile-meadow]    (default: the newest build/bin/tile-meadow or build/*/bin/tile-meadow)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 game="${1:-}"
 if [ -z "$game" ]; then
-  game="$(ls -t "$root"/build/*/bin/tile-meadow 2>/dev/null | head -n1 || true)"
+  game="$(ls -t "$root"/build/bin/tile-meadow "$root"/build/*/bin/tile-meadow 2>/dev/null | head -n1 || true)"
 fi
 if [ -z "$game" ] || [ ! -x "$game" ]; then
   echo "screenshots: no tile-meadow binary; build one or pass its path" >&2

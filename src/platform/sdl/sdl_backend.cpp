@@ -83,15 +83,19 @@ bool SdlBackend::Init(const AppOptions& options) {
     Application::SetUrlOpener([](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) Log::Warning("Cannot open {0}: {1}", url, SDL_GetError());
     });
-    SDL_GetRendererOutputSize(m.renderer, &m.outW, &m.outH);
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(m.window, &ww, &wh);
-    m.pointScaleX = ww > 0 ? static_cast<float>(m.outW) / static_cast<float>(ww) : 1;
-    m.pointScaleY = wh > 0 ? static_cast<float>(m.outH) / static_cast<float>(wh) : 1;
-    Camera::SetScreenSize(m.outW, m.outH);
+    m.MeasureOutput();
     Log::Info("Display: {0}x{1} pixels, {2} renderer{3}", m.outW, m.outH, info.name,
               m.vsync ? ", vsync" : "");
     return true;
+}
+
+void SdlBackend::Impl::MeasureOutput() {
+    SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    pointScaleX = ww > 0 ? static_cast<float>(outW) / static_cast<float>(ww) : 1;
+    pointScaleY = wh > 0 ? static_cast<float>(outH) / static_cast<float>(wh) : 1;
+    Camera::SetScreenSize(outW, outH);
 }
 
 void SdlBackend::Render(World& world) {

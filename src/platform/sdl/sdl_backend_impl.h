@@ -40,6 +40,9 @@ struct SdlBackend::Impl {
     long long frame = 0;
     int outW = 720, outH = 1280;
     float pointScaleX = 1, pointScaleY = 1;
+    // Reads the drawing size and how window points map to its pixels, and tells the camera; at
+    // start and whenever the window changes size.
+    void MeasureOutput();
     bool vsync = false;
     // Whether presenting really waits for the display is measured, not trusted: some drivers
     // (software, virtual displays) report vsync and return at once.

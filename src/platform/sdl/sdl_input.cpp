@@ -97,15 +97,9 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
                     case SDL_WINDOWEVENT_CLOSE:
                         events.push_back(AppEvent::CloseRequested);
                         break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                        SDL_GetRendererOutputSize(m.renderer, &m.outW, &m.outH);
-                        int ww = 0, wh = 0;
-                        SDL_GetWindowSize(m.window, &ww, &wh);
-                        m.pointScaleX = ww > 0 ? static_cast<float>(m.outW) / static_cast<float>(ww) : 1;
-                        m.pointScaleY = wh > 0 ? static_cast<float>(m.outH) / static_cast<float>(wh) : 1;
-                        Camera::SetScreenSize(m.outW, m.outH);
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        m.MeasureOutput();
                         break;
-                    }
                     default:
                         break;
                 }
