@@ -148,7 +148,13 @@ bool AutoplayDriver::PressIfShowing(Platform::Button* button) {
     if (!button || !button->gameObject()->ActiveInHierarchy() || !button->IsInteractable()) return false;
     auto* rect = button->gameObject()->GetComponent<Platform::RectTransform>();
     if (!rect) return false;
-    Tap(rect->GetScreenRect().Center());
+    // Only what a player can reach: a popup that has just opened takes no taps for a moment.
+    const Platform::Vector2 centre = rect->GetScreenRect().Center();
+    bool reachable = false;
+    for (Platform::GameObject* g = Platform::Input::RaycastUi(centre); g && !reachable; g = g->Parent())
+        reachable = g == button->gameObject();
+    if (!reachable) return false;
+    Tap(centre);
     return true;
 }
 
