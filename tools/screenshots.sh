@@ -50,3 +50,7 @@ shot settings --start-level "$level" --autoplay-stop-at settings --frames 3000
 shot result --start-level "$level" --autoplay-stop-at result --frames 20000
 # The game-over popup after the bot filled the tray with no triple.
 shot gameover --start-level "$level" --autoplay-stop-at gameover --frames 6000
+# Revive pressed at the game over with no advertisement ready: the toast over the popup.
+shot toast --start-level "$level" --autoplay-stop-at revive --ads-fail-rate 1 --frames 6000
+# Revive pressed with one ready: the local advertisement's card.
+shot ad --start-level "$level" --autoplay-stop-at revive --ads-fail-rate 0 --frames 6000

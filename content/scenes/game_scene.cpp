@@ -17,8 +17,8 @@
 #include "shell/sound_manager.h"
 #include "shell/startup.h"
 #include "shell/text_localize.h"
-#include "shell/value_views.h"
 #include "shell/toast.h"
+#include "shell/value_views.h"
 #include "shell/widgets.h"
 
 namespace Content {
@@ -113,8 +113,6 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     game.undo = MakeBooster(boosters, ui, "booster_undo", kBoosterUndo);
     game.autoPick = MakeBooster(boosters, ui, "booster_autopick", kBoosterAutoPick);
 
-    BuildToasts(game.canvas);
-
     // --- popups, above everything else -------------------------------------------------
     Platform::GameObject* popupCanvas = MakeCanvas(scene, "PopupCanvas", 10);
     game.popupRoot = MakeGroup(popupCanvas, "Popups", Fill());
@@ -122,6 +120,9 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     game.popupManager->popupEvent = popupEvent;
     BuildPopupSetting(game.popupRoot);
     BuildPopupConfirmQuit(game.popupRoot);
+
+    // --- toasts, above the popups and their dim layers ---------------------------------
+    BuildToasts(MakeCanvas(scene, "ToastCanvas", 20));
 
     // --- systems ---------------------------------------------------------------------
     Platform::GameObject* systems = scene.CreateObject("Systems");

@@ -15,6 +15,7 @@
 #include "platform/world.h"
 #include "puzzle/level_tutorial.h"
 #include "puzzle/stacking_store_view.h"
+#include "services/ads_controller.h"
 
 namespace Puzzle {
 
@@ -33,7 +34,8 @@ std::string AutoplayUsage() {
            "  --start-level N    start at level index N (0 = the first level); saved like progress\n"
            "  --autoplay-stop-at WHAT  with autoplay: stop and quit at picks:N (N picks of different\n"
            "                     icons into the level), result (the result popup), gameover\n"
-           "                     (plays to lose) or settings (opens the settings); the screen\n"
+           "                     (plays to lose), revive (loses, then presses revive once) or\n"
+           "                     settings (opens the settings); the screen\n"
            "                     settles 1 s first (--screenshot then saves that frame)\n";
 }
 
@@ -100,8 +102,11 @@ bool ExtractAutoplayOptions(std::vector<std::string>& args, AutoplayOptions& opt
                 options.stopAt = AutoplayStop::GameOver;
             } else if (what == "settings") {
                 options.stopAt = AutoplayStop::Settings;
+            } else if (what == "revive") {
+                options.stopAt = AutoplayStop::Revive;
             } else {
-                error = "--autoplay-stop-at wants picks:N, result, gameover or settings, not '" + what + "'";
+                error = "--autoplay-stop-at wants picks:N, result, gameover, revive or settings, not '" +
+                        what + "'";
                 return false;
             }
         } else {
@@ -284,6 +289,13 @@ bool AutoplayDriver::ReachedStop(ILevelView* level) {
             if (!level || !level->Playable()) return false;
             PressIfShowing(settingsButton.Get());
             return true;
+        case AutoplayStop::Revive: {
+            if (!showing(retryButton.Get()) || !reviveButton) return false;
+            _reviveWait += Platform::Time::UnscaledDeltaTime();
+            auto* reward = reviveButton->gameObject()->GetComponent<AdsManager::ButtonReward>();
+            const bool ready = reward && reward->adsManager && reward->adsManager->RewardVideoReady();
+            return (ready || _reviveWait >= 5) && PressIfShowing(reviveButton.Get());
+        }
     }
     return false;
 }
@@ -316,6 +328,10 @@ void AutoplayDriver::Update() {
         _stopping = true;
         return;
     }
+    // The game over waits there for its revive press.
+    if (options.stopAt == AutoplayStop::Revive && retryButton &&
+        retryButton->gameObject()->ActiveInHierarchy())
+        return;
     if (PressAdClose()) return;
     if (PressIfShowing(nextButton.Get())) {
         EndLevel(true);
@@ -337,7 +353,8 @@ void AutoplayDriver::Update() {
     if (!_levelOpen || _boardCleared || !level->Playable()) return;
     if (options.stopAt == AutoplayStop::Picks && _totalPicks >= options.stopPicks) return;
     // Picks of different icons fill the tray: the game over, or a tray with a few tiles in it.
-    if (options.stopAt == AutoplayStop::GameOver || options.stopAt == AutoplayStop::Picks)
+    if (options.stopAt == AutoplayStop::GameOver || options.stopAt == AutoplayStop::Revive ||
+        options.stopAt == AutoplayStop::Picks)
         PlayToLose(*level);
     else
         PlayOneTile(*level);
