@@ -20,7 +20,8 @@ void BuildToasts(Platform::GameObject* canvas) {
     // must not show through its text.
     MakeImage(templ, "Backing", Fill(), Art::kPanelDark, true)->raycastTarget = false;
     auto* message = templ->AddComponent<Ui::ToastMessageView>();
-    message->textView = MakeText(templ, "Text", Fill(), "", static_cast<int>(ui.Number("toast_font", 34)));
+    message->textView =
+        MakeText(templ, "Text", ui.Rect("toast_text"), "", static_cast<int>(ui.Number("toast_font", 34)));
     message->textView->color = Platform::Color::White();
     message->showTime = ui.Number("show_time", 2);
 
