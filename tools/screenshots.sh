@@ -68,3 +68,8 @@ shot fit-9x19.5 --window 540x1170 --start-level "$level" --autoplay-stop-at pick
 shot fit-9x21 --window 540x1260 --start-level "$level" --autoplay-stop-at picks:4 --frames 3000
 shot fit-3x4 --window 900x1200 --start-level "$level" --autoplay-stop-at picks:4 --frames 3000
 shot fit-16x9 --window 1280x720 --start-level "$level" --autoplay-stop-at picks:4 --frames 3000
+
+# Revive pressed at the game over with no advertisement ready: the toast over the popup.
+shot toast --start-level "$level" --autoplay-stop-at revive --ads-fail-rate 1 --frames 6000
+# Revive pressed with one ready: the local advertisement's card.
+shot ad --start-level "$level" --autoplay-stop-at revive --ads-fail-rate 0 --frames 6000

@@ -123,8 +123,6 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     game.undo = MakeBooster(boosters, ui, "booster_undo", kBoosterUndo);
     game.autoPick = MakeBooster(boosters, ui, "booster_autopick", kBoosterAutoPick);
 
-    BuildToasts(game.canvas);
-
     // --- popups, above everything else -------------------------------------------------
     Platform::GameObject* popupCanvas = MakeCanvas(scene, "PopupCanvas", 10);
     game.popupRoot = MakeGroup(popupCanvas, "Popups", Fill());
@@ -132,6 +130,9 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     game.popupManager->popupEvent = popupEvent;
     BuildPopupSetting(game.popupRoot);
     BuildPopupConfirmQuit(game.popupRoot);
+
+    // --- toasts, above the popups and their dim layers ---------------------------------
+    BuildToasts(MakeCanvas(scene, "ToastCanvas", 20));
 
     // --- systems ---------------------------------------------------------------------
     Platform::GameObject* systems = scene.CreateObject("Systems");

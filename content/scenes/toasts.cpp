@@ -1,4 +1,5 @@
-// Toasts: a hidden message template marks where they appear; the controller shows copies.
+// Toasts: a hidden message template marks where they appear; the controller shows copies. They
+// have a canvas of their own above the popups, and appear over the top bar, clear of the board.
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
 #include "scenes/ui_builders.h"
@@ -15,8 +16,12 @@ void BuildToasts(Platform::GameObject* canvas) {
     box->raycastTarget = false;  // a toast never swallows a tap
     Platform::GameObject* templ = box->gameObject();
     templ->SetActive(false);
+    // A second layer of the translucent box: the toast lies over the top bar, whose labels
+    // must not show through its text.
+    MakeImage(templ, "Backing", Fill(), Art::kPanelDark, true)->raycastTarget = false;
     auto* message = templ->AddComponent<Ui::ToastMessageView>();
-    message->textView = MakeText(templ, "Text", Fill(), "", static_cast<int>(ui.Number("toast_font", 34)));
+    message->textView =
+        MakeText(templ, "Text", ui.Rect("toast_text"), "", static_cast<int>(ui.Number("toast_font", 34)));
     message->textView->color = Platform::Color::White();
     message->showTime = ui.Number("show_time", 2);
 

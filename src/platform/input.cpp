@@ -26,6 +26,7 @@ struct InputState {
     PointerEventData press;
     WeakRef pressedRef;
     Input::UiRaycaster ui;
+    Input::KeyCapture keyCapture;
 };
 InputState& S() {
     static InputState s;
@@ -93,6 +94,10 @@ void Input::QueuePointerUp(Vector2 p) {
     S().queue.push_back({RawEvent::PointerUp, Key::Back, p});
 }
 
+void Input::SetKeyCapture(KeyCapture capture) {
+    S().keyCapture = std::move(capture);
+}
+
 void Input::SetUiRaycaster(UiRaycaster r) {
     S().ui = std::move(r);
 }
@@ -150,6 +155,7 @@ void Input::ProcessFrame() {
     for (auto& e : events) {
         switch (e.type) {
             case RawEvent::KeyDown:
+                if (s.keyCapture && s.keyCapture(e.key)) break;
                 if (!s.held.count(e.key)) s.downThisFrame.insert(e.key);
                 s.held.insert(e.key);
                 break;

@@ -84,6 +84,12 @@ class Input {
     // through it, so whatever a tap sets off (sounds, press animations, the game's rules) follows.
     static void TapObject(GameObject* target);
 
+    // Something drawn over the whole game (a full-screen advertisement) takes the keys before
+    // the game reads them: a key press the capture answers true for never reaches the game.
+    // Null removes it.
+    using KeyCapture = std::function<bool(Key)>;
+    static void SetKeyCapture(KeyCapture capture);
+
     // Applies the queued events and delivers pointer events; called once a frame.
     static void ProcessFrame();
     static void Reset();

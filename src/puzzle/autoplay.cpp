@@ -15,6 +15,7 @@
 #include "platform/world.h"
 #include "puzzle/level_tutorial.h"
 #include "puzzle/stacking_store_view.h"
+#include "services/ads_controller.h"
 
 namespace Puzzle {
 
@@ -33,9 +34,10 @@ std::string AutoplayUsage() {
            "  --start-level N    start at level index N (0 = the first level); saved like progress\n"
            "  --autoplay-stop-at WHAT  with autoplay: stop and quit at picks:N (N picks of different\n"
            "                     icons into the level), result (the result popup), gameover\n"
-           "                     (plays to lose), settings (opens the settings) or blocked (taps a\n"
-           "                     covered tile and stops mid-shake); the screen settles 1 s first\n"
-           "                     (--screenshot then saves that frame)\n";
+           "                     (plays to lose), revive (loses, then presses revive once),\n"
+           "                     settings (opens the settings) or blocked (taps a covered tile and\n"
+           "                     stops mid-shake); the screen settles 1 s first (--screenshot then\n"
+           "                     saves that frame)\n";
 }
 
 namespace {
@@ -105,9 +107,12 @@ bool ExtractAutoplayOptions(std::vector<std::string>& args, AutoplayOptions& opt
                 options.stopAt = AutoplayStop::Blocked;
                 // The picture is of the first swing.
                 options.settleSeconds = 0.03f;
+            } else if (what == "revive") {
+                options.stopAt = AutoplayStop::Revive;
             } else {
-                error = "--autoplay-stop-at wants picks:N, result, gameover, settings or blocked, not '" +
-                        what + "'";
+                error =
+                    "--autoplay-stop-at wants picks:N, result, gameover, revive, settings or blocked, not '" +
+                    what + "'";
                 return false;
             }
         } else {
@@ -154,7 +159,13 @@ bool AutoplayDriver::PressIfShowing(Platform::Button* button) {
     if (!button || !button->gameObject()->ActiveInHierarchy() || !button->IsInteractable()) return false;
     auto* rect = button->gameObject()->GetComponent<Platform::RectTransform>();
     if (!rect) return false;
-    Tap(rect->GetScreenRect().Center());
+    // Only what a player can reach: a popup that has just opened takes no taps for a moment.
+    const Platform::Vector2 centre = rect->GetScreenRect().Center();
+    bool reachable = false;
+    for (Platform::GameObject* g = Platform::Input::RaycastUi(centre); g && !reachable; g = g->Parent())
+        reachable = g == button->gameObject();
+    if (!reachable) return false;
+    Tap(centre);
     return true;
 }
 
@@ -328,6 +339,13 @@ bool AutoplayDriver::ReachedStop(ILevelView* level) {
             return true;
         case AutoplayStop::Blocked:
             return level && level->Playable() && TapCoveredTile(*level);
+        case AutoplayStop::Revive: {
+            if (!showing(retryButton.Get()) || !reviveButton) return false;
+            _reviveWait += Platform::Time::UnscaledDeltaTime();
+            auto* reward = reviveButton->gameObject()->GetComponent<AdsManager::ButtonReward>();
+            const bool ready = reward && reward->adsManager && reward->adsManager->RewardVideoReady();
+            return (ready || _reviveWait >= 5) && PressIfShowing(reviveButton.Get());
+        }
     }
     return false;
 }
@@ -360,6 +378,10 @@ void AutoplayDriver::Update() {
         _stopping = true;
         return;
     }
+    // The game over waits there for its revive press.
+    if (options.stopAt == AutoplayStop::Revive && retryButton &&
+        retryButton->gameObject()->ActiveInHierarchy())
+        return;
     if (PressAdClose()) return;
     if (PressIfShowing(nextButton.Get())) {
         EndLevel(true);
@@ -381,7 +403,8 @@ void AutoplayDriver::Update() {
     if (!_levelOpen || _boardCleared || !level->Playable()) return;
     if (options.stopAt == AutoplayStop::Picks && _totalPicks >= options.stopPicks) return;
     // Picks of different icons fill the tray: the game over, or a tray with a few tiles in it.
-    if (options.stopAt == AutoplayStop::GameOver || options.stopAt == AutoplayStop::Picks)
+    if (options.stopAt == AutoplayStop::GameOver || options.stopAt == AutoplayStop::Revive ||
+        options.stopAt == AutoplayStop::Picks)
         PlayToLose(*level);
     else
         PlayOneTile(*level);

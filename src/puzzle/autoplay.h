@@ -19,7 +19,9 @@
 namespace Puzzle {
 
 // Where a run stops to leave the screen as it is (the app then saves its last frame).
-enum class AutoplayStop { None, Picks, Result, GameOver, Settings, Blocked };
+// Revive: at the game over, the revive button pressed once as soon as a rewarded advertisement
+// is ready (at most 5 s later): the advertisement, or the toast telling that none is ready.
+enum class AutoplayStop { None, Picks, Result, GameOver, Settings, Blocked, Revive };
 
 struct AutoplayOptions {
     bool enabled = false;
@@ -103,6 +105,7 @@ class AutoplayDriver : public Platform::Component {
     int _totalPicks = 0;
     bool _stopping = false;
     float _settled = 0;
+    float _reviveWait = 0;  // seconds the game over has waited for a rewarded advertisement
     StrongBot _bot;
 };
 

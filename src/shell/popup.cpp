@@ -1,6 +1,16 @@
 #include "shell/popup.h"
 
+#include "platform/time.h"
+#include "platform/ui.h"
+
 namespace Ui {
+
+void PopupInputGuard::Update() {
+    // Steps aside at the end of the last frame inside the delay, so the first tap read at or
+    // after it reaches the popup.
+    const double next = Platform::Time::RealtimeSinceStartup() + Platform::Time::UnscaledDeltaTime();
+    if (next + 1e-6 >= until) gameObject()->SetActive(false);
+}
 
 void Popup::Open() {
     Platform::GameObject* go = gameObject();
@@ -8,6 +18,33 @@ void Popup::Open() {
     go->SetSiblingIndex(static_cast<int>(go->Parent() ? go->Parent()->ChildCount() : 0));
     go->SetActive(true);
     OnOpen();
+    ArmInputGuard();
+}
+
+void Popup::ArmInputGuard() {
+    Platform::GameObject* go = gameObject();
+    if (!go) return;
+    PopupInputGuard* guard = _inputGuard.Get();
+    if (!guard) {
+        // An invisible sheet over the whole screen, a raycast target: it takes the tap itself.
+        Platform::GameObject* sheet = go->CreateChild("InputGuard");
+        auto* rect = sheet->AddComponent<Platform::RectTransform>();
+        rect->anchorMin = {-10, -10};
+        rect->anchorMax = {10, 10};
+        rect->sizeDelta = {0, 0};
+        sheet->AddComponent<Platform::Image>()->color = Platform::Color::Clear();
+        guard = sheet->AddComponent<PopupInputGuard>();
+        _inputGuard = guard;
+    }
+    Platform::GameObject* sheet = guard->gameObject();
+    sheet->SetSiblingIndex(static_cast<int>(go->ChildCount()));  // above whatever OnOpen added
+    guard->until = Platform::Time::RealtimeSinceStartup() + kInputDelay;
+    sheet->SetActive(true);
+}
+
+bool Popup::AcceptsInput() const {
+    const PopupInputGuard* guard = _inputGuard.Get();
+    return Showing() && !(guard && guard->gameObject()->ActiveSelf());
 }
 
 void Popup::Close() {

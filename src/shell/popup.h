@@ -13,15 +13,31 @@
 
 namespace Ui {
 
+// Swallows every tap on the screen for a moment after its popup opens: a tap already on its way
+// (meant for a tile or a button under the popup) must not press what the popup just put there.
+class PopupInputGuard : public Platform::Component {
+    TM_COMPONENT(PopupInputGuard)
+  public:
+    // Unscaled run time at which the guard steps aside.
+    double until = 0;
+    void Update() override;
+};
+
 class Popup : public Platform::Component {
   public:
-    // Moves the popup above its siblings, shows it, then runs OnOpen.
+    // Unscaled seconds a popup ignores input after it opens.
+    static constexpr float kInputDelay = 0.3f;
+
+    // Moves the popup above its siblings, shows it, then runs OnOpen. For kInputDelay seconds
+    // after that, taps press nothing in it.
     virtual void Open();
     // Runs OnClose, then hides the popup. Popups below are left as they are.
     virtual void Close();
     // One-time set-up, called by the manager when it registers the popup.
     virtual void Init() {}
     bool Showing() const;
+    // Whether the popup takes taps yet (false in the moment after it opened).
+    bool AcceptsInput() const;
     // A blocking popup is one the player must answer before the game moves on: while one shows,
     // whatever waits for the screen to be free (the level's result) waits for it.
     bool Blocking() const { return _blocking; }
@@ -32,7 +48,10 @@ class Popup : public Platform::Component {
     void SetBlocking(bool blocking) { _blocking = blocking; }
 
   private:
+    void ArmInputGuard();
+
     bool _blocking = false;
+    Platform::Ref<PopupInputGuard> _inputGuard;
 };
 
 class PopupEvent;

@@ -9,11 +9,13 @@
 #include "game_fixture.h"
 #include "persistence/data_manager.h"
 #include "persistence/saved_data_object.h"
+#include "platform/ads_service.h"
 #include "platform/app.h"
 #include "puzzle/autoplay.h"
 #include "puzzle/level_generator.h"
 #include "puzzle/stacking_store_view.h"
 #include "scenes/game_content.h"
+#include "services/standins/local_ads.h"
 
 using namespace Platform;
 
@@ -36,6 +38,7 @@ TEST(AutoplayOptions, StartLevelAndStopMomentsComeOffTheCommandLine) {
         {{"--autoplay-stop-at", "result", "--frames", "9"}, true, -1, S::Result, 0, {"--frames", "9"}},
         {{"--autoplay-stop-at", "gameover"}, true, -1, S::GameOver, 0, {}},
         {{"--autoplay-stop-at", "settings"}, true, -1, S::Settings, 0, {}},
+        {{"--autoplay-stop-at", "revive"}, true, -1, S::Revive, 0, {}},
         {{"--start-level", "-1"}, false, -1, S::None, 0, {}},
         {{"--start-level", "2x"}, false, -1, S::None, 0, {}},
         {{"--start-level"}, false, -1, S::None, 0, {}},
@@ -157,6 +160,26 @@ TEST_F(AutoplayStopTest, EachLevelsLineSaysWhatTheLevelPaid) {
         ASSERT_TRUE(level.cleared) << level.index;
         EXPECT_DOUBLE_EQ(level.gold, level.picks * GameComponents::StackingStoreView::kGoldPerCell)
             << "level index " << level.index << ": every picked tile pays once";
+    }
+}
+
+// The revive stop waits at the game over for a rewarded advertisement and presses revive once:
+// the advertisement then shows, or, when none ever loads, the toast telling so.
+TEST_F(AutoplayStopTest, TheReviveStopPressesReviveOnceAtTheGameOver) {
+    for (const double failRate : {1.0, 0.0}) {
+        SCOPED_TRACE(failRate);
+        Services::Standins::LocalAdsService::Options o;
+        o.mode = Services::Standins::LocalAdsService::Mode::Lockstep;
+        o.failRate = failRate;
+        auto ads = Services::Standins::LocalAdsService::Create(o);
+        Platform::Ads::AdsService::Set(ads);
+        const long long frames = RunStoppingAt(Puzzle::AutoplayStop::Revive);
+        EXPECT_LT(frames, 20000) << "the bot never quit";
+        EXPECT_EQ(ui().OpenPopups(), std::vector<std::string>{"PopupGameOver"});
+        EXPECT_EQ(TrayIcons().size(), 7u);
+        EXPECT_EQ(ads->ShowingRewarded(), failRate == 0);
+        EXPECT_EQ(ui().ShowsText("The reward is not ready yet. Try again soon!"), failRate == 1);
+        Platform::Ads::AdsService::Set(nullptr);
     }
 }
 

@@ -153,19 +153,20 @@ TEST_F(ShellFlowTest, TheAppLoopEndsWhenThePlayerConfirmsTheQuit) {
     backend.onPoll = [this](int frame) {
         if (frame == 5) Input::QueueKeyDown(Key::Back);
         if (frame == 6) Input::QueueKeyUp(Key::Back);
-        if (frame == 10 || frame == 11) {
+        // The confirmation takes taps 0.3 s (18 frames) after it opens.
+        if (frame == 30 || frame == 31) {
             Button* quit = ui().FindButton("QuitButton");
             ASSERT_NE(quit, nullptr);
             const Vector2 centre =
                 quit->gameObject()->GetComponent<RectTransform>()->GetScreenRect().Center();
-            if (frame == 10) Input::QueuePointerDown(centre);
-            if (frame == 11) Input::QueuePointerUp(centre);
+            if (frame == 30) Input::QueuePointerDown(centre);
+            if (frame == 31) Input::QueuePointerUp(centre);
         }
     };
     App app(world(), backend, options);
     ASSERT_TRUE(backend.Init(options));
     EXPECT_EQ(app.Run(), 0);
-    EXPECT_LT(app.FramesRun(), 20);
+    EXPECT_LT(app.FramesRun(), 40);
     EXPECT_TRUE(std::filesystem::exists(dataDir / "Settings.json"));
 }
 

@@ -89,6 +89,33 @@ TEST_F(UiInputTest, ReleaseElsewhereIsNoClick) {
     EXPECT_EQ(tile->clicks, 0);
 }
 
+// Something over the whole game takes the keys it answers for; the game reads the others, and
+// all of them again once the capture is gone.
+TEST_F(UiInputTest, AKeyCaptureKeepsItsKeysFromTheGame) {
+    bool capturing = true;
+    Input::SetKeyCapture([&capturing](Key k) { return capturing && k == Key::Back; });
+    Input::QueueKeyDown(Key::Back);
+    Input::QueueKeyDown(Key::Enter);
+    Frames(1);
+    EXPECT_FALSE(Input::GetKeyDown(Key::Back));
+    EXPECT_FALSE(Input::GetKey(Key::Back));
+    EXPECT_TRUE(Input::GetKeyDown(Key::Enter));
+    Input::QueueKeyUp(Key::Back);
+    Input::QueueKeyUp(Key::Enter);
+    Frames(1);
+
+    capturing = false;
+    Input::QueueKeyDown(Key::Back);
+    Frames(1);
+    EXPECT_TRUE(Input::GetKeyDown(Key::Back));
+    Input::QueueKeyUp(Key::Back);
+    Input::SetKeyCapture(nullptr);
+    Frames(1);
+    Input::QueueKeyDown(Key::Back);
+    Frames(1);
+    EXPECT_TRUE(Input::GetKeyDown(Key::Back));
+}
+
 TEST_F(UiInputTest, AnchorsPivotsAndOffsets) {
     GameObject* panel = canvas->CreateChild("panel");
     auto* rt = panel->AddComponent<RectTransform>();

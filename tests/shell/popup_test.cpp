@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/time.h"
 #include "shell_fixture.h"
+#include "support/ui_driver.h"
 
 using namespace Platform;
 
@@ -175,6 +177,69 @@ TEST_F(PopupTest, TheRegistryForgetsADestroyedManagerAndTakesTheNextOne) {
     auto* second = MakeManager({"B"});
     EXPECT_EQ(access->PopupManager(), second);
     EXPECT_EQ(access->GetPopup<CountingPopup>(), popups[0]);
+}
+
+// A popup with a button of its own, opened over a button of the game: taps already on their way
+// press neither for the first 0.3 s (unscaled, so a paused game counts too), and then the
+// popup's button works.
+TEST_F(PopupTest, APopupTakesNoTapsInTheMomentAfterItOpens) {
+    struct Case {
+        const char* name;
+        float timeScale;
+        float tapAfter;  // seconds from the opening to the tap being read
+        bool pressed;
+    };
+    const Case cases[] = {
+        {"at once", 1, 1 * TestSupport::kFrame, false},
+        {"a quarter second", 1, 0.25f, false},
+        {"just before 0.3 s", 1, 17 * TestSupport::kFrame, false},
+        {"at 0.3 s", 1, 18 * TestSupport::kFrame, true},
+        {"later", 1, 1.0f, true},
+        {"a paused game, just before", 0, 17 * TestSupport::kFrame, false},
+        {"a paused game, at 0.3 s", 0, 18 * TestSupport::kFrame, true},
+    };
+    int below = 0;
+    GameObject* game = MakeRect("GameButton", {300, 300});
+    game->AddComponent<Button>()->onClick.AddListener([&] { ++below; });
+    auto* manager = MakeManager({"Dialog"});
+    GameObject* dialog = popups[0]->gameObject();
+    int inside = 0;
+    GameObject* ok = MakeRect("Ok", {200, 200}, dialog);  // right over the game's button
+    ok->AddComponent<Button>()->onClick.AddListener([&] { ++inside; });
+    TestSupport::UiDriver driver(world, TestSupport::kFrame);
+    const Vector2 centre = ok->GetComponent<RectTransform>()->GetScreenRect().Center();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inside = below = 0;
+        Time::SetTimeScale(c.timeScale);
+        popups[0]->Open();
+        EXPECT_FALSE(popups[0]->AcceptsInput());
+        // The tap is read at the start of the frame after the wait.
+        const int frames = static_cast<int>(c.tapAfter / TestSupport::kFrame + 0.5f);
+        driver.Wait(frames - 1);
+        EXPECT_EQ(popups[0]->AcceptsInput(), c.pressed);
+        Input::QueuePointerDown(centre);
+        Input::QueuePointerUp(centre);
+        driver.Wait(1);
+        EXPECT_EQ(inside, c.pressed ? 1 : 0);
+        EXPECT_EQ(below, 0) << "the tap never goes through the popup";
+        popups[0]->Close();
+        driver.Wait(30);
+    }
+    Time::SetTimeScale(1);
+    inside = 0;
+
+    // Opening it again (the back key does so with the quit confirmation) starts the wait anew.
+    popups[0]->Open();
+    driver.Wait(30);
+    popups[0]->Open();
+    driver.TapScreen(centre);
+    EXPECT_EQ(inside, 0);
+    driver.Wait(20);
+    ASSERT_TRUE(driver.PressButton("Ok"));
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(manager->OpenPopups().size(), 1u);
 }
 
 }  // namespace

@@ -88,6 +88,14 @@ bool UiDriver::PressButton(const std::string& nameOrLabel) {
         ADD_FAILURE() << "button \"" << nameOrLabel << "\" has no rectangle";
         return false;
     }
+    // A player presses what they can reach: wait (a little) while something lies over the
+    // button, such as a popup that has just opened and does not take taps yet.
+    auto reachable = [b, rt] {
+        for (GameObject* g = Platform::Input::RaycastUi(rt->GetScreenRect().Center()); g; g = g->Parent())
+            if (g == b->gameObject()) return true;
+        return false;
+    };
+    WaitUntil(reachable, 60);
     TapUi(*rt);
     return true;
 }

@@ -24,7 +24,8 @@ class UiDriver {
     // Taps the centre of an interface element as it is drawn on screen.
     void TapUi(const Platform::RectTransform& rect);
     // Finds an active button by its object name, or by the text of a label inside it, and taps
-    // its centre. False when there is no such button (what is on screen is logged).
+    // its centre, once nothing lies over it (up to a second). False when there is no such
+    // button (what is on screen is logged).
     bool PressButton(const std::string& nameOrLabel);
     // Drags from one screen point to another in the given number of steps.
     void Drag(Platform::Vector2 from, Platform::Vector2 to, int steps = 6);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/camera.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/main_thread.h"
 #include "platform/random.h"
@@ -157,6 +158,7 @@ LocalAdsService::~LocalAdsService() {
     _wake.notify_all();
     _idle.notify_all();
     if (_worker.joinable()) _worker.join();
+    CaptureKeys(false);
     // Interface objects belong to the world; take the overlay down if it is still there.
     if (GameObject* o = _overlay.Get()) Platform::Destroy(o);
 }
@@ -351,6 +353,7 @@ void LocalAdsService::StartShow(const std::shared_ptr<AdCore>& ad) {
     _rewardSent = false;
     _remaining = _showingRewarded ? _options.rewardSeconds : 0;
     BuildOverlay(_showingRewarded);
+    CaptureKeys(true);
     Schedule(now, [ad] {
         ad->RaiseOpening();
         ad->RaisePaid(Ads::AdValue{1200, "USD"});
@@ -364,7 +367,24 @@ void LocalAdsService::CloseShowing() {
     _showingRewarded = false;
     _remaining = 0;
     DestroyOverlay();
+    CaptureKeys(false);
     Schedule(MainNow(), [ad] { ad->RaiseClosed(); });
+}
+
+void LocalAdsService::CaptureKeys(bool capture) {
+    if (capture == _capturingKeys) return;
+    _capturingKeys = capture;
+    if (!capture) {
+        Input::SetKeyCapture(nullptr);
+        return;
+    }
+    // The game behind the advertisement sees no key while it shows: the back key would open
+    // the quit confirmation under it.
+    std::weak_ptr<LocalAdsService> weak = weak_from_this();
+    Input::SetKeyCapture([weak](Key) {
+        auto s = weak.lock();
+        return s && s->Showing();
+    });
 }
 
 // ---------------------------------------------------------------- overlay
@@ -379,7 +399,9 @@ void LocalAdsService::BuildOverlay(bool rewarded) {
     shade->AddComponent<RectTransform>()->Stretch();
     auto* shadeImage = shade->AddComponent<Image>();
     shadeImage->sprite = Sprite{Art::kWhite};
-    shadeImage->color = Color{0.06f, 0.07f, 0.12f, 0.94f};  // a raycast target: it swallows taps
+    // Opaque: it stands for an advertisement that fills the screen. A raycast target, so it
+    // swallows taps too.
+    shadeImage->color = Color{0.06f, 0.07f, 0.12f, 1};
 
     GameObject* title = root->CreateChild("Title");
     auto* titleRect = title->AddComponent<RectTransform>();

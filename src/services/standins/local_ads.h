@@ -2,8 +2,9 @@
 // A local ad provider, so the game's ad queue, back-off and rewarded offers run for real
 // without a network. Loads take a random 0.5 to 2 seconds and fail at a configurable rate;
 // every notice is raised on a worker thread. A shown advertisement is a full-screen overlay
-// made of interface objects: a countdown (rewarded only) and a "close" button; closing a
-// rewarded one before its countdown ends earns nothing.
+// made of interface objects: an opaque card with a countdown (rewarded only) and a "close"
+// button; closing a rewarded one before its countdown ends earns nothing. While it shows it
+// takes every key, the back key too, as a real advertisement's own screen does.
 //
 // Time is the engine's unscaled run time, pushed in once a frame by a small driver object,
 // and chance comes from the engine's shared random source, so a seeded headless run replays.
@@ -109,6 +110,7 @@ class LocalAdsService final : public Ads::IAdsService, public std::enable_shared
     void BuildOverlay(bool rewarded);
     void DestroyOverlay();
     void RefreshOverlayText();
+    void CaptureKeys(bool capture);
     double MainNow() const;
 
     Options _options;
@@ -135,6 +137,7 @@ class LocalAdsService final : public Ads::IAdsService, public std::enable_shared
     Ref<Text> _countdownText;
     Ref<Button> _closeButton;
     Ref<Component> _driver;
+    bool _capturingKeys = false;
 };
 
 // Pushes the run time into the stand-in once a frame.
