@@ -162,8 +162,13 @@ TEST_F(FeedbackTest, AWinCelebratesWithConfettiAndAFanfareALossDoesNot) {
     EXPECT_TRUE(confetti->Active());
     EXPECT_GT(confetti->emitter->ParticleCount(), 20);
     EXPECT_EQ(Audio().CountPlayed(Art::kSoundFanfare), 1);
-    // The paper falls in front of the panel: it is the popup's last child.
-    EXPECT_EQ(confetti->gameObject()->Parent()->Children().back().get(), confetti->gameObject());
+    // The paper falls in front of the panel: it is the popup's last child but for the invisible
+    // guard that holds off taps for a moment after the popup opens.
+    const auto& siblings = confetti->gameObject()->Parent()->Children();
+    auto last = siblings.rbegin();
+    while (last != siblings.rend() && (*last)->Name() == "InputGuard") ++last;
+    ASSERT_NE(last, siblings.rend());
+    EXPECT_EQ(last->get(), confetti->gameObject());
     ui().WaitSeconds(4);
     EXPECT_FALSE(confetti->Active()) << "the paper has fallen";
 
