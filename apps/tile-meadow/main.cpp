@@ -13,8 +13,8 @@
 #include "puzzle/autoplay.h"
 #include "scenes/content_check.h"
 #include "scenes/game_content.h"
-#include "shell/art_names.h"
 #include "services/standins/local_ads.h"
+#include "shell/art_names.h"
 #ifdef TM_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "game_fixture.h"
+#include "level_fixture.h"
 #include "persistence/saved_data_object.h"
 #include "platform/audio.h"
 #include "platform/render.h"
@@ -27,27 +27,8 @@ using GameComponents::StackingStoreView;
 
 namespace {
 
-class FeedbackTest : public E2E::GameTest {
+class FeedbackTest : public E2E::LevelGameTest {
   protected:
-    LevelView* Level() {
-        auto* g = world().ActiveScene()->FindObjectOfType<GameComponents::LevelGenerator>();
-        return g ? dynamic_cast<LevelView*>(g->LevelViewInstance()) : nullptr;
-    }
-    StackingStoreView* Tray() {
-        return Level()->gameObject()->GetComponentInChildren<StackingStoreView>(true);
-    }
-    bool WaitPlayable() {
-        return ui().WaitUntil([this] { return Level() && Level()->Playable(); }, 1200);
-    }
-    bool WaitTrayAtRest() {
-        return ui().WaitUntil([this] { return Tray()->AtRest() && Level()->ReturningCells() == 0; }, 600);
-    }
-    void StartAtLevel(int index) {
-        Asset<DataManager::SavedDataIntObject>(Names::kLevelIndex)->SetValue(index);
-        world().SendApplicationPause(true);
-        Restart();
-        ASSERT_TRUE(WaitPlayable());
-    }
     NullAudioBackend& Audio() { return *dynamic_cast<NullAudioBackend*>(&Audio::Backend()); }
     // A free tile in play; with matching, one whose icon waits in the tray (else any), without,
     // one whose icon is not in the tray yet.

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "game_fixture.h"
+#include "level_fixture.h"
 #include "persistence/saved_data_object.h"
 #include "platform/camera.h"
 #include "platform/input.h"
@@ -24,30 +24,10 @@ namespace Names = Content::AssetNames;
 
 namespace {
 
-class KeyboardPlayTest : public E2E::GameTest {
+class KeyboardPlayTest : public E2E::LevelGameTest {
   protected:
-    LevelGenerator* Generator() { return world().ActiveScene()->FindObjectOfType<LevelGenerator>(); }
-    LevelView* Level() {
-        auto* g = Generator();
-        return g ? dynamic_cast<LevelView*>(g->LevelViewInstance()) : nullptr;
-    }
     KeyboardPlay* Keys() { return world().ActiveScene()->FindObjectOfType<KeyboardPlay>(); }
-    StackingStoreView* Tray() {
-        return Level()->gameObject()->GetComponentInChildren<StackingStoreView>(true);
-    }
     GameObject* Ring() { return ui().FindObject("KeyboardHighlight", true); }
-    bool WaitPlayable() {
-        return ui().WaitUntil([this] { return Level() && Level()->Playable(); }, 1200);
-    }
-    bool WaitAtRest() {
-        return ui().WaitUntil([this] { return Tray()->AtRest() && Level()->ReturningCells() == 0; }, 600);
-    }
-    void StartAtLevel(int index) {
-        Asset<DataManager::SavedDataIntObject>(Names::kLevelIndex)->SetValue(index);
-        world().SendApplicationPause(true);
-        Restart();
-        ASSERT_TRUE(WaitPlayable());
-    }
     bool OnBoard(const ICellView* cell) {
         const auto& cells = Level()->BoardView()->ActiveCells();
         return std::any_of(cells.begin(), cells.end(), [cell](const auto& r) { return r.Get() == cell; });
@@ -122,7 +102,7 @@ TEST_F(KeyboardPlayTest, EnterAndSpacePickTheHighlightedTileAndTheHighlightMoves
         // It moves to a near free tile rather than following the picked one into the tray.
         ExpectHighlightOnAFreeTile();
         EXPECT_NE(Keys()->Highlighted(), chosen);
-        ASSERT_TRUE(WaitAtRest());
+        ASSERT_TRUE(WaitTrayAtRest());
     }
 }
 
@@ -131,7 +111,7 @@ TEST_F(KeyboardPlayTest, NumberKeysPressTheBoosterButtons) {
     ui().PressKey(Key::Right);
     ICellView* picked = Keys()->Highlighted();
     ui().PressKey(Key::Enter);
-    ASSERT_TRUE(WaitAtRest());
+    ASSERT_TRUE(WaitTrayAtRest());
     ASSERT_FALSE(OnBoard(picked));
 
     // 2: undo, spending a use as the button does, and the tile comes back.
@@ -139,7 +119,7 @@ TEST_F(KeyboardPlayTest, NumberKeysPressTheBoosterButtons) {
     ui().PressKey(Key::Digit2);
     EXPECT_EQ(Uses(Names::kBoosterUndo), undos - 1);
     EXPECT_TRUE(OnBoard(picked));
-    ASSERT_TRUE(WaitAtRest());
+    ASSERT_TRUE(WaitTrayAtRest());
     ExpectHighlightOnAFreeTile();
 
     // 2 again with nothing to undo: the button is off, so the key does nothing either.
@@ -205,7 +185,7 @@ TEST_F(KeyboardPlayTest, TheFirstLevelPlayedByKeysAloneHidesTheHighlightOnceNoTi
     for (int guard = 0; guard < 20 && !Level()->BoardView()->ActiveCells().empty(); ++guard) {
         ExpectHighlightOnAFreeTile();
         ui().PressKey(Key::Enter);
-        ASSERT_TRUE(WaitAtRest());
+        ASSERT_TRUE(WaitTrayAtRest());
     }
     ASSERT_TRUE(Level()->BoardView()->ActiveCells().empty()) << "Enter alone could not clear the first level";
     EXPECT_FALSE(Ring()->ActiveInHierarchy());
@@ -214,21 +194,7 @@ TEST_F(KeyboardPlayTest, TheFirstLevelPlayedByKeysAloneHidesTheHighlightOnceNoTi
     EXPECT_FALSE(Ring()->ActiveInHierarchy());
 }
 
-// The ad stand-in in lockstep with no failed loads, installed before the game starts.
-class LockstepAds {
-  protected:
-    LockstepAds() {
-        Services::Standins::LocalAdsService::Options o;
-        o.mode = Services::Standins::LocalAdsService::Mode::Lockstep;
-        o.failRate = 0;
-        adsService = Services::Standins::LocalAdsService::Create(o);
-        Ads::AdsService::Set(adsService);
-    }
-    ~LockstepAds() { Ads::AdsService::Set(nullptr); }
-    std::shared_ptr<Services::Standins::LocalAdsService> adsService;
-};
-
-class KeyboardPlayAdsTest : public LockstepAds, public KeyboardPlayTest {};
+class KeyboardPlayAdsTest : public E2E::LockstepAds, public KeyboardPlayTest {};
 
 TEST_F(KeyboardPlayAdsTest, KeysDoNothingToTheBoardWhileAnAdvertisementShows) {
     StartAtLevel(1);

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "game_fixture.h"
+#include "level_fixture.h"
 #include "persistence/saved_data_object.h"
 #include "platform/ads_service.h"
 #include "platform/camera.h"
@@ -35,20 +35,6 @@ namespace {
 constexpr const char* kNotReady = "The reward is not ready yet. Try again soon!";
 constexpr int kLevel = 16;  // a board that reaches high up the screen
 
-// Installed before the game starts, taken away after the game has gone.
-class LockstepAds {
-  protected:
-    LockstepAds() {
-        LocalAdsService::Options o;
-        o.mode = LocalAdsService::Mode::Lockstep;
-        o.failRate = 0;
-        adsService = LocalAdsService::Create(o);
-        Ads::AdsService::Set(adsService);
-    }
-    ~LockstepAds() { Ads::AdsService::Set(nullptr); }
-    std::shared_ptr<LocalAdsService> adsService;
-};
-
 // Where an interface element comes in the drawing: canvases by sorting order, then the
 // hierarchy order inside its canvas.
 std::pair<int, int> DrawPlace(const GameObject& g) {
@@ -71,28 +57,8 @@ bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-class PopupLayersTest : protected LockstepAds, public E2E::GameTest {
+class PopupLayersTest : protected E2E::LockstepAds, public E2E::LevelGameTest {
   protected:
-    GameComponents::LevelGenerator* Generator() {
-        return world().ActiveScene()->FindObjectOfType<GameComponents::LevelGenerator>();
-    }
-    LevelView* Level() {
-        auto* g = Generator();
-        return g ? dynamic_cast<LevelView*>(g->LevelViewInstance()) : nullptr;
-    }
-    StackingStoreView* Tray() { return dynamic_cast<StackingStoreView*>(Level()->stackingStoreView.Value()); }
-    bool WaitPlayable() {
-        return ui().WaitUntil([this] { return Level() && Level()->Playable(); }, 1200);
-    }
-    void StartAtLevel(int index) {
-        Asset<DataManager::SavedDataIntObject>(Names::kLevelIndex)->SetValue(index);
-        world().SendApplicationPause(true);
-        Restart();
-        ASSERT_TRUE(WaitPlayable());
-    }
-    bool WaitTrayAtRest() {
-        return ui().WaitUntil([this] { return Tray()->AtRest() && Level()->ReturningCells() == 0; }, 600);
-    }
     int InTray(int icon) {
         int n = 0;
         for (const auto& r : Tray()->Stack())

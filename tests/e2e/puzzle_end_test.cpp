@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
+#include "level_fixture.h"
 #include "persistence/data_manager.h"
 #include "persistence/money.h"
 #include "persistence/saved_data_object.h"
@@ -44,28 +44,8 @@ namespace {
 constexpr const char* kBoosters[] = {"booster_shuffle", "booster_undo", "booster_autopick"};
 constexpr const char* kBoosterUses[] = {Names::kBoosterShuffle, Names::kBoosterUndo, Names::kBoosterAutoPick};
 
-class PuzzleEndTest : public E2E::GameTest {
+class PuzzleEndTest : public E2E::LevelGameTest {
   protected:
-    LevelView* Level() {
-        auto* g = world().ActiveScene()->FindObjectOfType<GameComponents::LevelGenerator>();
-        return g ? dynamic_cast<LevelView*>(g->LevelViewInstance()) : nullptr;
-    }
-    StackingStoreView* Tray() {
-        return Level()->gameObject()->GetComponentInChildren<StackingStoreView>(true);
-    }
-    std::size_t BoardCount() { return Level()->BoardView()->ActiveCells().size(); }
-    bool WaitPlayable() {
-        return ui().WaitUntil([this] { return Level() && Level()->Playable(); }, 1200);
-    }
-    bool WaitTrayAtRest() {
-        return ui().WaitUntil([this] { return Tray()->AtRest() && Level()->ReturningCells() == 0; }, 600);
-    }
-    void StartAtLevel(int index) {
-        Asset<DataManager::SavedDataIntObject>(Names::kLevelIndex)->SetValue(index);
-        world().SendApplicationPause(true);
-        Restart();
-        ASSERT_TRUE(WaitPlayable());
-    }
     // Taps a free tile on screen, one whose icon waits in the tray first; leaves the tray
     // sliding. False when no tile can be tapped.
     bool TapHelpful() {

@@ -1,0 +1,61 @@
+#pragma once
+// The game in a test with a level in play: the level, its tray, waiting for them, starting at a
+// given level; and the ad stand-in in lockstep for tests that watch advertisements.
+#include <memory>
+
+#include "game_fixture.h"
+#include "persistence/saved_data_object.h"
+#include "platform/ads_service.h"
+#include "puzzle/level_generator.h"
+#include "puzzle/level_view.h"
+#include "puzzle/stacking_store_view.h"
+#include "scenes/game_content.h"
+#include "services/standins/local_ads.h"
+
+namespace E2E {
+
+class LevelGameTest : public GameTest {
+  protected:
+    GameComponents::LevelGenerator* Generator() {
+        return world().ActiveScene()->FindObjectOfType<GameComponents::LevelGenerator>();
+    }
+    GameComponents::LevelView* Level() {
+        auto* g = Generator();
+        return g ? dynamic_cast<GameComponents::LevelView*>(g->LevelViewInstance()) : nullptr;
+    }
+    GameComponents::StackingStoreView* Tray() {
+        return Level()->gameObject()->GetComponentInChildren<GameComponents::StackingStoreView>(true);
+    }
+    std::size_t BoardCount() { return Level()->BoardView()->ActiveCells().size(); }
+    bool WaitPlayable() {
+        return ui().WaitUntil([this] { return Level() && Level()->Playable(); }, 1200);
+    }
+    // The tray has no tile sliding and no undone tile is on its way back.
+    bool WaitTrayAtRest() {
+        return ui().WaitUntil([this] { return Tray()->AtRest() && Level()->ReturningCells() == 0; }, 600);
+    }
+    // Saves the level index, restarts on it and waits until its tiles listen to presses.
+    void StartAtLevel(int index) {
+        Asset<DataManager::SavedDataIntObject>(Content::AssetNames::kLevelIndex)->SetValue(index);
+        world().SendApplicationPause(true);
+        Restart();
+        ASSERT_TRUE(WaitPlayable());
+    }
+};
+
+// The ad stand-in in lockstep with no failed loads; put it first among the bases, so it is
+// installed before the game starts and taken away after the game has gone.
+class LockstepAds {
+  protected:
+    LockstepAds() {
+        Services::Standins::LocalAdsService::Options o;
+        o.mode = Services::Standins::LocalAdsService::Mode::Lockstep;
+        o.failRate = 0;
+        adsService = Services::Standins::LocalAdsService::Create(o);
+        Platform::Ads::AdsService::Set(adsService);
+    }
+    ~LockstepAds() { Platform::Ads::AdsService::Set(nullptr); }
+    std::shared_ptr<Services::Standins::LocalAdsService> adsService;
+};
+
+}  // namespace E2E
