@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
+#include "level_fixture.h"
 #include "persistence/data_manager.h"
 #include "persistence/saved_data_object.h"
 #include "platform/ads_service.h"
@@ -66,7 +66,7 @@ TEST(AutoplayOptions, StartLevelAndStopMomentsComeOffTheCommandLine) {
 }
 
 // A run of the app loop as `tile-meadow --headless --start-level 5 --autoplay-stop-at WHAT`.
-class AutoplayStopTest : public E2E::GameTest {
+class AutoplayStopTest : public E2E::LevelGameTest {
   protected:
     ~AutoplayStopTest() override { Puzzle::AutoplaySettings() = {}; }
 
@@ -87,10 +87,6 @@ class AutoplayStopTest : public E2E::GameTest {
         EXPECT_TRUE(backend.Init(options));
         EXPECT_EQ(app.Run(), 0);
         return app.FramesRun();
-    }
-    GameComponents::LevelView* Level() {
-        auto* g = world().ActiveScene()->FindObjectOfType<GameComponents::LevelGenerator>();
-        return g ? dynamic_cast<GameComponents::LevelView*>(g->LevelViewInstance()) : nullptr;
     }
     std::vector<int> TrayIcons() {
         std::vector<int> out;

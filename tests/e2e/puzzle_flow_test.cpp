@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "game_fixture.h"
+#include "level_fixture.h"
 #include "persistence/money.h"
 #include "persistence/saved_data_object.h"
 #include "platform/object.h"
@@ -18,18 +18,8 @@ namespace Names = Content::AssetNames;
 
 namespace {
 
-class PuzzleFlowTest : public E2E::GameTest {
+class PuzzleFlowTest : public E2E::LevelGameTest {
   protected:
-    GameComponents::LevelGenerator* Generator() {
-        return world().ActiveScene()->FindObjectOfType<GameComponents::LevelGenerator>();
-    }
-    GameComponents::LevelView* Level() {
-        auto* g = Generator();
-        return g ? dynamic_cast<GameComponents::LevelView*>(g->LevelViewInstance()) : nullptr;
-    }
-    bool WaitPlayable() {
-        return ui().WaitUntil([this] { return Level() && Level()->Playable(); }, 1200);
-    }
     // Taps a free, clickable tile, preferring one whose icon already waits in the tray.
     bool TapOneTile() {
         GameComponents::LevelView* level = Level();

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
+#include "level_fixture.h"
 #include "persistence/money.h"
 #include "persistence/saved_data_object.h"
 #include "platform/ads_service.h"
@@ -40,35 +40,11 @@ using Services::Standins::LocalAdsService;
 
 namespace {
 
-// Installed before the game starts (a base constructed ahead of the game fixture), taken away
-// after the game has gone.
-class LockstepAds {
-  protected:
-    LockstepAds() {
-        LocalAdsService::Options o;
-        o.mode = LocalAdsService::Mode::Lockstep;
-        o.failRate = 0;
-        adsService = LocalAdsService::Create(o);
-        Ads::AdsService::Set(adsService);
-    }
-    ~LockstepAds() { Ads::AdsService::Set(nullptr); }
-    std::shared_ptr<LocalAdsService> adsService;
-};
-
 // The first loop level: 36 tiles in three layers, no tutorial, the boosters shown.
 constexpr int kLoopLevel = 5;
 
-class PuzzleOutcomesTest : protected LockstepAds, public E2E::GameTest {
+class PuzzleOutcomesTest : protected E2E::LockstepAds, public E2E::LevelGameTest {
   protected:
-    GameComponents::LevelGenerator* Generator() {
-        return world().ActiveScene()->FindObjectOfType<GameComponents::LevelGenerator>();
-    }
-    LevelView* Level() {
-        auto* g = Generator();
-        return g ? dynamic_cast<LevelView*>(g->LevelViewInstance()) : nullptr;
-    }
-    StackingStoreView* Tray() { return dynamic_cast<StackingStoreView*>(Level()->stackingStoreView.Value()); }
-    std::size_t BoardCount() { return Level()->BoardView()->ActiveCells().size(); }
     std::size_t TrayCount() { return Tray()->Stack().size(); }
     DataManager::SavedDataIntObject* LevelIndex() {
         return Asset<DataManager::SavedDataIntObject>(Names::kLevelIndex);
@@ -78,9 +54,6 @@ class PuzzleOutcomesTest : protected LockstepAds, public E2E::GameTest {
         return Asset<DataManager::MoneyStoreObject>(Content::PuzzleAssetNames::kGoldInLevel);
     }
 
-    bool WaitPlayable() {
-        return ui().WaitUntil([this] { return Level() && Level()->Playable(); }, 1200);
-    }
     // The player comes back to a saved game at that level.
     void StartAtLevel(int index) {
         LevelIndex()->SetValue(index);
@@ -92,9 +65,6 @@ class PuzzleOutcomesTest : protected LockstepAds, public E2E::GameTest {
     bool WaitRewardReady() {
         AdsManager::AdsManager* ads = Services::CreateServiceAssets().adsManager;
         return ui().WaitUntil([ads] { return ads->RewardVideoReady(); }, 900);
-    }
-    bool WaitTrayAtRest() {
-        return ui().WaitUntil([this] { return Tray()->AtRest() && Level()->ReturningCells() == 0; }, 600);
     }
 
     int InTray(int icon) {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <sstream>
 
-#include "game_fixture.h"
+#include "level_fixture.h"
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -48,18 +48,8 @@ std::string PathOf(const GameObject* g) {
     return path;
 }
 
-class ScreenFitTest : public E2E::GameTest {
+class ScreenFitTest : public E2E::LevelGameTest {
   protected:
-    GameComponents::LevelGenerator* Generator() {
-        return world().ActiveScene()->FindObjectOfType<GameComponents::LevelGenerator>();
-    }
-    GameComponents::LevelView* Level() {
-        auto* g = Generator();
-        return g ? dynamic_cast<GameComponents::LevelView*>(g->LevelViewInstance()) : nullptr;
-    }
-    bool WaitPlayable() {
-        return ui().WaitUntil([this] { return Level() && Level()->Playable(); }, 1200);
-    }
     Camera* LevelCamera() { return Level() ? Level()->cameraView.Get() : nullptr; }
     // Where an interface element is (or would be: the first level's tutorial hides the boosters).
     Rect ScreenRectOf(const std::string& name) {
