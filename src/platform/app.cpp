@@ -9,6 +9,7 @@
 
 #include "platform/audio.h"
 #include "platform/camera.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -67,6 +68,12 @@ bool ParseFloat(const std::string& s, float& out) {
     out = std::strtof(s.c_str(), &end);
     return end == s.c_str() + s.size() && std::isfinite(out);
 }
+bool ParseDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
+}
 }  // namespace
 
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error) {
@@ -108,6 +115,15 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
                 return std::nullopt;
             }
             o.seed = static_cast<std::uint64_t>(n);
+        } else if (a == "--clock-offset") {
+            double seconds = 0;
+            if (!value(v)) return std::nullopt;
+            // A century either way tries any wait; much more runs off the calendar DateTime holds.
+            if (!ParseDouble(v, seconds) || !(std::abs(seconds) <= 3.2e9)) {
+                error = "--clock-offset wants seconds (negative allowed), not '" + v + "'";
+                return std::nullopt;
+            }
+            o.clockOffsetSeconds = seconds;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
             if (o.dataDir.empty()) {
@@ -163,20 +179,22 @@ std::string AppUsage(const std::string& program) {
     for (const auto& l : ExtraUsage()) extra += l;
     return "usage: " + program +
            " [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--screenshot FILE.png]"
-           " [--window WxH]\n"
+           " [--window WxH] [--clock-offset SECONDS]\n"
            "  --headless         no window, no sound (fixed 1/60 s frames unless --fixed-dt)\n"
            "  --frames N         stop after N frames (the game saves as when sent to the background)\n"
            "  --fixed-dt S       every frame lasts S seconds\n"
            "  --seed N           seed of the random source (deals, effects)\n"
            "  --data-dir DIR     folder of the save files\n"
            "  --screenshot FILE  save the last frame as PNG (windowed only)\n"
-           "  --window WxH       a screen of exactly W x H pixels (phone, tablet or desktop shapes)\n" +
+           "  --window WxH       a screen of exactly W x H pixels (phone, tablet or desktop shapes)\n"
+           "  --clock-offset S   the game's wall clock runs S seconds ahead (negative: behind)\n" +
            extra;
 }
 
 void ApplyAppOptions(const AppOptions& options) {
     if (options.seed) Random::Seed(*options.seed);
     if (!options.dataDir.empty()) Files::SetPersistentDataPath(options.dataDir);
+    if (options.clockOffsetSeconds != 0) Clock::SetOffset(TimeSpan::FromSeconds(options.clockOffsetSeconds));
 }
 
 // ---------------------------------------------------------------- close signals

@@ -54,6 +54,9 @@ struct AppOptions {
     int frames = 0;     // > 0: stop after this many frames
     float fixedDt = 0;  // > 0: every frame is this long (headless: 1/60 unless given)
     std::optional<std::uint64_t> seed;
+    // Moves the wall clock the game sees (a day later, or back): eggs, spins and daily rewards
+    // can be tried without waiting. Negative allowed.
+    double clockOffsetSeconds = 0;
     std::string dataDir;
     std::string screenshot;  // PNG of the last frame (windowed backends)
     // > 0: the screen is exactly this many pixels (a window of that size, or the headless

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/random.h"
@@ -287,6 +288,9 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRejectsBadValues) {
     ASSERT_TRUE(sized) << err;
     EXPECT_EQ(sized->windowWidth, 1200);
     EXPECT_EQ(sized->windowHeight, 800);
+    const auto behind = ParseAppOptions({"--clock-offset", "-86400.5"}, err);
+    ASSERT_TRUE(behind) << err;
+    EXPECT_DOUBLE_EQ(behind->clockOffsetSeconds, -86400.5);
 
     const std::pair<std::vector<std::string>, std::string> bad[] = {
         {{"--frames"}, "--frames needs a value"},
@@ -296,6 +300,8 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRejectsBadValues) {
         {{"--fixed-dt", "nan"}, "--fixed-dt wants seconds above 0 and at most 1, not 'nan'"},
         {{"--seed", "-5"}, "--seed wants a whole number of 0 or more, not '-5'"},
         {{"--data-dir", ""}, "--data-dir wants a folder"},
+        {{"--clock-offset", "1day"}, "--clock-offset wants seconds (negative allowed), not '1day'"},
+        {{"--clock-offset", "1e300"}, "--clock-offset wants seconds (negative allowed), not '1e300'"},
         {{"--fullscreen"}, "unknown argument '--fullscreen'"},
         {{"--window", "1200"}, "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '1200'"},
         {{"--window", "100x800"}, "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '100x800'"},
@@ -309,16 +315,19 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRejectsBadValues) {
     }
 }
 
-TEST(AppOptionsTest, ApplyingSetsTheSeedAndTheDataFolder) {
+TEST(AppOptionsTest, ApplyingSetsTheSeedTheDataFolderAndTheClock) {
     const std::string before = Files::PersistentDataPath();
     AppOptions o;
     o.seed = 99;
+    o.clockOffsetSeconds = 86400;
     o.dataDir = (std::filesystem::temp_directory_path() / "tm_app_opts").string();
     ApplyAppOptions(o);
     const int first = Random::Range(0, 1'000'000);
     Random::Seed(99);
     EXPECT_EQ(Random::Range(0, 1'000'000), first);
     EXPECT_EQ(Files::PersistentDataPath(), o.dataDir);
+    EXPECT_DOUBLE_EQ(Clock::Offset().TotalSeconds(), 86400);
+    Clock::SetOffset(TimeSpan());
     Files::SetPersistentDataPath(before);
 }
 
