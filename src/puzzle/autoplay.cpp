@@ -145,8 +145,34 @@ double AutoplayDriver::GoldEarned() const {
 }
 
 std::string AutoplayDriver::Summary() const {
-    return fmt::format("autoplay: {} levels, {} cleared, {} failed, gold earned {}, frames {}",
-                       _results.size(), Cleared(), Failed(), GoldEarned(), _frames);
+    std::string line = fmt::format("autoplay: {} levels, {} cleared, {} failed, gold earned {}, frames {}",
+                                   _results.size(), Cleared(), Failed(), GoldEarned(), _frames);
+    for (const Shell::IAutoplayErrand* errand : Shell::AutoplayErrands()) {
+        const std::string words = errand->Summary();
+        if (!words.empty()) line += ", " + words;
+    }
+    return line;
+}
+
+struct AutoplayDriver::Hands : Shell::AutoplayHands {
+    explicit Hands(AutoplayDriver& d) : driver(d) {}
+    void Tap(Platform::Vector2 screen) override { driver.Tap(screen); }
+    bool PressIfShowing(Platform::Button* button) override { return driver.PressIfShowing(button); }
+    bool WatchAds() const override { return driver.options.watchAds; }
+    AutoplayDriver& driver;
+};
+
+bool AutoplayDriver::RunErrands() {
+    if (!_errandsPending) return false;
+    Hands hands(*this);
+    // By index into the live list: an errand may leave (its scene unloads) while others step.
+    const auto& errands = Shell::AutoplayErrands();
+    while (_errandIndex < errands.size()) {
+        if (errands[_errandIndex]->Step(hands)) return true;
+        ++_errandIndex;
+    }
+    _errandsPending = false;
+    return false;
 }
 
 void AutoplayDriver::Tap(Platform::Vector2 screen) {
@@ -206,6 +232,9 @@ void AutoplayDriver::BeginLevel() {
         });
     }
     _revivePresses = 0;
+    for (Shell::IAutoplayErrand* errand : Shell::AutoplayErrands()) errand->Begin(_current.index);
+    _errandsPending = !Shell::AutoplayErrands().empty();
+    _errandIndex = 0;
 }
 
 void AutoplayDriver::EndLevel(bool cleared) {
@@ -400,6 +429,7 @@ void AutoplayDriver::Update() {
     ILevelView* level = generator ? generator->LevelViewInstance() : nullptr;
     if (!level) return;
     if (_levelSeen.Get() != level) BeginLevel();
+    if (_levelOpen && !_stopping && options.stopAt == AutoplayStop::None && RunErrands()) return;
     if (!_levelOpen || _boardCleared || !level->Playable()) return;
     if (options.stopAt == AutoplayStop::Picks && _totalPicks >= options.stopPicks) return;
     // Picks of different icons fill the tray: the game over, or a tray with a few tiles in it.

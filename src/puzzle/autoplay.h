@@ -15,6 +15,7 @@
 #include "platform/ui.h"
 #include "puzzle/bots.h"
 #include "puzzle/level_generator.h"
+#include "shell/autoplay_errands.h"
 
 namespace Puzzle {
 
@@ -87,6 +88,8 @@ class AutoplayDriver : public Platform::Component {
     bool ReachedStop(GameComponents::ILevelView* level);
     void EndLevel(bool cleared);
     void BeginLevel();
+    // The other parts' errands, one after the other, before the level's first pick.
+    bool RunErrands();
 
     std::vector<AutoplayLevel> _results;
     AutoplayLevel _current;
@@ -107,6 +110,9 @@ class AutoplayDriver : public Platform::Component {
     float _settled = 0;
     float _reviveWait = 0;  // seconds the game over has waited for a rewarded advertisement
     StrongBot _bot;
+    bool _errandsPending = false;
+    std::size_t _errandIndex = 0;
+    struct Hands;
 };
 
 }  // namespace Puzzle

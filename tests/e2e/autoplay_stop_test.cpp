@@ -16,6 +16,7 @@
 #include "puzzle/stacking_store_view.h"
 #include "scenes/game_content.h"
 #include "services/standins/local_ads.h"
+#include "shell/autoplay_errands.h"
 
 using namespace Platform;
 
@@ -157,6 +158,65 @@ TEST_F(AutoplayStopTest, EachLevelsLineSaysWhatTheLevelPaid) {
         EXPECT_DOUBLE_EQ(level.gold, level.picks * GameComponents::StackingStoreView::kGoldPerCell)
             << "level index " << level.index << ": every picked tile pays once";
     }
+}
+
+// The farm and the rewards join a run with errands: each level's errands run, in order and to
+// their end, before its first pick, and their words end the summary.
+TEST_F(AutoplayStopTest, ErrandsRunBeforeEachLevelsFirstPickAndEndTheSummary) {
+    struct Errand : Shell::IAutoplayErrand {
+        std::vector<std::string>* journal = nullptr;
+        std::string name;
+        int stepsLeft = 0;
+        Puzzle::AutoplayDriver* driver = nullptr;
+        void Begin(int levelIndex) override {
+            journal->push_back(name + " begins " + std::to_string(levelIndex));
+            stepsLeft = 2;
+        }
+        bool Step(Shell::AutoplayHands&) override {
+            const int picks = driver && !driver->Results().empty() ? driver->Results().back().picks : -1;
+            journal->push_back(name + " steps, picks so far " + std::to_string(picks));
+            return --stepsLeft > 0;
+        }
+        std::string Summary() const override { return name + " done"; }
+    };
+    std::vector<std::string> journal;
+    Errand first, second;
+    first.journal = second.journal = &journal;
+    first.name = "farm";
+    second.name = "wheel";
+    Puzzle::AutoplayOptions& o = Puzzle::AutoplaySettings();
+    o = {};
+    o.enabled = true;
+    o.startLevel = 1;
+    o.levels = 2;
+    Restart();
+    Shell::JoinAutoplay(&first);
+    Shell::JoinAutoplay(&second);
+    Shell::JoinAutoplay(&first);  // once is enough
+    HeadlessBackend backend;
+    AppOptions options;
+    options.headless = true;
+    options.frames = 20000;
+    App app(world(), backend, options);
+    ASSERT_TRUE(backend.Init(options));
+    ASSERT_EQ(app.Run(), 0);
+    auto* driver = world().ActiveScene()->FindObjectOfType<Puzzle::AutoplayDriver>();
+    ASSERT_NE(driver, nullptr);
+    const std::string summary = driver->Summary();
+    Shell::LeaveAutoplay(&first);
+    Shell::LeaveAutoplay(&second);
+    ASSERT_EQ(driver->Results().size(), 2u);
+    const std::vector<std::string> firstLevel = {"farm begins 1",
+                                                 "wheel begins 1",
+                                                 "farm steps, picks so far -1",
+                                                 "farm steps, picks so far -1",
+                                                 "wheel steps, picks so far -1",
+                                                 "wheel steps, picks so far -1"};
+    ASSERT_GE(journal.size(), firstLevel.size() * 2);
+    EXPECT_EQ(std::vector<std::string>(journal.begin(), journal.begin() + 6), firstLevel);
+    EXPECT_EQ(journal[6], "farm begins 2");
+    EXPECT_NE(summary.find(", farm done, wheel done"), std::string::npos) << summary;
+    EXPECT_TRUE(Shell::AutoplayErrands().empty());
 }
 
 // The revive stop waits at the game over for a rewarded advertisement and presses revive once:
