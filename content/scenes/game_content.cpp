@@ -8,6 +8,7 @@
 #include "persistence/saved_data_object.h"
 #include "platform/object.h"
 #include "platform/ui.h"
+#include "scenes/debug_panel.h"
 #include "scenes/game_scene.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/ui_builders.h"
@@ -83,7 +84,10 @@ void RegisterScenes(Platform::World& world) {
     world.RegisterScene(0, "Startup", [](Platform::Scene& scene) { BuildStartupScene(scene); });
     world.RegisterScene(1, "Game", [](Platform::Scene& scene) {
         GameScene game = BuildGameScene(scene);
-        BuildPuzzleScene(game);
+        const PuzzleScene puzzle = BuildPuzzleScene(game);
+        // The developer's corner; the farm fills diagnostics.panel->hatchEggNow.
+        DiagnosticsScene diagnostics = BuildDiagnostics(game, puzzle);
+        (void)diagnostics;
     });
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/audio.h"
@@ -12,7 +13,9 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/perf_counters.h"
 #include "platform/random.h"
+#include "platform/time.h"
 
 namespace Platform {
 
@@ -136,6 +139,12 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
                 error = "--screenshot wants a file name";
                 return std::nullopt;
             }
+        } else if (a == "--perf-log") {
+            if (!value(o.perfLog)) return std::nullopt;
+            if (o.perfLog.empty()) {
+                error = "--perf-log wants a file name";
+                return std::nullopt;
+            }
         } else if (a == "--window") {
             if (!value(v)) return std::nullopt;
             const std::size_t x = v.find('x');
@@ -179,7 +188,7 @@ std::string AppUsage(const std::string& program) {
     for (const auto& l : ExtraUsage()) extra += l;
     return "usage: " + program +
            " [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--screenshot FILE.png]"
-           " [--window WxH] [--clock-offset SECONDS]\n"
+           " [--window WxH] [--clock-offset SECONDS] [--perf-log FILE]\n"
            "  --headless         no window, no sound (fixed 1/60 s frames unless --fixed-dt)\n"
            "  --frames N         stop after N frames (the game saves as when sent to the background)\n"
            "  --fixed-dt S       every frame lasts S seconds\n"
@@ -187,7 +196,8 @@ std::string AppUsage(const std::string& program) {
            "  --data-dir DIR     folder of the save files\n"
            "  --screenshot FILE  save the last frame as PNG (windowed only)\n"
            "  --window WxH       a screen of exactly W x H pixels (phone, tablet or desktop shapes)\n"
-           "  --clock-offset S   the game's wall clock runs S seconds ahead (negative: behind)\n" +
+           "  --clock-offset S   the game's wall clock runs S seconds ahead (negative: behind)\n"
+           "  --perf-log FILE    one line per second of frame times and memory (CSV) to FILE\n" +
            extra;
 }
 
@@ -277,6 +287,17 @@ void App::Pause(bool paused) {
 
 int App::Run() {
     if (!_backend.Init(_options)) return 1;
+    PerfLog perfLog;
+    if (!_options.perfLog.empty()) {
+        std::string error;
+        // A long run that charts nothing would be found out only at its end.
+        if (!perfLog.Open(_options.perfLog, error)) {
+            Log::Error("{0}", error);
+            std::fprintf(stderr, "%s\n", error.c_str());
+            _backend.Shutdown();
+            return 2;
+        }
+    }
     // After the backend's start, so these handlers are the ones in force while frames run.
     std::optional<CloseSignals> signals(std::in_place);
     std::vector<AppEvent> events;
@@ -339,7 +360,13 @@ int App::Run() {
         _world.Step(dt);
         Audio::Update(dt);
         ++_frames;
-        _backend.Render(_world);
+        {
+            PhaseTimer timer(FramePhase::Render);
+            _backend.Render(_world);
+        }
+        if (perfLog.IsOpen() && PerfCounters::FramesCounted() > 0)
+            perfLog.OnFrame(Time::RealtimeSinceStartup(), dt, PerfCounters::LastFrameSeconds(),
+                            PerfCounters::LastFrame());
         const bool lastFrame = (_options.frames > 0 && _frames >= _options.frames) || _world.QuitRequested();
         if (lastFrame && !_options.screenshot.empty()) _backend.SaveScreenshot(_options.screenshot);
         _backend.Present();

@@ -63,6 +63,8 @@ struct AppOptions {
     // screen), whatever the display; 0: the backend's own choice.
     int windowWidth = 0;
     int windowHeight = 0;
+    // One line per second of frame times and memory to this file (a long run can be charted).
+    std::string perfLog;
     bool help = false;
 };
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/log.h"
+#include "platform/perf_counters.h"
 #include "platform/world.h"
 
 #if defined(__GNUG__)
@@ -24,13 +25,16 @@ int NextInstanceId() {
 
 Object::Object() : _token(std::make_shared<ObjectToken>()), _instanceId(NextInstanceId()) {
     _token->object = this;
+    PerfCounters::ObjectMade();
 }
 Object::Object(const Object& other)
     : _token(std::make_shared<ObjectToken>()), _instanceId(NextInstanceId()), _name(other._name) {
     _token->object = this;
+    PerfCounters::ObjectMade();
 }
 Object::~Object() {
     _token->object = nullptr;
+    PerfCounters::ObjectFreed();
 }
 
 std::string Object::TypeName() const {
@@ -69,10 +73,16 @@ Object* CloneOf(const void* map, const Object* original) {
 }  // namespace detail
 
 // ---------------------------------------------------------------- Component
+Component::Component() {
+    PerfCounters::ComponentMade();
+}
 Component::Component(const Component& other)
-    : Object(other), _enabled(other._enabled), _hasUpdate(other._hasUpdate) {}
+    : Object(other), _enabled(other._enabled), _hasUpdate(other._hasUpdate) {
+    PerfCounters::ComponentMade();
+}
 Component::~Component() {
     ++s_freedCount;
+    PerfCounters::ComponentFreed();
 }
 
 Vector3 Component::Position() const {

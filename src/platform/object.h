@@ -24,7 +24,7 @@ struct CloneMap;
 // main thread, and an exception thrown from one is logged by the frame loop and contained.
 class Component : public Object {
   public:
-    Component() = default;
+    Component();
     Component(const Component& other);
     ~Component() override;
 

@@ -7,6 +7,7 @@
 #include "platform/animation.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/perf_counters.h"
 #include "platform/time.h"
 
 namespace Platform {
@@ -203,24 +204,35 @@ void World::EndBatch() {
 
 // ---------------------------------------------------------------- frame
 void World::Step(float dt) {
+    PerfCounters::BeginFrame();
     Time::BeginFrame(dt);
-    Guard(nullptr, "input", [this] {
-        OnInput.Invoke();
-        Input::ProcessFrame();
-    });
-    RunStarts();
-    RunUpdates();
-    RunTasks();
-    Guard(nullptr, "animation", [this] {
-        Animator::TickAll(Time::DeltaTime());
-        OnAnimate.Invoke();
-    });
-    FlushDestroys();
-    if (_pendingSceneLoad != -1) {
-        const int idx = _pendingSceneLoad;
-        _pendingSceneLoad = -1;
-        DoLoadScene(idx);
+    {
+        PhaseTimer timer(FramePhase::Update);
+        Guard(nullptr, "input", [this] {
+            OnInput.Invoke();
+            Input::ProcessFrame();
+        });
+        RunStarts();
+        RunUpdates();
     }
+    {
+        PhaseTimer timer(FramePhase::Tasks);
+        RunTasks();
+    }
+    {
+        PhaseTimer timer(FramePhase::Animation);
+        Guard(nullptr, "animation", [this] {
+            Animator::TickAll(Time::DeltaTime());
+            OnAnimate.Invoke();
+        });
+        FlushDestroys();
+        if (_pendingSceneLoad != -1) {
+            const int idx = _pendingSceneLoad;
+            _pendingSceneLoad = -1;
+            DoLoadScene(idx);
+        }
+    }
+    PhaseTimer timer(FramePhase::Render);
     Guard(nullptr, "render", [this] { OnRender.Invoke(); });
 }
 

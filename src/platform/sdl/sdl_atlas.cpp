@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/log.h"
+#include "platform/perf_counters.h"
 #include "platform/sdl/sdl_backend_impl.h"
 
 namespace Platform::Sdl {
@@ -66,6 +67,7 @@ const Region* Atlas::Add(const std::string& key, const Bitmap& img, int border) 
     if (img.width > kAtlasMaxItem || img.height > kAtlasMaxItem) {
         SDL_Surface* s = ImageToSurface(img);
         reg.texture = s ? SDL_CreateTextureFromSurface(_renderer, s) : nullptr;
+        PerfCounters::CountTextureUpload();
         if (s) SDL_FreeSurface(s);
         if (!reg.texture) return nullptr;
         // Opaque pictures (backgrounds) are copied without blending: much cheaper.
@@ -88,6 +90,7 @@ const Region* Atlas::Add(const std::string& key, const Bitmap& img, int border) 
         bytes[i] = (std::uint32_t{p.a} << 24) | (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
     }
     SDL_UpdateTexture(page->texture, &reg.rect, bytes.data(), img.width * 4);
+    PerfCounters::CountTextureUpload();
     reg.inAtlas = true;
     reg.key = key;
     _images[key] = img;
@@ -134,6 +137,7 @@ Atlas::Page* Atlas::Place(int w, int h, SDL_Rect& out) {
     // Clear the page so padding between pictures is transparent.
     std::vector<std::uint8_t> zero(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
     SDL_UpdateTexture(t, nullptr, zero.data(), kAtlasSize * 4);
+    PerfCounters::CountTextureUpload();
     _pages.push_back({t});
     return Fit(_pages.back(), w, h, out) ? &_pages.back() : nullptr;
 }

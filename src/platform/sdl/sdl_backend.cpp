@@ -7,6 +7,7 @@
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/log.h"
+#include "platform/perf_counters.h"
 #include "platform/pictures.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_backend_impl.h"
@@ -119,6 +120,7 @@ void SdlBackend::Render(World& world) {
     m.DrawWorld(world);
     m.DrawInterface(world);
     m.TrimTextCache();
+    PerfCounters::SetAtlasPages(m.atlas->PageCount());
 }
 
 bool SdlBackend::SaveScreenshot(const std::string& file) {

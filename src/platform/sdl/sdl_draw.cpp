@@ -6,6 +6,7 @@
 
 #include "platform/camera.h"
 #include "platform/particles.h"
+#include "platform/perf_counters.h"
 #include "platform/pictures.h"
 #include "platform/render.h"
 #include "platform/sdl/sdl_backend_impl.h"
@@ -33,6 +34,7 @@ void SdlBackend::Impl::Copy(const Region& r, SDL_FRect dst, Color c, float angle
     SDL_SetTextureColorMod(r.texture, ToByte(c.r), ToByte(c.g), ToByte(c.b));
     SDL_SetTextureAlphaMod(r.texture, ToByte(c.a));
     const SDL_Rect& s = src ? *src : r.rect;
+    PerfCounters::CountDrawCall();
     if (angle == 0 && !flip && std::abs(dst.w - static_cast<float>(s.w)) < 0.5f &&
         std::abs(dst.h - static_cast<float>(s.h)) < 0.5f) {
         // Same size: a plain copy on whole pixels (the fast path of software drawing).
@@ -59,6 +61,7 @@ void SdlBackend::Impl::FillColour(Color base, SDL_FRect d, Color c) {
     if (a <= 0.001f) return;
     SDL_SetRenderDrawColor(renderer, ToByte(base.r * c.r), ToByte(base.g * c.g), ToByte(base.b * c.b),
                            ToByte(a));
+    PerfCounters::CountDrawCall();
     SDL_RenderFillRectF(renderer, &d);
 }
 
@@ -84,6 +87,7 @@ void SdlBackend::Impl::CopySliced(const Region& r, SDL_FRect d, Color c) {
 void SdlBackend::Impl::DrawText(const TextTexture& t, const TextTexture* outline, float x, float y,
                                 float alpha, float outlineAlpha, float scale) {
     auto place = [&](const TextTexture& tex, float px, float py) {
+        PerfCounters::CountDrawCall();
         if (std::abs(scale - 1) < 0.01f) {
             const SDL_Rect d{static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)), tex.w,
                              tex.h};

@@ -43,6 +43,9 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
             case SDLK_F2:
                 out = Key::F2;
                 return true;
+            case SDLK_F12:
+                out = Key::F12;
+                return true;
             case SDLK_1:
             case SDLK_KP_1:
                 out = Key::Digit1;

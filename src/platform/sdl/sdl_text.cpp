@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/log.h"
+#include "platform/perf_counters.h"
 #include "platform/sdl/sdl_backend_impl.h"
 
 namespace Platform {
@@ -239,6 +240,7 @@ const TextTexture* SdlBackend::Impl::TextTex(const std::string& text, int px, bo
     TextTexture t;
     if (block) {
         t.texture = SDL_CreateTextureFromSurface(renderer, block);
+        PerfCounters::CountTextureUpload();
         t.w = block->w;
         t.h = block->h;
         SDL_FreeSurface(block);

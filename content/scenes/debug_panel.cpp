@@ -1,0 +1,159 @@
+// The developer's corner: an invisible spot in the top-left corner (five quick taps after a
+// first one, or F12) opens the debug panel; the frame-rate label and the performance overlay
+// are switched on from there. Above the popups and toasts, so it can look at any of them.
+#include "scenes/debug_panel.h"
+
+#include "persistence/money.h"
+#include "persistence/saved_data_object.h"
+#include "puzzle/level_generator.h"
+#include "scenes/game_content.h"
+#include "scenes/ui_builders.h"
+#include "shell/art_names.h"
+#include "shell/text_localize.h"
+
+namespace Content {
+
+namespace {
+
+template <typename T>
+void OnClick(Platform::Button* button, T* target, void (T::*method)()) {
+    button->onClick.AddListener(target, method);
+}
+
+Platform::Button* PanelButton(Platform::GameObject* parent, const UiSpec& ui, const std::string& name,
+                              const std::string& textKey, const char* sprite) {
+    return MakeButton(parent, name, ui.Rect(name), textKey, sprite,
+                      static_cast<int>(ui.Number("button_font", 32)));
+}
+
+Shell::DebugConfirm* BuildConfirm(Platform::GameObject* root, const UiSpec& ui) {
+    Platform::GameObject* box = MakeGroup(root, "DebugConfirm", Fill());
+    MakeDim(box);
+    Platform::GameObject* panel = MakePanel(box, ui.Rect("confirm_panel"));
+    Platform::Text* question = MakeText(panel, "Question", ui.Rect("confirm_question"), "",
+                                        static_cast<int>(ui.Number("confirm_font", 36)));
+    auto* confirm = root->AddComponent<Shell::DebugConfirm>();
+    confirm->view = box;
+    confirm->question = question;
+    OnClick(PanelButton(panel, ui, "confirm_yes", "debug_yes", Art::kButtonGreen), confirm,
+            &Shell::DebugConfirm::Yes);
+    OnClick(PanelButton(panel, ui, "confirm_no", "debug_no", Art::kButtonRed), confirm,
+            &Shell::DebugConfirm::No);
+    return confirm;
+}
+
+void BuildLevelRow(Platform::GameObject* panel, const UiSpec& ui, Shell::DebugPanel* debug) {
+    Platform::GameObject* row = MakeGroup(panel, "LevelRow", ui.Rect("level_row"));
+    debug->levelRow = row;
+    const int font = static_cast<int>(ui.Number("level_font", 32));
+    const auto step = [&](const std::string& name, const char* label, int by) {
+        Platform::Button* b = MakeButton(row, name, ui.Rect(name), "", Art::kButtonRound);
+        MakeText(b->gameObject(), "Label", Fill(), label, font)->color = Platform::Color::White();
+        b->onClick.AddListener(
+            debug, std::function<void(Shell::DebugPanel&)>([by](Shell::DebugPanel& p) { p.StepLevel(by); }));
+    };
+    step("level_minus_ten", "-10", -10);
+    step("level_minus_one", "-1", -1);
+    debug->levelText = MakeText(row, "LevelText", ui.Rect("level_text"), "", font);
+    debug->levelText->color = Platform::Color::White();
+    step("level_plus_one", "+1", 1);
+    step("level_plus_ten", "+10", 10);
+    OnClick(PanelButton(row, ui, "level_go", "debug_go", Art::kButtonGreen), debug,
+            &Shell::DebugPanel::AskJumpToLevel);
+}
+
+}  // namespace
+
+DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
+    const UiSpec ui = UiSpec::Load("debug_panel");
+    DiagnosticsScene out;
+    Platform::GameObject* canvas = MakeCanvas(*game.scene, "DebugCanvas", 30);
+
+    // --- always on: the slow-frame detector -------------------------------------------
+    out.slowFrames = canvas->AddComponent<Shell::DebugManager>();
+    out.slowFrames->minFps = ui.Number("min_fps", 20);
+
+    // --- the frame-rate label and the overlay, off until the panel turns them on --------
+    Platform::GameObject* fpsBox = MakePanel(canvas, ui.Rect("fps_label"), Art::kPanelDark);
+    fpsBox->SetName("FpsLabel");
+    Platform::Text* fpsText =
+        MakeText(fpsBox, "Text", Fill(), "60 FPS", static_cast<int>(ui.Number("fps_font", 28)));
+    fpsText->color = Platform::Color::White();
+    out.fps = fpsBox->AddComponent<Shell::FPSView>();
+    out.fps->text = fpsText;
+    fpsBox->SetActive(false);
+
+    Platform::GameObject* overlayBox = MakePanel(canvas, ui.Rect("overlay"), Art::kPanelDark);
+    overlayBox->SetName("PerformanceOverlay");
+    Platform::Text* overlayText = MakeText(overlayBox, "Text", ui.Rect("overlay_text"), "",
+                                           static_cast<int>(ui.Number("overlay_font", 20)));
+    overlayText->color = Platform::Color::White();
+    overlayText->alignment = Platform::TextAnchor::UpperLeft;
+    overlayText->bold = false;
+    overlayText->wrap = false;
+    out.overlay = overlayBox->AddComponent<Shell::ProfilerViewer>();
+    out.overlay->textView = overlayText;
+    overlayBox->SetActive(false);
+
+    // --- the panel ---------------------------------------------------------------------
+    Platform::GameObject* root = MakeGroup(canvas, "DebugPanel", Fill());
+    MakeDim(root);
+    Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
+    MakeImage(panel, "Header", ui.Rect("header"), Art::kPanelHeader, true);
+    MakeLabel(panel, "Title", ui.Rect("title"), "debug_title", static_cast<int>(ui.Number("title_font", 46)))
+        ->color = Platform::Color::White();
+
+    auto* debug = root->AddComponent<Shell::DebugPanel>();
+    out.panel = debug;
+    debug->gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    debug->fpsLabel = fpsBox;
+    debug->overlay = overlayBox;
+    debug->askGold = Localization::FindText("debug_ask_gold");
+    debug->askSkipDay = Localization::FindText("debug_ask_skip_day");
+    debug->askHatch = Localization::FindText("debug_ask_hatch");
+    debug->askLevel = Localization::FindText("debug_ask_level");
+    debug->levelFormat = Localization::FindText("debug_level");
+    debug->dataFolderFormat = Localization::FindText("debug_data_folder_format");
+    if (GameComponents::LevelGenerator* generator = puzzle.generator) {
+        Platform::Ref<GameComponents::LevelGenerator> level(generator);
+        debug->jumpToLevel = [level](int index) {
+            if (!level) return;
+            if (DataManager::SavedDataIntObject* saved = level->levelIndex.Get()) saved->SetValue(index);
+            level->GenerateBoard(level->CurrentIndex());
+        };
+    }
+
+    OnClick(PanelButton(panel, ui, "add_gold", "debug_add_gold", Art::kButtonOrange), debug,
+            &Shell::DebugPanel::AskAddGold);
+    OnClick(PanelButton(panel, ui, "skip_day", "debug_skip_day", Art::kButtonBlue), debug,
+            &Shell::DebugPanel::AskSkipDay);
+    Platform::Button* hatch = PanelButton(panel, ui, "hatch_egg", "debug_hatch_egg", Art::kButtonBlue);
+    OnClick(hatch, debug, &Shell::DebugPanel::AskHatchEgg);
+    debug->hatchButton = hatch->gameObject();
+    BuildLevelRow(panel, ui, debug);
+    OnClick(PanelButton(panel, ui, "toggle_fps", "debug_fps", Art::kButtonGreen), debug,
+            &Shell::DebugPanel::ToggleFpsLabel);
+    OnClick(PanelButton(panel, ui, "toggle_overlay", "debug_overlay", Art::kButtonGreen), debug,
+            &Shell::DebugPanel::ToggleOverlay);
+    OnClick(PanelButton(panel, ui, "data_folder", "debug_data_folder", Art::kButtonBlue), debug,
+            &Shell::DebugPanel::ShowDataFolder);
+    debug->infoText =
+        MakeText(panel, "InfoText", ui.Rect("info_text"), "", static_cast<int>(ui.Number("info_font", 24)));
+
+    out.canvas = canvas->AddComponent<Shell::DebugCanvas>();
+    out.canvas->view = root;
+    OnClick(PanelButton(panel, ui, "close_button", "close", Art::kButtonGreen), out.canvas,
+            &Shell::DebugCanvas::Hide);
+    debug->confirm = BuildConfirm(root, ui);
+
+    // --- the hidden spot, on top of everything -----------------------------------------
+    Platform::Image* spot = MakeImage(canvas, "DebugTapButton", ui.Rect("tap_spot"), Art::kWhite);
+    spot->color = Platform::Color::Clear();
+    out.tapButton = spot->gameObject()->AddComponent<Shell::DebugTapButton>();
+    out.tapButton->targetTapCount = static_cast<int>(ui.Number("target_tap_count", 5));
+    out.tapButton->deltaTime = ui.Number("tap_delta_time", 0.5f);
+    out.tapButton->callBack.AddListener(out.canvas, &Shell::DebugCanvas::Show);
+    return out;
+}
+
+}  // namespace Content
