@@ -15,6 +15,7 @@
 #include "scenes/game_content.h"
 #include "services/standins/local_ads.h"
 #include "shell/art_names.h"
+#include "shell/diagnostics.h"
 #ifdef TM_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     Platform::AddAppUsage(Services::Standins::StandinUsage());
     if (!Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
+        !Shell::ExtractDiagnosticsOptions(args, Shell::DiagnosticsSettings(), error) ||
         !Services::Standins::TakeStandinOptions(args, error)) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;

@@ -153,6 +153,11 @@ DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
     out.tapButton->targetTapCount = static_cast<int>(ui.Number("target_tap_count", 5));
     out.tapButton->deltaTime = ui.Number("tap_delta_time", 0.5f);
     out.tapButton->callBack.AddListener(out.canvas, &Shell::DebugCanvas::Show);
+
+    if (Shell::DiagnosticsSettings().showOverlay) {
+        fpsBox->SetActive(true);
+        overlayBox->SetActive(true);
+    }
     return out;
 }
 

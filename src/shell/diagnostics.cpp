@@ -6,6 +6,7 @@
 #include <exception>
 #include <fstream>
 
+#include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -31,6 +32,26 @@ std::string Worded(const Localization::TextLocalizeData* text, const char* fallb
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- options
+DiagnosticsOptions& DiagnosticsSettings() {
+    static DiagnosticsOptions options;
+    return options;
+}
+
+bool ExtractDiagnosticsOptions(std::vector<std::string>& args, DiagnosticsOptions& options, std::string&) {
+    Platform::AddAppUsage(
+        "  --perf-overlay     start with the frame-rate label and the performance overlay on\n");
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it == "--perf-overlay") {
+            options.showOverlay = true;
+            it = args.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return true;
+}
 
 // ---------------------------------------------------------------- FileManager
 bool FileManager::WriteToFile(const std::string& aFileName, const std::string& aFileContents) {
@@ -173,13 +194,14 @@ std::string ProfilerViewer::BuildStatsText() {
     };
     return fmt::format(
         "Frame Time: {0:.1f} ms\n"
-        "99th: {1:.1f} ms  Worst: {2:.1f} ms ({3} frames)\n"
-        "Update {4:.2f}  Tasks {5:.2f}  Anim {6:.2f}  Render {7:.2f} ms\n"
-        "Draw Calls: {8}  Textures Uploaded: {9}\n"
-        "Atlas Pages: {10}\n"
-        "Objects: {11}  Components: {12}\n"
-        "System Memory: {13} MB",
-        frames.meanMs, frames.p99Ms, frames.worstMs, frames.frames, ms(Platform::FramePhase::Update),
+        "99th {1:.1f}  Worst {2:.1f} ms\n"
+        "Update {3:.2f}  Tasks {4:.2f}\n"
+        "Anim {5:.2f}  Render {6:.2f} ms\n"
+        "Draw Calls: {7}  Uploads: {8}\n"
+        "Atlas Pages: {9}\n"
+        "Objects: {10}  Components: {11}\n"
+        "System Memory: {12} MB",
+        frames.meanMs, frames.p99Ms, frames.worstMs, ms(Platform::FramePhase::Update),
         ms(Platform::FramePhase::Tasks), ms(Platform::FramePhase::Animation),
         ms(Platform::FramePhase::Render), last.drawCalls, last.texturesUploaded, PerfCounters::AtlasPages(),
         PerfCounters::LiveObjects(), PerfCounters::LiveComponents(),

@@ -6,6 +6,7 @@
 // they did.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "persistence/money.h"
 #include "platform/event.h"
@@ -20,6 +21,16 @@ class TextLocalizeData;
 }
 
 namespace Shell {
+
+// How the game starts its developer's tools.
+struct DiagnosticsOptions {
+    // The frame-rate label and the performance overlay are on from the start.
+    bool showOverlay = false;
+};
+DiagnosticsOptions& DiagnosticsSettings();
+// Takes --perf-overlay out of args (the rest is the app's) and adds its usage line to the app's.
+bool ExtractDiagnosticsOptions(std::vector<std::string>& args, DiagnosticsOptions& options,
+                               std::string& error);
 
 class FileManager {
   public:
