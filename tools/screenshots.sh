@@ -69,6 +69,11 @@ shot fit-9x21 --window 540x1260 --start-level "$level" --autoplay-stop-at picks:
 shot fit-3x4 --window 900x1200 --start-level "$level" --autoplay-stop-at picks:4 --frames 3000
 shot fit-16x9 --window 1280x720 --start-level "$level" --autoplay-stop-at picks:4 --frames 3000
 
+# The developer's tools: the frame-rate label and the performance overlay over a level in play,
+# and the debug panel (opened in the game by six quick taps on the top-left corner, or F12).
+shot overlay --perf-overlay --start-level "$level" --autoplay-stop-at picks:4 --frames 3000
+shot debug_panel --debug-panel --start-level "$level" --frames 200
+
 # Revive pressed at the game over with no advertisement ready: the toast over the popup.
 shot toast --start-level "$level" --autoplay-stop-at revive --ads-fail-rate 1 --frames 6000
 # Revive pressed with one ready: the local advertisement's card.

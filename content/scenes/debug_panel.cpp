@@ -48,14 +48,13 @@ void BuildLevelRow(Platform::GameObject* panel, const UiSpec& ui, Shell::DebugPa
     const int font = static_cast<int>(ui.Number("level_font", 32));
     const auto step = [&](const std::string& name, const char* label, int by) {
         Platform::Button* b = MakeButton(row, name, ui.Rect(name), "", Art::kButtonRound);
-        MakeText(b->gameObject(), "Label", Fill(), label, font)->color = Platform::Color::White();
+        MakeText(b->gameObject(), "Label", Fill(), label, font);
         b->onClick.AddListener(
             debug, std::function<void(Shell::DebugPanel&)>([by](Shell::DebugPanel& p) { p.StepLevel(by); }));
     };
     step("level_minus_ten", "-10", -10);
     step("level_minus_one", "-1", -1);
     debug->levelText = MakeText(row, "LevelText", ui.Rect("level_text"), "", font);
-    debug->levelText->color = Platform::Color::White();
     step("level_plus_one", "+1", 1);
     step("level_plus_ten", "+10", 10);
     OnClick(PanelButton(row, ui, "level_go", "debug_go", Art::kButtonGreen), debug,
@@ -154,6 +153,7 @@ DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
     out.tapButton->deltaTime = ui.Number("tap_delta_time", 0.5f);
     out.tapButton->callBack.AddListener(out.canvas, &Shell::DebugCanvas::Show);
 
+    out.canvas->showAtStart = Shell::DiagnosticsSettings().showPanel;
     if (Shell::DiagnosticsSettings().showOverlay) {
         fpsBox->SetActive(true);
         overlayBox->SetActive(true);

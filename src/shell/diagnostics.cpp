@@ -41,10 +41,14 @@ DiagnosticsOptions& DiagnosticsSettings() {
 
 bool ExtractDiagnosticsOptions(std::vector<std::string>& args, DiagnosticsOptions& options, std::string&) {
     Platform::AddAppUsage(
-        "  --perf-overlay     start with the frame-rate label and the performance overlay on\n");
+        "  --perf-overlay     start with the frame-rate label and the performance overlay on\n"
+        "  --debug-panel      start with the debug panel open\n");
     for (auto it = args.begin(); it != args.end();) {
         if (*it == "--perf-overlay") {
             options.showOverlay = true;
+            it = args.erase(it);
+        } else if (*it == "--debug-panel") {
+            options.showPanel = true;
             it = args.erase(it);
         } else {
             ++it;
@@ -97,6 +101,11 @@ void DebugTapButton::Tap() {
 
 // ---------------------------------------------------------------- DebugCanvas
 void DebugCanvas::OnEnable() {
+    if (showAtStart) {
+        showAtStart = false;
+        Show();
+        return;
+    }
     Hide();
 }
 
@@ -250,7 +259,10 @@ void DebugPanel::OnEnable() {
 }
 
 void DebugPanel::Refresh() {
-    if (Platform::GameObject* b = hatchButton.Get()) b->SetActive(static_cast<bool>(hatchEggNow));
+    // Greyed rather than hidden: the panel looks the same in every build, with or without a farm.
+    if (Platform::GameObject* b = hatchButton.Get())
+        if (auto* button = b->GetComponent<Platform::Button>())
+            button->interactable = static_cast<bool>(hatchEggNow);
     if (Platform::GameObject* r = levelRow.Get()) r->SetActive(static_cast<bool>(jumpToLevel));
     if (Platform::Text* t = levelText.Get())
         t->text = Fill(Worded(levelFormat, "Level {0}"), std::to_string(_targetLevel));

@@ -26,9 +26,12 @@ namespace Shell {
 struct DiagnosticsOptions {
     // The frame-rate label and the performance overlay are on from the start.
     bool showOverlay = false;
+    // The debug panel is open at the start (pictures of it).
+    bool showPanel = false;
 };
 DiagnosticsOptions& DiagnosticsSettings();
-// Takes --perf-overlay out of args (the rest is the app's) and adds its usage line to the app's.
+// Takes --perf-overlay and --debug-panel out of args (the rest is the app's) and adds its usage line to the
+// app's.
 bool ExtractDiagnosticsOptions(std::vector<std::string>& args, DiagnosticsOptions& options,
                                std::string& error);
 
@@ -69,6 +72,8 @@ class DebugCanvas : public Platform::Component {
   public:
     Platform::Ref<Platform::GameObject> view;
     Platform::Key toggleKey = Platform::Key::F12;
+    // Shown instead of hidden the first time it becomes active.
+    bool showAtStart = false;
 
     void OnEnable() override;
     void Update() override;
@@ -170,7 +175,7 @@ class DebugPanel : public Platform::Component {
     // Where the panel shows the data folder and what it did last.
     Platform::Ref<Platform::Text> infoText;
     Platform::Ref<Platform::Text> levelText;
-    // Hidden while the matching hook is not set.
+    // Greyed (hatch) or hidden (the level row) while the matching hook is not set.
     Platform::Ref<Platform::GameObject> hatchButton;
     Platform::Ref<Platform::GameObject> levelRow;
 

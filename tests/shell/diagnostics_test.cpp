@@ -225,6 +225,7 @@ class DebugPanelTest : public DiagnosticsTest {
         confirm->view = box;
         confirm->question = box->AddComponent<Text>();
         hatch = MakeRect("Hatch", {100, 50}, root);
+        hatch->AddComponent<Button>();
         panel = root->AddComponent<Shell::DebugPanel>();
         panel->gold = gold;
         panel->confirm = confirm;
@@ -269,7 +270,7 @@ TEST_F(DebugPanelTest, SkippingADayMovesTheClockAfterYes) {
 }
 
 TEST_F(DebugPanelTest, HatchAndJumpWaitForTheirHooksAndForYes) {
-    EXPECT_FALSE(hatch->ActiveSelf());  // no farm: no button
+    EXPECT_FALSE(hatch->GetComponent<Button>()->interactable);  // no farm: greyed
     panel->AskHatchEgg();
     EXPECT_FALSE(confirm->Asking());
     int hatched = 0;
@@ -278,7 +279,7 @@ TEST_F(DebugPanelTest, HatchAndJumpWaitForTheirHooksAndForYes) {
         return true;
     };
     panel->Refresh();
-    EXPECT_TRUE(hatch->ActiveSelf());
+    EXPECT_TRUE(hatch->GetComponent<Button>()->interactable);
     panel->AskHatchEgg();
     EXPECT_EQ(hatched, 0);
     confirm->Yes();
