@@ -346,6 +346,7 @@ int App::Run() {
             }
             _backend.Sleep(0.05);
             last = _backend.Now();
+            PerfCounters::Interrupt();
             continue;
         }
         if (!background) Pause(false);

@@ -62,6 +62,9 @@ class PerfCounters {
     static void BeginFrame();
     // A frame time measured elsewhere (tests, a replay): as if a frame had ended after it.
     static void RecordFrame(double seconds);
+    // The frames stop for a while (the app in the background): the next frame's time starts
+    // with it, not with the last frame before the stop.
+    static void Interrupt() { _frameStart = -1; }
     static void AddPhase(FramePhase phase, double seconds) {
         _current.phaseSeconds[static_cast<std::size_t>(phase)] += seconds;
     }

@@ -143,6 +143,15 @@ TEST_F(PerfCountersTest, FrameStepsAreTimedAndObjectsCounted) {
     EXPECT_EQ(PerfCounters::LiveComponents(), components);
 }
 
+TEST_F(PerfCountersTest, TimeInTheBackgroundIsNoFrame) {
+    PerfCounters::BeginFrame();
+    PerfCounters::Interrupt();  // the app sleeps in the background here
+    PerfCounters::BeginFrame();
+    EXPECT_EQ(PerfCounters::FramesCounted(), 0);
+    PerfCounters::BeginFrame();
+    EXPECT_EQ(PerfCounters::FramesCounted(), 1);
+}
+
 TEST_F(PerfCountersTest, TheStatsListIsSortedByCategoryThenName) {
     const std::vector<StatInfo> stats = PerfCounters::AvailableStats();
     ASSERT_FALSE(stats.empty());
