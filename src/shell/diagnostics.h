@@ -101,7 +101,6 @@ class DebugManager : public Platform::Component {
   private:
     Platform::Task IeTryFixBug();
     int _lowCount = 0;
-    bool _fixing = false;
 };
 
 // The frame rate, smoothed: each frame moves it a tenth of the way towards the current rate.
