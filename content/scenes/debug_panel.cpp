@@ -93,6 +93,9 @@ DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
     out.overlay = overlayBox->AddComponent<Shell::ProfilerViewer>();
     out.overlay->textView = overlayText;
     overlayBox->SetActive(false);
+    // Looked through, never tapped: the tiles and buttons under them still take the taps.
+    for (Platform::GameObject* g : {fpsBox, overlayBox})
+        g->GetComponent<Platform::Image>()->raycastTarget = false;
 
     // --- the panel ---------------------------------------------------------------------
     Platform::GameObject* root = MakeGroup(canvas, "DebugPanel", Fill());

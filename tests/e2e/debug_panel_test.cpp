@@ -111,6 +111,9 @@ TEST_F(DebugPanelE2ETest, TheOverlayAndTheFrameRateLabelShowRealCountersAndTheSt
     GameObject* fps = ui().FindObject("FpsLabel");
     ASSERT_NE(fps, nullptr);
     EXPECT_EQ(fps->Find("Text")->GetComponent<Text>()->text, "60 FPS");  // fixed 1/60 s frames
+    // Shown over the level, they leave its taps to it.
+    EXPECT_NE(UiSystem::Raycast(overlay->GetComponent<RectTransform>()->GetScreenRect().Center()), overlay);
+    EXPECT_NE(UiSystem::Raycast(fps->GetComponent<RectTransform>()->GetScreenRect().Center()), fps);
 }
 
 }  // namespace
