@@ -55,9 +55,10 @@ void BuildLevelRow(Platform::GameObject* panel, const UiSpec& ui, Shell::DebugPa
     step("level_minus_ten", "-10", -10);
     step("level_minus_one", "-1", -1);
     debug->levelText = MakeText(row, "LevelText", ui.Rect("level_text"), "", font);
+    debug->levelText->wrap = false;
     step("level_plus_one", "+1", 1);
     step("level_plus_ten", "+10", 10);
-    OnClick(PanelButton(row, ui, "level_go", "debug_go", Art::kButtonGreen), debug,
+    OnClick(MakeButton(row, "level_go", ui.Rect("level_go"), "debug_go", Art::kButtonGreen, font), debug,
             &Shell::DebugPanel::AskJumpToLevel);
 }
 
