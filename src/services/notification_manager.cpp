@@ -69,8 +69,9 @@ class FileLock {
 
 }  // namespace
 
-ReminderSchedule::ReminderSchedule()
-    : _path(Platform::Files::Combine(Platform::Files::PersistentDataPath(), kFileName)) {}
+std::string ReminderSchedule::Path() const {
+    return _path.empty() ? Platform::Files::Combine(Platform::Files::PersistentDataPath(), kFileName) : _path;
+}
 
 std::string ReminderSchedule::ToJson(const ReminderFile& file) {
     nlohmann::json j;
@@ -126,32 +127,37 @@ std::optional<ReminderFile> ReminderSchedule::FromJson(const std::string& text, 
 }
 
 ReminderFile ReminderSchedule::ReadUnlocked() const {
+    const std::string path = Path();
     std::error_code ec;
-    if (!fs::exists(_path, ec)) return {};
-    std::ifstream in(_path, std::ios::binary);
+    if (!fs::exists(path, ec)) return {};
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
     if (auto f = FromJson(text.str(), error)) return *f;
     // Kept for a person to look at; the reminders start over rather than never working again.
-    Log::Warning("Reminder schedule {0} unreadable ({1}); kept as .damaged, starting an empty one", _path,
+    Log::Warning("Reminder schedule {0} unreadable ({1}); kept as .damaged, starting an empty one", path,
                  error);
-    fs::rename(_path, _path + ".damaged", ec);
+    fs::rename(path, path + ".damaged", ec);
     return {};
 }
 
 ReminderFile ReminderSchedule::Read() const {
-    FileLock lock(_path);
+    FileLock lock(Path());
     return ReadUnlocked();
 }
 
 bool ReminderSchedule::Update(const std::function<void(ReminderFile&)>& change) {
+    const std::string path = Path();
     std::error_code ec;
-    fs::create_directories(fs::path(_path).parent_path(), ec);
-    FileLock lock(_path);
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    FileLock lock(path);
     ReminderFile file = ReadUnlocked();
+    const std::string before = ToJson(file);
     change(file);
-    const std::string temp = _path + ".tmp";
+    // Nothing to write (a start that cancels an empty schedule leaves the folder as it was).
+    if (ToJson(file) == before) return true;
+    const std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << ToJson(file);
@@ -162,9 +168,9 @@ bool ReminderSchedule::Update(const std::function<void(ReminderFile&)>& change) 
             return false;
         }
     }
-    fs::rename(temp, _path, ec);
+    fs::rename(temp, path, ec);
     if (ec) {
-        Log::Error("Reminder schedule not written: {0}: {1}", _path, ec.message());
+        Log::Error("Reminder schedule not written: {0}: {1}", path, ec.message());
         return false;
     }
     return true;

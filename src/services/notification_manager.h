@@ -113,14 +113,14 @@ struct ReminderFile {
 class ReminderSchedule {
   public:
     static constexpr const char* kFileName = "Reminders.json";
-    // In the data folder as it is when called.
-    ReminderSchedule();
+    // In the data folder as it is at each use (a data folder chosen later is followed).
+    ReminderSchedule() = default;
     explicit ReminderSchedule(std::string path) : _path(std::move(path)) {}
 
     ReminderFile Read() const;
     // Reads, lets `change` edit, writes. False (logged) when the file could not be written.
     bool Update(const std::function<void(ReminderFile&)>& change);
-    const std::string& Path() const { return _path; }
+    std::string Path() const;
 
     static std::string ToJson(const ReminderFile& file);
     // Nothing, with `error` set, for a text that is not a schedule.
