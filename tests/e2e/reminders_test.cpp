@@ -4,6 +4,7 @@
 #include "content/scenes/reminders.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -103,7 +104,8 @@ TEST(ReminderIds, TheEggReminderMovesOutOfTheDailyRange) {
 // The timer's run: no desktop session here, so nothing is shown, the schedule stays, and the
 // program says so and ends well.
 TEST(DeliverReminders, WithoutADesktopTheDueReminderIsKeptAndTheRunEndsWell) {
-    const auto dir = std::filesystem::temp_directory_path() / "tm_deliver_reminders";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tm_deliver_reminders_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     NM::ReminderSchedule schedule((dir / "Reminders.json").string());

@@ -3,6 +3,7 @@
 #include "services/notification_manager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,8 @@ class DesktopRemindersTest : public ServicesTest {
         return NM::DeliverReminders(schedule, *desktop, now);
     }
 
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "tm_desktop_reminders";
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tm_desktop_reminders_" + std::to_string(::getpid()));
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
     NM::DesktopNotificationManager manager;
     NM::CustomNotificationSetting* daily = MakeSetting("Daily", 1);

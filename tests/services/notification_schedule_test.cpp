@@ -3,6 +3,7 @@
 #include "services/notification_schedule.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -169,7 +170,8 @@ class SessionBeforeSaveTest : public ServicesTest {
         Platform::Files::SetPersistentDataPath("");
         std::filesystem::remove_all(dir);
     }
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "tm_session_before_save";
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tm_session_before_save_" + std::to_string(::getpid()));
 };
 
 TEST_F(SessionBeforeSaveTest, ARunKilledWhileAwayKeepsItsSession) {
