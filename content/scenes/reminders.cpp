@@ -27,12 +27,16 @@ bool TakeReminderOptions(std::vector<std::string>& args, std::string& /*error*/)
     Platform::AddAppUsage(
         "  --autoplay-stop-at-rate  with autoplay: stop and quit once the rating prompt shows (start\n"
         "                     at a prompt level, e.g. --start-level 7)\n"
+        "  --autoplay-stop-at-reminders  with autoplay: ask the reminder question a few seconds in\n"
+        "                     and stop and quit there\n"
         "  --deliver-reminders  show the reminders that are due (desktop notices) and exit; for a\n"
         "                     timer (tools/install-reminders.sh), the game need not run\n");
     std::vector<std::string> rest;
     for (auto& a : args) {
         if (a == "--autoplay-stop-at-rate")
             ReminderSettings().stopAtRatePrompt = true;
+        else if (a == "--autoplay-stop-at-reminders")
+            ReminderSettings().stopAtReminderQuestion = true;
         else
             rest.push_back(std::move(a));
     }
@@ -126,6 +130,7 @@ class ReminderErrand : public Platform::Component, public Shell::IAutoplayErrand
     Platform::Ref<NM::PopupRequestNotification> requestPopup;
     Platform::Ref<Platform::Button> notifyLater;
     bool stopAtRatePrompt = false;
+    bool stopAtReminderQuestion = false;
 
     void OnEnable() override { Shell::JoinAutoplay(this); }
     void OnDisable() override { Shell::LeaveAutoplay(this); }
@@ -133,15 +138,14 @@ class ReminderErrand : public Platform::Component, public Shell::IAutoplayErrand
     void Begin(int) override {}
     bool Step(Shell::AutoplayHands& hands) override {
         if (requestPopup && requestPopup->Showing()) {
+            if (stopAtReminderQuestion) return SettleAndQuit();
             hands.PressIfShowing(notifyLater.Get());
             return true;
         }
         if (!ratePopup || !ratePopup->Showing()) return false;
         if (stopAtRatePrompt) {
             _promptsSeen = 1;
-            if (_settleUntil < 0) _settleUntil = Platform::Time::RealtimeSinceStartup() + 1.0;
-            if (Platform::Time::RealtimeSinceStartup() >= _settleUntil) Platform::Application::Quit();
-            return true;
+            return SettleAndQuit();
         }
         if (hands.PressIfShowing(rateLater.Get())) ++_promptsSeen;
         return true;
@@ -151,6 +155,12 @@ class ReminderErrand : public Platform::Component, public Shell::IAutoplayErrand
     }
 
   private:
+    // The picture is of the popup at rest: a second for its animation, then the run ends.
+    bool SettleAndQuit() {
+        if (_settleUntil < 0) _settleUntil = Platform::Time::RealtimeSinceStartup() + 1.0;
+        if (Platform::Time::RealtimeSinceStartup() >= _settleUntil) Platform::Application::Quit();
+        return true;
+    }
     int _promptsSeen = 0;
     double _settleUntil = -1;
 };
@@ -243,8 +253,11 @@ RemindersScene BuildReminders(GameScene& game, PuzzleScene& puzzle) {
 
     auto* controller = reminders->AddComponent<NM::NotificationController>();
     controller->notificationManager = manager;
-    controller->flagCanRequestPermission =
-        Platform::Assets::Find<DataManager::SavedDataBoolObject>(kFlagCanRequestNotification);
+    // The farm sets the flag once there is an egg and a pet to be reminded of; a picture of the
+    // question does not wait for that.
+    if (!ReminderSettings().stopAtReminderQuestion)
+        controller->flagCanRequestPermission =
+            Platform::Assets::Find<DataManager::SavedDataBoolObject>(kFlagCanRequestNotification);
     controller->popupEvent = popupEvent;
 
     auto* rhythm = reminders->AddComponent<Packs::ShowRatePopupIfNeed>();
@@ -264,6 +277,7 @@ RemindersScene BuildReminders(GameScene& game, PuzzleScene& puzzle) {
     errand->requestPopup = out.requestPopup;
     errand->notifyLater = out.notifyLaterButton;
     errand->stopAtRatePrompt = ReminderSettings().stopAtRatePrompt;
+    errand->stopAtReminderQuestion = ReminderSettings().stopAtReminderQuestion;
     return out;
 }
 

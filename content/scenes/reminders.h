@@ -28,10 +28,13 @@ inline constexpr const char* kShareConfig = "ShareConfig";
 struct ReminderOptions {
     // With autoplay: stop (and quit, after the screen settled) once the rating prompt shows.
     bool stopAtRatePrompt = false;
+    // With autoplay: ask the reminder question a few seconds in (not waiting for the farm) and stop
+    // there.
+    bool stopAtReminderQuestion = false;
 };
 ReminderOptions& ReminderSettings();
-// Takes --autoplay-stop-at-rate out of args and adds its usage line. Never fails today; the
-// signature matches the other option takers.
+// Takes --autoplay-stop-at-rate and --autoplay-stop-at-reminders out of args and adds its usage line. Never
+// fails today; the signature matches the other option takers.
 bool TakeReminderOptions(std::vector<std::string>& args, std::string& error);
 
 // The egg reminder's id must not be one of the daily reminders' ids (daily id + slot): the
