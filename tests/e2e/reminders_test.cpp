@@ -89,7 +89,13 @@ TEST_F(RemindersGameTest, GoingAwaySetsTheDailyRemindersAndTheNextStartTakesThem
     // The egg reminder's id stays clear of the daily ones.
     auto* egg = Asset<NM::CustomNotificationSetting>(Content::ReminderAssetNames::kEggReadyNotification);
     EXPECT_GE(egg->PushId(), 3);
-    EXPECT_FALSE(egg->pushSettings.empty());
+    EXPECT_EQ(egg->pushSettings.size(), 8u);
+    // The daily texts: three pairs in each of the eight languages.
+    auto* daily = Asset<NM::CustomNotificationSetting>(Content::ReminderAssetNames::kDailyNotification);
+    ASSERT_EQ(daily->pushSettings.size(), 8u);
+    for (const auto& language : daily->pushSettings) EXPECT_EQ(language.settings.size(), 3u);
+    EXPECT_EQ(daily->GetPushSetting(Localization::SystemLanguage::German)->settings[0].title,
+              "Die Wiese vermisst dich");
 }
 
 TEST(ReminderIds, TheEggReminderMovesOutOfTheDailyRange) {
