@@ -4,6 +4,7 @@
 #include "persistence/saved_data_object.h"
 #include "platform/app.h"
 #include "platform/time.h"
+#include "puzzle/autoplay.h"
 #include "scenes/game_content.h"
 #include "scenes/ui_builders.h"
 #include "services/notification_controller.h"
@@ -131,8 +132,15 @@ class ReminderErrand : public Platform::Component, public Shell::IAutoplayErrand
     Platform::Ref<Platform::Button> notifyLater;
     bool stopAtRatePrompt = false;
     bool stopAtReminderQuestion = false;
+    bool autoplay = false;
 
     void OnEnable() override { Shell::JoinAutoplay(this); }
+    // The question may come in the middle of a level, where errands do not run: the bot says
+    // "no, thanks" at once rather than tapping tiles under it for the rest of the run.
+    void Update() override {
+        if (!autoplay || stopAtReminderQuestion || !requestPopup) return;
+        if (requestPopup->Showing() && requestPopup->AcceptsInput()) requestPopup->ClickLater();
+    }
     void OnDisable() override { Shell::LeaveAutoplay(this); }
 
     void Begin(int) override {}
@@ -278,6 +286,7 @@ RemindersScene BuildReminders(GameScene& game, PuzzleScene& puzzle) {
     errand->notifyLater = out.notifyLaterButton;
     errand->stopAtRatePrompt = ReminderSettings().stopAtRatePrompt;
     errand->stopAtReminderQuestion = ReminderSettings().stopAtReminderQuestion;
+    errand->autoplay = Puzzle::AutoplaySettings().enabled;
     return out;
 }
 

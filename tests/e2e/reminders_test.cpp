@@ -14,6 +14,7 @@
 #include "persistence/data_storage.h"
 #include "platform/app.h"
 #include "platform/clipboard.h"
+#include "puzzle/autoplay.h"
 #include "scenes/game_content.h"
 #include "services/notification_manager.h"
 
@@ -96,6 +97,29 @@ TEST_F(RemindersGameTest, GoingAwaySetsTheDailyRemindersAndTheNextStartTakesThem
     for (const auto& language : daily->pushSettings) EXPECT_EQ(language.settings.size(), 3u);
     EXPECT_EQ(daily->GetPushSetting(Localization::SystemLanguage::German)->settings[0].title,
               "Die Wiese vermisst dich");
+}
+
+// A bot run through a prompt level: the bot says "later" and plays on.
+TEST_F(RemindersGameTest, AutoplayAnswersThePromptAndPlaysOn) {
+    Puzzle::AutoplayOptions& o = Puzzle::AutoplaySettings();
+    o = {};
+    o.enabled = true;
+    o.startLevel = 7;
+    o.levels = 1;
+    Restart();
+    Platform::HeadlessBackend backend;
+    Platform::AppOptions options;
+    options.headless = true;
+    options.frames = 20000;
+    Platform::App app(world(), backend, options);
+    ASSERT_TRUE(backend.Init(options));
+    ASSERT_EQ(app.Run(), 0);
+    auto* driver = world().ActiveScene()->FindObjectOfType<Puzzle::AutoplayDriver>();
+    ASSERT_NE(driver, nullptr);
+    const std::string summary = driver->Summary();
+    Puzzle::AutoplaySettings() = {};
+    EXPECT_NE(summary.find("1 levels, 1 cleared"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("rating prompts 1"), std::string::npos) << summary;
 }
 
 TEST(ReminderIds, TheEggReminderMovesOutOfTheDailyRange) {
