@@ -138,8 +138,11 @@ class ReminderErrand : public Platform::Component, public Shell::IAutoplayErrand
     // The question may come in the middle of a level, where errands do not run: the bot says
     // "no, thanks" at once rather than tapping tiles under it for the rest of the run.
     void Update() override {
-        if (!autoplay || stopAtReminderQuestion || !requestPopup) return;
-        if (requestPopup->Showing() && requestPopup->AcceptsInput()) requestPopup->ClickLater();
+        if (!autoplay || !requestPopup || !requestPopup->Showing()) return;
+        if (stopAtReminderQuestion)
+            SettleAndQuit();
+        else if (requestPopup->AcceptsInput())
+            requestPopup->ClickLater();
     }
     void OnDisable() override { Shell::LeaveAutoplay(this); }
 
