@@ -78,3 +78,7 @@ shot debug_panel --debug-panel --start-level "$level" --frames 200
 shot toast --start-level "$level" --autoplay-stop-at revive --ads-fail-rate 1 --frames 6000
 # Revive pressed with one ready: the local advertisement's card.
 shot ad --start-level "$level" --autoplay-stop-at revive --ads-fail-rate 0 --frames 6000
+
+# Reminders and rating: the rating prompt at its first level, and the reminder question.
+shot rate_prompt --start-level 7 --autoplay --autoplay-stop-at-rate --frames 3000
+shot reminder_question --start-level 1 --autoplay --autoplay-stop-at-reminders --frames 3000

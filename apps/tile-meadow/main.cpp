@@ -1,11 +1,13 @@
 // Tile Meadow: the game. A window with sound by default; --headless runs the same frames with
 // no display at all (tests, CI, servers).
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/object.h"
@@ -13,21 +15,51 @@
 #include "puzzle/autoplay.h"
 #include "scenes/content_check.h"
 #include "scenes/game_content.h"
+#include "scenes/reminders.h"
+#include "services/notification_manager.h"
 #include "services/standins/local_ads.h"
 #include "shell/art_names.h"
 #include "shell/diagnostics.h"
 #ifdef TM_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
+#ifdef TM_HAVE_LIBNOTIFY
+#include "platform/desktop/libnotify_notifier.h"
+#endif
+
+namespace {
+
+void InstallDesktopNotifier() {
+#ifdef TM_HAVE_LIBNOTIFY
+    Platform::Notifications::DesktopNotifier::Set(Platform::Desktop::MakeLibnotifyNotifier("Tile Meadow"));
+#endif
+}
+
+// Run by the reminder timer while the game is closed: show what is due, then exit.
+int DeliverReminders(const Platform::AppOptions& options) {
+    Platform::ApplyAppOptions(options);
+    InstallDesktopNotifier();
+    Packs::NotificationManager::ReminderSchedule schedule;
+    const auto result = Packs::NotificationManager::DeliverReminders(
+        schedule, Platform::Notifications::DesktopNotifier::Get(), Platform::Clock::Now());
+    std::printf("tile-meadow: %d reminder(s) shown, %d kept\n", result.posted, result.kept);
+    Platform::Notifications::DesktopNotifier::Set(nullptr);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
     // The game's own flags (autoplay) come out first; the rest is the app runner's.
     std::vector<std::string> args(argv + 1, argv + argc);
     Platform::AddAppUsage(Services::Standins::StandinUsage());
+    const auto deliver = std::find(args.begin(), args.end(), "--deliver-reminders");
+    const bool deliverReminders = deliver != args.end();
+    if (deliverReminders) args.erase(deliver);
     if (!Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
         !Shell::ExtractDiagnosticsOptions(args, Shell::DiagnosticsSettings(), error) ||
-        !Services::Standins::TakeStandinOptions(args, error)) {
+        !Services::Standins::TakeStandinOptions(args, error) || !Content::TakeReminderOptions(args, error)) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;
     }
@@ -40,6 +72,7 @@ int main(int argc, char** argv) {
         std::fputs(Platform::AppUsage("tile-meadow").c_str(), stdout);
         return 0;
     }
+    if (deliverReminders) return DeliverReminders(*options);
     Platform::ApplyAppOptions(*options);
     // Broken content would start a game with no levels or an interface of default sizes; say
     // which file and field instead, whatever the build (log output may be off).
@@ -49,6 +82,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;
     }
+
+    // A headless run (tests, CI, servers) has no desktop to show notices on, and must not wait
+    // for a session bus that is not there.
+    if (!options->headless) InstallDesktopNotifier();
 
     std::unique_ptr<Platform::IPlatformBackend> backend;
 #ifdef TM_HAVE_SDL
@@ -81,5 +118,6 @@ int main(int argc, char** argv) {
         code = app.Run();
     }
     Platform::Assets::Clear();
+    Platform::Notifications::DesktopNotifier::Set(nullptr);
     return code;
 }

@@ -282,6 +282,37 @@ void DrawStar(Bitmap& img, C a, C b) {
             [&](float, float y) { return Mix(a, b, y / h); });
 }
 
+// A bell: a dome that flares into a rim, a knob on top and the clapper below, in gold.
+void DrawBell(Bitmap& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float s = std::min(w, h);
+    const float cx = w / 2;
+    const auto body = [&](float x, float y) {
+        // Wider towards the rim: the half-width grows with the depth below the top of the dome.
+        const float t = std::clamp((y - h * 0.18f) / (h * 0.58f), 0.0f, 1.0f);
+        const float hw = s * (0.2f + 0.14f * t * t);
+        const float dome = SdCircle(x, y, cx, h * 0.36f, s * 0.2f);
+        const float skirt = SdRoundRect(x, y, cx, h * 0.56f, hw, h * 0.2f, s * 0.03f);
+        return std::min(dome, skirt);
+    };
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, cx, h * 0.83f, s * 0.08f)); }, Hex(0xC8841E));
+    p.Paint([&](float x, float y) { return Cover(body(x, y) - 1.5f); }, Hex(0xB8761A));
+    p.Paint([&](float x, float y) { return Cover(body(x, y) + 1.5f); },
+            [&](float x, float) {
+                return Mix(Hex(0xFFE07A), Hex(0xF2A822), (x - cx + s * 0.34f) / (s * 0.68f));
+            });
+    p.Paint(
+        [&](float x, float y) {
+            return Cover(SdRoundRect(x, y, cx, h * 0.76f, s * 0.36f, s * 0.045f, s * 0.04f));
+        },
+        Hex(0xE39A1E));
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, cx, h * 0.14f, s * 0.06f)); }, Hex(0xE39A1E));
+    p.Paint(
+        [&](float x, float y) { return Cover(SdCircle(x, y, cx - s * 0.09f, h * 0.36f, s * 0.05f)) * 0.6f; },
+        C{1, 1, 1, 1});
+}
+
 void DrawSparkle(Bitmap& img) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
@@ -515,7 +546,7 @@ Platform::PictureInfo GameArt::Info(const std::string& n) const {
         i.flat = kDimColour;
     } else if (n == Art::kButtonRound || n == Art::kBadge || n == Art::kCoin || n == Art::kHeart ||
                n == Art::kHand || n == Art::kStar || n == Art::kCircle || n == Art::kSparkle ||
-               n == Art::kGlow || n == Art::kTrayWarning) {
+               n == Art::kGlow || n == Art::kTrayWarning || n == Art::kBell) {
         i.baseWidth = i.baseHeight = 128;
     } else if (n == Art::kConfetti) {
         i.baseWidth = 32;
@@ -613,6 +644,8 @@ Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
         DrawLogo(img);
     } else if (n == Art::kTileFocus) {
         DrawTileFocus(img);
+    } else if (n == Art::kBell) {
+        DrawBell(img);
     }
     return img;
 }

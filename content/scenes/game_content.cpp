@@ -11,6 +11,7 @@
 #include "scenes/debug_panel.h"
 #include "scenes/game_scene.h"
 #include "scenes/puzzle_scene.h"
+#include "scenes/reminders.h"
 #include "scenes/ui_builders.h"
 #include "services/standins/install.h"
 #include "shell/popup.h"
@@ -76,6 +77,7 @@ void CreateAssets() {
 
     CreateUiLayouts(ContentDir());
     CreatePuzzleAssets();
+    CreateReminderAssets();
 }
 
 void RegisterScenes(Platform::World& world) {
@@ -84,7 +86,8 @@ void RegisterScenes(Platform::World& world) {
     world.RegisterScene(0, "Startup", [](Platform::Scene& scene) { BuildStartupScene(scene); });
     world.RegisterScene(1, "Game", [](Platform::Scene& scene) {
         GameScene game = BuildGameScene(scene);
-        const PuzzleScene puzzle = BuildPuzzleScene(game);
+        PuzzleScene puzzle = BuildPuzzleScene(game);
+        BuildReminders(game, puzzle);
         // The developer's corner; the farm fills diagnostics.panel->hatchEggNow.
         DiagnosticsScene diagnostics = BuildDiagnostics(game, puzzle);
         (void)diagnostics;

@@ -50,13 +50,15 @@ inline constexpr const char* kBgMeadow = "bg_meadow";  // pastel sky over rollin
 inline constexpr const char* kBgFarm = "bg_farm";      // greener farm field with a fence
 inline constexpr const char* kBgSky = "bg_sky";        // plain sky gradient (start-up)
 inline constexpr const char* kLogo = "logo";           // rounded title plate
+// Reminders.
+inline constexpr const char* kBell = "bell";  // golden bell with its clapper (the reminder question)
 
 inline constexpr auto kAllSprites = std::to_array<const char*>(
     {kTile,        kTileShadow, kTray,         kTraySlot,     kPanel,      kPanelDark,   kPanelHeader,
      kButtonGreen, kButtonBlue, kButtonOrange, kButtonRed,    kButtonGrey, kButtonRound, kBadge,
      kToggleOn,    kToggleOff,  kProgressBack, kProgressFill, kDim,        kWhite,       kCircle,
      kSparkle,     kGlow,       kCoin,         kHeart,        kHand,       kStar,        kBgMeadow,
-     kBgFarm,      kBgSky,      kLogo,         kTrayWarning,  kConfetti,   kTileFocus});
+     kBgFarm,      kBgSky,      kLogo,         kTrayWarning,  kConfetti,   kTileFocus,   kBell});
 
 // The renderer material that draws a tile: tile art, icon from "_MainTex1", tint "_Color",
 // darkening "_Darkness" (0..1).

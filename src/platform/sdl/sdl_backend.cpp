@@ -6,11 +6,14 @@
 
 #include "platform/audio.h"
 #include "platform/camera.h"
+#include "platform/clipboard.h"
 #include "platform/log.h"
 #include "platform/perf_counters.h"
 #include "platform/pictures.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_backend_impl.h"
+#include "platform/sdl/sdl_clipboard.h"
+#include "platform/url_opener.h"
 
 namespace Platform {
 
@@ -81,9 +84,9 @@ bool SdlBackend::Init(const AppOptions& options) {
     m.img = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (_options.audio)
         if (auto audio = OpenSdlAudio()) Audio::SetBackend(std::move(audio));
-    Application::SetUrlOpener([](const std::string& url) {
-        if (SDL_OpenURL(url.c_str()) != 0) Log::Warning("Cannot open {0}: {1}", url, SDL_GetError());
-    });
+    // Links go to the desktop's handler as one argument, never through a shell.
+    Application::SetUrlOpener([](const std::string& url) { OpenUrlWithSystemHandler(url); });
+    Clipboard::Set(MakeSdlClipboard());
     m.MeasureOutput();
     Log::Info("Display: {0}x{1} pixels, {2} renderer{3}", m.outW, m.outH, info.name,
               m.vsync ? ", vsync" : "");
@@ -200,6 +203,7 @@ void SdlBackend::Shutdown() {
     // Sounds go first: their backend belongs to this window's SDL session.
     if (_options.audio && !Audio::Null()) Audio::SetBackend(nullptr);
     Application::SetUrlOpener(nullptr);
+    Clipboard::Set(nullptr);
     for (auto& [k, t] : m.texts) SDL_DestroyTexture(t.texture);
     m.texts.clear();
     m.atlas.reset();

@@ -1,0 +1,296 @@
+#include "scenes/reminders.h"
+
+#include "persistence/data_manager.h"
+#include "persistence/saved_data_object.h"
+#include "platform/app.h"
+#include "platform/time.h"
+#include "puzzle/autoplay.h"
+#include "scenes/game_content.h"
+#include "scenes/ui_builders.h"
+#include "services/notification_controller.h"
+#include "services/notification_schedule.h"
+#include "shell/art_names.h"
+#include "shell/autoplay_errands.h"
+#include "shell/text_localize.h"
+#include "shell/toast.h"
+
+namespace Content {
+
+namespace NM = Packs::NotificationManager;
+using namespace ReminderAssetNames;
+
+ReminderOptions& ReminderSettings() {
+    static ReminderOptions options;
+    return options;
+}
+
+bool TakeReminderOptions(std::vector<std::string>& args, std::string& /*error*/) {
+    Platform::AddAppUsage(
+        "  --autoplay-stop-at-rate  with autoplay: stop and quit once the rating prompt shows (start\n"
+        "                     at a prompt level, e.g. --start-level 7)\n"
+        "  --autoplay-stop-at-reminders  with autoplay: ask the reminder question a few seconds in\n"
+        "                     and stop and quit there\n"
+        "  --deliver-reminders  show the reminders that are due (desktop notices) and exit; for a\n"
+        "                     timer (tools/install-reminders.sh), the game need not run\n");
+    std::vector<std::string> rest;
+    for (auto& a : args) {
+        if (a == "--autoplay-stop-at-rate")
+            ReminderSettings().stopAtRatePrompt = true;
+        else if (a == "--autoplay-stop-at-reminders")
+            ReminderSettings().stopAtReminderQuestion = true;
+        else
+            rest.push_back(std::move(a));
+    }
+    args = std::move(rest);
+    return true;
+}
+
+int EggPushIdOutsideDaily(int eggPushId, int dailyPushId, int noticePerDay) {
+    const int count = noticePerDay > 0 ? noticePerDay : 0;
+    if (eggPushId < dailyPushId || eggPushId >= dailyPushId + count) return eggPushId;
+    const int moved = dailyPushId + count;
+    Platform::Log::Error("Egg reminder id {0} is one of the daily reminders' ids {1} to {2}; using {3}",
+                         eggPushId, dailyPushId, dailyPushId + count - 1, moved);
+    return moved;
+}
+
+std::vector<NM::PushSettingForLanguage> ReminderTexts(const std::string& prefix) {
+    // Looked up quietly: the numbered pairs simply end where the texts end.
+    const auto lookUp = [](const std::string& key) {
+        return Platform::Assets::Find<Localization::TextLocalizeData>(key);
+    };
+    std::vector<std::pair<Localization::TextLocalizeData*, Localization::TextLocalizeData*>> pairs;
+    for (int n = 1;; ++n) {
+        auto* title = lookUp(prefix + "_" + std::to_string(n) + "_title");
+        auto* body = lookUp(prefix + "_" + std::to_string(n) + "_text");
+        if (!title || !body) break;
+        pairs.emplace_back(title, body);
+    }
+    if (pairs.empty()) {
+        auto* title = lookUp(prefix + "_title");
+        auto* body = lookUp(prefix + "_text");
+        if (title && body) pairs.emplace_back(title, body);
+    }
+    std::vector<NM::PushSettingForLanguage> out;
+    if (pairs.empty()) {
+        Platform::Log::Error("No reminder texts for {0}", prefix);
+        return out;
+    }
+    for (Localization::SystemLanguage language : Localization::kShippedLanguages) {
+        NM::PushSettingForLanguage entry;
+        entry.language = language;
+        for (const auto& [title, text] : pairs)
+            entry.settings.push_back(
+                {title->GetText(language).value_or(""), text->GetText(language).value_or("")});
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+void CreateReminderAssets() {
+    const UiSpec notify = UiSpec::Load("popup_request_notification");
+    Platform::Assets::Create<NM::NotificationManager>(kNotificationManager);
+    auto* daily = Platform::Assets::Create<NM::CustomNotificationSetting>(kDailyNotification);
+    daily->pushId = static_cast<int>(notify.Number("daily_push_id", 1));
+    daily->pushSettings = ReminderTexts("reminder_daily");
+    auto* egg = Platform::Assets::Create<NM::CustomNotificationSetting>(kEggReadyNotification);
+    egg->pushId = EggPushIdOutsideDaily(static_cast<int>(notify.Number("egg_push_id", 100)), daily->pushId,
+                                        static_cast<int>(notify.Number("notice_per_day", 2)));
+    egg->pushSettings = ReminderTexts("reminder_egg");
+    auto* flag = Platform::Assets::Create<DataManager::SavedDataBoolObject>(kFlagCanRequestNotification);
+    flag->sourceData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    flag->dataKey = kFlagCanRequestNotification;
+    flag->defaultValue = false;
+
+    const UiSpec rate = UiSpec::Load("popup_rate");
+    auto* rateConfig = Platform::Assets::Create<Packs::RateConfig>(kRateConfig);
+    rateConfig->storeUrl = rate.String("store_url");
+    auto* share = Platform::Assets::Create<Packs::ShareConfig>(kShareConfig);
+    share->storeUrl = rate.String("store_url");
+    share->subjectText = Localization::FindText("share_subject");
+    share->toastEvent = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent);
+    share->sharedToast = Localization::FindText("share_copied");
+}
+
+namespace {
+
+RectSpec StarRect(const UiSpec& ui, int i) {
+    const float size = ui.Number("star_size", 80);
+    RectSpec r = Centred({size, size});
+    r.pos = {(static_cast<float>(i) - 2.0f) * size * 1.1f, 0};
+    return r;
+}
+
+// Autoplay meets the two popups like a player who says "later" to both, unless the run is meant
+// to stop at the rating prompt.
+class ReminderErrand : public Platform::Component, public Shell::IAutoplayErrand {
+    TM_COMPONENT(ReminderErrand)
+  public:
+    Platform::Ref<Ui::PopupRate> ratePopup;
+    Platform::Ref<Platform::Button> rateLater;
+    Platform::Ref<NM::PopupRequestNotification> requestPopup;
+    Platform::Ref<Platform::Button> notifyLater;
+    bool stopAtRatePrompt = false;
+    bool stopAtReminderQuestion = false;
+    bool autoplay = false;
+
+    void OnEnable() override { Shell::JoinAutoplay(this); }
+    // The question may come in the middle of a level, where errands do not run: the bot says
+    // "no, thanks" at once rather than tapping tiles under it for the rest of the run.
+    void Update() override {
+        if (!autoplay || !requestPopup || !requestPopup->Showing()) return;
+        if (stopAtReminderQuestion)
+            SettleAndQuit();
+        else if (requestPopup->AcceptsInput())
+            requestPopup->ClickLater();
+    }
+    void OnDisable() override { Shell::LeaveAutoplay(this); }
+
+    void Begin(int) override {}
+    bool Step(Shell::AutoplayHands& hands) override {
+        if (requestPopup && requestPopup->Showing()) {
+            if (stopAtReminderQuestion) return SettleAndQuit();
+            hands.PressIfShowing(notifyLater.Get());
+            return true;
+        }
+        if (!ratePopup || !ratePopup->Showing()) return false;
+        if (stopAtRatePrompt) {
+            _promptsSeen = 1;
+            return SettleAndQuit();
+        }
+        if (hands.PressIfShowing(rateLater.Get())) ++_promptsSeen;
+        return true;
+    }
+    std::string Summary() const override {
+        return _promptsSeen > 0 ? "rating prompts " + std::to_string(_promptsSeen) : "";
+    }
+
+  private:
+    // The picture is of the popup at rest: a second for its animation, then the run ends.
+    bool SettleAndQuit() {
+        if (_settleUntil < 0) _settleUntil = Platform::Time::RealtimeSinceStartup() + 1.0;
+        if (Platform::Time::RealtimeSinceStartup() >= _settleUntil) Platform::Application::Quit();
+        return true;
+    }
+    int _promptsSeen = 0;
+    double _settleUntil = -1;
+};
+
+Ui::PopupRate* BuildPopupRate(Platform::GameObject* popupRoot, RemindersScene& out) {
+    const UiSpec ui = UiSpec::Load("popup_rate");
+    Platform::GameObject* root = MakeGroup(popupRoot, "PopupRate", Fill());
+    auto* popup = root->AddComponent<Ui::PopupRate>();
+    popup->dataStore = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    MakeDim(root);
+    Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
+    MakeLabel(panel, "Title", ui.Rect("title"), "rate_title", static_cast<int>(ui.Number("title_font", 46)));
+    Platform::GameObject* stars = MakeGroup(panel, "Stars", ui.Rect("stars"));
+    for (int i = 0; i < 5; ++i) MakeImage(stars, "Star" + std::to_string(i), StarRect(ui, i), Art::kStar);
+    MakeLabel(panel, "Message", ui.Rect("message"), "rate_message",
+              static_cast<int>(ui.Number("message_font", 34)));
+
+    const int font = static_cast<int>(ui.Number("button_font", 34));
+    auto* rateConfig = Platform::Assets::Find<Packs::RateConfig>(kRateConfig);
+    auto* share = Platform::Assets::Find<Packs::ShareConfig>(kShareConfig);
+    out.rateButton =
+        MakeButton(panel, "RateButton", ui.Rect("rate_button"), "rate_button", Art::kButtonGreen, font);
+    // Marked as rated first: a page that fails to open must not bring the prompt back.
+    out.rateButton->onClick.AddListener(popup, &Ui::PopupRate::ClickRate);
+    if (rateConfig) out.rateButton->onClick.AddListener(rateConfig, &Packs::RateConfig::OpenRateLink);
+    out.shareButton =
+        MakeButton(panel, "ShareButton", ui.Rect("share_button"), "share_button", Art::kButtonBlue, font);
+    if (share) out.shareButton->onClick.AddListener(share, &Packs::ShareConfig::Share);
+    out.rateLaterButton =
+        MakeButton(panel, "LaterButton", ui.Rect("later_button"), "rate_later", Art::kButtonOrange, font);
+    out.rateLaterButton->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
+    return popup;
+}
+
+NM::PopupRequestNotification* BuildPopupRequestNotification(Platform::GameObject* popupRoot,
+                                                            RemindersScene& out) {
+    const UiSpec ui = UiSpec::Load("popup_request_notification");
+    Platform::GameObject* root = MakeGroup(popupRoot, "PopupRequestNotification", Fill());
+    auto* popup = root->AddComponent<NM::PopupRequestNotification>();
+    popup->notificationManager = Platform::Assets::Find<NM::NotificationManager>(kNotificationManager);
+    MakeDim(root);
+    Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
+    MakeLabel(panel, "Title", ui.Rect("title"), "notify_ask_title",
+              static_cast<int>(ui.Number("title_font", 46)));
+    MakeImage(panel, "Bell", ui.Rect("bell"), Art::kBell);
+    MakeLabel(panel, "Message", ui.Rect("message"), "notify_ask_message",
+              static_cast<int>(ui.Number("message_font", 32)));
+    const int font = static_cast<int>(ui.Number("button_font", 34));
+    out.allowButton =
+        MakeButton(panel, "AllowButton", ui.Rect("allow_button"), "notify_allow", Art::kButtonGreen, font);
+    out.allowButton->onClick.AddListener(popup, &NM::PopupRequestNotification::ClickAllow);
+    out.notifyLaterButton =
+        MakeButton(panel, "LaterButton", ui.Rect("later_button"), "notify_later", Art::kButtonOrange, font);
+    out.notifyLaterButton->onClick.AddListener(popup, &NM::PopupRequestNotification::ClickLater);
+    return popup;
+}
+
+}  // namespace
+
+RemindersScene BuildReminders(GameScene& game, PuzzleScene& puzzle) {
+    RemindersScene out;
+    const UiSpec notify = UiSpec::Load("popup_request_notification");
+    const UiSpec rate = UiSpec::Load("popup_rate");
+    auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    auto* manager = Platform::Assets::Find<NM::NotificationManager>(kNotificationManager);
+    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    if (game.popupRoot) {
+        out.ratePopup = BuildPopupRate(game.popupRoot, out);
+        out.requestPopup = BuildPopupRequestNotification(game.popupRoot, out);
+    }
+
+    Platform::GameObject* systems = game.scene ? game.scene->FindRoot("Systems") : nullptr;
+    if (!systems) {
+        Platform::Log::Error("{0} cannot be null!", "Systems");
+        return out;
+    }
+    Platform::GameObject* reminders = systems->CreateChild("Reminders");
+    auto* schedule = reminders->AddComponent<NM::NotificationDailySchedule>();
+    schedule->dataStore = gameData;
+    schedule->notificationManager = manager;
+    schedule->notificationSetting = Platform::Assets::Find<NM::CustomNotificationSetting>(kDailyNotification);
+    schedule->noticePerDay = static_cast<int>(notify.Number("notice_per_day", 2));
+    schedule->differentMin = static_cast<int>(notify.Number("different_min", 120));
+    out.dailySchedule = schedule;
+    // The session goes into the store before every save, the pause save included: a game killed
+    // while away still has it.
+    if (auto* dataManager = systems->GetComponent<DataManager::DataManager>())
+        dataManager->callBackBeforeSaveData.AddListener(schedule,
+                                                        &NM::NotificationDailySchedule::AddSessionData);
+
+    auto* controller = reminders->AddComponent<NM::NotificationController>();
+    controller->notificationManager = manager;
+    // The farm sets the flag once there is an egg and a pet to be reminded of; a picture of the
+    // question does not wait for that.
+    if (!ReminderSettings().stopAtReminderQuestion)
+        controller->flagCanRequestPermission =
+            Platform::Assets::Find<DataManager::SavedDataBoolObject>(kFlagCanRequestNotification);
+    controller->popupEvent = popupEvent;
+
+    auto* rhythm = reminders->AddComponent<Packs::ShowRatePopupIfNeed>();
+    rhythm->startLevelIndex = static_cast<int>(rate.Number("start_level_index", 7));
+    rhythm->stepLevel = static_cast<int>(rate.Number("step_level", 10));
+    rhythm->levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    rhythm->popupEvent = popupEvent;
+    out.rateRhythm = rhythm;
+    if (puzzle.generator)
+        puzzle.generator->eventBoardGenerated.AddListener(
+            rhythm, std::function<void(Packs::ShowRatePopupIfNeed&, GameComponents::ILevelView*)>(
+                        [](Packs::ShowRatePopupIfNeed& r, GameComponents::ILevelView*) { r.InvokeIt(); }));
+
+    auto* errand = reminders->AddComponent<ReminderErrand>();
+    errand->ratePopup = out.ratePopup;
+    errand->rateLater = out.rateLaterButton;
+    errand->requestPopup = out.requestPopup;
+    errand->notifyLater = out.notifyLaterButton;
+    errand->stopAtRatePrompt = ReminderSettings().stopAtRatePrompt;
+    errand->stopAtReminderQuestion = ReminderSettings().stopAtReminderQuestion;
+    errand->autoplay = Puzzle::AutoplaySettings().enabled;
+    return out;
+}
+
+}  // namespace Content
