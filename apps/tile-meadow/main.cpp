@@ -13,6 +13,7 @@
 #include "puzzle/autoplay.h"
 #include "scenes/content_check.h"
 #include "scenes/game_content.h"
+#include "services/score_services.h"
 #include "services/standins/local_ads.h"
 #include "shell/art_names.h"
 #ifdef TM_HAVE_SDL
@@ -24,8 +25,9 @@ int main(int argc, char** argv) {
     // The game's own flags (autoplay) come out first; the rest is the app runner's.
     std::vector<std::string> args(argv + 1, argv + argc);
     Platform::AddAppUsage(Services::Standins::StandinUsage());
+    Platform::AddAppUsage(Services::ScoresUsage());
     if (!Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
-        !Services::Standins::TakeStandinOptions(args, error)) {
+        !Services::Standins::TakeStandinOptions(args, error) || !Services::TakeScoresOptions(args, error)) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;
     }

@@ -138,6 +138,11 @@ void LeaderboardEntrance::SignInAndShow() {
     });
 }
 
+Platform::Task LeaderboardShowOnStart::IeOpen() {
+    co_await Platform::WaitSeconds(delaySeconds);
+    OpenLeaderboard();
+}
+
 void OpenLeaderboard() {
     if (auto* entrance = Platform::Assets::Find<LeaderboardEntrance>(kLeaderboardEntrance))
         entrance->Open();

@@ -108,6 +108,18 @@ class LeaderboardEntrance : public Platform::DataAsset {
     bool _signingIn = false;
 };
 
+// Opens the leaderboard through the entrance once, a moment after the game starts (the
+// --show-leaderboard switch: pictures and tests).
+class LeaderboardShowOnStart : public Platform::Component {
+    TM_COMPONENT(LeaderboardShowOnStart)
+  public:
+    float delaySeconds = 0.5f;
+    void Start() override { StartCoroutine(IeOpen()); }
+
+  private:
+    Platform::Task IeOpen();
+};
+
 // The name of the entrance asset the content makes ("LeaderboardEntrance"): the hearts banner
 // finds it and calls Open.
 inline constexpr const char* kLeaderboardEntrance = "LeaderboardEntrance";

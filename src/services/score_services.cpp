@@ -20,11 +20,6 @@ using Platform::Log;
 
 namespace {
 
-std::string& Url() {
-    static std::string url;
-    return url;
-}
-
 GS::LeaderboardRow RowOf(const Scores::Entry& e, std::int64_t localPlayer) {
     return GS::LeaderboardRow{e.rank, e.name, e.value, e.text, e.playerId == localPlayer};
 }
@@ -145,9 +140,10 @@ void ScoreStoreGameServices::LoadIdentity() {
             }
         }
     }
+    // A new device id is written with the first sign-in, so merely starting the game leaves no file.
     if (!Scores::CheckDeviceId(_device)) {
         _device = Scores::NewToken().substr(0, 32);
-        SaveIdentity();
+        _identityUnsaved = true;
     }
 }
 
@@ -167,7 +163,10 @@ void ScoreStoreGameServices::SaveIdentity() {
     }
     std::error_code ec;
     fs::rename(temp, _identityFile, ec);
-    if (ec) Log::Warning("Cannot write {0}: {1}", _identityFile, ec.message());
+    if (ec)
+        Log::Warning("Cannot write {0}: {1}", _identityFile, ec.message());
+    else
+        _identityUnsaved = false;
 }
 
 void ScoreStoreGameServices::SetPlayerName(const std::string& name) {
@@ -197,6 +196,7 @@ void ScoreStoreGameServices::Authenticate(std::function<void(bool)> done) {
         return;
     }
     _signingIn = true;
+    if (_identityUnsaved) SaveIdentity();
     Trace("sign in as " + _name + " with " + _description);
     Enqueue(
         [this, name = _name, device = _device](Scores::IScoreStore* store, const std::string& storeError) {
@@ -299,12 +299,13 @@ void ScoreStoreGameServices::LoadLeaderboard(const std::string& leaderboardId, i
 }
 
 // ---------------------------------------------------------------- installing
-void SetScoresUrl(const std::string& url) {
-    Url() = url;
+ScoresCommandLine& ScoresOptions() {
+    static ScoresCommandLine options;
+    return options;
 }
 
 const std::string& ScoresUrl() {
-    return Url();
+    return ScoresOptions().url;
 }
 
 std::string EmbeddedScoresFile() {
@@ -318,32 +319,58 @@ void InstallGameServicesWhereMissing() {
     if (GS::GameServices::Installed()) return;
     const std::string identity =
         Platform::Files::Combine(Platform::Files::PersistentDataPath(), "GameServices.json");
-    if (!ScoresUrl().empty())
-        GS::GameServices::Set(ScoreStoreGameServices::ForServer(ScoresUrl(), identity));
-    else
-        GS::GameServices::Set(ScoreStoreGameServices::ForFile(EmbeddedScoresFile(), identity));
+    std::shared_ptr<ScoreStoreGameServices> client =
+        ScoresUrl().empty() ? ScoreStoreGameServices::ForFile(EmbeddedScoresFile(), identity)
+                            : ScoreStoreGameServices::ForServer(ScoresUrl(), identity);
+    if (!ScoresOptions().playerName.empty()) client->SetPlayerName(ScoresOptions().playerName);
+    GS::GameServices::Set(client);
 }
 
 bool TakeScoresOptions(std::vector<std::string>& args, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--scores-url") continue;
-        if (i + 1 >= args.size() || !Scores::HttpScoreStore::ValidUrl(args[i + 1])) {
-            error = "--scores-url wants http://HOST:PORT" +
-                    (i + 1 < args.size() ? std::string(", not '") + args[i + 1] + "'" : std::string());
+    ScoresCommandLine& options = ScoresOptions();
+    for (std::size_t i = 0; i < args.size();) {
+        const auto at = args.begin() + static_cast<std::ptrdiff_t>(i);
+        if (args[i] == "--show-leaderboard") {
+            options.showOnStart = true;
+            args.erase(at);
+            continue;
+        }
+        if (args[i] != "--scores-url" && args[i] != "--player-name") {
+            ++i;
+            continue;
+        }
+        const bool url = args[i] == "--scores-url";
+        if (i + 1 >= args.size()) {
+            error = args[i] + (url ? " wants http://HOST:PORT" : " wants a name");
             return false;
         }
-        SetScoresUrl(args[i + 1]);
-        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
-                   args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-        --i;
+        const std::string value = args[i + 1];
+        if (url) {
+            if (!Scores::HttpScoreStore::ValidUrl(value)) {
+                error = "--scores-url wants http://HOST:PORT, not '" + value + "'";
+                return false;
+            }
+            options.url = value;
+        } else {
+            std::string cleaned;
+            if (Scores::Outcome o = Scores::CheckName(value, cleaned); !o) {
+                error = "--player-name: " + o.message;
+                return false;
+            }
+            options.playerName = cleaned;
+        }
+        args.erase(at, at + 2);
     }
     return true;
 }
 
 std::string ScoresUsage() {
     return "  --scores-url URL     the hearts leaderboard on a score server (http://HOST:PORT);\n"
-           "                       without it the board is a file beside the data folder,\n"
-           "                       shared by every profile there\n";
+           "                       without it the board is tile-meadow-scores.db in the folder\n"
+           "                       that holds the data folder, shared by every profile there\n"
+           "  --player-name NAME   the name the leaderboard shows (otherwise asked at the first\n"
+           "                       sign-in)\n"
+           "  --show-leaderboard   open the leaderboard a moment after the start\n";
 }
 
 }  // namespace Services

@@ -87,10 +87,16 @@ class ScoreStoreGameServices final : public GS::IGameServicesClient {
     bool _signingIn = false;
     std::vector<std::function<void(bool)>> _waitingForSignIn;
     bool _debug = false;
+    bool _identityUnsaved = false;
 };
 
-// The score server the game uses (--scores-url); empty for the embedded board.
-void SetScoresUrl(const std::string& url);
+// What the command line says about the leaderboard.
+struct ScoresCommandLine {
+    std::string url;           // --scores-url: the score server; empty for the embedded board
+    bool showOnStart = false;  // --show-leaderboard: open the board a moment after the start
+    std::string playerName;    // --player-name: the name to sign in with (no question asked)
+};
+ScoresCommandLine& ScoresOptions();
 const std::string& ScoresUrl();
 // The embedded board's file: "tile-meadow-scores.db" in the folder that holds the data folder,
 // so every profile (data folder) beside it shares one board.
@@ -98,8 +104,9 @@ std::string EmbeddedScoresFile();
 // Installs the client for ScoresUrl() (or the embedded board) unless one is installed already,
 // so a test's own client stays in place.
 void InstallGameServicesWhereMissing();
-// Takes "--scores-url URL" out of a command line before the app's parser sees it; false (with
-// error) for a url this client cannot use.
+// Takes "--scores-url URL", "--show-leaderboard" and "--player-name NAME" out of a command line
+// before the app's parser sees it; false (with error) for a url this client cannot use or a name
+// that cannot be one.
 bool TakeScoresOptions(std::vector<std::string>& args, std::string& error);
 std::string ScoresUsage();
 
