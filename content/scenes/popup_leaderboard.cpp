@@ -141,12 +141,15 @@ void BuildLeaderboard(GameScene& game) {
             popup->Open(leaderboardId.empty() ? std::string(kHeartsLeaderboardId) : leaderboardId);
     });
 
+    // Wired before it wakes: its first pass reads the hearts and the board's id.
     Platform::GameObject* sync = game.scene->CreateObject("AutoSyncScore");
+    sync->SetActive(false);
     auto* autoSync = sync->AddComponent<Leaderboard::AutoSyncScore>();
     autoSync->heartData = Platform::Assets::Find<DataManager::MoneyStoreObject>(kHeart);
     autoSync->leaderboardConfig = Platform::Assets::Find<Leaderboard::LeaderboardConfig>(kLeaderboardConfig);
     // --show-leaderboard: the board opens by itself a moment after the start (pictures, tests).
     if (Services::ScoresOptions().showOnStart) sync->AddComponent<Leaderboard::LeaderboardShowOnStart>();
+    sync->SetActive(true);
 }
 
 }  // namespace Content

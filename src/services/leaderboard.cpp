@@ -30,7 +30,10 @@ void LeaderboardUtility::AndroidAuthenticate(std::function<void(bool)> callBack)
 
 void LeaderboardUtility::ReportScore(std::int64_t score, const std::string& leaderboardId,
                                      std::function<void(bool)> callBackReportScore) {
-    GS::GameServices::Get().ReportScore(score, leaderboardId, std::move(callBackReportScore));
+    GS::GameServices::Get().ReportScore(score, leaderboardId, [callBackReportScore](bool success) {
+        if (callBackReportScore) callBackReportScore(success);
+        if (success) OnScoreReported.Invoke();
+    });
 }
 
 void LeaderboardUtility::LoadLocalScore(const std::string& leaderboardId,
@@ -53,6 +56,7 @@ void LeaderboardUtility::Reset() {
     _defaultLeaderboardId.clear();
     _screen = nullptr;
     OnSignedIn.Clear();
+    OnScoreReported.Clear();
 }
 
 // ---------------------------------------------------------------- AutoSyncScore

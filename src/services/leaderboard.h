@@ -21,6 +21,8 @@ namespace Leaderboard {
 class LeaderboardUtility {
   public:
     static inline Platform::Event<> OnSignedIn;
+    // A report went through (the board changed for this player): an open board refreshes.
+    static inline Platform::Event<> OnScoreReported;
     // False at the start of every run.
     static bool SignedIn() { return _signedIn; }
 

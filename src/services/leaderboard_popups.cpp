@@ -3,6 +3,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "scores/score_store.h"
+#include "services/leaderboard.h"
 
 namespace Leaderboard {
 
@@ -12,18 +13,30 @@ namespace GS = Platform::GameServices;
 void PopupLeaderboard::Open(const std::string& leaderboardId) {
     _leaderboardId = leaderboardId;
     Ui::Popup::Open();
-    const int generation = ++_generation;
     _loaded = false;
     for (auto& row : rows) Fill(row, nullptr, bandColor, ownBandColor);
     Fill(ownRow, nullptr, bandColor, ownBandColor);
     SetStatus(loadingText);
+    // The player's own report may land while the board is open (the first one right after the
+    // sign-in that opened it): load the rows again so the player sees themselves.
+    _reported = LeaderboardUtility::OnScoreReported.SubscribeScoped(this, [this] { Load(); });
+    Load();
+}
+
+void PopupLeaderboard::OnClose() {
+    ++_generation;
+    _reported.Reset();
+}
+
+void PopupLeaderboard::Load() {
+    const int generation = ++_generation;
     Platform::WeakRef self(this);
     GS::GameServices::Get().LoadLeaderboard(
-        leaderboardId, kTopCount, 1, [this, self, generation](std::optional<GS::LeaderboardPage> page) {
-            // Closed (or opened again) since: this answer is for a screen that is gone.
+        _leaderboardId, kTopCount, 1, [this, self, generation](std::optional<GS::LeaderboardPage> page) {
+            // Closed (or loading again) since: this answer is for a screen that is gone.
             if (!self.Alive() || generation != _generation) return;
             if (!page) {
-                SetStatus(failedText);
+                if (!_loaded) SetStatus(failedText);
                 return;
             }
             Show(*page);

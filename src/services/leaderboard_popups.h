@@ -47,15 +47,17 @@ class PopupLeaderboard : public Ui::Popup {
     bool Loaded() const { return _loaded; }
 
   protected:
-    void OnClose() override { ++_generation; }
+    void OnClose() override;
 
   private:
+    void Load();
     void SetStatus(Localization::TextLocalizeData* text);
     static void Fill(LeaderboardRowView& view, const Platform::GameServices::LeaderboardRow* row,
                      Platform::Color band, Platform::Color ownBand);
     std::string _leaderboardId;
     int _generation = 0;
     bool _loaded = false;
+    Platform::Subscription _reported;
 };
 
 // "What name should the board show?": the name typed so far (the system's user name to begin
