@@ -33,8 +33,6 @@ Leaderboard::LeaderboardRowView MakeRow(Platform::GameObject* panel, const UiSpe
     MakeImage(g, "HeartIcon", ui.Rect("heart_icon"), Art::kHeart)->raycastTarget = false;
     row.hearts = MakeText(g, "Hearts", ui.Rect("hearts"), "", font);
     row.hearts->alignment = Platform::TextAnchor::MiddleRight;
-    for (Platform::Text* t : {row.rank.Get(), row.name.Get(), row.hearts.Get()})
-        t->color = Platform::Color{0.27f, 0.2f, 0.14f, 1};
     return row;
 }
 
@@ -44,6 +42,8 @@ Ui::Popup* BuildPopupLeaderboard(Platform::GameObject* popupRoot) {
     const UiSpec ui = UiSpec::Load("popup_leaderboard");
     Platform::GameObject* root = MakeGroup(popupRoot, "PopupLeaderboard", Fill());
     auto* popup = root->AddComponent<Leaderboard::PopupLeaderboard>();
+    popup->bandSprite = Platform::Sprite{Art::kPanelDark};
+    popup->ownBandSprite = Platform::Sprite{Art::kButtonOrange};
     MakeDim(root);
 
     Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));

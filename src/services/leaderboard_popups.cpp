@@ -14,8 +14,8 @@ void PopupLeaderboard::Open(const std::string& leaderboardId) {
     _leaderboardId = leaderboardId;
     Ui::Popup::Open();
     _loaded = false;
-    for (auto& row : rows) Fill(row, nullptr, bandColor, ownBandColor);
-    Fill(ownRow, nullptr, bandColor, ownBandColor);
+    for (auto& row : rows) Fill(row, nullptr);
+    Fill(ownRow, nullptr);
     SetStatus(loadingText);
     // The player's own report may land while the board is open (the first one right after the
     // sign-in that opened it): load the rows again so the player sees themselves.
@@ -49,21 +49,26 @@ void PopupLeaderboard::Show(const GS::LeaderboardPage& page) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const GS::LeaderboardRow* row = i < page.top.size() ? &page.top[i] : nullptr;
         if (row && row->localPlayer) ownInTop = true;
-        Fill(rows[i], row, bandColor, ownBandColor);
+        Fill(rows[i], row);
     }
     const GS::LeaderboardRow* own = nullptr;
     for (const auto& r : page.aroundPlayer)
         if (r.localPlayer) own = &r;
-    Fill(ownRow, ownInTop ? nullptr : own, bandColor, ownBandColor);
+    Fill(ownRow, ownInTop ? nullptr : own);
     SetStatus(page.top.empty() ? emptyText : nullptr);
 }
 
-void PopupLeaderboard::Fill(LeaderboardRowView& view, const GS::LeaderboardRow* row, Platform::Color band,
-                            Platform::Color ownBand) {
+void PopupLeaderboard::Fill(LeaderboardRowView& view, const GS::LeaderboardRow* row) const {
     if (!view.root) return;
     view.root->SetActive(row != nullptr);
     if (!row) return;
-    if (view.band) view.band->color = row->localPlayer ? ownBand : band;
+    const bool own = row->localPlayer;
+    if (view.band) {
+        view.band->color = own ? ownBandColor : bandColor;
+        view.band->sprite = own ? ownBandSprite : bandSprite;
+    }
+    for (Platform::Text* t : {view.rank.Get(), view.name.Get(), view.hearts.Get()})
+        if (t) t->color = own ? ownTextColor : textColor;
     if (view.rank) view.rank->text = std::to_string(row->rank);
     if (view.name) view.name->text = row->playerName;
     if (view.hearts) view.hearts->text = row->formattedValue;

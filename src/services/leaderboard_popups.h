@@ -35,7 +35,12 @@ class PopupLeaderboard : public Ui::Popup {
     Localization::TextLocalizeData* failedText = nullptr;
     Localization::TextLocalizeData* emptyText = nullptr;
     Platform::Color bandColor{1, 1, 1, 0.12f};
-    Platform::Color ownBandColor{1.0f, 0.84f, 0.35f, 0.9f};
+    Platform::Color ownBandColor = Platform::Color::White();
+    // The bands' pictures: the player's own stands out in a colour of its own.
+    Platform::Sprite bandSprite;
+    Platform::Sprite ownBandSprite;
+    Platform::Color textColor{0.27f, 0.2f, 0.14f, 1};
+    Platform::Color ownTextColor = Platform::Color::White();
 
     // Opens and loads the board's rows.
     void Open(const std::string& leaderboardId);
@@ -52,8 +57,7 @@ class PopupLeaderboard : public Ui::Popup {
   private:
     void Load();
     void SetStatus(Localization::TextLocalizeData* text);
-    static void Fill(LeaderboardRowView& view, const Platform::GameServices::LeaderboardRow* row,
-                     Platform::Color band, Platform::Color ownBand);
+    void Fill(LeaderboardRowView& view, const Platform::GameServices::LeaderboardRow* row) const;
     std::string _leaderboardId;
     int _generation = 0;
     bool _loaded = false;

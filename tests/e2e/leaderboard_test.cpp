@@ -84,7 +84,7 @@ class LeaderboardE2ETest : public E2E::GameTest {
         if (!board) return out;
         auto add = [&](const Leaderboard::LeaderboardRowView& r) {
             if (!r.root || !r.root->ActiveSelf()) return;
-            const bool own = r.band && r.band->color == board->ownBandColor;
+            const bool own = r.band && r.band->sprite.name == board->ownBandSprite.name;
             out.push_back(r.rank->text + " " + r.name->text + " " + r.hearts->text + (own ? " *" : ""));
         };
         for (const auto& r : board->rows) add(r);
