@@ -92,21 +92,21 @@ Outcome StringField(const json& body, const char* key, std::string& out) {
     return Outcome::Ok();
 }
 
-}  // namespace
-
 // The library listens with a backlog of five, so a crowd connecting at once would see resets;
 // listening again on the bound socket raises it to the system's limit.
-class Server : public httplib::Server {
+class BackloggedServer : public httplib::Server {
   public:
     void RaiseBacklog() {
         if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
     }
 };
 
+}  // namespace
+
 struct ScoreServer::Impl {
     IScoreStore& store;
     std::function<void(const std::string&)> log;
-    Server http;
+    BackloggedServer http;
     int port = 0;
 
     Impl(IScoreStore& s, std::function<void(const std::string&)> l) : store(s), log(std::move(l)) {}

@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/main_thread.h"
 #include "scenes/game_content.h"
+#include "scores/http_score_store.h"
 #include "services/leaderboard_popups.h"
 #include "services/score_services.h"
 #include "support/score_server_process.h"
@@ -127,6 +128,26 @@ TEST_F(LeaderboardE2ETest, TwoProfilesOnTheEmbeddedBoardBothAppearOnIt) {
     Services::ScoresOptions().url.clear();
     TwoProfilesAppearOnTheBoard();
     EXPECT_TRUE(fs::exists(root / "tile-meadow-scores.db")) << "the board is beside the profiles";
+}
+
+TEST_F(LeaderboardE2ETest, APlayerOutsideTheBestTenSeesTheirOwnRowBelowThem) {
+    TestSupport::ScoreServerProcess server(TM_SCORES_EXE, (root / "server.db").string());
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    Scores::HttpScoreStore seeder(server.Url());
+    for (int i = 1; i <= 11; ++i) {
+        Scores::Session s;
+        ASSERT_TRUE(seeder.SignIn("P" + std::to_string(i), "seed" + std::to_string(i), s));
+        std::int64_t best = 0;
+        ASSERT_TRUE(seeder.Report(s.token, 1, 1000 - i, best));
+    }
+    Services::ScoresOptions().url = server.Url();
+    StartProfile("anna");
+    OpenBoardAs("Anna", 5);
+    ASSERT_TRUE(Await([&] { return Rows().size() == 11 && Rows().back() == "12 Anna 5 *"; }))
+        << ::testing::PrintToString(Rows());
+    EXPECT_EQ(Rows().front(), "1 P1 999");
+    EXPECT_EQ(Rows()[9], "10 P10 990");
 }
 
 TEST_F(LeaderboardE2ETest, AnUnreachableServerLeavesThePlayerSignedOutWithAToast) {
