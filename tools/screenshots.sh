@@ -82,3 +82,33 @@ shot ad --start-level "$level" --autoplay-stop-at revive --ads-fail-rate 0 --fra
 # Reminders and rating: the rating prompt at its first level, and the reminder question.
 shot rate_prompt --start-level 7 --autoplay --autoplay-stop-at-rate --frames 3000
 shot reminder_question --start-level 1 --autoplay --autoplay-stop-at-reminders --frames 3000
+# The hearts leaderboard on a score server of its own with a dozen players on it: the popup for a
+# player outside the best ten (their row below the ten), and the name question of a first sign-in.
+scores="$(dirname "$game")/tile-meadow-scores"
+if [ -x "$scores" ]; then
+  "$scores" --listen 127.0.0.1:0 --db "$work/board.db" >"$work/scores.out" 2>"$work/scores.log" &
+  scores_pid=$!
+  trap 'kill "$scores_pid" 2>/dev/null; rm -rf "$work"' EXIT
+  for _ in $(seq 100); do grep -q Listening "$work/scores.out" 2>/dev/null && break; sleep 0.05; done
+  port="$(sed -n 's/^Listening on .*:\([0-9]*\)$/\1/p' "$work/scores.out")"
+  # post PATH BODY [TOKEN]: one request over bash's own TCP, the answer's body on stdout.
+  post() {
+    local auth="" len
+    [ -n "${3:-}" ] && auth="Authorization: Bearer $3"$'\r\n'
+    len="$(LC_ALL=C; printf %s "${#2}")"
+    exec 3<>"/dev/tcp/127.0.0.1/$port"
+    printf 'POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: %s\r\n%sConnection: close\r\n\r\n%s' \
+      "$1" "$len" "$auth" "$2" >&3
+    sed -n '$p' <&3
+    exec 3<&-
+  }
+  i=0
+  for name in Mira Jonas "Léa" "Tomás" Giulia "Аня" Emre Sofia Ben Hana Pavel Noor; do
+    i=$((i + 1))
+    token="$(post /signin "{\"name\":\"$name\",\"device\":\"demo$i\"}" | sed -n 's/.*"token":"\([0-9a-f]*\)".*/\1/p')"
+    post /boards/1/scores "{\"score\":$((5000 - i * i * 30))}" "$token" >/dev/null
+  done
+  shot leaderboard --scores-url "http://127.0.0.1:$port" --player-name "Meadow Fan" --show-leaderboard --frames 150
+  shot leaderboard_name --scores-url "http://127.0.0.1:$port" --show-leaderboard --frames 90
+  kill "$scores_pid"
+fi

@@ -17,6 +17,7 @@
 #include "scenes/game_content.h"
 #include "scenes/reminders.h"
 #include "services/notification_manager.h"
+#include "services/score_services.h"
 #include "services/standins/local_ads.h"
 #include "shell/art_names.h"
 #include "shell/diagnostics.h"
@@ -54,12 +55,14 @@ int main(int argc, char** argv) {
     // The game's own flags (autoplay) come out first; the rest is the app runner's.
     std::vector<std::string> args(argv + 1, argv + argc);
     Platform::AddAppUsage(Services::Standins::StandinUsage());
+    Platform::AddAppUsage(Services::ScoresUsage());
     const auto deliver = std::find(args.begin(), args.end(), "--deliver-reminders");
     const bool deliverReminders = deliver != args.end();
     if (deliverReminders) args.erase(deliver);
     if (!Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
         !Shell::ExtractDiagnosticsOptions(args, Shell::DiagnosticsSettings(), error) ||
-        !Services::Standins::TakeStandinOptions(args, error) || !Content::TakeReminderOptions(args, error)) {
+        !Services::Standins::TakeStandinOptions(args, error) || !Content::TakeReminderOptions(args, error) ||
+        !Services::TakeScoresOptions(args, error)) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;
     }

@@ -74,6 +74,7 @@ void CreateAssets() {
     toasts->rewardNotReady = Localization::FindText("reward_not_ready");
     Platform::Assets::Create<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
     Platform::Assets::Create<SoundManager::PopSoundPlayerEvent>(kPopSoundPlayerEvent);
+    CreateLeaderboardAssets();
 
     CreateUiLayouts(ContentDir());
     CreatePuzzleAssets();

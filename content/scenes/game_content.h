@@ -32,6 +32,9 @@ inline constexpr const char* kSoundOn = "SoundOn";                  // SavedData
 inline constexpr const char* kMusicOn = "MusicOn";                  // SavedDataBoolObject, Settings
 inline constexpr const char* kLanguage = "Language";  // SavedDataIntObject, Settings: -1 = the device's
 inline constexpr const char* kLanguageChoice = "LanguageChoice";
+// The hearts leaderboard: its configuration and the board's 64-bit id on the score server.
+inline constexpr const char* kLeaderboardConfig = "LeaderboardConfig";  // Leaderboard::LeaderboardConfig
+inline constexpr const char* kHeartsLeaderboardId = "1";
 // Access points.
 inline constexpr const char* kPopupEvent = "PopupEvent";
 inline constexpr const char* kToastEvent = "ToastEvent";

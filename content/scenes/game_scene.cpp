@@ -168,6 +168,9 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     music->initEvent.AddListener([sounds, musicClip] {
         if (sounds) sounds->PlayALoop(musicClip);
     });
+
+    // --- the hearts leaderboard (its popups and the sync of the hearts) ------------------
+    BuildLeaderboard(game);
     return game;
 }
 

@@ -36,6 +36,10 @@ void BuildStartupScene(Platform::Scene& scene);
 Ui::Popup* BuildPopupSetting(Platform::GameObject* popupRoot);
 // Also builds the save-failed popup it opens when quitting cannot save.
 Ui::Popup* BuildPopupConfirmQuit(Platform::GameObject* popupRoot);
+// The hearts leaderboard: its assets (the game-services client, the configuration, the entrance
+// the hearts banner opens it through), then in the game scene its popups and the hearts sync.
+void CreateLeaderboardAssets();
+void BuildLeaderboard(GameScene& game);
 // The toast place and its pooled message template.
 void BuildToasts(Platform::GameObject* canvas);
 

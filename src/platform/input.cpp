@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "platform/camera.h"
 #include "platform/ui.h"
@@ -146,8 +147,39 @@ void Input::TapObject(GameObject* target) {
     Deliver<IPointerClickHandler>(target, [&](auto& h) { h.OnPointerClick(e); });
 }
 
+namespace {
+// Typed text waits here until the next frame, then is what that frame reads.
+struct TypedState {
+    std::string queued, frame;
+    int queuedBackspaces = 0, frameBackspaces = 0;
+};
+TypedState& Typed() {
+    static TypedState t;
+    return t;
+}
+}  // namespace
+
+const std::string& Input::TypedText() {
+    return Typed().frame;
+}
+int Input::TypedBackspaces() {
+    return Typed().frameBackspaces;
+}
+void Input::QueueTypedText(const std::string& utf8) {
+    Typed().queued += utf8;
+}
+void Input::QueueTypedBackspace() {
+    ++Typed().queuedBackspaces;
+}
+
 void Input::ProcessFrame() {
     auto& s = S();
+    {
+        TypedState& t = Typed();
+        t.frame = std::move(t.queued);
+        t.queued.clear();
+        t.frameBackspaces = std::exchange(t.queuedBackspaces, 0);
+    }
     s.downThisFrame.clear();
     s.pointerDown = s.pointerUp = false;
     auto events = std::move(s.queue);
@@ -211,6 +243,7 @@ void Input::ProcessFrame() {
 
 void Input::Reset() {
     S() = InputState{};
+    Typed() = TypedState{};
 }
 
 }  // namespace Platform

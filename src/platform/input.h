@@ -90,6 +90,13 @@ class Input {
     using KeyCapture = std::function<bool(Key)>;
     static void SetKeyCapture(KeyCapture capture);
 
+    // --- typed text (a name field) ----------------------------------------------------
+    // What the keyboard typed in this frame as UTF-8, and how often backspace was pressed.
+    static const std::string& TypedText();
+    static int TypedBackspaces();
+    static void QueueTypedText(const std::string& utf8);
+    static void QueueTypedBackspace();
+
     // Applies the queued events and delivers pointer events; called once a frame.
     static void ProcessFrame();
     static void Reset();

@@ -4,7 +4,9 @@
 //
 //   apps ← content ← puzzle, pets, rewards (peers) ← services ← shell ← persistence ← platform
 //
-// Nothing but platform/sdl includes SDL, and platform knows no game. The peers reach each other
+// Nothing but platform/sdl includes SDL, and platform knows no game. The score store (scores)
+// stands beside persistence and knows no game either: it includes only itself, and the score
+// server, the services and anything above may use it. The peers reach each other
 // only through header-only interface headers (every class in them an I… interface) and never link
 // each other.
 #include <gtest/gtest.h>
@@ -24,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Layer { Platform, Sdl, Persistence, Shell, Services, Peer, Content, Apps };
+enum class Layer { Platform, Sdl, Persistence, Scores, Shell, Services, Peer, Content, Apps };
 
 const char* LayerName(Layer l) {
     switch (l) {
@@ -34,6 +36,8 @@ const char* LayerName(Layer l) {
             return "platform/sdl";
         case Layer::Persistence:
             return "persistence";
+        case Layer::Scores:
+            return "scores";
         case Layer::Shell:
             return "shell";
         case Layer::Services:
@@ -55,6 +59,7 @@ int Rank(Layer l) {
         case Layer::Sdl:
             return 0;
         case Layer::Persistence:
+        case Layer::Scores:
             return 1;
         case Layer::Shell:
             return 2;
@@ -86,6 +91,7 @@ std::optional<Place> PlaceOfFile(const std::string& path) {
     if (starts("src/platform/sdl/")) return Place{Layer::Sdl, {}};
     if (starts("src/platform/")) return Place{Layer::Platform, {}};
     if (starts("src/persistence/")) return Place{Layer::Persistence, {}};
+    if (starts("src/scores/")) return Place{Layer::Scores, {}};
     if (starts("src/shell/")) return Place{Layer::Shell, {}};
     if (starts("src/services/")) return Place{Layer::Services, {}};
     for (const auto& peer : Peers())
@@ -179,6 +185,8 @@ std::vector<std::string> IncludeViolations(const std::vector<SourceFile>& source
                 out.push_back(where + " (only apps reach the SDL backend)");
             } else if (from->layer == Layer::Platform && to->layer != Layer::Platform) {
                 out.push_back(where + " (platform includes only platform)");
+            } else if (from->layer == Layer::Scores && to->layer != Layer::Scores) {
+                out.push_back(where + " (the score store knows no game: scores includes only scores)");
             } else if (Rank(to->layer) > Rank(from->layer)) {
                 out.push_back(where + " (" + LayerName(from->layer) + " may not include " +
                               LayerName(to->layer) + ", which sits above it)");
@@ -324,6 +332,11 @@ TEST(ArchitectureRulesTest, WrongWayIncludesAreNamedByFileAndLine) {
           {"src/pets/pet_area.h", "class PetArea {};\n"},
           {"src/pets/pet_area.cpp", "\n"}},
          {"src/rewards/spin.cpp:1: #include \"pets/i_pet_area.h\""}},
+        {"the score store knows no game",
+         {{"src/scores/score_store.cpp", "#include \"scores/score_store.h\"\n#include \"platform/log.h\"\n"},
+          {"src/services/leaderboard.cpp", "#include \"scores/score_store.h\"\n"},
+          {"apps/tile-meadow-scores/main.cpp", "#include \"scores/score_server.h\"\n"}},
+         {"src/scores/score_store.cpp:2: #include \"platform/log.h\" (the score store knows no game"}},
         {"content and apps above the peers",
          {{"src/services/ads_manager.cpp", "#include \"scenes/puzzle_scene.h\"\n"},
           {"content/scenes/s.cpp", "#include \"apps/tile-meadow/x.h\"\n"}},
@@ -362,6 +375,10 @@ TEST(ArchitectureRulesTest, LibrariesLinkOnlyTheFloorsBelowThemInOrder) {
                 "tm_subsystem(tm_rewards src/rewards tm_puzzle tm_services)\n",
          {"CMakeLists.txt:5: tm_puzzle links tm_rewards (not defined before it)",
           "CMakeLists.txt:6: tm_rewards links tm_puzzle (peers never link each other)"}},
+        {"the score store linking a floor of the game",
+         base + "tm_subsystem(tm_scores src/scores tm_persistence)\n"
+                "tm_subsystem(tm_services2 src/services tm_scores tm_shell)\n",
+         {"CMakeLists.txt:5: tm_scores links tm_persistence (persistence does not sit below scores)"}},
         {"services linking the puzzle",
          "tm_subsystem(tm_platform src/platform)\ntm_subsystem(tm_puzzle src/puzzle tm_platform)\n"
          "tm_subsystem(tm_services src/services tm_puzzle tm_platform)\n",
@@ -398,8 +415,8 @@ TEST(ArchitectureTest, EveryLibraryOfTheGameLinksOnlyTheFloorsBelow) {
         const auto found = LinkViolations(file, text, libraries);
         violations.insert(violations.end(), found.begin(), found.end());
     }
-    for (const char* lib :
-         {"tm_platform", "tm_persistence", "tm_shell", "tm_services", "tm_puzzle", "tm_rewards"}) {
+    for (const char* lib : {"tm_platform", "tm_persistence", "tm_scores", "tm_shell", "tm_services",
+                            "tm_puzzle", "tm_rewards"}) {
         EXPECT_TRUE(libraries.count(lib)) << lib << " is not built by src/CMakeLists.txt";
     }
     // The farm's folder, once there, is a peer with a library of its own.

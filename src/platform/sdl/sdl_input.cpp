@@ -145,7 +145,11 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
                 Input::QueuePointerUp({e.tfinger.x * static_cast<float>(m.outW),
                                        (1 - e.tfinger.y) * static_cast<float>(m.outH)});
                 break;
+            case SDL_TEXTINPUT:
+                Input::QueueTypedText(e.text.text);
+                break;
             case SDL_KEYDOWN: {
+                if (e.key.keysym.sym == SDLK_BACKSPACE) Input::QueueTypedBackspace();
                 Key k{};
                 if (!e.key.repeat && key(e.key.keysym.sym, k)) Input::QueueKeyDown(k);
                 break;

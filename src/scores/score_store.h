@@ -1,0 +1,94 @@
+#pragma once
+// The score store: players who signed in with a name and a device id, and each player's best
+// score on any number of boards (a board is a 64-bit id). The store knows no game; the score
+// server serves one over HTTP, and the game keeps one in-process when no server is given.
+//
+// Every operation answers with an Outcome: Ok, or what kind of refusal it is (the server maps
+// it onto an HTTP status) and a short message for the player or the log.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Scores {
+
+enum class Status {
+    Ok,
+    BadRequest,    // a value out of range, a name that is not text, a malformed request
+    Unauthorized,  // no token, or one nobody was given
+    Forbidden,     // a token used for another player
+    NotFound,      // no such score
+    Unavailable,   // the store cannot be reached or answer (disk, network, timeout)
+};
+
+struct Outcome {
+    Status status = Status::Ok;
+    std::string message;
+
+    static Outcome Ok() { return {}; }
+    static Outcome Fail(Status s, std::string m) { return {s, std::move(m)}; }
+    explicit operator bool() const { return status == Status::Ok; }
+};
+
+const char* StatusName(Status s);
+
+// A signed-in player: who they are and the token that reports for them.
+struct Session {
+    std::int64_t playerId = 0;
+    std::string name;
+    std::string token;
+};
+
+// One player's score on a board: its place (1 = best), the value and the value as text.
+struct Entry {
+    std::int64_t rank = 0;
+    std::int64_t playerId = 0;
+    std::string name;
+    std::int64_t value = 0;
+    std::string text;
+};
+
+// The limits every store applies (and the server before it reaches one).
+inline constexpr std::size_t kMaxNameCodePoints = 20;
+inline constexpr std::size_t kMaxNameBytes = 80;
+inline constexpr std::size_t kMaxDeviceIdBytes = 64;
+// Scores above this are refused: every score up to it is exact as a double (the game's hearts)
+// and as a number in any JSON reader.
+inline constexpr std::int64_t kMaxScore = (std::int64_t{1} << 53) - 1;
+inline constexpr int kMaxListCount = 100;
+
+// The name as it is kept (spaces around it trimmed), or an error: empty, too long, not UTF-8,
+// or holding control characters.
+Outcome CheckName(std::string_view name, std::string& cleaned);
+// Device ids are 1..64 characters of letters, digits, '-' and '_'.
+Outcome CheckDeviceId(std::string_view device);
+Outcome CheckScore(std::int64_t score);
+Outcome CheckCount(int count);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF); `codePoints` receives how many characters they hold.
+bool IsUtf8(std::string_view text, std::size_t& codePoints);
+// The value with thousands grouped: 1234567 → "1,234,567".
+std::string FormatScore(std::int64_t value);
+
+class IScoreStore {
+  public:
+    virtual ~IScoreStore() = default;
+    // The same device id always comes back as the same player (with their token); a new name
+    // replaces the old one.
+    virtual Outcome SignIn(std::string_view name, std::string_view deviceId, Session& out) = 0;
+    // The player a token belongs to.
+    virtual Outcome Identify(std::string_view token, std::int64_t& playerId) = 0;
+    // Keeps the better of the stored and the reported score; `best` receives the kept one.
+    virtual Outcome Report(std::string_view token, std::int64_t board, std::int64_t score,
+                           std::int64_t& best) = 0;
+    // The token's player's own score on the board; NotFound when they have none yet.
+    virtual Outcome LoadOwn(std::string_view token, std::int64_t board, Entry& out) = 0;
+    // The best `count` scores of the board, best first.
+    virtual Outcome Top(std::int64_t board, int count, std::vector<Entry>& out) = 0;
+    // Up to `count` places on either side of the token's player and the player between them;
+    // empty when the player has no score on the board.
+    virtual Outcome Around(std::string_view token, std::int64_t board, int count,
+                           std::vector<Entry>& out) = 0;
+};
+
+}  // namespace Scores

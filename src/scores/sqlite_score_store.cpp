@@ -1,0 +1,326 @@
+#include "scores/sqlite_score_store.h"
+
+#include <sqlite3.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+
+namespace Scores {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS players(
+    id INTEGER PRIMARY KEY,
+    device TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    token TEXT NOT NULL UNIQUE,
+    created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS scores(
+    board INTEGER NOT NULL,
+    player INTEGER NOT NULL REFERENCES players(id),
+    score INTEGER NOT NULL,
+    updated INTEGER NOT NULL,
+    PRIMARY KEY(board, player));
+CREATE INDEX IF NOT EXISTS scores_order ON scores(board, score DESC, updated, player);
+)sql";
+
+// The order of a board: higher score first, then who reached it first, then the older player.
+constexpr const char* kOrder = " ORDER BY s.score DESC, s.updated ASC, s.player ASC ";
+
+std::int64_t NowMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Resets a statement whatever way the scope is left.
+struct Use {
+    explicit Use(sqlite3_stmt* s) : stmt(s) {}
+    ~Use() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    void Text(int i, std::string_view v) {
+        sqlite3_bind_text(stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    void Int(int i, std::int64_t v) { sqlite3_bind_int64(stmt, i, v); }
+    int Step() { return sqlite3_step(stmt); }
+    std::int64_t ColInt(int i) { return sqlite3_column_int64(stmt, i); }
+    std::string ColText(int i) {
+        const auto* t = sqlite3_column_text(stmt, i);
+        return t ? std::string(reinterpret_cast<const char*>(t),
+                               static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)))
+                 : std::string();
+    }
+    sqlite3_stmt* stmt;
+};
+
+}  // namespace
+
+struct SqliteScoreStore::Statements {
+    sqlite3_stmt* upsertPlayer = nullptr;
+    sqlite3_stmt* playerByDevice = nullptr;
+    sqlite3_stmt* playerByToken = nullptr;
+    sqlite3_stmt* report = nullptr;
+    sqlite3_stmt* scoreOf = nullptr;
+    sqlite3_stmt* position = nullptr;
+    sqlite3_stmt* page = nullptr;
+    sqlite3_stmt* countPlayers = nullptr;
+    sqlite3_stmt* countScores = nullptr;
+
+    ~Statements() {
+        for (sqlite3_stmt* s : {upsertPlayer, playerByDevice, playerByToken, report, scoreOf, position, page,
+                                countPlayers, countScores})
+            sqlite3_finalize(s);
+    }
+};
+
+std::string NewToken() {
+    unsigned char bytes[32];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("no random source");
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(64);
+    for (unsigned char b : bytes) {
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 15]);
+    }
+    return out;
+}
+
+std::unique_ptr<SqliteScoreStore> SqliteScoreStore::Open(const std::string& file, std::string& error) {
+    std::unique_ptr<SqliteScoreStore> store(new SqliteScoreStore());
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &store->_db, flags, nullptr) != SQLITE_OK) {
+        error = "cannot open " + file + ": " + (store->_db ? sqlite3_errmsg(store->_db) : "out of memory");
+        return nullptr;
+    }
+    // Other processes may hold the file for a moment (another profile, a second server).
+    sqlite3_busy_timeout(store->_db, 5000);
+    char* message = nullptr;
+    const std::string setup =
+        std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;") + kSchema;
+    if (sqlite3_exec(store->_db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        error = "cannot set up " + file + ": " + (message ? message : "unknown error");
+        sqlite3_free(message);
+        return nullptr;
+    }
+    if (!store->Prepare(error)) {
+        error = "cannot prepare the statements for " + file + ": " + error;
+        return nullptr;
+    }
+    return store;
+}
+
+SqliteScoreStore::~SqliteScoreStore() {
+    _st.reset();
+    if (_db) sqlite3_close_v2(_db);
+}
+
+bool SqliteScoreStore::Prepare(std::string& error) {
+    _st = std::make_unique<Statements>();
+    const std::string rowColumns =
+        "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = s.player WHERE s.board = ?1";
+    const std::pair<sqlite3_stmt**, std::string> all[] = {
+        {&_st->upsertPlayer,
+         "INSERT INTO players(device, name, token, created) VALUES(?1, ?2, ?3, ?4) "
+         "ON CONFLICT(device) DO UPDATE SET name = excluded.name"},
+        {&_st->playerByDevice, "SELECT id, name, token FROM players WHERE device = ?1"},
+        {&_st->playerByToken, "SELECT id FROM players WHERE token = ?1"},
+        {&_st->report,
+         "INSERT INTO scores(board, player, score, updated) VALUES(?1, ?2, ?3, ?4) "
+         "ON CONFLICT(board, player) DO UPDATE SET score = excluded.score, updated = excluded.updated "
+         "WHERE excluded.score > scores.score"},
+        {&_st->scoreOf,
+         "SELECT s.score, s.updated, p.name FROM scores s JOIN players p ON p.id = s.player "
+         "WHERE s.board = ?1 AND s.player = ?2"},
+        {&_st->position,
+         "SELECT COUNT(*) FROM scores WHERE board = ?1 AND (score > ?2 OR (score = ?2 AND "
+         "(updated < ?3 OR (updated = ?3 AND player < ?4))))"},
+        {&_st->page, rowColumns + kOrder + "LIMIT ?2 OFFSET ?3"},
+        {&_st->countPlayers, "SELECT COUNT(*) FROM players"},
+        {&_st->countScores, "SELECT COUNT(*) FROM scores"},
+    };
+    for (const auto& [slot, sql] : all) {
+        if (sqlite3_prepare_v3(_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(_db);
+            return false;
+        }
+    }
+    return true;
+}
+
+Outcome SqliteScoreStore::Failed(const char* what) {
+    return Outcome::Fail(Status::Unavailable, std::string(what) + ": " + sqlite3_errmsg(_db));
+}
+
+Outcome SqliteScoreStore::PlayerOf(std::string_view token, std::int64_t& player) {
+    player = 0;
+    if (token.empty()) return Outcome::Fail(Status::Unauthorized, "no token");
+    Use q(_st->playerByToken);
+    q.Text(1, token);
+    const int rc = q.Step();
+    if (rc == SQLITE_ROW) {
+        player = q.ColInt(0);
+        return Outcome::Ok();
+    }
+    if (rc == SQLITE_DONE) return Outcome::Fail(Status::Unauthorized, "unknown token");
+    return Failed("cannot read the players");
+}
+
+Outcome SqliteScoreStore::Identify(std::string_view token, std::int64_t& playerId) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return PlayerOf(token, playerId);
+}
+
+Outcome SqliteScoreStore::SignIn(std::string_view name, std::string_view deviceId, Session& out) {
+    std::string cleaned;
+    if (Outcome o = CheckName(name, cleaned); !o) return o;
+    if (Outcome o = CheckDeviceId(deviceId); !o) return o;
+    std::lock_guard<std::mutex> lock(_mutex);
+    {
+        Use q(_st->upsertPlayer);
+        q.Text(1, deviceId);
+        q.Text(2, cleaned);
+        q.Text(3, NewToken());
+        q.Int(4, NowMillis());
+        if (q.Step() != SQLITE_DONE) return Failed("cannot sign in");
+    }
+    Use q(_st->playerByDevice);
+    q.Text(1, deviceId);
+    if (q.Step() != SQLITE_ROW) return Failed("cannot read the player back");
+    out.playerId = q.ColInt(0);
+    out.name = q.ColText(1);
+    out.token = q.ColText(2);
+    return Outcome::Ok();
+}
+
+Outcome SqliteScoreStore::Report(std::string_view token, std::int64_t board, std::int64_t score,
+                                 std::int64_t& best) {
+    if (Outcome o = CheckScore(score); !o) return o;
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::int64_t player = 0;
+    if (Outcome o = PlayerOf(token, player); !o) return o;
+    {
+        Use q(_st->report);
+        q.Int(1, board);
+        q.Int(2, player);
+        q.Int(3, score);
+        q.Int(4, NowMillis());
+        if (q.Step() != SQLITE_DONE) return Failed("cannot keep the score");
+    }
+    Use q(_st->scoreOf);
+    q.Int(1, board);
+    q.Int(2, player);
+    if (q.Step() != SQLITE_ROW) return Failed("cannot read the score back");
+    best = q.ColInt(0);
+    return Outcome::Ok();
+}
+
+Outcome SqliteScoreStore::Position(std::int64_t board, std::int64_t player, std::int64_t& position,
+                                   bool& found) {
+    found = false;
+    std::int64_t score = 0, updated = 0;
+    {
+        Use q(_st->scoreOf);
+        q.Int(1, board);
+        q.Int(2, player);
+        const int rc = q.Step();
+        if (rc == SQLITE_DONE) return Outcome::Ok();
+        if (rc != SQLITE_ROW) return Failed("cannot read the score");
+        score = q.ColInt(0);
+        updated = q.ColInt(1);
+    }
+    Use q(_st->position);
+    q.Int(1, board);
+    q.Int(2, score);
+    q.Int(3, updated);
+    q.Int(4, player);
+    if (q.Step() != SQLITE_ROW) return Failed("cannot count the places");
+    position = q.ColInt(0);
+    found = true;
+    return Outcome::Ok();
+}
+
+Outcome SqliteScoreStore::Page(std::int64_t board, std::int64_t offset, int count, std::vector<Entry>& out) {
+    Use q(_st->page);
+    q.Int(1, board);
+    q.Int(2, count);
+    q.Int(3, offset);
+    std::int64_t rank = offset;
+    for (int rc = q.Step(); rc != SQLITE_DONE; rc = q.Step()) {
+        if (rc != SQLITE_ROW) return Failed("cannot read the board");
+        Entry e;
+        e.rank = ++rank;
+        e.playerId = q.ColInt(0);
+        e.name = q.ColText(1);
+        e.value = q.ColInt(2);
+        e.text = FormatScore(e.value);
+        out.push_back(std::move(e));
+    }
+    return Outcome::Ok();
+}
+
+Outcome SqliteScoreStore::LoadOwn(std::string_view token, std::int64_t board, Entry& out) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::int64_t player = 0;
+    if (Outcome o = PlayerOf(token, player); !o) return o;
+    std::int64_t position = 0;
+    bool found = false;
+    if (Outcome o = Position(board, player, position, found); !o) return o;
+    if (!found) return Outcome::Fail(Status::NotFound, "no score on this board yet");
+    std::vector<Entry> one;
+    if (Outcome o = Page(board, position, 1, one); !o) return o;
+    if (one.empty() || one.front().playerId != player) return Failed("the board changed while reading");
+    out = std::move(one.front());
+    return Outcome::Ok();
+}
+
+Outcome SqliteScoreStore::Top(std::int64_t board, int count, std::vector<Entry>& out) {
+    out.clear();
+    if (Outcome o = CheckCount(count); !o) return o;
+    std::lock_guard<std::mutex> lock(_mutex);
+    return Page(board, 0, count, out);
+}
+
+Outcome SqliteScoreStore::Around(std::string_view token, std::int64_t board, int count,
+                                 std::vector<Entry>& out) {
+    out.clear();
+    if (Outcome o = CheckCount(count); !o) return o;
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::int64_t player = 0;
+    if (Outcome o = PlayerOf(token, player); !o) return o;
+    std::int64_t position = 0;
+    bool found = false;
+    if (Outcome o = Position(board, player, position, found); !o) return o;
+    if (!found) return Outcome::Ok();
+    const std::int64_t first = position > count ? position - count : 0;
+    return Page(board, first, static_cast<int>(position - first) + 1 + count, out);
+}
+
+std::int64_t SqliteScoreStore::PlayerCount() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    Use q(_st->countPlayers);
+    return q.Step() == SQLITE_ROW ? q.ColInt(0) : -1;
+}
+
+std::int64_t SqliteScoreStore::ScoreCount() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    Use q(_st->countScores);
+    return q.Step() == SQLITE_ROW ? q.ColInt(0) : -1;
+}
+
+}  // namespace Scores

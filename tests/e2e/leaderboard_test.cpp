@@ -1,0 +1,163 @@
+// The hearts leaderboard through the real game: two profiles (two data folders) each sign in,
+// their hearts are reported by the sync, and the board shows both, the player's own row marked;
+// once against a running score server and once on the embedded board the profiles share.
+#include "services/leaderboard.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game_fixture.h"
+#include "persistence/money.h"
+#include "platform/game_services.h"
+#include "platform/input.h"
+#include "platform/main_thread.h"
+#include "scenes/game_content.h"
+#include "scores/http_score_store.h"
+#include "services/leaderboard_popups.h"
+#include "services/score_services.h"
+#include "support/score_server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace GS = Platform::GameServices;
+namespace Names = Content::AssetNames;
+
+class LeaderboardE2ETest : public E2E::GameTest {
+  protected:
+    LeaderboardE2ETest() {
+        root = fs::temp_directory_path() / ("tm_e2e_board_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    ~LeaderboardE2ETest() override {
+        Stop();
+        GS::GameServices::Set(nullptr);
+        Services::ScoresOptions() = {};
+        fs::remove_all(root);
+    }
+
+    // A run of the game on the profile's own data folder, with a client made for it.
+    void StartProfile(const std::string& profile) {
+        dataDir = root / profile;
+        fs::create_directories(dataDir);
+        Stop();
+        GS::GameServices::Set(nullptr);
+        Start();
+    }
+    // Frames until `done`, waiting on the hand-off queue (not a clock) for the client's answers.
+    bool Await(const std::function<bool()>& done) {
+        for (int i = 0; i < 400; ++i) {
+            if (done()) return true;
+            Platform::MainThreadQueue::WaitForPending(1, std::chrono::milliseconds(50));
+            ui().Wait(1);
+        }
+        return done();
+    }
+    Leaderboard::PopupLeaderboard* Board() {
+        auto* popups = Asset<Ui::PopupEvent>(Names::kPopupEvent);
+        return popups ? popups->GetPopup<Leaderboard::PopupLeaderboard>() : nullptr;
+    }
+    // The hearts banner's press on a profile that never signed in: the name question, a name
+    // typed over the suggestion, OK, and the board.
+    void OpenBoardAs(const std::string& name, double hearts) {
+        Asset<DataManager::MoneyStoreObject>(Names::kHeart)->SetMoney(hearts);
+        Leaderboard::OpenLeaderboard();
+        auto* popups = Asset<Ui::PopupEvent>(Names::kPopupEvent);
+        auto* question = popups->GetPopup<Leaderboard::PopupPlayerName>();
+        ASSERT_TRUE(question && question->Showing()) << "the first sign-in asks for a name";
+        ui().WaitSeconds(0.4f);  // the popup takes input a moment after it opens
+        for (std::size_t i = 0; i < question->Name().size(); ++i) Platform::Input::QueueTypedBackspace();
+        Platform::Input::QueueTypedText(name);
+        ui().Wait(2);
+        EXPECT_EQ(question->Name(), name);
+        ASSERT_TRUE(ui().PressButton("OkButton"));
+        ASSERT_TRUE(Await([&] { return Board() && Board()->Showing(); })) << "the board never opened";
+    }
+    // The rows on the board as "rank name hearts", the player's own marked with '*'.
+    std::vector<std::string> Rows() {
+        std::vector<std::string> out;
+        Leaderboard::PopupLeaderboard* board = Board();
+        if (!board) return out;
+        auto add = [&](const Leaderboard::LeaderboardRowView& r) {
+            if (!r.root || !r.root->ActiveSelf()) return;
+            const bool own = r.band && r.band->sprite.name == board->ownBandSprite.name;
+            out.push_back(r.rank->text + " " + r.name->text + " " + r.hearts->text + (own ? " *" : ""));
+        };
+        for (const auto& r : board->rows) add(r);
+        add(board->ownRow);
+        return out;
+    }
+    void TwoProfilesAppearOnTheBoard() {
+        StartProfile("anna");
+        OpenBoardAs("Anna", 250);
+        ASSERT_TRUE(Await([&] { return Rows() == std::vector<std::string>{"1 Anna 250 *"}; }))
+            << ::testing::PrintToString(Rows());
+
+        StartProfile("ben");
+        OpenBoardAs("Ben", 1234.9);
+        ASSERT_TRUE(Await([&] {
+            return Rows() == std::vector<std::string>{"1 Ben 1,234 *", "2 Anna 250"};
+        })) << ::testing::PrintToString(Rows());
+
+        // Anna again, the next day: no question this time, and the board as Anna sees it.
+        StartProfile("anna");
+        Leaderboard::OpenLeaderboard();
+        ASSERT_TRUE(Await([&] {
+            return Rows() == std::vector<std::string>{"1 Ben 1,234", "2 Anna 250 *"};
+        })) << ::testing::PrintToString(Rows());
+    }
+
+    fs::path root;
+};
+
+TEST_F(LeaderboardE2ETest, TwoProfilesAgainstOneScoreServerBothAppearOnTheBoard) {
+    TestSupport::ScoreServerProcess server(TM_SCORES_EXE, (root / "server.db").string());
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    Services::ScoresOptions().url = server.Url();
+    TwoProfilesAppearOnTheBoard();
+    EXPECT_NE(server.Log().find("POST /boards/1/scores 200"), std::string::npos);
+}
+
+TEST_F(LeaderboardE2ETest, TwoProfilesOnTheEmbeddedBoardBothAppearOnIt) {
+    Services::ScoresOptions().url.clear();
+    TwoProfilesAppearOnTheBoard();
+    EXPECT_TRUE(fs::exists(root / "tile-meadow-scores.db")) << "the board is beside the profiles";
+}
+
+TEST_F(LeaderboardE2ETest, APlayerOutsideTheBestTenSeesTheirOwnRowBelowThem) {
+    TestSupport::ScoreServerProcess server(TM_SCORES_EXE, (root / "server.db").string());
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    Scores::HttpScoreStore seeder(server.Url());
+    for (int i = 1; i <= 11; ++i) {
+        Scores::Session s;
+        ASSERT_TRUE(seeder.SignIn("P" + std::to_string(i), "seed" + std::to_string(i), s));
+        std::int64_t best = 0;
+        ASSERT_TRUE(seeder.Report(s.token, 1, 1000 - i, best));
+    }
+    Services::ScoresOptions().url = server.Url();
+    StartProfile("anna");
+    OpenBoardAs("Anna", 5);
+    ASSERT_TRUE(Await([&] { return Rows().size() == 11 && Rows().back() == "12 Anna 5 *"; }))
+        << ::testing::PrintToString(Rows());
+    EXPECT_EQ(Rows().front(), "1 P1 999");
+    EXPECT_EQ(Rows()[9], "10 P10 990");
+}
+
+TEST_F(LeaderboardE2ETest, AnUnreachableServerLeavesThePlayerSignedOutWithAToast) {
+    Services::ScoresOptions().url = "http://127.0.0.1:1";
+    Services::ScoresOptions().playerName = "Anna";
+    StartProfile("anna");
+    Leaderboard::OpenLeaderboard();
+    ASSERT_TRUE(Await([&] { return ui().ShowsText("The leaderboard cannot be reached right now."); }));
+    EXPECT_FALSE(Leaderboard::LeaderboardUtility::SignedIn());
+    EXPECT_FALSE(Board()->Showing());
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The score server as a program: many clients at once, hostile requests, and a kill -9 in the
+// middle of reports. Each test starts its own server on a free loopback port and its own file.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "scores/http_score_store.h"
+#include "scores/score_store.h"
+#include "support/score_server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace Scores;
+
+class ScoreServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tm-score-server-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        server =
+            std::make_unique<TestSupport::ScoreServerProcess>(TM_SCORES_EXE, (dir / "scores.db").string());
+        std::string error;
+        ASSERT_TRUE(server->Start(error)) << error;
+    }
+    void TearDown() override {
+        server.reset();
+        fs::remove_all(dir);
+    }
+    std::unique_ptr<httplib::Client> Raw() {
+        auto c = std::make_unique<httplib::Client>("127.0.0.1", server->Port());
+        c->set_connection_timeout(std::chrono::seconds(5));
+        c->set_read_timeout(std::chrono::seconds(10));
+        return c;
+    }
+    HttpScoreStore Client() { return HttpScoreStore(server->Url()); }
+
+    fs::path dir;
+    std::unique_ptr<TestSupport::ScoreServerProcess> server;
+};
+
+TEST_F(ScoreServerTest, FiftyClientsAtOnceAllSignInReportAndReadTheBoard) {
+    constexpr int kClients = 64;
+    constexpr int kReports = 5;
+    std::vector<std::future<std::string>> done;
+    for (int i = 0; i < kClients; ++i) {
+        done.push_back(std::async(std::launch::async, [this, i]() -> std::string {
+            HttpScoreStore client = Client();
+            Session s;
+            if (Outcome o = client.SignIn("Player " + std::to_string(i), "dev-" + std::to_string(i), s); !o)
+                return "sign-in: " + o.message;
+            for (int r = 1; r <= kReports; ++r) {
+                std::int64_t best = 0;
+                if (Outcome o = client.Report(s.token, 77, i * 100 + r, best); !o)
+                    return "report: " + o.message;
+                if (best != i * 100 + r) return "best " + std::to_string(best);
+            }
+            std::vector<Entry> top;
+            if (Outcome o = client.Top(77, 10, top); !o) return "top: " + o.message;
+            return {};
+        }));
+    }
+    // Bounded: a server that stops answering fails here instead of hanging the run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (auto& f : done) {
+        ASSERT_EQ(f.wait_until(deadline), std::future_status::ready) << "a client is still waiting";
+        EXPECT_EQ(f.get(), "");
+    }
+    HttpScoreStore client = Client();
+    std::vector<Entry> top;
+    ASSERT_TRUE(client.Top(77, 100, top));
+    ASSERT_EQ(top.size(), static_cast<std::size_t>(kClients));
+    EXPECT_EQ(top.front().value, (kClients - 1) * 100 + kReports);
+    EXPECT_EQ(top.back().value, kReports);
+    // One log line per request, at info level.
+    const std::string log = server->Log();
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("[info] POST /boards/77/scores 200"); at != std::string::npos;
+         at = log.find("[info] POST /boards/77/scores 200", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, static_cast<std::size_t>(kClients * kReports));
+}
+
+TEST_F(ScoreServerTest, HostileRequestsAreRefusedWith4xxAndLoseNothing) {
+    HttpScoreStore client = Client();
+    Session anna, ben;
+    ASSERT_TRUE(client.SignIn("Anna", "anna-device", anna));
+    ASSERT_TRUE(client.SignIn("Ben", "ben-device", ben));
+    std::int64_t best = 0;
+    ASSERT_TRUE(client.Report(anna.token, 5, 300, best));
+    ASSERT_TRUE(client.Report(ben.token, 5, 200, best));
+
+    auto raw = Raw();
+    const httplib::Headers annaAuth{{"Authorization", "Bearer " + anna.token}};
+    struct Case {
+        const char* what;
+        std::function<httplib::Result()> send;
+    };
+    const std::string big(64 * 1024, 'x');
+    const Case cases[] = {
+        {"oversized body",
+         [&] {
+             return raw->Post("/signin", json{{"name", big}, {"device", "d"}}.dump(), "application/json");
+         }},
+        {"bad JSON", [&] { return raw->Post("/signin", "{\"name\": \"Eve\", ", "application/json"); }},
+        {"JSON that is not an object", [&] { return raw->Post("/signin", "[1,2,3]", "application/json"); }},
+        {"missing device", [&] { return raw->Post("/signin", R"({"name":"Eve"})", "application/json"); }},
+        {"non-UTF-8 name",
+         [&] {
+             return raw->Post("/signin", "{\"name\":\"Ev\xff\xfe\",\"device\":\"e\"}", "application/json");
+         }},
+        {"escaped lone surrogate",
+         [&] { return raw->Post("/signin", R"({"name":"\ud800","device":"e"})", "application/json"); }},
+        {"name too long",
+         [&] {
+             return raw->Post("/signin", json{{"name", std::string(40, 'a')}, {"device", "e"}}.dump(),
+                              "application/json");
+         }},
+        {"SQL in the device id",
+         [&] {
+             return raw->Post("/signin", R"({"name":"Eve","device":"x' OR '1'='1"})", "application/json");
+         }},
+        {"no token",
+         [&] { return raw->Post("/boards/5/scores", R"({"score":999999})", "application/json"); }},
+        {"wrong token",
+         [&] {
+             return raw->Post("/boards/5/scores", {{"Authorization", "Bearer " + std::string(64, 'f')}},
+                              R"({"score":999999})", "application/json");
+         }},
+        {"SQL as the token",
+         [&] {
+             return raw->Post("/boards/5/scores", {{"Authorization", "Bearer ' OR 1=1 --"}},
+                              R"({"score":999999})", "application/json");
+         }},
+        {"a token reporting for another player",
+         [&] {
+             return raw->Post("/boards/5/scores", annaAuth,
+                              json{{"score", 999999}, {"player", ben.playerId}}.dump(), "application/json");
+         }},
+        {"negative score",
+         [&] { return raw->Post("/boards/5/scores", annaAuth, R"({"score":-5})", "application/json"); }},
+        {"huge score",
+         [&] {
+             return raw->Post("/boards/5/scores", annaAuth, R"({"score":18446744073709551615})",
+                              "application/json");
+         }},
+        {"beyond exact doubles",
+         [&] {
+             return raw->Post("/boards/5/scores", annaAuth, R"({"score":9007199254740992})",
+                              "application/json");
+         }},
+        {"fractional score",
+         [&] { return raw->Post("/boards/5/scores", annaAuth, R"({"score":120.9})", "application/json"); }},
+        {"score as text",
+         [&] { return raw->Post("/boards/5/scores", annaAuth, R"({"score":"999"})", "application/json"); }},
+        {"board past 64 bits",
+         [&] {
+             return raw->Post("/boards/99999999999999999999/scores", annaAuth, R"({"score":1})",
+                              "application/json");
+         }},
+        {"board that is not a number", [&] { return raw->Get("/boards/1%3BDROP/top"); }},
+        {"count too large", [&] { return raw->Get("/boards/5/top?count=100000"); }},
+        {"count not a number", [&] { return raw->Get("/boards/5/top?count=1;DROP"); }},
+        {"around without a token", [&] { return raw->Get("/boards/5/around"); }},
+        {"unknown route", [&] { return raw->Get("/admin"); }},
+    };
+    for (const Case& c : cases) {
+        httplib::Result r = c.send();
+        ASSERT_TRUE(r) << c.what << ": no answer";
+        EXPECT_GE(r->status, 400) << c.what;
+        EXPECT_LT(r->status, 500) << c.what;
+        const json body = json::parse(r->body, nullptr, false);
+        EXPECT_TRUE(body.is_object() && body.contains("error")) << c.what << ": " << r->body;
+    }
+    // Nothing was lost or changed, and the server still answers.
+    std::vector<Entry> top;
+    ASSERT_TRUE(client.Top(5, 10, top));
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].name, "Anna");
+    EXPECT_EQ(top[0].value, 300);
+    EXPECT_EQ(top[1].value, 200);
+    Entry own;
+    ASSERT_TRUE(client.LoadOwn(ben.token, 5, own));
+    EXPECT_EQ(own.value, 200);
+    EXPECT_TRUE(server->Running());
+}
+
+TEST_F(ScoreServerTest, EveryAcknowledgedReportSurvivesAKill9) {
+    constexpr int kClients = 8;
+    std::vector<Session> sessions(kClients);
+    {
+        HttpScoreStore client = Client();
+        for (int i = 0; i < kClients; ++i)
+            ASSERT_TRUE(client.SignIn("K" + std::to_string(i), "kill-" + std::to_string(i), sessions[i]));
+    }
+    std::mutex mutex;
+    std::condition_variable enough;
+    std::map<std::int64_t, std::int64_t> acknowledged;  // player → best acknowledged score
+    int acks = 0;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> reporters;
+    const std::string url = server->Url();
+    for (int i = 0; i < kClients; ++i) {
+        reporters.emplace_back([&, i] {
+            HttpScoreStore client(url, HttpScoreStore::Timeouts{std::chrono::milliseconds(1000),
+                                                                std::chrono::milliseconds(2000)});
+            for (std::int64_t score = 1; !stop; ++score) {
+                std::int64_t best = 0;
+                if (!client.Report(sessions[i].token, 9, score, best)) break;  // the server is gone
+                std::lock_guard<std::mutex> lock(mutex);
+                acknowledged[sessions[i].playerId] = best;
+                ++acks;
+                enough.notify_all();
+            }
+        });
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(enough.wait_for(lock, std::chrono::seconds(60), [&] { return acks >= 200; }));
+    }
+    server->Kill9();  // while the reporters are still sending
+    stop = true;
+    for (auto& t : reporters) t.join();
+
+    std::string error;
+    ASSERT_TRUE(server->Start(error)) << error;
+    HttpScoreStore client = Client();
+    for (const Session& s : sessions) {
+        Entry own;
+        ASSERT_TRUE(client.LoadOwn(s.token, 9, own)) << s.name;
+        EXPECT_GE(own.value, acknowledged[s.playerId]) << s.name << " lost an acknowledged report";
+    }
+}
+
+TEST_F(ScoreServerTest, AnUnreachableServerReadsAsUnavailable) {
+    const std::string url = server->Url();
+    server->Kill9();
+    HttpScoreStore client(
+        url, HttpScoreStore::Timeouts{std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
+    Session s;
+    EXPECT_EQ(client.SignIn("Anna", "a", s).status, Status::Unavailable);
+    std::vector<Entry> top;
+    EXPECT_EQ(client.Top(1, 10, top).status, Status::Unavailable);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// The score store on its SQLite file: sign-in, best kept, the board's order, places around a
+// player, the checks on names, and what a second process on the same file sees.
+#include "scores/score_store.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "scores/sqlite_score_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Scores;
+
+class ScoreStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tm-scores-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::string error;
+        store = SqliteScoreStore::Open((dir / "scores.db").string(), error);
+        ASSERT_TRUE(store) << error;
+    }
+    void TearDown() override {
+        store.reset();
+        fs::remove_all(dir);
+    }
+    Session SignIn(const std::string& name, const std::string& device) {
+        Session s;
+        const Outcome o = store->SignIn(name, device, s);
+        EXPECT_TRUE(o) << o.message;
+        return s;
+    }
+    std::int64_t Report(const Session& s, std::int64_t board, std::int64_t score) {
+        std::int64_t best = -1;
+        const Outcome o = store->Report(s.token, board, score, best);
+        EXPECT_TRUE(o) << o.message;
+        return best;
+    }
+
+    fs::path dir;
+    std::unique_ptr<SqliteScoreStore> store;
+};
+
+TEST_F(ScoreStoreTest, TheSameDeviceIsTheSamePlayerAndANewNameReplacesTheOld) {
+    const Session a = SignIn("Anna", "device-a");
+    EXPECT_GT(a.playerId, 0);
+    EXPECT_EQ(a.token.size(), 64u);
+    const Session again = SignIn("  Anna B  ", "device-a");
+    EXPECT_EQ(again.playerId, a.playerId);
+    EXPECT_EQ(again.token, a.token);
+    EXPECT_EQ(again.name, "Anna B");
+    const Session b = SignIn("Anna", "device-b");
+    EXPECT_NE(b.playerId, a.playerId);
+    EXPECT_NE(b.token, a.token);
+    EXPECT_EQ(store->PlayerCount(), 2);
+}
+
+TEST_F(ScoreStoreTest, EachBoardKeepsThePlayersBestAndItsOrder) {
+    const Session a = SignIn("Anna", "a"), b = SignIn("Ben", "b"), c = SignIn("Cleo", "c");
+    EXPECT_EQ(Report(a, 7, 100), 100);
+    EXPECT_EQ(Report(a, 7, 40), 100);  // a lower score does not replace the best
+    EXPECT_EQ(Report(a, 7, 150), 150);
+    EXPECT_EQ(Report(b, 7, 150), 150);  // a tie: Anna reached it first
+    EXPECT_EQ(Report(c, 7, 1234567), 1234567);
+    EXPECT_EQ(Report(c, -9, 5), 5);  // another board, any 64-bit id
+
+    std::vector<Entry> top;
+    ASSERT_TRUE(store->Top(7, 10, top));
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].name, "Cleo");
+    EXPECT_EQ(top[0].text, "1,234,567");
+    EXPECT_EQ(top[1].name, "Anna");
+    EXPECT_EQ(top[2].name, "Ben");
+    for (std::size_t i = 0; i < top.size(); ++i) EXPECT_EQ(top[i].rank, static_cast<std::int64_t>(i + 1));
+
+    Entry own;
+    ASSERT_TRUE(store->LoadOwn(b.token, 7, own));
+    EXPECT_EQ(own.rank, 3);
+    EXPECT_EQ(own.value, 150);
+    EXPECT_EQ(store->LoadOwn(b.token, 8, own).status, Status::NotFound);
+    EXPECT_EQ(store->LoadOwn("not-a-token", 7, own).status, Status::Unauthorized);
+}
+
+TEST_F(ScoreStoreTest, AroundGivesThePlacesOnEitherSideOfThePlayer) {
+    std::vector<Session> players;
+    for (int i = 0; i < 30; ++i) {
+        players.push_back(SignIn("P" + std::to_string(i), "d" + std::to_string(i)));
+        Report(players.back(), 1, 1000 - i * 10);  // P0 first, P29 last
+    }
+    std::vector<Entry> around;
+    ASSERT_TRUE(store->Around(players[15].token, 1, 2, around));
+    ASSERT_EQ(around.size(), 5u);
+    EXPECT_EQ(around[0].rank, 14);
+    EXPECT_EQ(around[2].name, "P15");
+    EXPECT_EQ(around[4].rank, 18);
+    // At the ends the window is cut, not shifted.
+    ASSERT_TRUE(store->Around(players[0].token, 1, 2, around));
+    EXPECT_EQ(around.size(), 3u);
+    ASSERT_TRUE(store->Around(players[29].token, 1, 2, around));
+    EXPECT_EQ(around.size(), 3u);
+    EXPECT_EQ(around.back().rank, 30);
+    // No score on the board: nothing around.
+    ASSERT_TRUE(store->Around(players[0].token, 2, 2, around));
+    EXPECT_TRUE(around.empty());
+}
+
+TEST_F(ScoreStoreTest, RefusesWhatItMustNotKeep) {
+    const Session a = SignIn("Anna", "a");
+    std::int64_t best = 0;
+    Session s;
+    std::vector<Entry> list;
+    struct Case {
+        const char* what;
+        Outcome outcome;
+        Status expected;
+    };
+    const Case cases[] = {
+        {"negative score", store->Report(a.token, 1, -1, best), Status::BadRequest},
+        {"huge score", store->Report(a.token, 1, kMaxScore + 1, best), Status::BadRequest},
+        {"empty token", store->Report("", 1, 5, best), Status::Unauthorized},
+        {"unknown token", store->Report("' OR 1=1 --", 1, 5, best), Status::Unauthorized},
+        {"empty name", store->SignIn("   ", "x", s), Status::BadRequest},
+        {"name too long", store->SignIn(std::string(21, 'n'), "x", s), Status::BadRequest},
+        {"name not UTF-8", store->SignIn("Bad\xC3(", "x", s), Status::BadRequest},
+        {"overlong UTF-8", store->SignIn("\xC0\xAF", "x", s), Status::BadRequest},
+        {"surrogate", store->SignIn("\xED\xA0\x80", "x", s), Status::BadRequest},
+        {"control character", store->SignIn("a\nb", "x", s), Status::BadRequest},
+        {"device with quotes", store->SignIn("Eve", "x'); DROP TABLE players; --", s), Status::BadRequest},
+        {"count zero", store->Top(1, 0, list), Status::BadRequest},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.outcome.status, c.expected) << c.what << ": " << c.outcome.message;
+    // Twenty characters of any script are fine, and SQL in a name is just a name.
+    EXPECT_TRUE(store->SignIn("Ёжик в тумане 🦔🦔🦔🦔🦔🦔", "ru", s)) << s.name;
+    EXPECT_TRUE(store->SignIn("x'); DROP TABLE s;--", "bobby", s));
+    EXPECT_EQ(store->PlayerCount(), 3);
+    EXPECT_EQ(Report(a, 1, kMaxScore), kMaxScore);
+}
+
+TEST_F(ScoreStoreTest, TwoOpenersOfOneFileShareTheBoard) {
+    // Two game profiles on one machine each open the same file in their own process; two
+    // stores in one process stand in for them.
+    std::string error;
+    auto other = SqliteScoreStore::Open((dir / "scores.db").string(), error);
+    ASSERT_TRUE(other) << error;
+    const Session a = SignIn("Anna", "a");
+    Session b;
+    ASSERT_TRUE(other->SignIn("Ben", "b", b));
+    Report(a, 3, 10);
+    std::int64_t best = 0;
+    ASSERT_TRUE(other->Report(b.token, 3, 20, best));
+    std::vector<Entry> top;
+    ASSERT_TRUE(store->Top(3, 10, top));
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].name, "Ben");
+}
+
+TEST(ScoreTextTest, GroupsThousands) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {120, "120"}, {1234567, "1,234,567"}, {-4500, "-4,500"}};
+    for (const auto& [v, text] : cases) EXPECT_EQ(FormatScore(v), text) << v;
+}
+
+}  // namespace

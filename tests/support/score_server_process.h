@@ -1,0 +1,39 @@
+#pragma once
+// A score server of its own for a test: the real executable on a free loopback port and a
+// database file the test names. Start waits for the line naming the port and then until the
+// health route answers (polled, never slept); the destructor ends the server.
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+namespace TestSupport {
+
+class ScoreServerProcess {
+  public:
+    ScoreServerProcess(std::string exe, std::string dbFile);
+    ~ScoreServerProcess();
+    ScoreServerProcess(const ScoreServerProcess&) = delete;
+    ScoreServerProcess& operator=(const ScoreServerProcess&) = delete;
+
+    // False (with error) when the server did not come up within the timeout.
+    bool Start(std::string& error, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    int Port() const { return _port; }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    // SIGKILL: no chance to finish anything.
+    void Kill9();
+    // SIGTERM and wait; the exit code (or -1).
+    int Stop();
+    bool Running() const { return _pid > 0; }
+    // What the server wrote to its standard error so far (its log).
+    std::string Log() const;
+
+  private:
+    std::string _exe;
+    std::string _db;
+    std::string _logFile;
+    pid_t _pid = -1;
+    int _port = 0;
+};
+
+}  // namespace TestSupport
