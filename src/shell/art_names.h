@@ -50,6 +50,9 @@ inline constexpr const char* kBgMeadow = "bg_meadow";  // pastel sky over rollin
 inline constexpr const char* kBgFarm = "bg_farm";      // greener farm field with a fence
 inline constexpr const char* kBgSky = "bg_sky";        // plain sky gradient (start-up)
 inline constexpr const char* kLogo = "logo";           // rounded title plate
+// Time challenge.
+inline constexpr const char* kStopwatch = "stopwatch";        // the challenge button, its popups
+inline constexpr const char* kTimeFillLow = "time_fill_low";  // red countdown fill: ten seconds left
 
 inline constexpr auto kAllSprites = std::to_array<const char*>(
     {kTile,        kTileShadow, kTray,         kTraySlot,     kPanel,      kPanelDark,   kPanelHeader,
@@ -57,6 +60,7 @@ inline constexpr auto kAllSprites = std::to_array<const char*>(
      kToggleOn,    kToggleOff,  kProgressBack, kProgressFill, kDim,        kWhite,       kCircle,
      kSparkle,     kGlow,       kCoin,         kHeart,        kHand,       kStar,        kBgMeadow,
      kBgFarm,      kBgSky,      kLogo,         kTrayWarning,  kConfetti,   kTileFocus});
+inline constexpr auto kChallengeSprites = std::to_array<const char*>({kStopwatch, kTimeFillLow});
 
 // The renderer material that draws a tile: tile art, icon from "_MainTex1", tint "_Color",
 // darkening "_Darkness" (0..1).
@@ -76,8 +80,9 @@ inline constexpr const char* kSoundBlocked = "blocked";  // soft low double knoc
 inline constexpr const char* kSoundPickWarn = "pick_warn";   // the pick, reedier: the tray is nearly full
 inline constexpr const char* kSoundFanfare = "fanfare";      // short brassy call over the win's confetti
 inline constexpr const char* kMusicMeadow = "music_meadow";  // gentle loop
+inline constexpr const char* kSoundTick = "tick";            // dry clock tick: the challenge's last seconds
 inline constexpr auto kAllSounds = std::to_array<const char*>(
     {kSoundPick, kSoundClear, kSoundCoin, kSoundWin, kSoundLose, kSoundButton, kSoundPop, kSoundHatch,
-     kMusicMeadow, kSoundBlocked, kSoundPickWarn, kSoundFanfare});
+     kMusicMeadow, kSoundBlocked, kSoundPickWarn, kSoundFanfare, kSoundTick});
 
 }  // namespace Art
