@@ -402,6 +402,13 @@ bool AutoplayDriver::ReachedStop(ILevelView* level) {
     return false;
 }
 
+bool AutoplayDriver::NearlyCleared(ILevelView& level) const {
+    GameComponents::IBoardView* board = level.BoardView();
+    GameComponents::IStackingStoreView* tray = level.Tray();
+    return board && tray && tray->AtRest() && tray->Stack().empty() &&
+           static_cast<int>(board->ActiveCells().size()) <= kLateChallengeTiles;
+}
+
 bool AutoplayDriver::PlayChallenge(ILevelView* level) {
     GameComponents::TimeChallengeArea* area = challenge.area.Get();
     if (!area) return false;
@@ -430,6 +437,8 @@ bool AutoplayDriver::PlayChallenge(ILevelView* level) {
     if (!level || !level->Playable() || !_levelOpen || _boardCleared || errandsFirst) return false;
     if (area->ShowingMode() != GameComponents::ShowingModeEnum::Button || _challengeAsked.Get() == level)
         return false;
+    // Left to run out, a challenge is taken late in the level, when its time is short.
+    if (options.stopAt == AutoplayStop::MoreTime && !NearlyCleared(*level)) return false;
     const bool stopsInIt =
         options.stopAt == AutoplayStop::Challenge || options.stopAt == AutoplayStop::MoreTime;
     const int sinceFirst = generator->CurrentIndex() - area->minLevelToWork;
@@ -494,11 +503,15 @@ void AutoplayDriver::Update() {
     if (PlayChallenge(level)) return;
     if (!_levelOpen || _boardCleared || !level->Playable()) return;
     if (options.stopAt == AutoplayStop::Picks && _totalPicks >= options.stopPicks) return;
-    // The challenge's pictures: its countdown a few picks in, or left to run out untouched.
+    // The challenge's pictures: its countdown a few picks in, or one taken late in the level
+    // and left to run out untouched.
     if (options.stopAt == AutoplayStop::Challenge || options.stopAt == AutoplayStop::MoreTime) {
         const GameComponents::TimeChallengeArea* area = challenge.area.Get();
-        if (!area || area->ShowingMode() != GameComponents::ShowingModeEnum::Progress) return;
-        if (options.stopAt == AutoplayStop::MoreTime || _totalPicks >= options.stopPicks) return;
+        if (!area) return;
+        const bool running = area->ShowingMode() == GameComponents::ShowingModeEnum::Progress;
+        if (options.stopAt == AutoplayStop::Challenge && (!running || _totalPicks >= options.stopPicks))
+            return;
+        if (options.stopAt == AutoplayStop::MoreTime && (running || NearlyCleared(*level))) return;
     }
     // Picks of different icons fill the tray: the game over, or a tray with a few tiles in it.
     if (options.stopAt == AutoplayStop::GameOver || options.stopAt == AutoplayStop::Revive ||

@@ -110,6 +110,9 @@ class AutoplayDriver : public Platform::Component {
     bool RunErrands();
     // Accepts the challenge where it is due and answers its popups; true when it pressed.
     bool PlayChallenge(GameComponents::ILevelView* level);
+    // At most this many tiles left on the board and none in the tray.
+    static constexpr int kLateChallengeTiles = 9;
+    bool NearlyCleared(GameComponents::ILevelView& level) const;
 
     std::vector<AutoplayLevel> _results;
     AutoplayLevel _current;
