@@ -191,6 +191,11 @@ ChallengePrize TimeChallengeArea::GetPrize() {
 
 void TimeChallengeArea::OnConfirmedToChallenge(Money prizeGolds, int prizeSeconds) {
     _prize = Prize{true, prizeGolds, prizeSeconds};
+    // Full from the moment it shows, not what the last challenge left on it.
+    if (Ui::TimeProgress* progress = timeProgress.Get()) {
+        progress->SetTime(static_cast<float>(prizeSeconds));
+        progress->SetPercent(1);
+    }
     SetShowingMode(ShowingModeEnum::Progress);
     StopTasks();
     StartCoroutine(IeUpdateTime());

@@ -204,8 +204,10 @@ TEST_F(TimeChallengeTest, TheCountdownShowsTimeAndBarAndTicksTheLastTenSeconds) 
     Accept();
     EXPECT_FALSE(button->ActiveSelf());
     EXPECT_TRUE(progress->gameObject()->ActiveSelf());
+    EXPECT_EQ(shownText, " 19 sec") << "full as it appears, not what an earlier challenge left on it";
+    EXPECT_FLOAT_EQ(progress->uiProgressBar->currentPercent, 1.0f);
     Frames(1);
-    EXPECT_FLOAT_EQ(progress->Time(), 19.0f) << "shown one frame after the start, from the full time";
+    EXPECT_FLOAT_EQ(progress->Time(), 19.0f) << "counted from one frame after the start, from the full time";
     EXPECT_EQ(shownText, " 19 sec");
     Frames(60);
     EXPECT_NEAR(progress->Time(), 18.0f, 0.02f);
