@@ -15,12 +15,14 @@
 #include "persistence/money.h"
 #include "persistence/saved_data_object.h"
 #include "platform/ads_service.h"
+#include "platform/audio.h"
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/time_challenge_scene.h"
 #include "services/service_assets.h"
+#include "shell/art_names.h"
 #include "shell/widgets.h"
 
 using namespace Platform;
@@ -227,8 +229,15 @@ TEST_F(TimeChallengeE2ETest, RunOutThenAWatchedAdvertisementGivesTheExtraTimeToW
 TEST_F(TimeChallengeE2ETest, RunOutWithTheAdvertisementClosedEarlyGivesNoTimeAndGivingUpLosesIt) {
     PrizesWon()->SetValue(2);
     StartAtLevel(kChallengeLevel);
+    auto* audio = dynamic_cast<NullAudioBackend*>(&Audio::Backend());
+    ASSERT_NE(audio, nullptr);
+    audio->ClearHistory();
     AcceptChallenge();
     ASSERT_TRUE(WaitSecondChance());
+    EXPECT_EQ(audio->CountPlayed(Art::kSoundTick), 10) << "one tick for each of the last ten seconds";
+    EXPECT_EQ(ui().FindObject("TimeProgress")->Find("Fill")->GetComponent<Image>()->sprite.name,
+              Art::kTimeFillLow)
+        << "the bar ends red";
     ASSERT_TRUE(WaitRewardReady());
     ui().WaitSeconds(0.5f);
     ASSERT_TRUE(ui().PressButton("MoreTimeButton"));
@@ -270,6 +279,24 @@ TEST_F(TimeChallengeE2ETest, ALevelLostDuringTheChallengeEndsItAndTheNextTryOffe
     ASSERT_TRUE(WaitPlayable());
     EXPECT_TRUE(Shows("ChallengeButton"));
     EXPECT_EQ(Area()->ShowingMode(), ShowingModeEnum::Button);
+}
+
+// The tray fills as the last pick slides in just after the time ran out: the level is lost, so
+// the second chance goes (without an answer) and the game over is the only popup left.
+TEST_F(TimeChallengeE2ETest, ATrayThatFillsUnderTheSecondChanceTakesItAway) {
+    PrizesWon()->SetValue(2);
+    StartAtLevel(kChallengeLevel);
+    AcceptChallenge();
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(TapWithoutTriple()) << "no free tile left that avoids a triple";
+    ASSERT_FALSE(Tray()->StackFull());
+    ASSERT_TRUE(ui().WaitUntil([this] { return Area()->timeProgress->Time() < 0.1f; }, 60 * 120));
+    ASSERT_FALSE(ui().IsOpen("PopupWantMoreTime"));
+    ASSERT_TRUE(TapWithoutTriple());  // slides in as the clock runs out
+    ASSERT_TRUE(Tray()->StackFull());
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameOver"); }, 180));
+    EXPECT_EQ(ui().OpenPopups(), std::vector<std::string>{"PopupGameOver"});
+    EXPECT_EQ(Area()->ShowingMode(), ShowingModeEnum::None);
+    EXPECT_FALSE(Area()->AskingForMoreTime());
 }
 
 }  // namespace
