@@ -39,10 +39,10 @@ std::string ShortTimeFormat::Format(int seconds, const std::string& minuteFormat
 std::string ShortTimeFormat::Setup(int seconds) {
     if (seconds < 0) Platform::Log::WarningCtx(this, "Negative Time {0} Shown As None", seconds);
     const std::string minutes = minuteText ? minuteText->Text() : std::string();
+    const std::string secs = secondText ? secondText->Text() : std::string();
     // The seconds' words follow the minutes' after a space.
-    const std::string secs = secondText ? " " + secondText->Text() : std::string();
     const std::string text = Format(seconds, minutes.empty() ? kMinuteFormat : minutes,
-                                    secondText && secs.size() > 1 ? secs : kSecondFormat);
+                                    secs.empty() ? std::string(kSecondFormat) : " " + secs);
     setTextAction.Invoke(text);
     return text;
 }
@@ -67,11 +67,10 @@ void TimeProgress::SetPercent(float percent) {
 
 void PopupConfirmChallenge::Open(int seconds, DataManager::Money golds,
                                  std::function<void()> callBackSuccess) {
+    _callBackSuccess = std::move(callBackSuccess);
     setTimeView.Invoke(seconds);
     setGoldView.Invoke(golds.ToString());
     Popup::Open();
-    // Stored after opening: a popup opened again while showing keeps only the latest offer.
-    _callBackSuccess = std::move(callBackSuccess);
 }
 
 void PopupConfirmChallenge::PressOk() {

@@ -50,6 +50,27 @@ TEST(ShortTimeFormatTest, MinutesThenTheSecondsLeftEachOnlyWhenThereAreAny) {
     EXPECT_EQ(Ui::ShortTimeFormat::Format(125, "{0} Min.", " {0} Sek."), "2 Min. 5 Sek.");
 }
 
+class ShortTimeFormatViewTest : public TestSupport::WorldTest {};
+
+TEST_F(ShortTimeFormatViewTest, ShowsTheWordsOfItsTextsAndSaysSoWhenGivenANegativeTime) {
+    auto* view = scene().CreateObject("Time")->AddComponent<Ui::ShortTimeFormat>();
+    std::string shown = "?";
+    view->setTextAction.AddListener(
+        std::function<void(std::string)>([&](std::string t) { shown = std::move(t); }));
+    EXPECT_EQ(view->Setup(45), " 45 sec");
+    EXPECT_EQ(shown, " 45 sec");
+    auto* minutes = Platform::Assets::Create<Localization::TextLocalizeData>("minutes");
+    minutes->data = {{Localization::SystemLanguage::German, "{0} Min."}};
+    auto* seconds = Platform::Assets::Create<Localization::TextLocalizeData>("seconds");
+    seconds->data = {{Localization::SystemLanguage::German, "{0} Sek."}};
+    view->minuteText = minutes;
+    view->secondText = seconds;
+    EXPECT_EQ(view->Setup(125), "2 Min. 5 Sek.");
+    EXPECT_EQ(view->Setup(-3), "");
+    EXPECT_EQ(shown, "");
+    EXPECT_TRUE(logs.Contains("Negative Time -3 Shown As None"));
+}
+
 class TimeChallengeTest : public PuzzleTesting::PuzzleTest {
   protected:
     TimeChallengeTest() {
