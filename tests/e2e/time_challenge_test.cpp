@@ -18,6 +18,7 @@
 #include "platform/audio.h"
 #include "platform/object.h"
 #include "platform/ui.h"
+#include "puzzle/stacking_store_view.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/time_challenge_scene.h"
@@ -171,13 +172,13 @@ TEST_F(TimeChallengeE2ETest, AChallengeWonPaysItsGoldOnceAndTheSaveHoldsItBefore
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGiftDouble"); }, 120));
     EXPECT_FALSE(ui().IsOpen("PopupGameResult")) << "the prize comes first";
     EXPECT_EQ(PrizesWon()->Value(), 1);
-    ui().WaitSeconds(1.5f);  // the level's last coins and the prize's land
-    const double levelGold =
-        Asset<DataManager::MoneyStoreObject>(Content::PuzzleAssetNames::kGoldInLevel)->Value();
-    EXPECT_DOUBLE_EQ(Gold()->Value(), goldBefore + levelGold + prize);
+    // Every tile picked paid its coin; the prize's coins are still in the air.
+    const double levelGold = tiles * GameComponents::StackingStoreView::kGoldPerCell;
+    ASSERT_LT(Gold()->Value(), goldBefore + levelGold + prize) << "the moment is past: every coin has landed";
 
-    // The player leaves with the popup still open: the prize is in the save all the same.
+    // The player leaves now, the popup open: the prize is in the save all the same, once.
     world().SendApplicationPause(true);
+    EXPECT_DOUBLE_EQ(Gold()->Value(), goldBefore + levelGold + prize);
     Restart();
     EXPECT_DOUBLE_EQ(Gold()->Value(), goldBefore + levelGold + prize);
     EXPECT_EQ(PrizesWon()->Value(), 1);
