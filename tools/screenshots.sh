@@ -73,6 +73,12 @@ shot fit-16x9 --window 1280x720 --start-level "$level" --autoplay-stop-at picks:
 # and the debug panel (opened in the game by six quick taps on the top-left corner, or F12).
 shot overlay --perf-overlay --start-level "$level" --autoplay-stop-at picks:4 --frames 3000
 shot debug_panel --debug-panel --start-level "$level" --frames 200
+# The time challenge: its button with the one-time hint on a level just dealt, the countdown with
+# its bar a few picks into an accepted challenge, and the second-chance popup once one taken late
+# in the level has run out.
+shot challenge_offer --start-level "$level" --frames 200
+shot challenge --start-level "$level" --autoplay-stop-at challenge --frames 3000
+shot challenge_more_time --start-level "$level" --autoplay-stop-at more-time --frames 30000
 
 # Revive pressed at the game over with no advertisement ready: the toast over the popup.
 shot toast --start-level "$level" --autoplay-stop-at revive --ads-fail-rate 1 --frames 6000

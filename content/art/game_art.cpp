@@ -493,6 +493,69 @@ void DrawTileFocus(Bitmap& img) {
             Hex(0xC97A14));
 }
 
+// The challenge's stopwatch: a round case with the crown and a side button on top, a white
+// face with twelve marks, and a red hand a sixth of the way round.
+void DrawStopwatch(Bitmap& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float s = std::min(w, h), cx = w / 2, cy = h * 0.56f, r = s * 0.4f;
+    const float pi = std::numbers::pi_v<float>;
+    // Crown, its stem and the side button, behind the case.
+    p.Paint(
+        [&](float x, float y) {
+            return Cover(SdRoundRect(x, y, cx, cy - r - s * 0.1f, s * 0.1f, s * 0.05f, s * 0.03f));
+        },
+        Hex(0xE8453C));
+    p.Paint(
+        [&](float x, float y) {
+            return Cover(SdRoundRect(x, y, cx, cy - r - s * 0.02f, s * 0.045f, s * 0.06f, s * 0.01f));
+        },
+        Hex(0xB8302A));
+    const float bx = cx + std::sin(pi / 4) * (r + s * 0.05f), by = cy - std::cos(pi / 4) * (r + s * 0.05f);
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, bx, by, s * 0.055f)); }, Hex(0xB8302A));
+    // Case: a red rim, thicker below, over a soft shadow.
+    p.Paint([&](float x,
+                float y) { return Smooth(0, -s * 0.05f, SdCircle(x, y, cx, cy + s * 0.03f, r)) * 0.35f; },
+            C{0, 0, 0, 1});
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, cx, cy, r)); },
+            [&](float, float y) { return Mix(Hex(0xFF7A6E), Hex(0xC9342C), (y - (cy - r)) / (2 * r)); });
+    const float face = r * 0.8f;
+    p.Paint(
+        [&](float x, float y) { return Cover(SdCircle(x, y, cx, cy - s * 0.01f, face)); },
+        [&](float, float y) { return Mix(Hex(0xFFFFFF), Hex(0xEDE6DD), (y - (cy - face)) / (2 * face)); });
+    // Twelve marks, the quarters longer.
+    for (int k = 0; k < 12; ++k) {
+        const float a = static_cast<float>(k) * pi / 6;
+        const float len = (k % 3 == 0 ? 0.2f : 0.11f) * face;
+        const float ox = std::sin(a), oy = -std::cos(a);
+        const float mx = cx + ox * (face * 0.86f - len / 2),
+                    my = cy - s * 0.01f + oy * (face * 0.86f - len / 2);
+        p.Paint(
+            [&](float x, float y) {
+                // Distance to the mark's segment along the radius.
+                const float u = (x - mx) * ox + (y - my) * oy, v = (x - mx) * -oy + (y - my) * ox;
+                return Cover(std::max(std::abs(u) - len / 2, std::abs(v) - s * 0.012f));
+            },
+            Hex(0x5A3B2E));
+    }
+    // The hand, from the centre towards two o'clock, and its hub.
+    const float ha = pi / 3, hl = face * 0.72f;
+    const float hx = std::sin(ha), hy = -std::cos(ha);
+    p.Paint(
+        [&](float x, float y) {
+            const float u = (x - cx) * hx + (y - (cy - s * 0.01f)) * hy;
+            const float v = (x - cx) * -hy + (y - (cy - s * 0.01f)) * hx;
+            return Cover(std::max(std::abs(u - hl / 2) - hl / 2, std::abs(v) - s * 0.018f));
+        },
+        Hex(0xE8453C));
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, cx, cy - s * 0.01f, s * 0.045f)); },
+            Hex(0x5A3B2E));
+    // Shine on the rim.
+    p.Paint([&](float x,
+                float y) { return Cover(SdCircle(x, y, cx - r * 0.55f, cy - r * 0.55f, s * 0.04f)) * 0.7f; },
+            C{1, 1, 1, 1});
+}
+
 void DrawLogo(Bitmap& img) {
     DrawBox(img, {0.3f, 0.1f, 0.05f, 0.3f, Hex(0xFFF1C4), Hex(0xFFC86B), Hex(0xE58E3A), Hex(0xC96F2A), 3,
                   0.45f, 0.05f});
@@ -523,7 +586,7 @@ Platform::PictureInfo GameArt::Info(const std::string& n) const {
         i.baseWidth = 192;
         i.baseHeight = 104;
         i.border = 48;
-    } else if (n == Art::kProgressBack || n == Art::kProgressFill) {
+    } else if (n == Art::kProgressBack || n == Art::kProgressFill || n == Art::kTimeFillLow) {
         i.baseWidth = 96;
         i.baseHeight = 40;
         i.border = 19;
@@ -546,7 +609,7 @@ Platform::PictureInfo GameArt::Info(const std::string& n) const {
         i.flat = kDimColour;
     } else if (n == Art::kButtonRound || n == Art::kBadge || n == Art::kCoin || n == Art::kHeart ||
                n == Art::kHand || n == Art::kStar || n == Art::kCircle || n == Art::kSparkle ||
-               n == Art::kGlow || n == Art::kTrayWarning || n == Art::kBell) {
+               n == Art::kGlow || n == Art::kTrayWarning || n == Art::kBell || n == Art::kStopwatch) {
         i.baseWidth = i.baseHeight = 128;
     } else if (n == Art::kConfetti) {
         i.baseWidth = 32;
@@ -646,6 +709,10 @@ Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
         DrawTileFocus(img);
     } else if (n == Art::kBell) {
         DrawBell(img);
+    } else if (n == Art::kStopwatch) {
+        DrawStopwatch(img);
+    } else if (n == Art::kTimeFillLow) {
+        DrawPill(img, Hex(0xFFA08F), Hex(0xE8453C), Hex(0xB8302A), 0.45f);
     }
     return img;
 }

@@ -11,10 +11,12 @@ namespace Content {
 // Every text is given in each of these languages.
 inline constexpr const char* kTextLanguages[] = {"en", "de", "fr", "es", "pt", "it", "ru", "tr"};
 // The layouts the scenes read (content/ui/<name>.json).
-inline constexpr const char* kUiLayoutNames[] = {"startup_scene", "game_scene", "popup_confirm_quit",
-                                                 "popup_setting", "toasts",
-                                                 // reminders, rating and sharing
-                                                 "popup_rate", "popup_request_notification"};
+inline constexpr const char* kUiLayoutNames[] = {
+    "startup_scene", "game_scene", "popup_confirm_quit", "popup_setting", "toasts",
+    // reminders, rating and sharing
+    "popup_rate", "popup_request_notification",
+    // the time challenge
+    "time_challenge", "popup_confirm_challenge", "popup_want_more_time"};
 
 // Every problem of the content folder, each naming the file and the field; empty when sound.
 std::vector<std::string> CheckContent(const std::string& dir);

@@ -21,6 +21,7 @@
 #include "puzzle/stacking_store_view.h"
 #include "scenes/game_content.h"
 #include "scenes/icon_table.h"
+#include "scenes/time_challenge_scene.h"
 #include "services/banner_size_view.h"
 #include "services/service_assets.h"
 #include "shell/art_names.h"
@@ -230,6 +231,7 @@ void CreatePuzzleAssets() {
     Puzzle::SequenceReport levels = Puzzle::ReadLevelSequence(ContentDir() + "/levels");
     for (const std::string& p : levels.problems) Platform::Log::Error("Cannot Load Levels: {0}", p);
     templates->sequence = std::move(levels.sequence);
+    CreateChallengeAssets();
 }
 
 PuzzleScene BuildPuzzleScene(GameScene& game) {
@@ -409,6 +411,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         BuildPopupGameOver(game.popupRoot, out);
         BuildPopupGifts(game.popupRoot, out);
     }
+    const ChallengeScene challenge = BuildTimeChallenge(game, out);
 
     // --- autoplay ----------------------------------------------------------------------
     if (Puzzle::AutoplaySettings().enabled || Puzzle::AutoplaySettings().startLevel >= 0) {
@@ -420,6 +423,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         driver->reviveButton = out.reviveButton;
         driver->retryButton = out.retryButton;
         driver->settingsButton = game.settingsButton;
+        driver->challenge = challenge.autoplay;
     }
     return out;
 }

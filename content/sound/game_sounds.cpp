@@ -22,6 +22,7 @@ constexpr ClipInfo kClipInfos[] = {
     {Art::kSoundWin, 1.30f},     {Art::kSoundLose, 1.10f},     {Art::kSoundButton, 0.07f},
     {Art::kSoundPop, 0.12f},     {Art::kSoundHatch, 0.70f},    {Art::kMusicMeadow, 16.0f},
     {Art::kSoundBlocked, 0.16f}, {Art::kSoundPickWarn, 0.16f}, {Art::kSoundFanfare, 0.95f},
+    {Art::kSoundTick, 0.09f},
 };
 
 double NoteHz(int semitonesFromA4) {
@@ -184,6 +185,11 @@ std::vector<std::int16_t> GameSounds::Samples(const std::string& name, int sampl
                 for (int h = 1; h <= 5; ++h) tone += std::sin(kTau * hz * h * tk) / (h * 1.3);
                 v += 0.28 * env * tone;
             }
+        } else if (name == Art::kSoundTick) {
+            // A clock's tick: a dry click of noise and a short wooden knock under it.
+            v = 0.5 * std::exp(-t * 400) * noise.Next() +
+                0.6 * std::exp(-t * 90) * std::sin(kTau * 2100 * t) +
+                0.35 * std::exp(-t * 60) * std::sin(kTau * 900 * t);
         } else if (name == Art::kSoundHatch) {
             v = 0.7 * std::exp(-t * 40) * noise.Next() + 0.4 * Bell(t - 0.12, NoteHz(22), 8) +
                 0.4 * Bell(t - 0.2, NoteHz(27), 8) + 0.35 * Bell(t - 0.28, NoteHz(31), 6);

@@ -36,8 +36,11 @@ std::string AutoplayUsage() {
            "                     icons into the level), result (the result popup), gameover\n"
            "                     (plays to lose), revive (loses, then presses revive once),\n"
            "                     settings (opens the settings) or blocked (taps a covered tile and\n"
-           "                     stops mid-shake); the screen settles 1 s first (--screenshot then\n"
-           "                     saves that frame)\n";
+           "                     stops mid-shake), challenge (accepts a time challenge, four picks\n"
+           "                     into it) or more-time (accepts one and lets it run out: its\n"
+           "                     second-chance popup); the screen settles 1 s first (--screenshot\n"
+           "                     then saves that frame); a run accepts a time challenge every\n"
+           "                     third level from the first that offers it\n";
 }
 
 namespace {
@@ -109,9 +112,16 @@ bool ExtractAutoplayOptions(std::vector<std::string>& args, AutoplayOptions& opt
                 options.settleSeconds = 0.03f;
             } else if (what == "revive") {
                 options.stopAt = AutoplayStop::Revive;
+            } else if (what == "challenge") {
+                options.stopAt = AutoplayStop::Challenge;
+                options.stopPicks = 4;
+            } else if (what == "more-time") {
+                options.stopAt = AutoplayStop::MoreTime;
             } else {
                 error =
-                    "--autoplay-stop-at wants picks:N, result, gameover, revive, settings or blocked, not '" +
+                    "--autoplay-stop-at wants picks:N, result, gameover, revive, settings, blocked, "
+                    "challenge "
+                    "or more-time, not '" +
                     what + "'";
                 return false;
             }
@@ -147,6 +157,8 @@ double AutoplayDriver::GoldEarned() const {
 std::string AutoplayDriver::Summary() const {
     std::string line = fmt::format("autoplay: {} levels, {} cleared, {} failed, gold earned {}, frames {}",
                                    _results.size(), Cleared(), Failed(), GoldEarned(), _frames);
+    if (const GameComponents::TimeChallengeArea* area = challenge.area.Get())
+        line += fmt::format(", challenges won {}, lost {}", area->ChallengesWon(), area->ChallengesLost());
     for (const Shell::IAutoplayErrand* errand : Shell::AutoplayErrands()) {
         const std::string words = errand->Summary();
         if (!words.empty()) line += ", " + words;
@@ -375,8 +387,66 @@ bool AutoplayDriver::ReachedStop(ILevelView* level) {
             const bool ready = reward && reward->adsManager && reward->adsManager->RewardVideoReady();
             return (ready || _reviveWait >= 5) && PressIfShowing(reviveButton.Get());
         }
+        case AutoplayStop::Challenge: {
+            const GameComponents::TimeChallengeArea* area = challenge.area.Get();
+            if (!level || !area || area->ShowingMode() != GameComponents::ShowingModeEnum::Progress ||
+                _totalPicks < options.stopPicks)
+                return false;
+            GameComponents::IStackingStoreView* tray = level->Tray();
+            return !tray || tray->AtRest();
+        }
+        case AutoplayStop::MoreTime:
+            return challenge.area && challenge.area->AskingForMoreTime() &&
+                   showing(challenge.noMoreTimeButton.Get());
     }
     return false;
+}
+
+bool AutoplayDriver::NearlyCleared(ILevelView& level) const {
+    GameComponents::IBoardView* board = level.BoardView();
+    GameComponents::IStackingStoreView* tray = level.Tray();
+    return board && tray && tray->AtRest() && tray->Stack().empty() &&
+           static_cast<int>(board->ActiveCells().size()) <= kLateChallengeTiles;
+}
+
+bool AutoplayDriver::PlayChallenge(ILevelView* level) {
+    GameComponents::TimeChallengeArea* area = challenge.area.Get();
+    if (!area) return false;
+    if (PressIfShowing(challenge.okButton.Get())) return true;
+    // The prize's double-gift popup: doubled when the run watches advertisements, else claimed.
+    if (options.watchAds && _giftDoublePresses < kMaxRevivePresses &&
+        PressIfShowing(challenge.giftDoubleButton.Get())) {
+        ++_giftDoublePresses;
+        return true;
+    }
+    if (PressIfShowing(challenge.giftClaimButton.Get())) {
+        _giftDoublePresses = 0;
+        return true;
+    }
+    if (area->AskingForMoreTime()) {
+        // Extra time after an advertisement when the run watches them, a few tries at most.
+        if (options.watchAds && _moreTimePresses < kMaxRevivePresses &&
+            PressIfShowing(challenge.moreTimeButton.Get())) {
+            ++_moreTimePresses;
+            return true;
+        }
+        return PressIfShowing(challenge.noMoreTimeButton.Get());
+    }
+    // After the other parts' errands (which stop moments skip).
+    const bool errandsFirst = _errandsPending && options.stopAt == AutoplayStop::None;
+    if (!level || !level->Playable() || !_levelOpen || _boardCleared || errandsFirst) return false;
+    if (area->ShowingMode() != GameComponents::ShowingModeEnum::Button || _challengeAsked.Get() == level)
+        return false;
+    // Left to run out, a challenge is taken late in the level, when its time is short.
+    if (options.stopAt == AutoplayStop::MoreTime && !NearlyCleared(*level)) return false;
+    const bool stopsInIt =
+        options.stopAt == AutoplayStop::Challenge || options.stopAt == AutoplayStop::MoreTime;
+    const int sinceFirst = generator->CurrentIndex() - area->minLevelToWork;
+    if (!stopsInIt && (sinceFirst < 0 || sinceFirst % kChallengeEvery != 0)) return false;
+    if (!PressIfShowing(challenge.button.Get())) return false;
+    _challengeAsked = GameComponents::LevelRef(level);
+    _moreTimePresses = 0;
+    return true;
 }
 
 void AutoplayDriver::Update() {
@@ -430,8 +500,19 @@ void AutoplayDriver::Update() {
     if (!level) return;
     if (_levelSeen.Get() != level) BeginLevel();
     if (_levelOpen && !_stopping && options.stopAt == AutoplayStop::None && RunErrands()) return;
+    if (PlayChallenge(level)) return;
     if (!_levelOpen || _boardCleared || !level->Playable()) return;
     if (options.stopAt == AutoplayStop::Picks && _totalPicks >= options.stopPicks) return;
+    // The challenge's pictures: its countdown a few picks in, or one taken late in the level
+    // and left to run out untouched.
+    if (options.stopAt == AutoplayStop::Challenge || options.stopAt == AutoplayStop::MoreTime) {
+        const GameComponents::TimeChallengeArea* area = challenge.area.Get();
+        if (!area) return;
+        const bool running = area->ShowingMode() == GameComponents::ShowingModeEnum::Progress;
+        if (options.stopAt == AutoplayStop::Challenge && (!running || _totalPicks >= options.stopPicks))
+            return;
+        if (options.stopAt == AutoplayStop::MoreTime && (running || NearlyCleared(*level))) return;
+    }
     // Picks of different icons fill the tray: the game over, or a tray with a few tiles in it.
     if (options.stopAt == AutoplayStop::GameOver || options.stopAt == AutoplayStop::Revive ||
         options.stopAt == AutoplayStop::Picks)

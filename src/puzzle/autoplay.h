@@ -15,6 +15,7 @@
 #include "platform/ui.h"
 #include "puzzle/bots.h"
 #include "puzzle/level_generator.h"
+#include "puzzle/time_challenge.h"
 #include "shell/autoplay_errands.h"
 
 namespace Puzzle {
@@ -22,7 +23,9 @@ namespace Puzzle {
 // Where a run stops to leave the screen as it is (the app then saves its last frame).
 // Revive: at the game over, the revive button pressed once as soon as a rewarded advertisement
 // is ready (at most 5 s later): the advertisement, or the toast telling that none is ready.
-enum class AutoplayStop { None, Picks, Result, GameOver, Settings, Blocked, Revive };
+// Challenge: a time challenge accepted at once, a few picks into it (the countdown running);
+// MoreTime: a challenge accepted and left to run out, at its second-chance popup.
+enum class AutoplayStop { None, Picks, Result, GameOver, Settings, Blocked, Revive, Challenge, MoreTime };
 
 struct AutoplayOptions {
     bool enabled = false;
@@ -52,6 +55,18 @@ struct AutoplayLevel {
     long long frames = 0;
 };
 
+// The time challenge as the bot meets it: the controller and the buttons a player presses.
+struct AutoplayChallenge {
+    Platform::Ref<GameComponents::TimeChallengeArea> area;
+    Platform::Ref<Platform::Button> button;
+    Platform::Ref<Platform::Button> okButton;
+    Platform::Ref<Platform::Button> moreTimeButton;
+    Platform::Ref<Platform::Button> noMoreTimeButton;
+    // The double-gift popup the prize is offered once more through.
+    Platform::Ref<Platform::Button> giftDoubleButton;
+    Platform::Ref<Platform::Button> giftClaimButton;
+};
+
 class AutoplayDriver : public Platform::Component {
     TM_COMPONENT(AutoplayDriver)
   public:
@@ -62,6 +77,9 @@ class AutoplayDriver : public Platform::Component {
     Platform::Ref<Platform::Button> reviveButton;
     Platform::Ref<Platform::Button> retryButton;
     Platform::Ref<Platform::Button> settingsButton;
+    // Accepted every third level from the level it is first offered on.
+    AutoplayChallenge challenge;
+    static constexpr int kChallengeEvery = 3;
     // Frames between two taps, so each tap is seen on its own.
     int tapInterval = 2;
 
@@ -90,6 +108,11 @@ class AutoplayDriver : public Platform::Component {
     void BeginLevel();
     // The other parts' errands, one after the other, before the level's first pick.
     bool RunErrands();
+    // Accepts the challenge where it is due and answers its popups; true when it pressed.
+    bool PlayChallenge(GameComponents::ILevelView* level);
+    // At most this many tiles left on the board and none in the tray.
+    static constexpr int kLateChallengeTiles = 9;
+    bool NearlyCleared(GameComponents::ILevelView& level) const;
 
     std::vector<AutoplayLevel> _results;
     AutoplayLevel _current;
@@ -112,6 +135,9 @@ class AutoplayDriver : public Platform::Component {
     StrongBot _bot;
     bool _errandsPending = false;
     std::size_t _errandIndex = 0;
+    Platform::Ref<GameComponents::ILevelView> _challengeAsked;
+    int _moreTimePresses = 0;
+    int _giftDoublePresses = 0;
     struct Hands;
 };
 

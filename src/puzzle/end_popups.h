@@ -47,6 +47,11 @@ class PopupWantMoreTime : public Popup {
     void OnWatchedAds() { Answer(true); }
     void PressCancel() { Answer(false); }
 
+  protected:
+    // Closed by any route, the question is withdrawn: an advertisement that pays after that
+    // answers nobody.
+    void OnClose() override { _callBack = nullptr; }
+
   private:
     using Popup::Open;
     void Answer(bool moreTime);

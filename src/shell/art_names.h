@@ -52,13 +52,17 @@ inline constexpr const char* kBgSky = "bg_sky";        // plain sky gradient (st
 inline constexpr const char* kLogo = "logo";           // rounded title plate
 // Reminders.
 inline constexpr const char* kBell = "bell";  // golden bell with its clapper (the reminder question)
+// Time challenge.
+inline constexpr const char* kStopwatch = "stopwatch";        // the challenge button, its popups
+inline constexpr const char* kTimeFillLow = "time_fill_low";  // red countdown fill: ten seconds left
 
 inline constexpr auto kAllSprites = std::to_array<const char*>(
     {kTile,        kTileShadow, kTray,         kTraySlot,     kPanel,      kPanelDark,   kPanelHeader,
      kButtonGreen, kButtonBlue, kButtonOrange, kButtonRed,    kButtonGrey, kButtonRound, kBadge,
      kToggleOn,    kToggleOff,  kProgressBack, kProgressFill, kDim,        kWhite,       kCircle,
      kSparkle,     kGlow,       kCoin,         kHeart,        kHand,       kStar,        kBgMeadow,
-     kBgFarm,      kBgSky,      kLogo,         kTrayWarning,  kConfetti,   kTileFocus,   kBell});
+     kBgFarm,      kBgSky,      kLogo,         kTrayWarning,  kConfetti,   kTileFocus,   kBell,
+     kStopwatch,   kTimeFillLow});
 
 // The renderer material that draws a tile: tile art, icon from "_MainTex1", tint "_Color",
 // darkening "_Darkness" (0..1).
@@ -78,8 +82,9 @@ inline constexpr const char* kSoundBlocked = "blocked";  // soft low double knoc
 inline constexpr const char* kSoundPickWarn = "pick_warn";   // the pick, reedier: the tray is nearly full
 inline constexpr const char* kSoundFanfare = "fanfare";      // short brassy call over the win's confetti
 inline constexpr const char* kMusicMeadow = "music_meadow";  // gentle loop
+inline constexpr const char* kSoundTick = "tick";            // dry clock tick: the challenge's last seconds
 inline constexpr auto kAllSounds = std::to_array<const char*>(
     {kSoundPick, kSoundClear, kSoundCoin, kSoundWin, kSoundLose, kSoundButton, kSoundPop, kSoundHatch,
-     kMusicMeadow, kSoundBlocked, kSoundPickWarn, kSoundFanfare});
+     kMusicMeadow, kSoundBlocked, kSoundPickWarn, kSoundFanfare, kSoundTick});
 
 }  // namespace Art

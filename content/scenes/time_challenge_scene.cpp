@@ -1,0 +1,158 @@
+// The time challenge in the game scene: the stopwatch button beside the level label (with its
+// hint bubble the first time), the countdown hanging from the top bar's lower edge, the
+// controller listening to the level sequence, the ticking of the last ten seconds, and the
+// double-gift popup the prize is offered once more through.
+#include "scenes/time_challenge_scene.h"
+
+#include "persistence/data_storage.h"
+#include "persistence/money.h"
+#include "persistence/saved_data_object.h"
+#include "platform/log.h"
+#include "rewards/gifts.h"
+#include "scenes/game_content.h"
+#include "scenes/ui_builders.h"
+#include "shell/art_names.h"
+#include "shell/dollar_fly_up.h"
+#include "shell/sound_manager.h"
+#include "shell/text_localize.h"
+
+namespace Content {
+
+namespace {
+
+template <typename Saved>
+Saved* MakeSaved(const char* name, DataManager::AbstractDataStorage* store,
+                 typename Saved::ValueType defaultValue) {
+    auto* saved = Platform::Assets::Create<Saved>(name);
+    saved->sourceData = store;
+    saved->dataKey = name;
+    saved->defaultValue = defaultValue;
+    return saved;
+}
+
+// The countdown: a bar with the time left written over it and the stopwatch at its left end.
+Ui::TimeProgress* MakeTimeProgress(Platform::GameObject* parent, const UiSpec& ui) {
+    const float pad = ui.Number("progress_padding", 6);
+    Platform::Image* back = MakeImage(parent, "TimeProgress", ui.Rect("progress"), Art::kProgressBack, true);
+    Platform::GameObject* g = back->gameObject();
+    Platform::Image* fill = MakeImage(g, "Fill", Fill(), Art::kProgressFill, true);
+    auto* bar = g->AddComponent<Ui::UIProgressBar>();
+    bar->outer = g->GetComponent<Platform::RectTransform>();
+    bar->inner = fill->gameObject()->GetComponent<Platform::RectTransform>();
+    bar->padding = {pad, pad, pad, pad};
+    MakeImage(g, "Stopwatch", ui.Rect("progress_icon"), Art::kStopwatch);
+    Platform::Text* text = MakeText(g, "TimeText", ui.Rect("progress_text"), "",
+                                    static_cast<int>(ui.Number("progress_font", 28)));
+    text->color = Platform::Color::White();
+
+    auto* format = g->AddComponent<Ui::ShortTimeFormat>();
+    format->minuteText = Localization::FindText("challenge_minutes");
+    format->secondText = Localization::FindText("challenge_seconds");
+    format->setTextAction.AddListener(text,
+                                      std::function<void(Platform::Text&, std::string)>(
+                                          [](Platform::Text& t, std::string s) { t.text = std::move(s); }));
+    auto* progress = g->AddComponent<Ui::TimeProgress>();
+    progress->shortTimeView = format;
+    progress->uiProgressBar = bar;
+    // The last ten seconds in red.
+    progress->setLowTimeView.AddListener(
+        fill, std::function<void(Platform::Image&, bool)>([](Platform::Image& i, bool low) {
+            i.sprite = Platform::Sprite{low ? Art::kTimeFillLow : Art::kProgressFill};
+        }));
+    g->SetActive(false);
+    return progress;
+}
+
+}  // namespace
+
+void CreateChallengeAssets() {
+    using namespace ChallengeAssetNames;
+    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    MakeSaved<DataManager::SavedDataBoolObject>(kCompletedTutorialChallenge, gameData, false);
+    MakeSaved<DataManager::SavedDataIntObject>(kGotPrizeCount, gameData, 0);
+}
+
+ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
+    using namespace ChallengeAssetNames;
+    ChallengeScene out;
+    const UiSpec ui = UiSpec::Load("time_challenge");
+    auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    Platform::GameObject* topBar = game.canvas ? game.canvas->Find("TopBar") : nullptr;
+    if (!topBar || !puzzle.generator) {
+        Platform::Log::Error("{0} cannot be null!", !topBar ? "TopBar" : "LevelGenerator");
+        return out;
+    }
+
+    // --- the button and its hint ---------------------------------------------------------
+    Platform::Button* button =
+        MakeButton(topBar, "ChallengeButton", ui.Rect("button"), "", Art::kButtonRound);
+    MakeImage(button->gameObject(), "Icon", ui.Rect("button_icon"), Art::kStopwatch);
+    // The bubble hangs below the button over the level; taps go through it to the tiles.
+    Platform::Image* hint = MakeImage(button->gameObject(), "Hint", ui.Rect("hint"), Art::kPanelDark, true);
+    hint->raycastTarget = false;
+    Platform::Text* hintText = MakeLabel(hint->gameObject(), "Text", Fill(), "challenge_hint",
+                                         static_cast<int>(ui.Number("hint_font", 28)));
+    hintText->color = Platform::Color::White();
+    hint->gameObject()->SetActive(false);
+    button->gameObject()->SetActive(false);
+
+    Ui::TimeProgress* progress = MakeTimeProgress(topBar, ui);
+
+    // --- the controller ------------------------------------------------------------------
+    Platform::GameObject* root = MakeGroup(game.canvas, "TimeChallengeArea", Fill());
+    auto* area = root->AddComponent<GameComponents::TimeChallengeArea>();
+    area->completedTutorialChallenge =
+        Platform::Assets::Find<DataManager::SavedDataBoolObject>(kCompletedTutorialChallenge);
+    area->buttonView = button->gameObject();
+    area->timeProgress = progress;
+    area->popupEvent = popupEvent;
+    area->goldStore = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    area->levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    area->minLevelToWork = static_cast<int>(ui.Number("min_level_to_work", 6));
+    area->tutorialView = hint->gameObject();
+    area->gotPrizeCount = Platform::Assets::Find<DataManager::SavedDataIntObject>(kGotPrizeCount);
+    area->dollarFlyUpController =
+        Platform::Assets::Find<Shell::DollarFlyUpController>(PuzzleAssetNames::kDollarFlyUpController);
+    Platform::Ref<Ui::PopupEvent> popups(popupEvent);
+    area->openGiftDouble = [popups](int count, std::function<void()> close, std::function<void()> twice) {
+        Ui::PopupGiftDouble* gift = popups ? popups->GetPopup<Ui::PopupGiftDouble>() : nullptr;
+        if (!gift) {
+            if (close) close();
+            return;
+        }
+        gift->OpenGolds(count, std::move(close), std::move(twice));
+    };
+    if (auto* sounds =
+            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent)) {
+        const Platform::AudioClip tick = Platform::AudioClip::Named(Art::kSoundTick);
+        area->onTick.AddListener(
+            sounds, std::function<void(SoundManager::SoundManagerEvent&, int)>(
+                        [tick](SoundManager::SoundManagerEvent& s, int) { s.PlayEffect(tick); }));
+    } else {
+        area->onTick.AddListener(std::function<void(int)>([](int) {}));
+    }
+
+    GameComponents::LevelGenerator* generator = puzzle.generator;
+    generator->eventBoardGenerated.AddListener(area, &GameComponents::TimeChallengeArea::OnBoardGenerate);
+    generator->eventLevelCleared.AddListener(area, &GameComponents::TimeChallengeArea::OnLevelCleared);
+    generator->eventLevelFailed.AddListener(area, &GameComponents::TimeChallengeArea::OnLevelFailed);
+    button->onClick.AddListener(area, &GameComponents::TimeChallengeArea::OnPressChallenge);
+    out.area = area;
+
+    // --- popups ----------------------------------------------------------------------------
+    if (game.popupRoot) {
+        BuildPopupConfirmChallenge(game.popupRoot, out);
+        BuildPopupWantMoreTime(game.popupRoot, out);
+    }
+    out.autoplay.area = area;
+    out.autoplay.button = button;
+    if (puzzle.giftDouble)
+        for (Platform::Button* b :
+             puzzle.giftDouble->gameObject()->GetComponentsInChildren<Platform::Button>(true)) {
+            if (b->gameObject()->Name() == "DoubleButton") out.autoplay.giftDoubleButton = b;
+            if (b->gameObject()->Name() == "ClaimButton") out.autoplay.giftClaimButton = b;
+        }
+    return out;
+}
+
+}  // namespace Content
