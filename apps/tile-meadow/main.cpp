@@ -11,6 +11,7 @@
 #include "platform/object.h"
 #include "platform/world.h"
 #include "puzzle/autoplay.h"
+#include "rewards/rewards_autoplay.h"
 #include "scenes/content_check.h"
 #include "scenes/game_content.h"
 #include "services/standins/local_ads.h"
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
     // The game's own flags (autoplay) come out first; the rest is the app runner's.
     std::vector<std::string> args(argv + 1, argv + argc);
     Platform::AddAppUsage(Services::Standins::StandinUsage());
-    if (!Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
+    // The rewards' stop moments come out before the puzzle's options, which know only their own.
+    if (!Rewards::ExtractRewardsAutoplayOptions(args, Rewards::RewardsAutoplaySettings(), error) ||
+        !Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
         !Services::Standins::TakeStandinOptions(args, error)) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;

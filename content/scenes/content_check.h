@@ -12,7 +12,9 @@ namespace Content {
 inline constexpr const char* kTextLanguages[] = {"en", "de", "fr", "es", "pt", "it", "ru", "tr"};
 // The layouts the scenes read (content/ui/<name>.json).
 inline constexpr const char* kUiLayoutNames[] = {"startup_scene", "game_scene", "popup_confirm_quit",
-                                                 "popup_setting", "toasts"};
+                                                 "popup_setting", "toasts",
+                                                 // the wheel, the daily reward and their entries
+                                                 "popup_spin", "popup_daily_reward"};
 
 // Every problem of the content folder, each naming the file and the field; empty when sound.
 std::vector<std::string> CheckContent(const std::string& dir);

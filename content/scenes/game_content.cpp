@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "scenes/game_scene.h"
 #include "scenes/puzzle_scene.h"
+#include "scenes/rewards_scene.h"
 #include "scenes/ui_builders.h"
 #include "services/standins/install.h"
 #include "shell/popup.h"
@@ -75,6 +76,7 @@ void CreateAssets() {
 
     CreateUiLayouts(ContentDir());
     CreatePuzzleAssets();
+    CreateRewardAssets();
 }
 
 void RegisterScenes(Platform::World& world) {
@@ -83,7 +85,8 @@ void RegisterScenes(Platform::World& world) {
     world.RegisterScene(0, "Startup", [](Platform::Scene& scene) { BuildStartupScene(scene); });
     world.RegisterScene(1, "Game", [](Platform::Scene& scene) {
         GameScene game = BuildGameScene(scene);
-        BuildPuzzleScene(game);
+        PuzzleScene puzzle = BuildPuzzleScene(game);
+        BuildRewardsScene(game, puzzle);
     });
 }
 

@@ -50,13 +50,18 @@ inline constexpr const char* kBgMeadow = "bg_meadow";  // pastel sky over rollin
 inline constexpr const char* kBgFarm = "bg_farm";      // greener farm field with a fence
 inline constexpr const char* kBgSky = "bg_sky";        // plain sky gradient (start-up)
 inline constexpr const char* kLogo = "logo";           // rounded title plate
+// The lucky wheel and the daily reward.
+inline constexpr const char* kSpinWheel = "spin_wheel";      // eight coloured sectors, rim with pegs, hub
+inline constexpr const char* kSpinPointer = "spin_pointer";  // red pin pointing down onto the wheel
+inline constexpr const char* kCheckMark = "check_mark";      // green tick in a white ring (taken days)
 
 inline constexpr auto kAllSprites = std::to_array<const char*>(
     {kTile,        kTileShadow, kTray,         kTraySlot,     kPanel,      kPanelDark,   kPanelHeader,
      kButtonGreen, kButtonBlue, kButtonOrange, kButtonRed,    kButtonGrey, kButtonRound, kBadge,
      kToggleOn,    kToggleOff,  kProgressBack, kProgressFill, kDim,        kWhite,       kCircle,
      kSparkle,     kGlow,       kCoin,         kHeart,        kHand,       kStar,        kBgMeadow,
-     kBgFarm,      kBgSky,      kLogo,         kTrayWarning,  kConfetti,   kTileFocus});
+     kBgFarm,      kBgSky,      kLogo,         kTrayWarning,  kConfetti,   kTileFocus,   kSpinWheel,
+     kSpinPointer, kCheckMark});
 
 // The renderer material that draws a tile: tile art, icon from "_MainTex1", tint "_Color",
 // darkening "_Darkness" (0..1).
@@ -76,8 +81,13 @@ inline constexpr const char* kSoundBlocked = "blocked";  // soft low double knoc
 inline constexpr const char* kSoundPickWarn = "pick_warn";   // the pick, reedier: the tray is nearly full
 inline constexpr const char* kSoundFanfare = "fanfare";      // short brassy call over the win's confetti
 inline constexpr const char* kMusicMeadow = "music_meadow";  // gentle loop
-inline constexpr auto kAllSounds = std::to_array<const char*>(
-    {kSoundPick, kSoundClear, kSoundCoin, kSoundWin, kSoundLose, kSoundButton, kSoundPop, kSoundHatch,
-     kMusicMeadow, kSoundBlocked, kSoundPickWarn, kSoundFanfare});
+// The lucky wheel and the daily reward.
+inline constexpr const char* kSoundSpinTick = "spin_tick";          // dry wooden click of a peg
+inline constexpr const char* kSoundSpinWin = "spin_win";            // bright run up and a sparkle
+inline constexpr const char* kSoundDailyCollect = "daily_collect";  // two warm chimes and a shimmer
+inline constexpr auto kAllSounds =
+    std::to_array<const char*>({kSoundPick, kSoundClear, kSoundCoin, kSoundWin, kSoundLose, kSoundButton,
+                                kSoundPop, kSoundHatch, kMusicMeadow, kSoundBlocked, kSoundPickWarn,
+                                kSoundFanfare, kSoundSpinTick, kSoundSpinWin, kSoundDailyCollect});
 
 }  // namespace Art

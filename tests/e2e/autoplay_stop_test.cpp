@@ -2,6 +2,7 @@
 // runs of the app loop that start at a level and quit with that moment on screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -216,7 +217,10 @@ TEST_F(AutoplayStopTest, ErrandsRunBeforeEachLevelsFirstPickAndEndTheSummary) {
     EXPECT_EQ(std::vector<std::string>(journal.begin(), journal.begin() + 6), firstLevel);
     EXPECT_EQ(journal[6], "farm begins 2");
     EXPECT_NE(summary.find(", farm done, wheel done"), std::string::npos) << summary;
-    EXPECT_TRUE(Shell::AutoplayErrands().empty());
+    // Both left (the game's own errands stay with their scene).
+    const auto& left = Shell::AutoplayErrands();
+    EXPECT_EQ(std::count(left.begin(), left.end(), &first), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), &second), 0);
 }
 
 // The revive stop waits at the game over for a rewarded advertisement and presses revive once:
