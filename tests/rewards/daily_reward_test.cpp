@@ -132,12 +132,8 @@ TEST_F(DailyRewardTest, TheStreakMovesOnNextDayAndStartsAgainAfterAMissedDay) {
         int hour;
         int streakDay;  // today's streak day, 0-based
     } steps[] = {
-        {"day 1", 1, 10, 0},
-        {"just after midnight", 2, 0, 1},
-        {"late the next day", 3, 23, 2},
-        {"a day skipped", 5, 9, 0},
-        {"next day again", 6, 9, 1},
-        {"two days skipped", 9, 9, 0},
+        {"day 1", 1, 10, 0},        {"just after midnight", 2, 0, 1}, {"late the next day", 3, 23, 2},
+        {"a day skipped", 5, 9, 0}, {"next day again", 6, 9, 1},      {"two days skipped", 9, 9, 0},
     };
     for (const auto& s : steps) {
         StartOn(Day(s.day, s.hour));
@@ -215,7 +211,8 @@ TEST_F(DailyRewardTest, EachDayPaysExactlyOnceWhateverIsPressed) {
 
 TEST_F(DailyRewardTest, AnotherGiftOnScreenKeepsItsPayout) {
     int earlier = 0;
-    gift->OpenGolds(5, [&] { ++earlier; }, [&] { ++earlier; });
+    gift->OpenGolds(
+        5, [&] { ++earlier; }, [&] { ++earlier; });
     popup->Open();
     popup->ClickReceive();
     gift->Close();

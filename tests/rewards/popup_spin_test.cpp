@@ -178,8 +178,9 @@ TEST_F(PopupSpinTest, WhileItTurnsTheWheelCannotCloseNorStartASecondSpin) {
     EXPECT_EQ(bank->AvailableSpinCount(), 2);
     EXPECT_FALSE(group->view->ActiveSelf()) << "the controls are hidden while it turns";
     // The half second after it stopped still belongs to the spin.
-    ASSERT_TRUE(RunUntil([this] { return std::abs(spin->Angle()) > 0 && !gift->Showing() &&
-                                         Platform::Time::GameTime() > 7.6; }));
+    ASSERT_TRUE(RunUntil([this] {
+        return std::abs(spin->Angle()) > 0 && !gift->Showing() && Platform::Time::GameTime() > 7.6;
+    }));
     spin->Close();
     EXPECT_TRUE(spin->Showing());
     ASSERT_TRUE(RunUntil([this] { return gift->Showing(); }, 120));
@@ -193,7 +194,8 @@ TEST_F(PopupSpinTest, WhileItTurnsTheWheelCannotCloseNorStartASecondSpin) {
 
 TEST_F(PopupSpinTest, AGiftAlreadyOnScreenIsPaidBeforeTheWheelsOwnOpens) {
     int earlier = 0;
-    gift->OpenGolds(5, [&] { ++earlier; }, [&] { earlier += 2; });
+    gift->OpenGolds(
+        5, [&] { ++earlier; }, [&] { earlier += 2; });
     spinCount->SetValue(1);
     spin->Spin();
     Frames(8 * 60 + 30);

@@ -66,8 +66,10 @@ TEST(DayIndexTest, CountsWholeLocalDaysAcrossMidnightsAndDaylightSaving) {
     EXPECT_EQ(Rewards::DayIndex(Local(2024, 1, 1).AddTicks(TimeSpan::TicksPerDay - 1)), 738885);
     EXPECT_EQ(Rewards::DayIndex(Local(2024, 1, 2)), 738886);
     // A day of 23 or 25 hours by the wall clock is still one day.
-    EXPECT_EQ(Rewards::DayIndex(Local(2024, 3, 31, 3, 0, 0)) - Rewards::DayIndex(Local(2024, 3, 30, 23, 0, 0)), 1);
-    EXPECT_EQ(Rewards::DayIndex(Local(2024, 10, 27, 2, 30, 0)), Rewards::DayIndex(Local(2024, 10, 27, 23, 59, 59)));
+    EXPECT_EQ(
+        Rewards::DayIndex(Local(2024, 3, 31, 3, 0, 0)) - Rewards::DayIndex(Local(2024, 3, 30, 23, 0, 0)), 1);
+    EXPECT_EQ(Rewards::DayIndex(Local(2024, 10, 27, 2, 30, 0)),
+              Rewards::DayIndex(Local(2024, 10, 27, 23, 59, 59)));
 }
 
 TEST(FormatWaitTest, ShortUnderAnHourAndWithHoursFromOneHourOn) {
@@ -156,8 +158,11 @@ TEST_F(SpinScheduleTest, TheClockMovedBackOrFarForwardKeepsEveryCountInRange) {
     const struct {
         const char* when;
         double seconds;
-    } moves[] = {{"back a day", -86400}, {"back a minute more", -60}, {"forward an hour", 3600},
-                 {"forward a year", 365 * 86400.0}, {"back a year", -365 * 86400.0}};
+    } moves[] = {{"back a day", -86400},
+                 {"back a minute more", -60},
+                 {"forward an hour", 3600},
+                 {"forward a year", 365 * 86400.0},
+                 {"back a year", -365 * 86400.0}};
     for (const auto& m : moves) {
         Later(m.seconds);
         ExpectSane(m.when);
