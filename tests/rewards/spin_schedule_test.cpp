@@ -166,7 +166,9 @@ TEST_F(SpinScheduleTest, TheClockMovedBackOrFarForwardKeepsEveryCountInRange) {
     for (const auto& m : moves) {
         Later(m.seconds);
         ExpectSane(m.when);
-        if (bank->MustWait()) EXPECT_GT(bank->TimeWaitRemain(), TimeSpan::Zero()) << m.when;
+        if (bank->MustWait()) {
+            EXPECT_GT(bank->TimeWaitRemain(), TimeSpan::Zero()) << m.when;
+        }
     }
     // Back a day: the player waits (and is told a wait of more than an hour in hours).
     At(Local(2024, 3, 10, 12));
