@@ -474,7 +474,8 @@ void DrawLogo(Bitmap& img) {
 void DrawSpinWheel(Bitmap& img) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
-    const float cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 - 1;
+    // Room round the disc for its shadow, which turns with it.
+    const float cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 * 0.96f;
     const float pi = std::numbers::pi_v<float>;
     const C colours[8] = {Hex(0xFF6B6B), Hex(0xFFD166), Hex(0x5CC8FF), Hex(0x9BE27C),
                           Hex(0xC792EA), Hex(0xFF9F43), Hex(0x4ECDC4), Hex(0xF78FB3)};

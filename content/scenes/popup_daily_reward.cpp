@@ -2,6 +2,7 @@
 // ticked), the collect button, the note to come back tomorrow, the entry on the game screen and
 // the opening by itself after a level is dealt.
 #include "platform/log.h"
+#include "puzzle/autoplay.h"
 #include "scenes/game_content.h"
 #include "scenes/rewards_scene.h"
 #include "scenes/ui_builders.h"
@@ -114,7 +115,10 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
     autoShow->action.AddListener(open);
     Platform::Ref<Ui::PopupEvent> popups(popupEvent);
     autoShow->screenBusy = [popups] { return popups && popups->BlockingPopupShowing(); };
-    if (puzzle.generator)
+    // A bot run that stops at a moment of the puzzle (its pictures) leaves the board in sight.
+    const bool puzzleMoment =
+        Puzzle::AutoplaySettings().enabled && Puzzle::AutoplaySettings().stopAt != Puzzle::AutoplayStop::None;
+    if (puzzle.generator && !puzzleMoment)
         puzzle.generator->eventBoardGenerated.AddListener(
             autoShow, &Ui::PopupDailyReward::AutoShowDailyReward::OnBoardGenerate);
     out.autoShow = autoShow;

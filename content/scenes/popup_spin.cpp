@@ -191,6 +191,7 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
         faces->middleDegrees.push_back(edge + 180.0f / static_cast<float>(sectors));
     }
     faces->Place();
+    popup->wheelFaces = faces;
 
     // The pointer at the top; its segment crosses the rim.
     Platform::Image* pointer = MakeImage(wheelPlace, "Pointer", ui.Rect("pointer"), Art::kSpinPointer);

@@ -143,6 +143,7 @@ void WheelFaces::Place() {
 void PopupSpin::SetAngle(float degrees) {
     _angle = degrees;
     if (Platform::GameObject* wheel = circleView.Get()) wheel->SetLocalRotation(degrees);
+    if (WheelFaces* faces = wheelFaces.Get()) faces->Place();
 }
 
 void PopupSpin::Spin() {

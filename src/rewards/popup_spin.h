@@ -152,6 +152,8 @@ class PopupSpin : public Popup {
     Platform::Ref<DataManager::SavedDataIntObject> spinCountData;
     Platform::Ref<Rewards::SpinTimeDataStore> spinTimeDataStore;
     std::vector<Platform::Ref<RewardStoreView>> rewardStoreViews;
+    // The upright faces over the sectors, placed with every turn in the same frame.
+    Platform::Ref<WheelFaces> wheelFaces;
     // The wheel has stopped on a sector (the win sound, the autoplay's count).
     Platform::EventSlot<> onStopped;
 
