@@ -85,6 +85,11 @@ shot toast --start-level "$level" --autoplay-stop-at revive --ads-fail-rate 1 --
 # Revive pressed with one ready: the local advertisement's card.
 shot ad --start-level "$level" --autoplay-stop-at revive --ads-fail-rate 0 --frames 6000
 
+# The rewards: the lucky wheel mid-spin, the wheel's reward waiting in the gift popup, and the
+# daily reward as it opens by itself after the level is dealt.
+shot spin_wheel --start-level "$level" --autoplay-stop-at spinning --frames 3000
+shot spin_reward --start-level "$level" --autoplay-stop-at spin-reward --frames 3000
+shot daily_reward --start-level "$level" --autoplay-stop-at daily --frames 3000
 # Reminders and rating: the rating prompt at its first level, and the reminder question.
 shot rate_prompt --start-level 7 --autoplay --autoplay-stop-at-rate --frames 3000
 shot reminder_question --start-level 1 --autoplay --autoplay-stop-at-reminders --frames 3000

@@ -13,6 +13,7 @@
 #include "platform/object.h"
 #include "platform/world.h"
 #include "puzzle/autoplay.h"
+#include "rewards/rewards_autoplay.h"
 #include "scenes/content_check.h"
 #include "scenes/game_content.h"
 #include "scenes/reminders.h"
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
     const auto deliver = std::find(args.begin(), args.end(), "--deliver-reminders");
     const bool deliverReminders = deliver != args.end();
     if (deliverReminders) args.erase(deliver);
-    if (!Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
+    // The rewards' stop moments come out before the puzzle's options, which know only their own.
+    if (!Rewards::ExtractRewardsAutoplayOptions(args, Rewards::RewardsAutoplaySettings(), error) ||
+        !Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
         !Shell::ExtractDiagnosticsOptions(args, Shell::DiagnosticsSettings(), error) ||
         !Services::Standins::TakeStandinOptions(args, error) || !Content::TakeReminderOptions(args, error) ||
         !Services::TakeScoresOptions(args, error)) {

@@ -561,6 +561,95 @@ void DrawLogo(Bitmap& img) {
                   0.45f, 0.05f});
 }
 
+// --- the lucky wheel and the daily reward ---------------------------------------------------
+
+// Eight sectors counter-clockwise from the one centred at the top (as the wheel's sector table
+// counts them), a gold rim with a peg on every sector edge, and a hub.
+void DrawSpinWheel(Bitmap& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    // Room round the disc for its shadow, which turns with it.
+    const float cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 * 0.96f;
+    const float pi = std::numbers::pi_v<float>;
+    const C colours[8] = {Hex(0xFF6B6B), Hex(0xFFD166), Hex(0x5CC8FF), Hex(0x9BE27C),
+                          Hex(0xC792EA), Hex(0xFF9F43), Hex(0x4ECDC4), Hex(0xF78FB3)};
+    const float rim = r * 0.09f, face = r - rim;
+    // Shadow, then the rim.
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, cx, cy + r * 0.02f, r)) * 0.35f; },
+            C{0, 0, 0, 1});
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, cx, cy, r)); },
+            [&](float, float y) { return Mix(Hex(0xFFE08A), Hex(0xD99A1E), (y - cy + r) / (2 * r)); });
+    // The sectors: angle measured counter-clockwise from the right with y up.
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, cx, cy, face)); },
+            [&](float x, float y) {
+                float a = std::atan2(-(y - cy), x - cx) * 180 / pi;  // degrees, y up
+                float rel = std::fmod(a - 67.5f + 720.0f, 360.0f);
+                const int i = std::clamp(static_cast<int>(rel / 45.0f), 0, 7);
+                const float d = std::hypot(x - cx, y - cy) / face;
+                // Lighter towards the rim, with a thin light line on each sector edge.
+                const float edge =
+                    std::min(std::fmod(rel, 45.0f), 45.0f - std::fmod(rel, 45.0f)) * pi / 180 * d * face;
+                C c = Mix(Shade(colours[i], 0.88f), Shade(colours[i], 1.12f), d);
+                if (edge < std::max(1.5f, face * 0.012f)) c = Mix(c, Hex(0xFFF8E7), 0.85f);
+                return c;
+            });
+    // Pegs on the rim at every sector edge.
+    for (int k = 0; k < 8; ++k) {
+        const float a = (67.5f + 45.0f * static_cast<float>(k)) * pi / 180;
+        const float px = cx + std::cos(a) * (r - rim / 2), py = cy - std::sin(a) * (r - rim / 2);
+        p.Paint(
+            [&](float x, float y) { return Cover(SdCircle(x, y, px, py, rim * 0.42f)); },
+            [&](float, float y) { return Mix(Hex(0xFFFFFF), Hex(0xC9C3B8), (y - py + rim) / (2 * rim)); });
+    }
+    // The hub.
+    const float hub = r * 0.16f;
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, cx, cy, hub)); },
+            [&](float, float y) { return Mix(Hex(0xFFF1C4), Hex(0xE2A93A), (y - cy + hub) / (2 * hub)); });
+    p.Paint([&](float x, float y) { return Cover(std::abs(SdCircle(x, y, cx, cy, hub)) - 1.2f); },
+            Hex(0xB07A1A));
+}
+
+// A rounded pin whose tip points down onto the wheel's rim.
+void DrawSpinPointer(Bitmap& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float cx = w / 2, head = w * 0.36f, hy = head + 2;
+    auto shape = [&](float x, float y) {
+        const float circle = SdCircle(x, y, cx, hy, head);
+        // The tip: a triangle from the circle's sides down to the bottom centre.
+        const float t = std::clamp((y - hy) / (h - 2 - hy), 0.0f, 1.0f);
+        const float half = head * (1 - t);
+        const float tri = (y < hy || y > h - 2) ? 1e6f : std::abs(x - cx) - half;
+        return std::min(circle, tri);
+    };
+    p.Paint([&](float x, float y) { return Cover(shape(x - 1.5f, y - 2)) * 0.35f; }, C{0, 0, 0, 1});
+    p.Paint([&](float x, float y) { return Cover(shape(x, y)); },
+            [&](float, float y) { return Mix(Hex(0xFF8A80), Hex(0xD7263D), y / h); });
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, cx, hy, head * 0.38f)); }, Hex(0xFFF3E0));
+}
+
+// A white ring holding a green tick.
+void DrawCheckMark(Bitmap& img) {
+    Painter p(img);
+    const float s = static_cast<float>(std::min(img.width, img.height));
+    const float c = s / 2, r = s / 2 - 1;
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, c, c, r)); }, Hex(0xFFFFFF));
+    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, c, c, r * 0.84f)); },
+            [&](float, float y) { return Mix(Hex(0x8EE06A), Hex(0x3FA535), y / s); });
+    auto segment = [](float x, float y, float ax, float ay, float bx, float by) {
+        const float ex = bx - ax, ey = by - ay;
+        const float t = std::clamp(((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        return std::hypot(x - (ax + ex * t), y - (ay + ey * t));
+    };
+    const float stroke = s * 0.07f;
+    p.Paint(
+        [&](float x, float y) {
+            const float d = std::min(segment(x, y, s * 0.28f, s * 0.52f, s * 0.44f, s * 0.68f),
+                                     segment(x, y, s * 0.44f, s * 0.68f, s * 0.73f, s * 0.34f));
+            return Cover(d - stroke);
+        },
+        Hex(0xFFFFFF));
+}
 }  // namespace
 
 Platform::PictureInfo GameArt::Info(const std::string& n) const {
@@ -611,6 +700,11 @@ Platform::PictureInfo GameArt::Info(const std::string& n) const {
                n == Art::kHand || n == Art::kStar || n == Art::kCircle || n == Art::kSparkle ||
                n == Art::kGlow || n == Art::kTrayWarning || n == Art::kBell || n == Art::kStopwatch) {
         i.baseWidth = i.baseHeight = 128;
+    } else if (n == Art::kSpinWheel || n == Art::kCheckMark) {
+        i.baseWidth = i.baseHeight = n == Art::kSpinWheel ? 512 : 96;
+    } else if (n == Art::kSpinPointer) {
+        i.baseWidth = 80;
+        i.baseHeight = 110;
     } else if (n == Art::kConfetti) {
         i.baseWidth = 32;
         i.baseHeight = 20;
@@ -713,6 +807,12 @@ Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
         DrawStopwatch(img);
     } else if (n == Art::kTimeFillLow) {
         DrawPill(img, Hex(0xFFA08F), Hex(0xE8453C), Hex(0xB8302A), 0.45f);
+    } else if (n == Art::kSpinWheel) {
+        DrawSpinWheel(img);
+    } else if (n == Art::kSpinPointer) {
+        DrawSpinPointer(img);
+    } else if (n == Art::kCheckMark) {
+        DrawCheckMark(img);
     }
     return img;
 }

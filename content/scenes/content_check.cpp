@@ -9,6 +9,7 @@
 
 #include "puzzle/level_builder.h"
 #include "puzzle/level_template.h"
+#include "rewards/reward_tables.h"
 #include "scenes/icon_table.h"
 #include "scenes/ui_builders.h"
 #include "shell/text_localize.h"
@@ -82,6 +83,7 @@ std::vector<std::string> CheckContent(const std::string& dir) {
                     problems.push_back(std::move(p));
 
     CheckTexts(root / "texts", problems);
+    Rewards::CheckRewardTables(dir, problems);
 
     const auto layouts = ReadUiFolder(dir, problems);
     for (const char* name : kUiLayoutNames)

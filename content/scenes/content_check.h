@@ -16,7 +16,9 @@ inline constexpr const char* kUiLayoutNames[] = {
     // reminders, rating and sharing
     "popup_rate", "popup_request_notification",
     // the time challenge
-    "time_challenge", "popup_confirm_challenge", "popup_want_more_time"};
+    "time_challenge", "popup_confirm_challenge", "popup_want_more_time",
+    // the wheel, the daily reward and their entries
+    "popup_spin", "popup_daily_reward"};
 
 // Every problem of the content folder, each naming the file and the field; empty when sound.
 std::vector<std::string> CheckContent(const std::string& dir);

@@ -12,6 +12,7 @@
 #include "scenes/game_scene.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/reminders.h"
+#include "scenes/rewards_scene.h"
 #include "scenes/ui_builders.h"
 #include "services/standins/install.h"
 #include "shell/popup.h"
@@ -79,6 +80,7 @@ void CreateAssets() {
     CreateUiLayouts(ContentDir());
     CreatePuzzleAssets();
     CreateReminderAssets();
+    CreateRewardAssets();
 }
 
 void RegisterScenes(Platform::World& world) {
@@ -92,6 +94,7 @@ void RegisterScenes(Platform::World& world) {
         // The developer's corner; the farm fills diagnostics.panel->hatchEggNow.
         DiagnosticsScene diagnostics = BuildDiagnostics(game, puzzle);
         (void)diagnostics;
+        BuildRewardsScene(game, puzzle);
     });
 }
 

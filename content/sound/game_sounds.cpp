@@ -18,11 +18,12 @@ struct ClipInfo {
 };
 // The music loop is four bars of 2 s so it repeats on a bar line.
 constexpr ClipInfo kClipInfos[] = {
-    {Art::kSoundPick, 0.14f},    {Art::kSoundClear, 0.55f},    {Art::kSoundCoin, 0.32f},
-    {Art::kSoundWin, 1.30f},     {Art::kSoundLose, 1.10f},     {Art::kSoundButton, 0.07f},
-    {Art::kSoundPop, 0.12f},     {Art::kSoundHatch, 0.70f},    {Art::kMusicMeadow, 16.0f},
-    {Art::kSoundBlocked, 0.16f}, {Art::kSoundPickWarn, 0.16f}, {Art::kSoundFanfare, 0.95f},
-    {Art::kSoundTick, 0.09f},
+    {Art::kSoundPick, 0.14f},        {Art::kSoundClear, 0.55f},    {Art::kSoundCoin, 0.32f},
+    {Art::kSoundWin, 1.30f},         {Art::kSoundLose, 1.10f},     {Art::kSoundButton, 0.07f},
+    {Art::kSoundPop, 0.12f},         {Art::kSoundHatch, 0.70f},    {Art::kMusicMeadow, 16.0f},
+    {Art::kSoundBlocked, 0.16f},     {Art::kSoundPickWarn, 0.16f}, {Art::kSoundFanfare, 0.95f},
+    {Art::kSoundTick, 0.09f},        {Art::kSoundSpinTick, 0.05f}, {Art::kSoundSpinWin, 0.9f},
+    {Art::kSoundDailyCollect, 0.8f},
 };
 
 double NoteHz(int semitonesFromA4) {
@@ -190,6 +191,19 @@ std::vector<std::int16_t> GameSounds::Samples(const std::string& name, int sampl
             v = 0.5 * std::exp(-t * 400) * noise.Next() +
                 0.6 * std::exp(-t * 90) * std::sin(kTau * 2100 * t) +
                 0.35 * std::exp(-t * 60) * std::sin(kTau * 900 * t);
+        } else if (name == Art::kSoundSpinTick) {
+            // A peg under the pointer: a short knock with a little wood in it.
+            v = 0.7 * std::exp(-t * 160) * std::sin(kTau * 1900 * t) * std::min(1.0, t / 0.0008) +
+                0.35 * std::exp(-t * 220) * noise.Next();
+        } else if (name == Art::kSoundSpinWin) {
+            // Up a bright scale to a held top note with a sparkle on it.
+            const int notes[6] = {7, 10, 12, 15, 19, 22};
+            for (int k = 0; k < 6; ++k) v += 0.3 * Bell(t - 0.07 * k, NoteHz(notes[k]), k == 5 ? 3.5 : 9.0);
+            v += 0.12 * Bell(t - 0.42, NoteHz(34), 10) + 0.1 * Bell(t - 0.5, NoteHz(31), 10);
+        } else if (name == Art::kSoundDailyCollect) {
+            // Two warm chimes a fifth apart, then a soft shimmer.
+            v = 0.45 * Bell(t, NoteHz(3), 5) + 0.45 * Bell(t - 0.12, NoteHz(10), 4.5);
+            for (int k = 0; k < 4; ++k) v += 0.12 * Bell(t - 0.3 - 0.05 * k, NoteHz(27 + 2 * k), 12);
         } else if (name == Art::kSoundHatch) {
             v = 0.7 * std::exp(-t * 40) * noise.Next() + 0.4 * Bell(t - 0.12, NoteHz(22), 8) +
                 0.4 * Bell(t - 0.2, NoteHz(27), 8) + 0.35 * Bell(t - 0.28, NoteHz(31), 6);

@@ -55,14 +55,18 @@ inline constexpr const char* kBell = "bell";  // golden bell with its clapper (t
 // Time challenge.
 inline constexpr const char* kStopwatch = "stopwatch";        // the challenge button, its popups
 inline constexpr const char* kTimeFillLow = "time_fill_low";  // red countdown fill: ten seconds left
+// The lucky wheel and the daily reward.
+inline constexpr const char* kSpinWheel = "spin_wheel";      // eight coloured sectors, rim with pegs, hub
+inline constexpr const char* kSpinPointer = "spin_pointer";  // red pin pointing down onto the wheel
+inline constexpr const char* kCheckMark = "check_mark";      // green tick in a white ring (taken days)
 
 inline constexpr auto kAllSprites = std::to_array<const char*>(
-    {kTile,        kTileShadow, kTray,         kTraySlot,     kPanel,      kPanelDark,   kPanelHeader,
-     kButtonGreen, kButtonBlue, kButtonOrange, kButtonRed,    kButtonGrey, kButtonRound, kBadge,
-     kToggleOn,    kToggleOff,  kProgressBack, kProgressFill, kDim,        kWhite,       kCircle,
-     kSparkle,     kGlow,       kCoin,         kHeart,        kHand,       kStar,        kBgMeadow,
-     kBgFarm,      kBgSky,      kLogo,         kTrayWarning,  kConfetti,   kTileFocus,   kBell,
-     kStopwatch,   kTimeFillLow});
+    {kTile,        kTileShadow,  kTray,         kTraySlot,     kPanel,      kPanelDark,   kPanelHeader,
+     kButtonGreen, kButtonBlue,  kButtonOrange, kButtonRed,    kButtonGrey, kButtonRound, kBadge,
+     kToggleOn,    kToggleOff,   kProgressBack, kProgressFill, kDim,        kWhite,       kCircle,
+     kSparkle,     kGlow,        kCoin,         kHeart,        kHand,       kStar,        kBgMeadow,
+     kBgFarm,      kBgSky,       kLogo,         kTrayWarning,  kConfetti,   kTileFocus,   kBell,
+     kStopwatch,   kTimeFillLow, kSpinWheel,    kSpinPointer,  kCheckMark});
 
 // The renderer material that draws a tile: tile art, icon from "_MainTex1", tint "_Color",
 // darkening "_Darkness" (0..1).
@@ -83,8 +87,13 @@ inline constexpr const char* kSoundPickWarn = "pick_warn";   // the pick, reedie
 inline constexpr const char* kSoundFanfare = "fanfare";      // short brassy call over the win's confetti
 inline constexpr const char* kMusicMeadow = "music_meadow";  // gentle loop
 inline constexpr const char* kSoundTick = "tick";            // dry clock tick: the challenge's last seconds
+// The lucky wheel and the daily reward.
+inline constexpr const char* kSoundSpinTick = "spin_tick";          // dry wooden click of a peg
+inline constexpr const char* kSoundSpinWin = "spin_win";            // bright run up and a sparkle
+inline constexpr const char* kSoundDailyCollect = "daily_collect";  // two warm chimes and a shimmer
 inline constexpr auto kAllSounds = std::to_array<const char*>(
     {kSoundPick, kSoundClear, kSoundCoin, kSoundWin, kSoundLose, kSoundButton, kSoundPop, kSoundHatch,
-     kMusicMeadow, kSoundBlocked, kSoundPickWarn, kSoundFanfare, kSoundTick});
+     kMusicMeadow, kSoundBlocked, kSoundPickWarn, kSoundFanfare, kSoundTick, kSoundSpinTick, kSoundSpinWin,
+     kSoundDailyCollect});
 
 }  // namespace Art

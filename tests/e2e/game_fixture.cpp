@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "rewards/daily_reward.h"
 #include "scenes/game_content.h"
 #include "shell/text_localize.h"
 
@@ -22,11 +23,15 @@ GameTest::GameTest() {
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
     Localization::SetDeviceLanguageOverride(Localization::SystemLanguage::English);
+    // The daily reward would open over the board of every test that plays a level; its own
+    // tests switch it back on.
+    Ui::PopupDailyReward::AutoShowDailyReward::SetAutoShowEnabled(false);
     Start();
 }
 
 GameTest::~GameTest() {
     Stop();
+    Ui::PopupDailyReward::AutoShowDailyReward::SetAutoShowEnabled(true);
     std::filesystem::remove_all(dataDir);
     Localization::SetDeviceLanguageOverride(std::nullopt);
     Platform::Application::Reset();

@@ -299,8 +299,11 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha, Color 
                         const float w = std::min(d.w, d.h * ar), h = w / ar;
                         dd = {d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h};
                     }
-                    if (FillFlat(im->sprite.name, dd, col)) continue;
-                    if (const Region* reg = Picture(im->sprite.name, dd.w, dd.h)) Copy(*reg, dd, col);
+                    // A turned object (a wheel, a wobbling pointer) draws its picture turned
+                    // about the picture's centre.
+                    const float turn = -g.Rotation();
+                    if (turn == 0 && FillFlat(im->sprite.name, dd, col)) continue;
+                    if (const Region* reg = Picture(im->sprite.name, dd.w, dd.h)) Copy(*reg, dd, col, turn);
                 }
             } else if (auto* tx = dynamic_cast<Platform::Text*>(gr)) {
                 const Rect raw = rt->GetRect();

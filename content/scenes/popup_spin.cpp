@@ -1,0 +1,353 @@
+// The lucky wheel: the wheel drawn in code with its eight sectors, the pointer and its tick, the
+// spin button (free, or after a rewarded advertisement) with the bank's wait under it, and the
+// spin entry on the game screen with its red dot and wait timer. Also the rewards' data assets
+// and what each reward of the tables grants.
+#include <cmath>
+#include <numbers>
+
+#include "persistence/data_storage.h"
+#include "persistence/money.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "puzzle/autoplay.h"
+#include "rewards/gifts.h"
+#include "rewards/rewards_autoplay.h"
+#include "scenes/game_content.h"
+#include "scenes/rewards_scene.h"
+#include "scenes/ui_builders.h"
+#include "services/service_assets.h"
+#include "shell/art_names.h"
+#include "shell/sound_manager.h"
+#include "shell/text_localize.h"
+#include "shell/widgets.h"
+
+namespace Content {
+
+namespace {
+
+using namespace RewardAssetNames;
+
+template <typename T>
+T* Asset(const char* name) {
+    T* found = Platform::Assets::Find<T>(name);
+    if (!found) Platform::Log::Error("Asset {0} is missing; was Content::CreateAssets() called?", name);
+    return found;
+}
+
+// A label whose text is a translated format with "{0}"; `apply` gets the format in the current
+// language now and on every language change.
+template <typename Target>
+void FollowFormat(Target* target, const char* key, std::function<void(Target&, std::string)> apply) {
+    auto* dynamic = target->gameObject()->template AddComponent<Localization::TextLocalizeDynamic>();
+    dynamic->data = Localization::FindText(key);
+    dynamic->action.AddListener(target, std::move(apply));
+}
+
+void PlaySound(const char* clipName) {
+    if (auto* sounds =
+            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent))
+        sounds->PlayEffect(Platform::AudioClip::Named(clipName));
+}
+
+}  // namespace
+
+void CreateRewardAssets() {
+    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    std::vector<std::string> problems;
+    const Rewards::SpinTable spin = Rewards::ReadSpinTable(ContentDir(), problems);
+    const Rewards::DailyTable daily = Rewards::ReadDailyTable(ContentDir(), problems);
+    for (const std::string& p : problems) Platform::Log::Error("{0}", p);
+
+    auto* count = Platform::Assets::Create<DataManager::SavedDataIntObject>(kSpinCount);
+    count->sourceData = gameData;
+    count->dataKey = kSpinCount;
+    count->defaultValue = 0;
+    auto* bank = Platform::Assets::Create<Rewards::SpinTimeDataStore>(kSpinTimeDataStore);
+    bank->sourceData = gameData;
+    bank->dataKey = spin.dataKey;
+    bank->waitSeconds = spin.waitSeconds;
+    bank->buffSpinCount = spin.buffSpinCount;
+
+    auto* manager = Platform::Assets::Create<Rewards::DailyRewardManager>(kDailyRewardManager);
+    manager->dataStore = gameData;
+    int day = 0;
+    for (const Rewards::RewardEntry& entry : daily.days) {
+        auto* data =
+            Platform::Assets::Create<Rewards::DailyRewardData>("DailyReward" + std::to_string(++day));
+        data->avatar = Platform::Sprite{Rewards::RewardPicture(entry)};
+        data->count = entry.count;
+        data->actionReceive.AddListener(GrantReward(entry));
+        manager->listData.emplace_back(data);
+    }
+}
+
+std::function<void()> GrantReward(const Rewards::RewardEntry& entry) {
+    const int count = entry.count;
+    auto booster = [count](const char* name) -> std::function<void()> {
+        Platform::Ref<DataManager::SavedDataIntObject> uses(
+            Platform::Assets::Find<DataManager::SavedDataIntObject>(name));
+        return [uses, count] {
+            if (uses) uses->AddInt(count);
+        };
+    };
+    auto money = [count](const char* name) -> std::function<void()> {
+        Platform::Ref<DataManager::MoneyStoreObject> store(
+            Platform::Assets::Find<DataManager::MoneyStoreObject>(name));
+        return [store, count] {
+            if (store) store->SetMoney(store->Money() + count);
+        };
+    };
+    switch (entry.kind) {
+        case Rewards::RewardKind::Gold:
+            return money(AssetNames::kGold);
+        case Rewards::RewardKind::Hearts:
+            return money(AssetNames::kHeart);
+        case Rewards::RewardKind::BoosterShuffle:
+            return booster(AssetNames::kBoosterShuffle);
+        case Rewards::RewardKind::BoosterUndo:
+            return booster(AssetNames::kBoosterUndo);
+        case Rewards::RewardKind::BoosterAutoPick:
+            return booster(AssetNames::kBoosterAutoPick);
+        case Rewards::RewardKind::TimeSkip: {
+            // The farm's time-travel offer; it skips the egg's wait after its own advertisement.
+            Platform::Ref<Ui::PopupEvent> popups(
+                Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent));
+            return [popups] {
+                if (!popups) return;
+                Ui::PopupTimeTravel* offer = popups->GetPopup<Ui::PopupTimeTravel>();
+                // Doubled, the offer is still one offer: a second opening of a showing popup adds nothing.
+                if (offer && !offer->Showing()) offer->Open(nullptr);
+            };
+        }
+    }
+    return [] {};
+}
+
+void BuildPopupSpin(GameScene& game, RewardsScene& out) {
+    const UiSpec ui = UiSpec::Load("popup_spin");
+    std::vector<std::string> problems;
+    const Rewards::SpinTable table = Rewards::ReadSpinTable(ContentDir(), problems);
+    auto* popupEvent = Asset<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    auto* bank = Asset<Rewards::SpinTimeDataStore>(kSpinTimeDataStore);
+    auto* spinCount = Asset<DataManager::SavedDataIntObject>(kSpinCount);
+    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    auto* levelIndex = Asset<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    AdsManager::AdsManager* ads = Services::CreateServiceAssets().adsManager;
+
+    // --- the popup ----------------------------------------------------------------------
+    Platform::GameObject* root = MakeGroup(game.popupRoot, "PopupSpin", Fill());
+    auto* popup = root->AddComponent<Ui::PopupSpin::PopupSpin>();
+    popup->popupEvent = popupEvent;
+    popup->spinCountData = spinCount;
+    popup->spinTimeDataStore = bank;
+    popup->spinCurve = table.spinCurve;
+    // The bank's events follow the clock while the wheel is open; a day that passed tops up.
+    root->AddComponent<Rewards::SpinTimeDataStoreHelper>()->target = bank;
+    auto* topUp = root->AddComponent<Rewards::AutoIncreaseSpinCountInDay>();
+    topUp->dataStore = gameData;
+    topUp->spinCount = spinCount;
+    MakeDim(root);
+
+    Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
+    MakeImage(panel, "Header", ui.Rect("header"), Art::kPanelHeader, true);
+    MakeLabel(panel, "Title", ui.Rect("title"), "spin_title", static_cast<int>(ui.Number("title_font", 52)))
+        ->color = Platform::Color::White();
+    out.spinCloseButton = MakeButton(panel, "CloseButton", ui.Rect("close_button"), "", Art::kButtonRed);
+    MakeText(out.spinCloseButton->gameObject(), "X", Fill(), "✕", 44)->color = Platform::Color::White();
+    out.spinCloseButton->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
+
+    // The wheel turns about its centre; the sector edges ride on it.
+    Platform::GameObject* wheelPlace = MakeGroup(panel, "WheelPlace", ui.Rect("wheel"));
+    Platform::Image* wheel = MakeImage(wheelPlace, "Wheel", Fill(), Art::kSpinWheel);
+    popup->circleView = wheel->gameObject();
+    const float radius = ui.Number("mock_radius", 200);
+    const float pi = std::numbers::pi_v<float>;
+    const int sectors = static_cast<int>(table.sectors.size());
+    auto* faces = wheelPlace->AddComponent<Ui::PopupSpin::WheelFaces>();
+    faces->circleView = wheel->gameObject();
+    faces->radius = ui.Number("face_radius", 160);
+    Platform::GameObject* faceLayer = MakeGroup(wheelPlace, "Faces", Fill());
+    const int faceFont = static_cast<int>(ui.Number("face_font", 30));
+    for (int i = 0; i < sectors; ++i) {
+        const Rewards::RewardEntry& entry = table.sectors[static_cast<std::size_t>(i)];
+        // Sector i runs counter-clockwise from the edge at 67.5 + 45 i degrees: at rest sector 0 is
+        // the one under the pointer at the top, as the wheel art draws them.
+        const float edge =
+            90.0f - 180.0f / static_cast<float>(sectors) + 360.0f / static_cast<float>(sectors) * i;
+        Platform::GameObject* mock = wheel->gameObject()->CreateChild("Edge" + std::to_string(i));
+        mock->SetLocalPosition({radius * std::cos(edge * pi / 180), radius * std::sin(edge * pi / 180), 0});
+        Platform::GameObject* face = MakeGroup(faceLayer, "Sector" + std::to_string(i), ui.Rect("face"));
+        auto* sector = face->AddComponent<Ui::PopupSpin::RewardStoreView>();
+        sector->mockPointView = mock;
+        sector->count = entry.count;
+        sector->avatar = Platform::Sprite{Rewards::RewardPicture(entry)};
+        sector->avatarView = MakeImage(face, "Avatar", ui.Rect("face_avatar"), sector->avatar.name);
+        sector->countView = MakeText(face, "Count", ui.Rect("face_count"), "", faceFont);
+        sector->countView->color = Platform::Color::White();
+        sector->countView->outlineColor = {0.2f, 0.1f, 0.05f, 0.8f};
+        sector->receiveReward.AddListener(GrantReward(entry));
+        popup->rewardStoreViews.emplace_back(sector);
+        faces->faces.emplace_back(face->GetComponent<Platform::RectTransform>());
+        faces->middleDegrees.push_back(edge + 180.0f / static_cast<float>(sectors));
+    }
+    faces->Place();
+    popup->wheelFaces = faces;
+
+    // The pointer at the top; its segment crosses the rim.
+    Platform::Image* pointer = MakeImage(wheelPlace, "Pointer", ui.Rect("pointer"), Art::kSpinPointer);
+    auto* arrow = pointer->gameObject()->AddComponent<Ui::PopupSpin::SpinArrowView>();
+    arrow->minPitch = table.minPitch;
+    arrow->maxPitch = table.maxPitch;
+    arrow->maxTime = table.maxTime;
+    Platform::GameObject* p0 = wheelPlace->CreateChild("PointerInner");
+    p0->SetLocalPosition({0, radius * ui.Number("pointer_inner", 0.85f), 0});
+    Platform::GameObject* p1 = wheelPlace->CreateChild("PointerOuter");
+    p1->SetLocalPosition({0, radius * ui.Number("pointer_outer", 1.05f), 0});
+    arrow->p0 = p0;
+    arrow->p1 = p1;
+    auto* tick = pointer->gameObject()->AddComponent<Platform::AudioSource>();
+    tick->clip = Platform::AudioClip::Named(Art::kSoundSpinTick);
+    auto* tickVolume = pointer->gameObject()->AddComponent<SoundManager::SoundVolumeControl>();
+    tickVolume->switchBool = Platform::Assets::Find<DataManager::SavedDataBoolObject>(AssetNames::kSoundOn);
+    tickVolume->source = tick;
+    arrow->popSoundPlayer = tick;
+    popup->arrowView = arrow;
+    popup->onStopped.AddListener([] { PlaySound(Art::kSoundSpinWin); });
+
+    // --- the spin controls ---------------------------------------------------------------
+    Platform::GameObject* controls = MakeGroup(panel, "SpinControls", ui.Rect("controls"));
+    auto* group = controls->AddComponent<Ui::PopupSpin::ButtonSpinGroup>();
+    group->spinTimeDataStore = bank;
+    Platform::GameObject* groupView = MakeGroup(controls, "View", Fill());
+    group->view = groupView;
+    Platform::GameObject* active = MakeGroup(groupView, "Ready", Fill());
+    Platform::GameObject* waiting = MakeGroup(groupView, "Waiting", Fill());
+    group->groupActive = active;
+    group->groupInactive = waiting;
+    popup->buttonSpinGroup = group;
+
+    RewardButton spinButton = MakeRewardButton(active, "SpinButton", ui.Rect("spin_button"), "");
+    out.spinFreeButton = spinButton.button;
+    // The same button spins for free (its own label) or after an advertisement (the ad mark).
+    Platform::GameObject* freeLabel =
+        MakeLabel(spinButton.button->gameObject(), "FreeLabel", Fill(), "spin_free", 42)->gameObject();
+    freeLabel->GetComponent<Platform::Text>()->color = Platform::Color::White();
+    Platform::GameObject* adsLabel = MakeGroup(spinButton.button->gameObject(), "AdsLabel", Fill());
+    MakeLabel(adsLabel, "Label", Fill(), "spin_watch", 42)->color = Platform::Color::White();
+    if (Platform::GameObject* mark = spinButton.button->gameObject()->Find("AdsIcon"))
+        mark->SetParent(adsLabel);
+    auto* buttonSpin = spinButton.button->gameObject()->AddComponent<Ui::PopupSpin::ButtonSpin>();
+    buttonSpin->spinCountData = spinCount;
+    buttonSpin->textView = freeLabel;
+    buttonSpin->adsView = adsLabel;
+    // The press decides: a free spin at once, else the advertisement, whose success spins.
+    spinButton.button->onClick.Clear();
+    spinButton.button->onClick.AddListener(buttonSpin, &Ui::PopupSpin::ButtonSpin::OnClick);
+    buttonSpin->spinAction.AddListener(popup, &Ui::PopupSpin::PopupSpin::Spin);
+    buttonSpin->watchRewardAndSpinAction.AddListener(spinButton.reward,
+                                                     &AdsManager::ButtonReward::ShowReward);
+    spinButton.reward->onRewardSuccess.AddListener(popup, &Ui::PopupSpin::PopupSpin::Spin);
+    // A free spin is offered whatever the advertisements do: the look follows the count then.
+    Platform::Ref<Platform::Image> look(spinButton.button->gameObject()->GetComponent<Platform::Image>());
+    Platform::Ref<DataManager::SavedDataIntObject> countRef(spinCount);
+    spinButton.reward->onRewardNotReady.AddListener([look, countRef] {
+        if (look && countRef && countRef->Value() > 0) look->sprite = Platform::Sprite{Art::kButtonGreen};
+    });
+
+    Platform::Text* left = MakeText(active, "SpinsLeft", ui.Rect("spins_left"), "",
+                                    static_cast<int>(ui.Number("small_font", 30)));
+    auto* leftFormat = left->gameObject()->AddComponent<Ui::TextFormatView>();
+    leftFormat->textView = left;
+    FollowFormat<Ui::TextFormatView>(leftFormat, "spin_left",
+                                     [](Ui::TextFormatView& v, std::string f) { v.format = std::move(f); });
+    group->availableSpinCountString.AddListener(
+        leftFormat, std::function<void(Ui::TextFormatView&, std::string)>(
+                        [](Ui::TextFormatView& v, std::string n) { v.SetAString(std::move(n)); }));
+
+    Platform::Text* wait =
+        MakeText(waiting, "Wait", ui.Rect("wait_label"), "", static_cast<int>(ui.Number("wait_font", 40)));
+    auto* waitView = waiting->AddComponent<Rewards::FreeSpinCardTimeView>();
+    waitView->spinTimeDataStore = bank;
+    waitView->detailsView = wait;
+    FollowFormat<Rewards::FreeSpinCardTimeView>(waitView, "spin_next_in",
+                                                [](Rewards::FreeSpinCardTimeView& v, std::string f) {
+                                                    v.textFormFormat = std::move(f);
+                                                    v.Refresh();
+                                                });
+    out.spin = popup;
+
+    // --- the entry on the game screen ---------------------------------------------------
+    Platform::GameObject* topBar = game.canvas ? game.canvas->Find("TopBar") : nullptr;
+    Platform::GameObject* entryParent = topBar ? topBar : game.canvas;
+    out.spinEntry = MakeButton(entryParent, "SpinEntry", ui.Rect("entry_spin"), "", Art::kButtonRound);
+    Platform::GameObject* entry = out.spinEntry->gameObject();
+    MakeImage(entry, "Icon", ui.Rect("entry_icon"), Art::kSpinWheel);
+    Platform::Image* dot = MakeImage(entry, "RedDot", ui.Rect("entry_dot"), Art::kBadge);
+    auto* entryView = entry->AddComponent<Rewards::ButtonOpenSpinPopupView>();
+    entryView->redDot = dot->gameObject();
+    entryView->requireLevelIndex = table.requireLevelIndex;
+    entryView->adsManager = ads;
+    entryView->spinCount = spinCount;
+    entryView->levelIndex = levelIndex;
+    entryView->spinTimeDataStore = bank;
+    out.spinEntryView = entryView;
+    // Its own pump of the bank's events, and the daily top-up when the game screen comes up.
+    entry->AddComponent<Rewards::SpinTimeDataStoreHelper>()->target = bank;
+    auto* entryTopUp = entry->AddComponent<Rewards::AutoIncreaseSpinCountInDay>();
+    entryTopUp->dataStore = gameData;
+    entryTopUp->spinCount = spinCount;
+    Platform::Text* timer = MakeText(entry, "WaitTimer", ui.Rect("entry_timer"), "",
+                                     static_cast<int>(ui.Number("entry_timer_font", 24)));
+    timer->color = Platform::Color::White();
+    timer->outlineColor = {0.1f, 0.05f, 0.1f, 0.8f};
+    Platform::GameObject* timerHolder = MakeGroup(entry, "Timer", Fill());
+    auto* timerView = timerHolder->AddComponent<Rewards::FreeSpinCardTimeView>();
+    timerView->spinTimeDataStore = bank;
+    timerView->detailsView = timer;
+    timerView->textFormFormat = "{0}";
+    // Only while the player must wait: the bank's next spin is no wait while one is ready.
+    timerView->onlyWhileWaiting = true;
+    Platform::Ref<Ui::PopupSpin::PopupSpin> popupRef(popup);
+    out.spinEntry->onClick.AddListener([popupRef] {
+        if (popupRef && !popupRef->Showing()) popupRef->Open();
+    });
+}
+
+RewardsScene BuildRewardsScene(GameScene& game, PuzzleScene& puzzle) {
+    RewardsScene out;
+    if (!game.popupRoot) return out;
+    BuildPopupSpin(game, out);
+    BuildPopupDailyReward(game, puzzle, out);
+    // The entries step aside while the wheel turns, so no second spin can be asked for.
+    if (Platform::GameObject* systems = game.scene->FindRoot("Systems")) {
+        auto* hide = systems->AddComponent<Rewards::HideWhileSpinning>();
+        hide->popup = out.spin;
+        if (out.spinEntry) hide->entries.emplace_back(out.spinEntry->gameObject());
+        if (out.dailyEntry) hide->entries.emplace_back(out.dailyEntry->gameObject());
+        if (Puzzle::AutoplaySettings().enabled) {
+            auto* errand = systems->AddComponent<Rewards::RewardsAutoplay>();
+            errand->stopAt = Rewards::RewardsAutoplaySettings().stopAt;
+            errand->spinEntry = out.spinEntry;
+            errand->spinButton = out.spinFreeButton;
+            errand->spinClose = out.spinCloseButton;
+            errand->spin = out.spin;
+            errand->spinCount = Platform::Assets::Find<DataManager::SavedDataIntObject>(kSpinCount);
+            errand->bank = Platform::Assets::Find<Rewards::SpinTimeDataStore>(kSpinTimeDataStore);
+            errand->daily = out.daily;
+            errand->autoShow = out.autoShow;
+            errand->dailyCollect = out.dailyCollectButton;
+            errand->dailyClose = out.dailyCloseButton;
+            errand->gift = puzzle.giftDouble;
+            if (puzzle.giftDouble)
+                if (Platform::GameObject* claim = puzzle.giftDouble->gameObject()->Find("Panel/ClaimButton"))
+                    errand->giftClaim = claim->GetComponent<Platform::Button>();
+            if (puzzle.giftDouble)
+                if (Platform::GameObject* twice = puzzle.giftDouble->gameObject()->Find("Panel/DoubleButton"))
+                    errand->giftDouble = twice->GetComponent<Platform::Button>();
+            errand->adsManager = Services::CreateServiceAssets().adsManager;
+        }
+    }
+    return out;
+}
+
+}  // namespace Content

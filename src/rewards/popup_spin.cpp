@@ -1,0 +1,264 @@
+#include "rewards/popup_spin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/time.h"
+#include "rewards/gifts.h"
+
+namespace Ui::PopupSpin {
+
+namespace {
+float Cross(Platform::Vector2 a, Platform::Vector2 b, Platform::Vector2 m) {
+    return (b.x - a.x) * (m.y - a.y) - (b.y - a.y) * (m.x - a.x);
+}
+Platform::Vector2 Flat(Platform::Vector3 v) {
+    return {v.x, v.y};
+}
+}  // namespace
+
+bool SegmentsCross(Platform::Vector2 p1, Platform::Vector2 p2, Platform::Vector2 a, Platform::Vector2 b) {
+    return Cross(p1, p2, a) * Cross(p1, p2, b) < 0 && Cross(a, b, p1) * Cross(a, b, p2) < 0;
+}
+
+// --- RewardStoreView -------------------------------------------------------------------------
+
+Platform::Vector2 RewardStoreView::MockPoint() const {
+    const Platform::GameObject* point = mockPointView.Get();
+    return point ? Flat(point->Position()) : Platform::Vector2{};
+}
+
+void RewardStoreView::Refresh() {
+    if (Platform::Text* label = countView.Get()) label->text = "+" + std::to_string(count);
+    if (Platform::Image* image = avatarView.Get()) image->sprite = avatar;
+}
+
+// --- SpinArrowView ---------------------------------------------------------------------------
+
+Platform::Vector2 SpinArrowView::P1() const {
+    return p0 ? Flat(p0->Position()) : Platform::Vector2{};
+}
+Platform::Vector2 SpinArrowView::P2() const {
+    return p1 ? Flat(p1->Position()) : Platform::Vector2{};
+}
+
+void SpinArrowView::PlayAnimRotate(bool sign) {
+    const double now = Platform::Time::GameTime();
+    const float since = maxTime > 0 ? static_cast<float>((now - lastTimeRotate) / maxTime) : 1.0f;
+    const float k = std::clamp(since, 0.0f, 1.0f);
+    _lastPitch = maxPitch + (minPitch - maxPitch) * k;
+    if (Platform::AudioSource* source = popSoundPlayer.Get()) {
+        source->pitch = _lastPitch;
+        source->Play();
+    }
+    lastTimeRotate = now;
+    _lastTrigger = sign ? kRotate0 : kRotate1;
+    ++_ticks;
+    // The edge that passes pushes the pointer the way the wheel goes.
+    _wobble = sign ? -wobbleDegrees : wobbleDegrees;
+}
+
+void SpinArrowView::Update() {
+    if (_wobble == 0) return;
+    const float step =
+        wobbleSeconds > 0 ? wobbleDegrees * Platform::Time::DeltaTime() / wobbleSeconds : wobbleDegrees;
+    _wobble = _wobble > 0 ? std::max(0.0f, _wobble - step) : std::min(0.0f, _wobble + step);
+    gameObject()->SetLocalRotation(_wobble);
+}
+
+// --- ButtonSpin ------------------------------------------------------------------------------
+
+void ButtonSpin::OnEnable() {
+    if (spinCountData)
+        _subscription = spinCountData->OnDataChanged.SubscribeScoped(this, [this](int) { UpdateView(); });
+    UpdateView();
+}
+
+void ButtonSpin::UpdateView() {
+    const bool free = spinCountData && spinCountData->Value() > 0;
+    if (Platform::GameObject* text = textView.Get()) text->SetActive(free);
+    if (Platform::GameObject* ads = adsView.Get()) ads->SetActive(!free);
+}
+
+void ButtonSpin::OnClick() {
+    if (!spinCountData || spinCountData->Value() <= 0)
+        watchRewardAndSpinAction.Invoke();
+    else
+        spinAction.Invoke();
+}
+
+// --- ButtonSpinGroup -------------------------------------------------------------------------
+
+void ButtonSpinGroup::OnEnable() {
+    if (Platform::GameObject* v = view.Get()) v->SetActive(true);
+    UpdateView();
+    if (Rewards::SpinTimeDataStore* store = spinTimeDataStore.Get()) {
+        auto update = [this] { UpdateView(); };
+        _status = store->OnWaitStatusChanged.SubscribeScoped(this, update);
+        _time = store->OnWaitTimeChanged.SubscribeScoped(this, update);
+        _count = store->OnAvailableSpinCountChanged.SubscribeScoped(this, update);
+    }
+}
+
+void ButtonSpinGroup::OnDisable() {
+    _status.Reset();
+    _time.Reset();
+    _count.Reset();
+}
+
+void ButtonSpinGroup::Show() {
+    if (Platform::GameObject* v = view.Get()) v->SetActive(true);
+}
+void ButtonSpinGroup::Hide() {
+    if (Platform::GameObject* v = view.Get()) v->SetActive(false);
+}
+
+void ButtonSpinGroup::UpdateView() {
+    Rewards::SpinTimeDataStore* store = spinTimeDataStore.Get();
+    if (!store) return;
+    availableSpinCountString.Invoke(std::to_string(store->AvailableSpinCount()));
+    const bool wait = store->MustWait();
+    if (Platform::GameObject* on = groupActive.Get()) on->SetActive(!wait);
+    if (Platform::GameObject* off = groupInactive.Get()) off->SetActive(wait);
+}
+
+// --- WheelFaces ------------------------------------------------------------------------------
+
+void WheelFaces::Place() {
+    const float angle = circleView ? circleView->LocalRotation() : 0;
+    const float toRad = std::numbers::pi_v<float> / 180;
+    for (std::size_t i = 0; i < faces.size() && i < middleDegrees.size(); ++i) {
+        Platform::RectTransform* face = faces[i].Get();
+        if (!face) continue;
+        const float a = (middleDegrees[i] + angle) * toRad;
+        face->anchoredPosition = {radius * std::cos(a), radius * std::sin(a)};
+    }
+}
+
+// --- PopupSpin -------------------------------------------------------------------------------
+
+void PopupSpin::SetAngle(float degrees) {
+    _angle = degrees;
+    if (Platform::GameObject* wheel = circleView.Get()) wheel->SetLocalRotation(degrees);
+    if (WheelFaces* faces = wheelFaces.Get()) faces->Place();
+}
+
+void PopupSpin::Spin() {
+    if (_spinning) {
+        Platform::Log::WarningCtx(this, "Already Spinning");
+        return;
+    }
+    if (!Showing()) {
+        Platform::Log::WarningCtx(this, "Cannot Spin: the wheel is not showing");
+        return;
+    }
+    StartCoroutine(IeSpin());
+}
+
+void PopupSpin::OnDisable() {
+    if (_spinning) OnDoneSpin();
+}
+
+void PopupSpin::Close() {
+    if (_spinning) return;
+    Popup::Close();
+}
+
+RewardStoreView* PopupSpin::FindTargetRewardOfArrow() const {
+    if (rewardStoreViews.empty()) return nullptr;
+    const SpinArrowView* arrow = arrowView.Get();
+    if (arrow) {
+        const Platform::Vector2 p1 = arrow->P1(), p2 = arrow->P2();
+        for (std::size_t i = 0; i + 1 < rewardStoreViews.size(); ++i) {
+            const RewardStoreView* a = rewardStoreViews[i].Get();
+            const RewardStoreView* b = rewardStoreViews[i + 1].Get();
+            if (a && b && SegmentsCross(p1, p2, a->MockPoint(), b->MockPoint()))
+                return rewardStoreViews[i].Get();
+        }
+    }
+    // The sector that closes the circle is never tested, nor a pointer right on an edge.
+    return rewardStoreViews.back().Get();
+}
+
+void PopupSpin::OnStartSpin() {
+    _spinning = true;
+    ++_spinsStarted;
+    // A spin paid by an advertisement finds no free spin: the count stays at 0 rather than
+    // passing through -1.
+    if (DataManager::SavedDataIntObject* count = spinCountData.Get(); count && count->Value() > 0)
+        count->SetValue(count->Value() - 1);
+    if (Rewards::SpinTimeDataStore* bank = spinTimeDataStore.Get()) bank->OnUsedSpin();
+    if (ButtonSpinGroup* group = buttonSpinGroup.Get()) group->Hide();
+}
+
+void PopupSpin::OnDoneSpin() {
+    _spinning = false;
+    if (ButtonSpinGroup* group = buttonSpinGroup.Get()) group->Show();
+}
+
+void PopupSpin::Step(float p, float selectedAngle, RewardStoreView*& oldTarget) {
+    const float before = _angle;
+    const float f = spinCurve.Empty() ? p : spinCurve.Evaluate(p);
+    SetAngle(f * selectedAngle);
+    RewardStoreView* now = FindTargetRewardOfArrow();
+    if (now && now != oldTarget) {
+        oldTarget = now;
+        if (SpinArrowView* arrow = arrowView.Get()) arrow->PlayAnimRotate(_angle - before < 0);
+    }
+}
+
+Platform::Task PopupSpin::IeSpin() {
+    OnStartSpin();
+    const float r1 = Platform::Random::Range(0.0f, 360.0f);
+    const float m = 2880 + r1;
+    const int k = Platform::Random::Range(0, 360);
+    const float selectedAngle = -Platform::Random::Range(m, m + static_cast<float>(k));
+    RewardStoreView* oldTarget = FindTargetRewardOfArrow();
+    float t = 0;
+    while (t < kSpinTime) {
+        Step(t / kSpinTime, selectedAngle, oldTarget);
+        co_await Platform::NextFrame();
+        t += Platform::Time::DeltaTime();
+    }
+    Step(1, selectedAngle, oldTarget);
+    co_await Platform::WaitSeconds(kPauseAfter);
+    RewardStoreView* reward = FindTargetRewardOfArrow();
+    Platform::Log::InfoCtx(reward, "Stopped!");
+    onStopped.Invoke();
+    // Another gift on screen would lose its payout to this one's callbacks: wait for it.
+    PopupGiftDouble* gift = popupEvent ? popupEvent->GetPopup<PopupGiftDouble>() : nullptr;
+    if (gift && gift->Showing()) {
+        // The awaiter is a named local: built as a temporary inside the co_await expression, its
+        // capturing condition was released twice (the address sanitizer caught it).
+        Platform::WaitAwaiter giftGone = Platform::WaitWhile(
+            [giftRef = Platform::Ref<PopupGiftDouble>(gift)] { return giftRef && giftRef->Showing(); });
+        co_await giftGone;
+    }
+    Pay(reward);
+    OnDoneSpin();
+}
+
+void PopupSpin::Pay(RewardStoreView* reward) {
+    if (!reward) return;
+    PopupGiftDouble* gift = popupEvent ? popupEvent->GetPopup<PopupGiftDouble>() : nullptr;
+    Platform::Ref<RewardStoreView> ref(reward);
+    auto once = [ref] {
+        if (ref) ref->ReceiveReward();
+    };
+    auto twice = [ref] {
+        if (!ref) return;
+        ref->ReceiveReward();
+        ref->ReceiveReward();
+    };
+    if (!gift) {
+        // Without the gift popup the player still gets what the wheel shows.
+        once();
+        return;
+    }
+    gift->Open(reward->Avatar(), reward->Count(), once, twice);
+}
+
+}  // namespace Ui::PopupSpin

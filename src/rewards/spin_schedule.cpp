@@ -1,0 +1,205 @@
+#include "rewards/spin_schedule.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/clock.h"
+#include "platform/log.h"
+
+namespace Rewards {
+
+using Platform::DateTime;
+using Platform::TimeSpan;
+
+std::int64_t DayIndex(DateTime date) {
+    return date.DayIndex();
+}
+
+std::int64_t TodayIndex() {
+    return DayIndex(Platform::Clock::Now());
+}
+
+std::string FormatWait(TimeSpan wait) {
+    if (wait < TimeSpan::Zero()) wait = TimeSpan::Zero();
+    const std::int64_t totalSeconds = wait.Ticks() / TimeSpan::TicksPerSecond;
+    const std::int64_t hours = totalSeconds / 3600;
+    const int minutes = static_cast<int>((totalSeconds / 60) % 60);
+    const int seconds = static_cast<int>(totalSeconds % 60);
+    // Under an hour the short form; an hour or more must not read as a few minutes.
+    if (hours == 0) return fmt::format("{:02}:{:02}", minutes, seconds);
+    return fmt::format("{:02}:{:02}:{:02}", hours, minutes, seconds);
+}
+
+// --- SpinTimeDataStore -------------------------------------------------------------------
+
+TimeSpan SpinTimeDataStore::Waits(float n) const {
+    const float seconds = waitSeconds * n;
+    return TimeSpan::FromSeconds(static_cast<double>(seconds));
+}
+
+DateTime SpinTimeDataStore::TimeToAccessSpin() const {
+    const DateTime fullBank = Platform::Clock::Now() - Waits(static_cast<float>(buffSpinCount));
+    DataManager::IDataStorage* store = sourceData.Value();
+    if (!store) return fullBank;
+    return store->GetData<DateTime>(Key(), fullBank);
+}
+
+void SpinTimeDataStore::SetTimeToAccessSpin(DateTime value) {
+    if (DataManager::IDataStorage* store = sourceData.Value()) store->SetData(Key(), value);
+    OnAvailableSpinCountChanged.Invoke();
+}
+
+bool SpinTimeDataStore::MustWait() const {
+    return TimeToAccessSpin() > Platform::Clock::Now();
+}
+
+TimeSpan SpinTimeDataStore::TimeWaitRemain() const {
+    return TimeToAccessSpin() - Platform::Clock::Now();
+}
+
+std::int32_t SpinTimeDataStore::AvailableSpinCount() const {
+    const TimeSpan d = Platform::Clock::Now() - TimeToAccessSpin();
+    if (d < TimeSpan::Zero()) return 0;
+    const float seconds = static_cast<float>(d.TotalSeconds());
+    const float n = std::ceil(seconds / waitSeconds);
+    // Far in the future the float is huge; the cap is what counts.
+    if (!(n < static_cast<float>(buffSpinCount))) return std::max(buffSpinCount, 0);
+    return std::clamp(static_cast<std::int32_t>(n), 0, buffSpinCount);
+}
+
+TimeSpan SpinTimeDataStore::TimeRemainToNextSpinCard() const {
+    const std::int32_t n = AvailableSpinCount();
+    if (n >= buffSpinCount) return TimeSpan::FromSeconds(-1);
+    return (TimeToAccessSpin() + Waits(static_cast<float>(n))) - Platform::Clock::Now();
+}
+
+float SpinTimeDataStore::PercentToLevelUpSpinCount() const {
+    if (AvailableSpinCount() >= buffSpinCount) return 1;
+    TimeSpan d = Platform::Clock::Now() - TimeToAccessSpin();
+    if (d < TimeSpan::Zero()) d = d.Duration();
+    const double s = d.TotalSeconds();
+    const double k = std::floor(s / waitSeconds);
+    return static_cast<float>((s - waitSeconds * k) / waitSeconds);
+}
+
+void SpinTimeDataStore::OnUsedSpin() {
+    // One second of margin: a spin taken from a full bank leaves exactly the cap minus one.
+    DateTime u =
+        Platform::Clock::Now() -
+        TimeSpan::FromSeconds(static_cast<double>(1 + waitSeconds * static_cast<float>(buffSpinCount - 1)));
+    const DateTime t = TimeToAccessSpin();
+    if (!(t < u)) u = t;
+    SetTimeToAccessSpin(u + Waits(1));
+}
+
+void SpinTimeDataStore::AddMoreSpinCount(int count) {
+    SetTimeToAccessSpin(TimeToAccessSpin() - Waits(static_cast<float>(count)));
+}
+
+void SpinTimeDataStore::UpdateWaitStatus(bool oldStatus) {
+    const bool waiting = MustWait();
+    if (oldStatus != waiting) OnWaitStatusChanged.Invoke();
+    if (waiting) OnWaitTimeChanged.Invoke();
+    OnAvailableSpinCountChanged.Invoke();
+}
+
+// --- SpinTimeDataStoreHelper ------------------------------------------------------------
+
+void SpinTimeDataStoreHelper::OnEnable() {
+    StartCoroutine(IeUpdate());
+}
+
+Platform::Task SpinTimeDataStoreHelper::IeUpdate() {
+    bool old = target ? !target->MustWait() : false;
+    for (;;) {
+        if (SpinTimeDataStore* store = target.Get()) {
+            store->UpdateWaitStatus(old);
+            old = store->MustWait();
+        }
+        co_await Platform::WaitRealSeconds(0.25);
+    }
+}
+
+// --- AutoIncreaseSpinCountInDay -------------------------------------------------------------
+
+std::int32_t AutoIncreaseSpinCountInDay::LastDateIndexAdded() const {
+    DataManager::IDataStorage* store = dataStore.Value();
+    return store ? store->GetData<std::int32_t>(kLastDateIndexAdded, 0) : 0;
+}
+
+void AutoIncreaseSpinCountInDay::SetLastDateIndexAdded(std::int32_t index) {
+    if (DataManager::IDataStorage* store = dataStore.Value()) store->SetData(kLastDateIndexAdded, index);
+}
+
+bool AutoIncreaseSpinCountInDay::Check() {
+    const std::int64_t today = CurrentDataIndex();
+    if (LastDateIndexAdded() >= today) return false;
+    SetLastDateIndexAdded(static_cast<std::int32_t>(today));
+    DataManager::SavedDataIntObject* count = spinCount.Get();
+    if (!count || count->Value() != 0) return false;
+    count->SetValue(count->Value() + 1);
+    return true;
+}
+
+// --- FreeSpinCardTimeView --------------------------------------------------------------------
+
+void FreeSpinCardTimeView::OnEnable() {
+    Refresh();
+    StartCoroutine(IeUpdate());
+}
+
+void FreeSpinCardTimeView::Refresh() {
+    Platform::Text* label = detailsView.Get();
+    SpinTimeDataStore* store = spinTimeDataStore.Get();
+    if (!label || !store) return;
+    const TimeSpan r = store->TimeRemainToNextSpinCard();
+    const bool shown = r > TimeSpan::Zero() && (!onlyWhileWaiting || store->MustWait());
+    label->gameObject()->SetActive(shown);
+    std::string text = textFormFormat;
+    const std::string wait = FormatWait(r);
+    for (std::size_t at = text.find("{0}"); at != std::string::npos; at = text.find("{0}", at + wait.size()))
+        text.replace(at, 3, wait);
+    label->text = std::move(text);
+}
+
+Platform::Task FreeSpinCardTimeView::IeUpdate() {
+    for (;;) {
+        co_await Platform::WaitRealSeconds(0.25);
+        Refresh();
+    }
+}
+
+// --- ButtonOpenSpinPopupView -----------------------------------------------------------------
+
+void ButtonOpenSpinPopupView::OnEnable() {
+    auto update = [this] { UpdateView(); };
+    if (adsManager) _adsLoaded = adsManager->OnRewardLoaded.SubscribeScoped(this, update);
+    if (spinCount) _spinCountChanged = spinCount->OnDataObjectChanged.SubscribeScoped(this, update);
+    if (levelIndex) _levelChanged = levelIndex->OnDataObjectChanged.SubscribeScoped(this, update);
+    if (spinTimeDataStore)
+        _waitChanged = spinTimeDataStore->OnWaitStatusChanged.SubscribeScoped(this, update);
+    UpdateView();
+}
+
+void ButtonOpenSpinPopupView::OnDisable() {
+    _adsLoaded.Reset();
+    _spinCountChanged.Reset();
+    _levelChanged.Reset();
+    _waitChanged.Reset();
+}
+
+bool ButtonOpenSpinPopupView::SpinOnOffer() const {
+    if (!levelIndex || levelIndex->Value() < requireLevelIndex) return false;
+    const bool free = spinCount && spinCount->Value() > 0;
+    const bool ad = adsManager && adsManager->RewardVideoReady();
+    if (!free && !ad) return false;
+    return spinTimeDataStore && !spinTimeDataStore->MustWait();
+}
+
+void ButtonOpenSpinPopupView::UpdateView() {
+    if (Platform::GameObject* dot = redDot.Get()) dot->SetActive(SpinOnOffer());
+}
+
+}  // namespace Rewards

@@ -1,0 +1,227 @@
+// The lucky wheel and the daily reward in the whole game: a free spin, a spin after a watched and
+// after a cancelled advertisement, the daily reward collected and doubled, and the next day (the
+// clock moved on) moving the streak on.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "content_folder.h"
+#include "level_fixture.h"
+#include "persistence/money.h"
+#include "platform/clock.h"
+#include "rewards/daily_reward.h"
+#include "rewards/popup_spin.h"
+#include "rewards/spin_schedule.h"
+#include "scenes/rewards_scene.h"
+#include "services/service_assets.h"
+
+namespace {
+
+using namespace E2E;
+namespace Names = Content::AssetNames;
+namespace RewardNames = Content::RewardAssetNames;
+
+class RewardsTest : public LockstepAds, public LevelGameTest {
+  protected:
+    Ui::PopupSpin::PopupSpin* Wheel() {
+        return world().ActiveScene()->FindObjectOfType<Ui::PopupSpin::PopupSpin>(true);
+    }
+    Ui::PopupGiftDouble* Gift() { return world().ActiveScene()->FindObjectOfType<Ui::PopupGiftDouble>(true); }
+    DataManager::SavedDataIntObject* FreeSpins() {
+        return Asset<DataManager::SavedDataIntObject>(RewardNames::kSpinCount);
+    }
+    Rewards::SpinTimeDataStore* Bank() {
+        return Asset<Rewards::SpinTimeDataStore>(RewardNames::kSpinTimeDataStore);
+    }
+    // Everything the rewards can pay, added up (gold, hearts and booster uses).
+    double Wealth() {
+        double sum = Asset<DataManager::MoneyStoreObject>(Names::kGold)->Value() +
+                     Asset<DataManager::MoneyStoreObject>(Names::kHeart)->Value();
+        for (const char* b : {Names::kBoosterShuffle, Names::kBoosterUndo, Names::kBoosterAutoPick})
+            sum += Asset<DataManager::SavedDataIntObject>(b)->Value();
+        return sum;
+    }
+    bool WaitRewardReady() {
+        AdsManager::AdsManager* ads = Services::CreateServiceAssets().adsManager;
+        return ui().WaitUntil([ads] { return ads->RewardVideoReady(); }, 900);
+    }
+    void OpenWheel() {
+        ASSERT_TRUE(ui().PressButton("SpinEntry"));
+        ASSERT_TRUE(ui().WaitUntil([this] { return Wheel()->Showing(); }, 30));
+        ui().WaitSeconds(0.4f);  // the popup takes taps once it has settled
+    }
+    // The wheel has turned and its reward waits in the gift popup.
+    void WaitForTheGift() {
+        ASSERT_TRUE(ui().WaitUntil([this] { return Gift()->Showing(); }, 9 * 60));
+        ui().WaitSeconds(0.4f);
+    }
+    void WatchAd() {
+        ASSERT_TRUE(adsService->ShowingRewarded()) << "no rewarded advertisement showed";
+        ASSERT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Reward earned"); }, 600));
+        ui().Wait(3);
+        ASSERT_TRUE(ui().PressButton("close"));
+        ui().WaitSeconds(0.5f);
+    }
+    // The day index of the game's clock.
+    int Today() { return static_cast<int>(Rewards::TodayIndex()); }
+};
+
+TEST_F(RewardsTest, AFreeSpinTurnsTheWheelAndPaysOnceThroughTheGift) {
+    StartAtLevel(1);
+    EXPECT_EQ(FreeSpins()->Value(), 1) << "today's free spin";
+    ASSERT_NE(ui().FindObject("RedDot", true), nullptr);
+    EXPECT_TRUE(ui().FindObject("RedDot", true)->ActiveInHierarchy());
+    OpenWheel();
+    EXPECT_TRUE(ui().ShowsText("Spin free"));
+    const double before = Wealth();
+    ASSERT_TRUE(ui().PressButton("SpinButton"));
+    ui().Wait(30);
+    EXPECT_TRUE(Wheel()->Spinning());
+    EXPECT_FALSE(ui().FindObject("SpinEntry", true)->ActiveInHierarchy()) << "the entry hides while it turns";
+    EXPECT_FALSE(ui().FindObject("SpinControls", true)->Find("View")->ActiveSelf());
+    EXPECT_EQ(FreeSpins()->Value(), 0);
+    EXPECT_EQ(Bank()->AvailableSpinCount(), 2);
+    WaitForTheGift();
+    EXPECT_TRUE(logs.Contains("Stopped!"));
+    ASSERT_TRUE(ui().PressButton("ClaimButton"));
+    ui().Wait(5);
+    EXPECT_GT(Wealth(), before);
+    const double after = Wealth();
+    ui().Wait(30);
+    EXPECT_EQ(Wealth(), after) << "paid once";
+    EXPECT_TRUE(ui().FindObject("SpinEntry", true)->ActiveInHierarchy());
+    // No free spin left and no advertisement watched: the button now asks for one.
+    EXPECT_TRUE(ui().ShowsText("Spin"));
+    ASSERT_TRUE(ui().PressButton("CloseButton"));
+    ui().Wait(2);
+    EXPECT_FALSE(Wheel()->Showing());
+}
+
+TEST_F(RewardsTest, APaidSpinTurnsOnlyAfterAWatchedAdvertisement) {
+    StartAtLevel(1);
+    FreeSpins()->SetValue(0);
+    ASSERT_TRUE(WaitRewardReady());
+    OpenWheel();
+    const int bank = Bank()->AvailableSpinCount();
+    // Cancelled: no spin, nothing taken from the bank.
+    ASSERT_TRUE(ui().PressButton("SpinButton"));
+    ui().Wait(2);
+    ASSERT_TRUE(adsService->ShowingRewarded());
+    ui().WaitSeconds(1);
+    ASSERT_TRUE(ui().PressButton("close"));
+    ui().WaitSeconds(0.6f);
+    EXPECT_FALSE(Wheel()->Spinning());
+    EXPECT_EQ(Wheel()->SpinsStarted(), 0);
+    EXPECT_EQ(Bank()->AvailableSpinCount(), bank);
+    // Watched: the wheel turns and pays.
+    ASSERT_TRUE(WaitRewardReady());
+    ui().WaitSeconds(0.3f);
+    ASSERT_TRUE(ui().PressButton("SpinButton"));
+    ui().Wait(2);
+    WatchAd();
+    EXPECT_EQ(Wheel()->SpinsStarted(), 1);
+    EXPECT_EQ(FreeSpins()->Value(), 0);
+    EXPECT_EQ(Bank()->AvailableSpinCount(), bank - 1);
+    WaitForTheGift();
+    const double before = Wealth();
+    ASSERT_TRUE(ui().PressButton("ClaimButton"));
+    ui().Wait(5);
+    // This deal stops on the time skip: its payout is the farm's time-travel offer.
+    auto* offer = world().ActiveScene()->FindObjectOfType<Ui::PopupTimeTravel>(true);
+    EXPECT_TRUE(Wealth() > before || offer->Showing()) << "the wheel paid nothing";
+}
+
+TEST_F(RewardsTest, TheDailyRewardOpensByItselfIsDoubledAndTheNextDayMovesTheStreakOn) {
+    Ui::PopupDailyReward::AutoShowDailyReward::SetAutoShowEnabled(true);
+    StartAtLevel(1);
+    auto* daily = world().ActiveScene()->FindObjectOfType<Ui::PopupDailyReward::PopupDailyReward>(true);
+    ASSERT_TRUE(ui().WaitUntil([daily] { return daily->Showing(); }, 120)) << "the daily reward did not open";
+    ui().WaitSeconds(0.4f);
+    EXPECT_TRUE(ui().ShowsText("Day 1"));
+    const double gold = Asset<DataManager::MoneyStoreObject>(Names::kGold)->Value();
+    ASSERT_TRUE(ui().PressButton("CollectButton"));
+    ASSERT_TRUE(ui().WaitUntil([this] { return Gift()->Showing(); }, 30));
+    ui().WaitSeconds(0.4f);
+    ASSERT_TRUE(WaitRewardReady());
+    ASSERT_TRUE(ui().PressButton("DoubleButton"));
+    ui().Wait(2);
+    WatchAd();
+    EXPECT_FALSE(Gift()->Showing());
+    // Day 1 pays 50 gold; doubled, 100.
+    EXPECT_EQ(Asset<DataManager::MoneyStoreObject>(Names::kGold)->Value(), gold + 100);
+    auto* manager = Asset<Rewards::DailyRewardManager>(RewardNames::kDailyRewardManager);
+    EXPECT_EQ(manager->StreakCount(), 1);
+    const int day1 = Today();
+
+    // The next day: the streak moves on to day 2 (one booster shuffle).
+    world().SendApplicationPause(true);
+    Platform::Clock::SetOffset(Platform::TimeSpan::FromDays(1));
+    Restart();
+    ASSERT_TRUE(WaitPlayable());
+    EXPECT_EQ(Today(), day1 + 1);
+    daily = world().ActiveScene()->FindObjectOfType<Ui::PopupDailyReward::PopupDailyReward>(true);
+    manager = Asset<Rewards::DailyRewardManager>(RewardNames::kDailyRewardManager);
+    EXPECT_EQ(manager->CurrentStreakIndex(), 1);
+    ASSERT_TRUE(ui().WaitUntil([daily] { return daily->Showing(); }, 120));
+    ui().WaitSeconds(0.4f);
+    auto* shuffle = Asset<DataManager::SavedDataIntObject>(Names::kBoosterShuffle);
+    const int uses = shuffle->Value();
+    ASSERT_TRUE(ui().PressButton("CollectButton"));
+    ASSERT_TRUE(ui().WaitUntil([this] { return Gift()->Showing(); }, 30));
+    ui().WaitSeconds(0.4f);
+    ASSERT_TRUE(ui().PressButton("ClaimButton"));
+    ui().Wait(3);
+    EXPECT_EQ(shuffle->Value(), uses + 1);
+    EXPECT_EQ(manager->StreakCount(), 2);
+    // Opened again from its entry the same day: both days ticked, nothing more to take.
+    ASSERT_TRUE(ui().PressButton("DailyEntry"));
+    ui().WaitSeconds(0.4f);
+    EXPECT_TRUE(daily->Showing());
+    EXPECT_TRUE(ui().ShowsText("Come back tomorrow for more!"));
+    EXPECT_EQ(ui().FindButton("CollectButton"), nullptr);
+}
+
+}  // namespace
+
+#ifdef TM_GAME_EXE
+namespace {
+
+// The bot on one data folder three days running: each run takes that day's reward, and the
+// summary says so.
+TEST(RewardsAutoplayTest, ThreeRunsADayApartCollectThreeDaysOfTheStreak) {
+    const E2E::ContentFolder folder("streak");
+    const std::string data = folder.Dir().string() + "/data";
+    for (int day = 0; day < 3; ++day) {
+        const std::string command =
+            std::string(TM_GAME_EXE) +
+            " --headless --autoplay --levels 2 --start-level 1 --seed 5 --data-dir '" + data +
+            "' --clock-offset " + std::to_string(86400 * day);
+        const E2E::ProcessResult r = E2E::RunWithContent(folder.Dir(), command);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("daily rewards 1"), std::string::npos) << "day " << day << "\n" << r.out;
+        // The day's free spin is there and taken (one a day, whatever the bank holds).
+        EXPECT_NE(r.out.find("spins 1"), std::string::npos) << "day " << day << "\n" << r.out;
+    }
+    // A fourth run on the last day: nothing left to take.
+    const E2E::ProcessResult again = E2E::RunWithContent(
+        folder.Dir(), std::string(TM_GAME_EXE) + " --headless --autoplay --levels 2 --seed 5 --data-dir '" +
+                          data + "' --clock-offset 172800");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("spins 0, daily rewards 0"), std::string::npos) << again.out;
+}
+
+TEST(RewardsAutoplayTest, ABrokenRewardTableIsRefusedByFileAndField) {
+    const E2E::ContentFolder folder("rewards");
+    folder.Edit("rewards/spin.json", [](nlohmann::json& j) { j["sectors"][2]["reward"] = "diamonds"; });
+    folder.Edit("rewards/daily.json", [](nlohmann::json& j) { j["days"] = nlohmann::json::array(); });
+    const E2E::ProcessResult r =
+        E2E::RunWithContent(folder.Dir(), std::string(TM_GAME_EXE) + " --headless --autoplay --levels 1");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("rewards/spin.json: sectors[2].reward: unknown reward 'diamonds'"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("rewards/daily.json: days: needs at least one day"), std::string::npos) << r.err;
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,212 @@
+// The lucky wheel: which sector is under the pointer for a drawn angle, one spin from press to
+// payout, its ticks, the locks while it turns, and a payout of exactly once (or twice, doubled).
+#include "rewards/popup_spin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "persistence/saved_value_fixture.h"
+#include "platform/clock.h"
+#include "platform/time.h"
+#include "rewards/gifts.h"
+#include "shell/popup.h"
+
+namespace {
+
+using Ui::PopupSpin::PopupSpin;
+using Ui::PopupSpin::RewardStoreView;
+
+class PopupSpinTest : public SavedValueTesting::SavedValueTest {
+  protected:
+    PopupSpinTest() {
+        spinCount = MakeSaved<DataManager::SavedDataIntObject>("SpinCount", 0);
+        bank = Platform::Assets::Create<Rewards::SpinTimeDataStore>("Bank");
+        bank->sourceData = store;
+        bank->dataKey = "Spin";
+        bank->waitSeconds = 600;
+        bank->buffSpinCount = 3;
+        popupEvent = Platform::Assets::Create<Ui::PopupEvent>("PopupEvent");
+
+        Platform::GameObject* root = scene().CreateObject("Popups");
+        // Built inactive, so the manager finds its popups when it wakes.
+        root->SetActive(false);
+        auto* manager = root->AddComponent<Ui::PopupManager>();
+        manager->popupEvent = popupEvent;
+        Platform::GameObject* giftObject = root->CreateChild("PopupGiftDouble");
+        gift = giftObject->AddComponent<Ui::PopupGiftDouble>();
+        gift->avatarView = giftObject->CreateChild("Avatar")->AddComponent<Platform::Image>();
+        gift->countView = giftObject->CreateChild("Count")->AddComponent<Platform::Text>();
+
+        Platform::GameObject* spinObject = root->CreateChild("PopupSpin");
+        spin = spinObject->AddComponent<PopupSpin>();
+        spin->popupEvent = popupEvent;
+        spin->spinCountData = spinCount;
+        spin->spinTimeDataStore = bank;
+        spin->spinCurve = Platform::AnimationCurve{{0, 0, Platform::Ease::OutQuad}, {1, 1}};
+        Platform::GameObject* wheel = spinObject->CreateChild("Wheel");
+        spin->circleView = wheel;
+        const float pi = std::numbers::pi_v<float>;
+        for (int i = 0; i < 8; ++i) {
+            const float edge = (67.5f + 45.0f * static_cast<float>(i)) * pi / 180;
+            Platform::GameObject* mock = wheel->CreateChild("Edge");
+            mock->SetLocalPosition({200 * std::cos(edge), 200 * std::sin(edge), 0});
+            auto* sector = spinObject->CreateChild("Sector")->AddComponent<RewardStoreView>();
+            sector->mockPointView = mock;
+            sector->count = 10 * (i + 1);
+            sector->avatar = Platform::Sprite{"sector" + std::to_string(i)};
+            sector->receiveReward.AddListener([this, i] { ++paid[i]; });
+            spin->rewardStoreViews.emplace_back(sector);
+        }
+        Platform::GameObject* pointer = spinObject->CreateChild("Pointer");
+        arrow = pointer->AddComponent<Ui::PopupSpin::SpinArrowView>();
+        // The segment stays put while the pointer's picture wobbles.
+        arrow->p0 = spinObject->CreateChild("Inner");
+        arrow->p0->SetLocalPosition({0, 170, 0});
+        arrow->p1 = spinObject->CreateChild("Outer");
+        arrow->p1->SetLocalPosition({0, 210, 0});
+        spin->arrowView = arrow;
+        Platform::GameObject* groupObject = spinObject->CreateChild("Controls");
+        group = groupObject->AddComponent<Ui::PopupSpin::ButtonSpinGroup>();
+        group->view = groupObject->CreateChild("View");
+        group->spinTimeDataStore = bank;
+        spin->buttonSpinGroup = group;
+        root->SetActive(true);
+        spin->Open();
+        Frames(1);
+    }
+
+    int SectorOf(const RewardStoreView* r) const {
+        for (std::size_t i = 0; i < spin->rewardStoreViews.size(); ++i)
+            if (spin->rewardStoreViews[i].Get() == r) return static_cast<int>(i);
+        return -1;
+    }
+    // Runs the spin to its payout popup.
+    void SpinToTheGift() {
+        spin->Spin();
+        ASSERT_TRUE(RunUntil([this] { return gift->Showing(); }, 1200));
+    }
+
+    DataManager::SavedDataIntObject* spinCount = nullptr;
+    Rewards::SpinTimeDataStore* bank = nullptr;
+    Ui::PopupEvent* popupEvent = nullptr;
+    Ui::PopupGiftDouble* gift = nullptr;
+    PopupSpin* spin = nullptr;
+    Ui::PopupSpin::SpinArrowView* arrow = nullptr;
+    Ui::PopupSpin::ButtonSpinGroup* group = nullptr;
+    int paid[8] = {};
+};
+
+TEST(SegmentsCrossTest, OnlyAProperCrossingCounts) {
+    using V = Platform::Vector2;
+    EXPECT_TRUE(Ui::PopupSpin::SegmentsCross({0, -1}, {0, 1}, {-1, 0}, {1, 0}));
+    EXPECT_FALSE(Ui::PopupSpin::SegmentsCross({0, -1}, {0, 1}, {0.5f, 0}, {1, 0}));
+    EXPECT_FALSE(Ui::PopupSpin::SegmentsCross({0, -1}, {0, 1}, {-1, 2}, {1, 2}));
+    EXPECT_FALSE(Ui::PopupSpin::SegmentsCross(V{0, -1}, V{0, 1}, V{0, 0.5f}, V{1, 0.5f}));  // touching
+}
+
+TEST_F(PopupSpinTest, TheSectorUnderThePointerFollowsTheAngle) {
+    // The wheel turned by -45 j degrees brings sector j to the top; anywhere inside its 45 degrees
+    // it stays that sector, and the closing sector (7, never tested) is the fallback.
+    for (int j = 0; j < 8; ++j)
+        for (float off : {-21.0f, 0.0f, 21.0f}) {
+            spin->SetAngle(-45.0f * static_cast<float>(j) + off - 3600);
+            EXPECT_EQ(SectorOf(spin->FindTargetRewardOfArrow()), j) << "sector " << j << " offset " << off;
+        }
+    spin->SetAngle(-22.5f);  // right on the edge between sectors 0 and 1
+    const int onEdge = SectorOf(spin->FindTargetRewardOfArrow());
+    EXPECT_TRUE(onEdge == 0 || onEdge == 1 || onEdge == 7) << onEdge;
+}
+
+TEST_F(PopupSpinTest, AFreeSpinTurnsTicksStopsAndPaysTheSectorUnderThePointer) {
+    spinCount->SetValue(3);
+    std::vector<int> seen;
+    auto sub = spinCount->OnDataChanged.SubscribeScoped([&](int v) { seen.push_back(v); });
+    SpinToTheGift();
+    EXPECT_EQ(spinCount->Value(), 2);
+    EXPECT_EQ(bank->AvailableSpinCount(), 2);
+    EXPECT_FALSE(spin->Spinning());
+    EXPECT_TRUE(group->view->ActiveSelf()) << "the controls are back";
+    // The turn: between eight and ten whole turns clockwise, and it ended where it says.
+    const float angle = spin->Angle();
+    EXPECT_LE(angle, -2880);
+    EXPECT_GE(angle, -3600);
+    const int expected = static_cast<int>(std::floor(std::fmod(-angle + 22.5f, 360.0f) / 45.0f)) % 8;
+    const int stopped = SectorOf(spin->FindTargetRewardOfArrow());
+    EXPECT_EQ(stopped, expected);
+    EXPECT_TRUE(logs.Contains("Stopped!"));
+    // One tick per sector edge passed, first fast and high, last slow and low.
+    EXPECT_NEAR(arrow->Ticks(), -angle / 45.0f, 2);
+    EXPECT_EQ(arrow->LastTrigger(), Ui::PopupSpin::SpinArrowView::kRotate0);
+    EXPECT_LT(arrow->LastPitch(), arrow->maxPitch);
+    // The payout: the gift shows that sector, closing it pays once.
+    EXPECT_EQ(gift->avatarView->sprite.name, "sector" + std::to_string(stopped));
+    EXPECT_EQ(gift->countView->text, std::to_string(10 * (stopped + 1)));
+    gift->Close();
+    gift->Close();
+    gift->CloseDouble();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(paid[i], i == stopped ? 1 : 0) << i;
+    EXPECT_EQ(seen, std::vector<int>({2}));
+}
+
+TEST_F(PopupSpinTest, APaidSpinLeavesTheCountAtZeroAndADoubledGiftPaysTwice) {
+    spinCount->SetValue(0);
+    std::vector<int> seen;
+    auto sub = spinCount->OnDataChanged.SubscribeScoped([&](int v) { seen.push_back(v); });
+    SpinToTheGift();
+    EXPECT_EQ(spinCount->Value(), 0);
+    EXPECT_TRUE(seen.empty()) << "nobody sees a count of -1";
+    const int stopped = SectorOf(spin->FindTargetRewardOfArrow());
+    gift->CloseDouble();
+    gift->Close();
+    int total = 0;
+    for (int n : paid) total += n;
+    EXPECT_EQ(paid[stopped], 2);
+    EXPECT_EQ(total, 2);
+}
+
+TEST_F(PopupSpinTest, WhileItTurnsTheWheelCannotCloseNorStartASecondSpin) {
+    spinCount->SetValue(2);
+    spin->Spin();
+    Frames(60);
+    spin->Spin();  // a second press
+    spin->Close();
+    EXPECT_TRUE(spin->Showing());
+    EXPECT_EQ(spin->SpinsStarted(), 1);
+    EXPECT_EQ(spinCount->Value(), 1);
+    EXPECT_EQ(bank->AvailableSpinCount(), 2);
+    EXPECT_FALSE(group->view->ActiveSelf()) << "the controls are hidden while it turns";
+    // The half second after it stopped still belongs to the spin.
+    ASSERT_TRUE(RunUntil([this] {
+        return std::abs(spin->Angle()) > 0 && !gift->Showing() && Platform::Time::GameTime() > 7.6;
+    }));
+    spin->Close();
+    EXPECT_TRUE(spin->Showing());
+    ASSERT_TRUE(RunUntil([this] { return gift->Showing(); }, 120));
+    gift->Close();
+    spin->Close();
+    EXPECT_FALSE(spin->Showing());
+    // A closed wheel does not spin (a late advertisement reward).
+    spin->Spin();
+    EXPECT_EQ(spin->SpinsStarted(), 1);
+}
+
+TEST_F(PopupSpinTest, AGiftAlreadyOnScreenIsPaidBeforeTheWheelsOwnOpens) {
+    int earlier = 0;
+    gift->OpenGolds(
+        5, [&] { ++earlier; }, [&] { earlier += 2; });
+    spinCount->SetValue(1);
+    spin->Spin();
+    Frames(8 * 60 + 30);
+    EXPECT_EQ(earlier, 0);
+    gift->Close();
+    EXPECT_EQ(earlier, 1) << "the earlier gift kept its own callbacks";
+    ASSERT_TRUE(RunUntil([this] { return gift->Showing(); }, 60));
+    gift->Close();
+    int total = 0;
+    for (int n : paid) total += n;
+    EXPECT_EQ(total, 1);
+}
+
+}  // namespace
