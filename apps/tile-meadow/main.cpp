@@ -12,6 +12,7 @@
 #include "platform/world.h"
 #include "puzzle/autoplay.h"
 #include "scenes/content_check.h"
+#include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "services/standins/local_ads.h"
 #include "shell/art_names.h"
@@ -24,8 +25,9 @@ int main(int argc, char** argv) {
     // The game's own flags (autoplay) come out first; the rest is the app runner's.
     std::vector<std::string> args(argv + 1, argv + argc);
     Platform::AddAppUsage(Services::Standins::StandinUsage());
+    Platform::AddAppUsage(Content::FarmUsage());
     if (!Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
-        !Services::Standins::TakeStandinOptions(args, error)) {
+        !Services::Standins::TakeStandinOptions(args, error) || !Content::TakeFarmOptions(args, error)) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;
     }

@@ -12,7 +12,7 @@ namespace Content {
 inline constexpr const char* kTextLanguages[] = {"en", "de", "fr", "es", "pt", "it", "ru", "tr"};
 // The layouts the scenes read (content/ui/<name>.json).
 inline constexpr const char* kUiLayoutNames[] = {"startup_scene", "game_scene", "popup_confirm_quit",
-                                                 "popup_setting", "toasts"};
+                                                 "popup_setting", "toasts",     "farm_scene"};
 
 // Every problem of the content folder, each naming the file and the field; empty when sound.
 std::vector<std::string> CheckContent(const std::string& dir);

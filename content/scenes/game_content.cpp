@@ -8,6 +8,7 @@
 #include "persistence/saved_data_object.h"
 #include "platform/object.h"
 #include "platform/ui.h"
+#include "scenes/farm_scene.h"
 #include "scenes/game_scene.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/ui_builders.h"
@@ -75,6 +76,7 @@ void CreateAssets() {
 
     CreateUiLayouts(ContentDir());
     CreatePuzzleAssets();
+    CreateFarmAssets();
 }
 
 void RegisterScenes(Platform::World& world) {
@@ -83,7 +85,8 @@ void RegisterScenes(Platform::World& world) {
     world.RegisterScene(0, "Startup", [](Platform::Scene& scene) { BuildStartupScene(scene); });
     world.RegisterScene(1, "Game", [](Platform::Scene& scene) {
         GameScene game = BuildGameScene(scene);
-        BuildPuzzleScene(game);
+        PuzzleScene puzzle = BuildPuzzleScene(game);
+        BuildFarmScene(game, puzzle);
     });
 }
 

@@ -51,12 +51,18 @@ inline constexpr const char* kBgFarm = "bg_farm";      // greener farm field wit
 inline constexpr const char* kBgSky = "bg_sky";        // plain sky gradient (start-up)
 inline constexpr const char* kLogo = "logo";           // rounded title plate
 
+// The farm.
+inline constexpr const char* kWishBubble =
+    "wish_bubble";                                   // white thought bubble with a tail (the wished food)
+inline constexpr const char* kEggNest = "egg_nest";  // round straw nest under the egg spot
+
 inline constexpr auto kAllSprites = std::to_array<const char*>(
-    {kTile,        kTileShadow, kTray,         kTraySlot,     kPanel,      kPanelDark,   kPanelHeader,
-     kButtonGreen, kButtonBlue, kButtonOrange, kButtonRed,    kButtonGrey, kButtonRound, kBadge,
-     kToggleOn,    kToggleOff,  kProgressBack, kProgressFill, kDim,        kWhite,       kCircle,
-     kSparkle,     kGlow,       kCoin,         kHeart,        kHand,       kStar,        kBgMeadow,
-     kBgFarm,      kBgSky,      kLogo,         kTrayWarning,  kConfetti,   kTileFocus});
+    {kTile,        kTileShadow,  kTray,       kTraySlot,     kPanel,        kPanelDark,
+     kPanelHeader, kButtonGreen, kButtonBlue, kButtonOrange, kButtonRed,    kButtonGrey,
+     kButtonRound, kBadge,       kToggleOn,   kToggleOff,    kProgressBack, kProgressFill,
+     kDim,         kWhite,       kCircle,     kSparkle,      kGlow,         kCoin,
+     kHeart,       kHand,        kStar,       kBgMeadow,     kBgFarm,       kBgSky,
+     kLogo,        kTrayWarning, kConfetti,   kTileFocus,    kWishBubble,   kEggNest});
 
 // The renderer material that draws a tile: tile art, icon from "_MainTex1", tint "_Color",
 // darkening "_Darkness" (0..1).
@@ -76,8 +82,11 @@ inline constexpr const char* kSoundBlocked = "blocked";  // soft low double knoc
 inline constexpr const char* kSoundPickWarn = "pick_warn";   // the pick, reedier: the tray is nearly full
 inline constexpr const char* kSoundFanfare = "fanfare";      // short brassy call over the win's confetti
 inline constexpr const char* kMusicMeadow = "music_meadow";  // gentle loop
+inline constexpr const char* kSoundEat = "eat";              // three soft crunchy nibbles
+inline constexpr const char* kSoundSnore = "snore";          // a slow breathy snore
+inline constexpr const char* kMusicFarm = "music_farm";      // calm farm loop
 inline constexpr auto kAllSounds = std::to_array<const char*>(
     {kSoundPick, kSoundClear, kSoundCoin, kSoundWin, kSoundLose, kSoundButton, kSoundPop, kSoundHatch,
-     kMusicMeadow, kSoundBlocked, kSoundPickWarn, kSoundFanfare});
+     kMusicMeadow, kSoundBlocked, kSoundPickWarn, kSoundFanfare, kSoundEat, kSoundSnore, kMusicFarm});
 
 }  // namespace Art

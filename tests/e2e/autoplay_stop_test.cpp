@@ -216,7 +216,8 @@ TEST_F(AutoplayStopTest, ErrandsRunBeforeEachLevelsFirstPickAndEndTheSummary) {
     EXPECT_EQ(std::vector<std::string>(journal.begin(), journal.begin() + 6), firstLevel);
     EXPECT_EQ(journal[6], "farm begins 2");
     EXPECT_NE(summary.find(", farm done, wheel done"), std::string::npos) << summary;
-    EXPECT_TRUE(Shell::AutoplayErrands().empty());
+    // The game's own errands (the farm) stay with their scene; the two test errands have left.
+    for (const Shell::IAutoplayErrand* e : Shell::AutoplayErrands()) EXPECT_TRUE(e != &first && e != &second);
 }
 
 // The revive stop waits at the game over for a rewarded advertisement and presses revive once:
