@@ -422,8 +422,8 @@ std::shared_ptr<const Platform::AnimatorController> MakePetAnimator(float speed,
     auto c = std::make_shared<Platform::AnimatorController>();
     c->states.push_back({PetView::kWalk, walk, 1, ""});
     c->states.push_back({PetView::kIdle, idle, 1, ""});
-    c->transitions.push_back({PetView::kWalk, PetView::kIdle, PetView::kIdle});
-    c->transitions.push_back({PetView::kIdle, PetView::kWalk, PetView::kWalk});
+    c->transitions.push_back({"", PetView::kIdle, PetView::kIdle});
+    c->transitions.push_back({"", PetView::kWalk, PetView::kWalk});
     return c;
 }
 
@@ -459,12 +459,17 @@ Vector3 PetView::AnchorPosition() const {
 
 void PetView::SetIdle() {
     _walking = false;
-    if (anim) anim->SetTrigger(kIdle);
+    if (!anim) return;
+    // Only the latest wish counts: a trigger left over would undo it a frame later.
+    anim->ResetTrigger(kWalk);
+    anim->SetTrigger(kIdle);
 }
 
 void PetView::SetWalk() {
     _walking = true;
-    if (anim) anim->SetTrigger(kWalk);
+    if (!anim) return;
+    anim->ResetTrigger(kIdle);
+    anim->SetTrigger(kWalk);
 }
 
 Platform::Task PetView::IeUpdate() {
