@@ -562,22 +562,28 @@ bool FarmAutoplay::Step(Shell::AutoplayHands& hands) {
                     if (TapWorld(hands, farm->buttonBuyEgg->gameObject()->Position())) return true;
                 }
             }
-            // A wishing pet is fed.
-            for (IPetView* pet : farm->ListGeneratedPet()) {
+            const bool picture = stopWithPets > 0 && static_cast<int>(farm->ListGeneratedPet().size()) >= stopWithPets;
+            // A wishing pet is fed (a picture keeps its wish and its drops in the air).
+            for (IPetView* pet : picture ? std::vector<IPetView*>{} : farm->ListGeneratedPet()) {
                 auto* view = dynamic_cast<PetView*>(pet);
                 if (view && view->Asleep() && TapWorld(hands, view->gameObject()->Position())) return true;
             }
             // The drops.
             for (GoldGenerator* g : {farm->heartGenerator.Get(), farm->goldGenerator.Get()}) {
-                if (!g) continue;
+                if (!g || picture) continue;
                 for (IDropItemView* d : g->ActiveDrops()) {
                     auto* drop = dynamic_cast<GoldView*>(d);
                     if (drop && drop->Owing() && TapWorld(hands, drop->gameObject()->Position())) return true;
                 }
             }
-            if (stopWithPets > 0 && static_cast<int>(farm->ListGeneratedPet().size()) >= stopWithPets) {
-                // The run ends here for its picture: a last look with the farm as it is.
-                if (_time > visitSeconds + 4) {
+            if (picture) {
+                // The run ends here for its picture: a pet wishing and a drop in the air, or
+                // whatever the farm shows after a while.
+                bool wishing = false;
+                for (IPetView* pet : farm->ListGeneratedPet())
+                    if (auto* view = dynamic_cast<PetView*>(pet)) wishing = wishing || view->Asleep();
+                const bool drop = farm->heartGenerator && !farm->heartGenerator->ActiveDrops().empty();
+                if ((_time > visitSeconds + 2 && wishing && drop) || _time > 60) {
                     std::printf("autoplay: stopped on the farm with %zu pets\n",
                                 farm->ListGeneratedPet().size());
                     std::fflush(stdout);
