@@ -101,3 +101,5 @@ farm_shot() {
   echo "docs/$name.png"
 }
 farm_shot farm --farm-stop 4 --frames 20000
+# The Play/Farm tabs under a level before the farm opens: the lock tells the level that opens it.
+shot farm_locked --start-level 2 --frames 200

@@ -225,9 +225,9 @@ Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSp
     Platform::GameObject* mark = z->CreateChild("ZMark");
     auto* letter = mark->AddComponent<Platform::TextRenderer>();
     letter->text = "Z";
-    letter->fontSize = 0.45f;
-    letter->color = {0.25f, 0.35f, 0.7f, 1};
-    letter->sortingOrder = 44;
+    letter->fontSize = 0.75f;
+    letter->color = {0.3f, 0.45f, 0.95f, 1};
+    letter->sortingOrder = 47;
     sleep->template_ = mark->AddComponent<Pet::ZMarkView>();
     z->SetActive(false);
 

@@ -562,7 +562,8 @@ bool FarmAutoplay::Step(Shell::AutoplayHands& hands) {
                     if (TapWorld(hands, farm->buttonBuyEgg->gameObject()->Position())) return true;
                 }
             }
-            const bool picture = stopWithPets > 0 && static_cast<int>(farm->ListGeneratedPet().size()) >= stopWithPets;
+            const bool picture =
+                stopWithPets > 0 && static_cast<int>(farm->ListGeneratedPet().size()) >= stopWithPets;
             // A wishing pet is fed (a picture keeps its wish and its drops in the air).
             for (IPetView* pet : picture ? std::vector<IPetView*>{} : farm->ListGeneratedPet()) {
                 auto* view = dynamic_cast<PetView*>(pet);

@@ -132,6 +132,10 @@ TEST_F(FarmFlowTest, ADropIsTappedASleepingPetIsFedAndTheTabsSwitchBackAndForth)
     // Out of awake time with nothing in stock: asleep with a wish; a tap without gold says so.
     ASSERT_TRUE(ui().WaitUntil([&] { return pet->Asleep(); }, 200));
     EXPECT_TRUE(pet->gameObject()->Find("Wish")->ActiveInHierarchy());
+    ui().WaitSeconds(1);
+    auto* marks = pet->gameObject()->GetComponentInChildren<Pet::ZSleepViews>();
+    ASSERT_NE(marks, nullptr);
+    EXPECT_GT(marks->ActiveMarks(), 0) << "Z marks rise over a sleeping pet";
     TapFarm(pet->gameObject());
     EXPECT_TRUE(Toasted("Not enough gold for its food"));
     EXPECT_TRUE(pet->Asleep());
