@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "persistence/data_manager.h"
 #include "persistence/data_storage.h"
 #include "pets/catalogue.h"
@@ -460,12 +462,19 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     Platform::GameObject* bonusMark = bonusDrop->gameObject()->CreateChild("Ad");
     bonusMark->SetLocalPosition({0.45f, 0.45f, -0.1f});
     Picture(bonusMark, "emoji:🎬", 0.55f, 0.55f, 56);
-    // The bonus drop's offer: a gift of gold after an advertisement.
+    // The bonus drop's offer: the same gold once more after an advertisement (at least 10).
     Platform::Ref<Ui::PopupEvent> popups(popupEvent);
-    bonusDrop->onClicked.AddListener([popups] {
-        if (!popups) return;
-        if (auto* popup = popups->GetPopup<Ui::PopupGetGold>()) popup->Open();
-    });
+    Platform::Ref<DataManager::MoneyStoreObject> bonusGold(gold);
+    bonusDrop->onClicked.AddListener(
+        bonusDrop,
+        std::function<void(Pet::AdsBonusGoldView&)>([popups, bonusGold](Pet::AdsBonusGoldView& drop) {
+            auto* popup = popups ? popups->GetPopup<Ui::PopupGiftDouble>() : nullptr;
+            if (!popup) return;
+            const int amount = std::max(10, static_cast<int>(drop.Amount() + 0.5));
+            popup->OpenGolds(amount, nullptr, [bonusGold, amount] {
+                if (bonusGold) bonusGold->SetMoney(bonusGold->Money() + amount);
+            });
+        }));
     bonusGenerator->template_ = bonusDrop;
 
     // Species and eggs get their templates.

@@ -229,6 +229,7 @@ void GoldView::OnDestroy() {
 
 void AdsBonusGoldView::Setup(TextFlyUpGenerator*, double gold, Vector3 worldPosition) {
     _motion.Start(gameObject(), worldPosition);
+    _gold = gold;
     Active();
     if (moneyStoreObject) moneyStoreObject->SetMoney(moneyStoreObject->Money() + gold);
     _clicked = false;

@@ -206,10 +206,12 @@ class AdsBonusGoldView : public PoolerPack::ObjPooler,
     void OnClick() { _clicked = true; }
     void OnPointerClick(const Platform::PointerEventData&) override { OnClick(); }
     void Update() override;
+    double Amount() const { return _gold; }
 
   private:
     Platform::Task IeAutoHide();
     bool _clicked = false;
+    double _gold = 0;
     DropMotion _motion;
 };
 
