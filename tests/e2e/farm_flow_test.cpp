@@ -8,6 +8,8 @@
 #include "persistence/saved_data_object.h"
 #include "pets/pet_area.h"
 #include "platform/clock.h"
+#include "platform/render.h"
+#include "rewards/gifts.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "shell/toast.h"
@@ -93,8 +95,19 @@ TEST_F(FarmFlowTest, FromTheLockedFarmToTwoPetsAcrossARestart) {
     // Tapping it before its time offers the time skip; watching it takes an hour off.
     TapFarm(Area()->CurrentEggView()->Component()->gameObject());
     EXPECT_TRUE(ui().IsOpen("PopupTimeTravel"));
-    Area()->SkipTime(3600, "-1h");
-    EXPECT_LE(Area()->CurrentEggData()->SecondRemained(), 3600.0);
+    ui().Wait(30);  // the popup takes taps once it has opened
+    const double before = Area()->CurrentEggData()->SecondRemained();
+    world().ActiveScene()->FindObjectOfType<Ui::PopupTimeTravel>(true)->OnWatchedAds();  // the ad was watched
+    EXPECT_NEAR(Area()->CurrentEggData()->SecondRemained(), before - 3600, 1.0);
+    EXPECT_FALSE(ui().IsOpen("PopupTimeTravel"));
+    bool floated = false;
+    for (auto* t : world()
+                       .ActiveScene()
+                       ->FindObjectOfType<Pet::TextFlyUpGenerator>(true)
+                       ->gameObject()
+                       ->GetComponentsInChildren<Platform::TextRenderer>())
+        floated = floated || t->text == "-1h";
+    EXPECT_TRUE(floated) << "the skipped time floats up over the egg";
 
     // Closed, and opened again a day later: the same pet, and the egg is ready.
     SaveAndRestart();
