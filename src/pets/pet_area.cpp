@@ -48,6 +48,7 @@ void PetAreaView::FitCamera() {
     if (aspect <= 0) return;
     const Platform::Bounds b = floorView->GetBounds();
     cam->orthographicSize = b.Size().x / aspect * 0.5f;
+    _fittedAspect = aspect;
 }
 
 std::vector<IPetUpgradeData*> PetAreaView::ListPetData() const {
@@ -118,6 +119,8 @@ Platform::Task PetAreaView::IeEnable() {
 
 Platform::Task PetAreaView::IeUpdateTime() {
     for (;;) {
+        // A window made wider or narrower: the floor fills the width again.
+        if (cam && cam->Aspect() != _fittedAspect) FitCamera();
         if (timeView) {
             IEggData* egg = CurrentEggData();
             if (egg && !egg->CanOpen() && egg->Owned())

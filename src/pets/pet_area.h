@@ -131,6 +131,7 @@ class PetAreaView : public Platform::Component, public IPetAreaView {
     int _generatedCount = 0;
     bool _open = false;
     int _eggsHatched = 0;
+    float _fittedAspect = 0;
     // Held while the area is active: switching away and back neither doubles them nor leaves
     // them pointing at an area that has gone.
     std::vector<Platform::Subscription> _subscriptions;

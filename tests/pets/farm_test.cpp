@@ -159,6 +159,16 @@ TEST_F(FarmTest, BuyingAnEggTakesItsPriceOnlyWhenTheGoldReaches) {
     EXPECT_TRUE(eggRare->CanOpen());
 }
 
+TEST_F(FarmTest, TheFarmCameraFitsTheFloorWidthAlsoAfterAResize) {
+    firstEgg->SetValue(true);
+    BuildArea();
+    Seconds(1.1f);
+    EXPECT_NEAR(area->HalfCamWidth(), 6, 1e-4);
+    Platform::Camera::SetScreenSize(1280, 720);
+    Seconds(0.3f);
+    EXPECT_NEAR(area->HalfCamWidth(), 6, 1e-4);
+}
+
 TEST_F(FarmTest, TenGoldDropsThenABonusAndHeartsWaitForTheGap) {
     firstEgg->SetValue(true);
     BuildArea();
