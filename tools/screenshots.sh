@@ -123,3 +123,32 @@ if [ -x "$scores" ]; then
   shot leaderboard_name --scores-url "http://127.0.0.1:$port" --show-leaderboard --frames 90
   kill "$scores_pid"
 fi
+# The farm with several pets, an egg counting down, a wish and a drop. The pets come from a few
+# short headless runs on one data folder, each a day later than the last, so that the egg bought
+# in one is ready in the next; the last run, in the window, stays on the farm for the picture.
+farm_shot() {
+  local name="$1"
+  shift
+  rm -rf "$work/data"
+  mkdir -p "$work/data"
+  for day in 1 2 3 4 5 6; do
+    "$game" --headless --autoplay --levels 1 --start-level $((6 + day)) --seed "$day" \
+      --clock-offset $((day * 86400)) --data-dir "$work/data" >>"$work/$name.log" 2>&1 || {
+      echo "screenshots: $name (day $day) failed; its log:" >&2
+      tail -n 20 "$work/$name.log" >&2
+      exit 1
+    }
+  done
+  xvfb-run -a -s "-screen 0 1920x1400x24" \
+    "$game" --seed 7 --data-dir "$work/data" --screenshot "$out/$name.png" --autoplay --clock-offset $((7 * 86400)) \
+    "$@" >>"$work/$name.log" 2>&1 || {
+    echo "screenshots: $name failed; its log:" >&2
+    tail -n 20 "$work/$name.log" >&2
+    exit 1
+  }
+  [ -s "$out/$name.png" ] || { echo "screenshots: $name saved no picture" >&2; exit 1; }
+  echo "docs/$name.png"
+}
+farm_shot farm --farm-stop 4 --frames 20000
+# The Play/Farm tabs under a level before the farm opens: the lock tells the level that opens it.
+shot farm_locked --start-level 2 --frames 200

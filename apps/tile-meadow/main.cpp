@@ -15,6 +15,7 @@
 #include "puzzle/autoplay.h"
 #include "rewards/rewards_autoplay.h"
 #include "scenes/content_check.h"
+#include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "scenes/reminders.h"
 #include "services/notification_manager.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     // The game's own flags (autoplay) come out first; the rest is the app runner's.
     std::vector<std::string> args(argv + 1, argv + argc);
     Platform::AddAppUsage(Services::Standins::StandinUsage());
+    Platform::AddAppUsage(Content::FarmUsage());
     Platform::AddAppUsage(Services::ScoresUsage());
     const auto deliver = std::find(args.begin(), args.end(), "--deliver-reminders");
     const bool deliverReminders = deliver != args.end();
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
         !Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
         !Shell::ExtractDiagnosticsOptions(args, Shell::DiagnosticsSettings(), error) ||
         !Services::Standins::TakeStandinOptions(args, error) || !Content::TakeReminderOptions(args, error) ||
-        !Services::TakeScoresOptions(args, error)) {
+        !Services::TakeScoresOptions(args, error) || !Content::TakeFarmOptions(args, error)) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;
     }

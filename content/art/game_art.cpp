@@ -650,6 +650,42 @@ void DrawCheckMark(Bitmap& img) {
         },
         Hex(0xFFFFFF));
 }
+// A thought bubble: a round cloud with two small puffs trailing down to the left.
+void DrawWishBubble(Bitmap& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    auto shape = [&](float x, float y) {
+        const float body = SdCircle(x, y, w * 0.55f, h * 0.58f, w * 0.38f);
+        const float puff1 = SdCircle(x, y, w * 0.2f, h * 0.2f, w * 0.09f);
+        const float puff2 = SdCircle(x, y, w * 0.09f, h * 0.07f, w * 0.05f);
+        return std::min({body, puff1, puff2});
+    };
+    p.Paint([&](float x, float y) { return Cover(shape(x, y) - 3.0f); }, Hex(0x8A7A6A, 0.55f));
+    p.Paint([&](float x, float y) { return Cover(shape(x, y)); },
+            [&](float, float y) { return Mix(Hex(0xFFFFFF), Hex(0xEAF2FA), y / h); });
+}
+
+// A shallow straw nest seen from the side: a brown bowl with lighter straw strokes.
+void DrawEggNest(Bitmap& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    auto bowl = [&](float x, float y) {
+        const float u = (x - w / 2) / (w * 0.47f), v = (y - h * 0.55f) / (h * 0.38f);
+        return (std::sqrt(u * u + v * v) - 1) * w * 0.2f;
+    };
+    p.Paint([&](float x, float y) { return Cover(bowl(x, y)); },
+            [&](float, float y) { return Mix(Hex(0xC98F4A), Hex(0x8A5A2B), y / h); });
+    for (int k = 0; k < 9; ++k) {
+        const float cy = h * (0.35f + 0.05f * static_cast<float>(k % 4));
+        const float cx = w * (0.16f + 0.085f * static_cast<float>(k));
+        p.Paint(
+            [&](float x, float y) {
+                return Cover(SdRoundRect(x, y, cx, cy, w * 0.07f, h * 0.025f, h * 0.02f)) * 0.8f;
+            },
+            Hex(0xF0C77A));
+    }
+}
+
 }  // namespace
 
 Platform::PictureInfo GameArt::Info(const std::string& n) const {
@@ -708,6 +744,11 @@ Platform::PictureInfo GameArt::Info(const std::string& n) const {
     } else if (n == Art::kConfetti) {
         i.baseWidth = 32;
         i.baseHeight = 20;
+    } else if (n == Art::kWishBubble) {
+        i.baseWidth = i.baseHeight = 128;
+    } else if (n == Art::kEggNest) {
+        i.baseWidth = 192;
+        i.baseHeight = 96;
     } else {
         i.known = false;
     }
@@ -813,6 +854,10 @@ Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
         DrawSpinPointer(img);
     } else if (n == Art::kCheckMark) {
         DrawCheckMark(img);
+    } else if (n == Art::kWishBubble) {
+        DrawWishBubble(img);
+    } else if (n == Art::kEggNest) {
+        DrawEggNest(img);
     }
     return img;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "pets/catalogue.h"
 #include "puzzle/level_builder.h"
 #include "puzzle/level_template.h"
 #include "rewards/reward_tables.h"
@@ -84,6 +85,8 @@ std::vector<std::string> CheckContent(const std::string& dir) {
 
     CheckTexts(root / "texts", problems);
     Rewards::CheckRewardTables(dir, problems);
+    // The farm's species, eggs and foods, and the texts they name.
+    Pet::LoadFarmCatalogue(dir, problems);
 
     const auto layouts = ReadUiFolder(dir, problems);
     for (const char* name : kUiLayoutNames)

@@ -18,7 +18,9 @@ inline constexpr const char* kUiLayoutNames[] = {
     // the time challenge
     "time_challenge", "popup_confirm_challenge", "popup_want_more_time",
     // the wheel, the daily reward and their entries
-    "popup_spin", "popup_daily_reward"};
+    "popup_spin", "popup_daily_reward",
+    // the farm
+    "farm_scene"};
 
 // Every problem of the content folder, each naming the file and the field; empty when sound.
 std::vector<std::string> CheckContent(const std::string& dir);

@@ -9,6 +9,7 @@
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "scenes/debug_panel.h"
+#include "scenes/farm_scene.h"
 #include "scenes/game_scene.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/reminders.h"
@@ -81,6 +82,7 @@ void CreateAssets() {
     CreatePuzzleAssets();
     CreateReminderAssets();
     CreateRewardAssets();
+    CreateFarmAssets();
 }
 
 void RegisterScenes(Platform::World& world) {
@@ -95,6 +97,7 @@ void RegisterScenes(Platform::World& world) {
         DiagnosticsScene diagnostics = BuildDiagnostics(game, puzzle);
         (void)diagnostics;
         BuildRewardsScene(game, puzzle);
+        BuildFarmScene(game, puzzle);
     });
 }
 

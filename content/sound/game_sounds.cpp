@@ -23,7 +23,8 @@ constexpr ClipInfo kClipInfos[] = {
     {Art::kSoundPop, 0.12f},         {Art::kSoundHatch, 0.70f},    {Art::kMusicMeadow, 16.0f},
     {Art::kSoundBlocked, 0.16f},     {Art::kSoundPickWarn, 0.16f}, {Art::kSoundFanfare, 0.95f},
     {Art::kSoundTick, 0.09f},        {Art::kSoundSpinTick, 0.05f}, {Art::kSoundSpinWin, 0.9f},
-    {Art::kSoundDailyCollect, 0.8f},
+    {Art::kSoundDailyCollect, 0.8f}, {Art::kSoundEat, 0.42f},      {Art::kSoundSnore, 1.40f},
+    {Art::kMusicFarm, 16.0f},
 };
 
 double NoteHz(int semitonesFromA4) {
@@ -100,6 +101,26 @@ std::vector<std::int16_t> MakeMusic(Writer& w) {
     return w.Finish(0.55);
 }
 
+// The farm's loop: slower, major and open, a drone with a lazy tune on top.
+std::vector<std::int16_t> MakeFarmMusic(Writer& w) {
+    const int chords[4][3] = {{-9, -5, -2}, {-4, 0, 3}, {-7, -4, 0}, {-9, -5, -2}};
+    const int tune[16] = {3, 5, 7, 10, 7, 5, 3, 0, 5, 7, 10, 12, 10, 7, 5, 3};
+    const double bar = 4.0, beat = 1.0;
+    for (std::size_t i = 0; i < w.Size(); ++i) {
+        const double t = w.Time(i);
+        double v = 0;
+        const int barIndex = static_cast<int>(t / bar) % 4;
+        const double tb = std::fmod(t, bar);
+        const double env = std::min({1.0, tb / 0.8, (bar - tb) / 0.8});
+        for (int n : chords[barIndex]) v += 0.09 * env * std::sin(kTau * NoteHz(n - 12) * t);
+        const int step = static_cast<int>(t / beat) % 16;
+        v += 0.28 * Bell(std::fmod(t, beat), NoteHz(tune[step]), 3.5);
+        v += 0.16 * std::sin(kTau * NoteHz(-33) * t);
+        w[i] = v;
+    }
+    return w.Finish(0.5);
+}
+
 }  // namespace
 
 std::vector<std::string> GameSounds::Names() const {
@@ -120,6 +141,7 @@ std::vector<std::int16_t> GameSounds::Samples(const std::string& name, int sampl
     Writer w(sampleRate, length);
     const std::size_t n = w.Size();
     if (name == Art::kMusicMeadow) return MakeMusic(w);
+    if (name == Art::kMusicFarm) return MakeFarmMusic(w);
     Noise noise;
     double phase = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -204,6 +226,20 @@ std::vector<std::int16_t> GameSounds::Samples(const std::string& name, int sampl
             // Two warm chimes a fifth apart, then a soft shimmer.
             v = 0.45 * Bell(t, NoteHz(3), 5) + 0.45 * Bell(t - 0.12, NoteHz(10), 4.5);
             for (int k = 0; k < 4; ++k) v += 0.12 * Bell(t - 0.3 - 0.05 * k, NoteHz(27 + 2 * k), 12);
+        } else if (name == Art::kSoundEat) {
+            // Three nibbles: short bursts of filtered noise with a low thump under each.
+            for (int k = 0; k < 3; ++k) {
+                const double tk = t - 0.13 * k;
+                if (tk < 0 || tk > 0.1) continue;
+                v += 0.45 * std::exp(-tk * 60) * noise.Next() +
+                     0.35 * std::exp(-tk * 40) * std::sin(kTau * 160 * tk);
+            }
+        } else if (name == Art::kSoundSnore) {
+            // Breathing in through the nose (a low rough buzz that swells), then a soft sigh out.
+            const double in = std::sin(kTau * 0.5 * std::min(t, 1.0)) * (t < 1.0 ? 1.0 : 0.0);
+            const double buzz = std::sin(kTau * 95 * t) * (0.6 + 0.4 * std::sin(kTau * 31 * t));
+            v = 0.45 * std::max(0.0, in) * buzz;
+            if (t > 0.9) v += 0.2 * std::exp(-(t - 0.9) * 5) * noise.Next();
         } else if (name == Art::kSoundHatch) {
             v = 0.7 * std::exp(-t * 40) * noise.Next() + 0.4 * Bell(t - 0.12, NoteHz(22), 8) +
                 0.4 * Bell(t - 0.2, NoteHz(27), 8) + 0.35 * Bell(t - 0.28, NoteHz(31), 6);

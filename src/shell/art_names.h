@@ -60,13 +60,18 @@ inline constexpr const char* kSpinWheel = "spin_wheel";      // eight coloured s
 inline constexpr const char* kSpinPointer = "spin_pointer";  // red pin pointing down onto the wheel
 inline constexpr const char* kCheckMark = "check_mark";      // green tick in a white ring (taken days)
 
+// The farm.
+inline constexpr const char* kWishBubble =
+    "wish_bubble";                                   // white thought bubble with a tail (the wished food)
+inline constexpr const char* kEggNest = "egg_nest";  // round straw nest under the egg spot
+
 inline constexpr auto kAllSprites = std::to_array<const char*>(
     {kTile,        kTileShadow,  kTray,         kTraySlot,     kPanel,      kPanelDark,   kPanelHeader,
      kButtonGreen, kButtonBlue,  kButtonOrange, kButtonRed,    kButtonGrey, kButtonRound, kBadge,
      kToggleOn,    kToggleOff,   kProgressBack, kProgressFill, kDim,        kWhite,       kCircle,
      kSparkle,     kGlow,        kCoin,         kHeart,        kHand,       kStar,        kBgMeadow,
      kBgFarm,      kBgSky,       kLogo,         kTrayWarning,  kConfetti,   kTileFocus,   kBell,
-     kStopwatch,   kTimeFillLow, kSpinWheel,    kSpinPointer,  kCheckMark});
+     kStopwatch,   kTimeFillLow, kSpinWheel,    kSpinPointer,  kCheckMark,  kWishBubble,  kEggNest});
 
 // The renderer material that draws a tile: tile art, icon from "_MainTex1", tint "_Color",
 // darkening "_Darkness" (0..1).
@@ -91,9 +96,12 @@ inline constexpr const char* kSoundTick = "tick";            // dry clock tick: 
 inline constexpr const char* kSoundSpinTick = "spin_tick";          // dry wooden click of a peg
 inline constexpr const char* kSoundSpinWin = "spin_win";            // bright run up and a sparkle
 inline constexpr const char* kSoundDailyCollect = "daily_collect";  // two warm chimes and a shimmer
+inline constexpr const char* kSoundEat = "eat";                     // three soft crunchy nibbles
+inline constexpr const char* kSoundSnore = "snore";                 // a slow breathy snore
+inline constexpr const char* kMusicFarm = "music_farm";             // calm farm loop
 inline constexpr auto kAllSounds = std::to_array<const char*>(
     {kSoundPick, kSoundClear, kSoundCoin, kSoundWin, kSoundLose, kSoundButton, kSoundPop, kSoundHatch,
      kMusicMeadow, kSoundBlocked, kSoundPickWarn, kSoundFanfare, kSoundTick, kSoundSpinTick, kSoundSpinWin,
-     kSoundDailyCollect});
+     kSoundDailyCollect, kSoundEat, kSoundSnore, kMusicFarm});
 
 }  // namespace Art

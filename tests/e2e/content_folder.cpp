@@ -28,7 +28,7 @@ ContentFolder::ContentFolder(const std::string& tag)
     fs::remove_all(_dir);
     fs::create_directories(_dir);
     // The JSON only: the scene code beside it is not content the game reads.
-    for (const char* sub : {"art", "levels", "rewards", "texts", "ui"})
+    for (const char* sub : {"art", "levels", "pets", "rewards", "texts", "ui"})
         fs::copy(fs::path(TM_CONTENT_DIR) / sub, _dir / sub, fs::copy_options::recursive);
 }
 

@@ -35,10 +35,17 @@ class SaveRefusalTest : public E2E::GameTest {
             if (m->gameObject()->ActiveSelf()) out.push_back(m->Message());
         return out;
     }
-    std::string SaveWithProgress() {
+    // farmBusy: the farm already has its first egg and one incubating, so a bot that visits it
+    // neither hatches nor buys and the gold it had is all still there.
+    std::string SaveWithProgress(bool farmBusy = false) {
         DataManager::DataDict d;
         d.SetData("LevelIndex", 30);
         d.SetData("Gold", 7770.0);
+        if (farmBusy) {
+            d.SetData("OwnedFirstEgg", true);
+            d.SetData("OwnedEggEggCommon", true);
+            d.SetData("OwnedTimeEggCommon", Platform::DateTime::NowSystem());
+        }
         const auto bytes = DataManager::Nrbf::Write(d);
         const std::string raw(bytes.begin(), bytes.end());
         std::ofstream(dataDir / "GameData.dat", std::ios::binary) << raw;
@@ -135,7 +142,7 @@ int Finish(Child& c) {
 
 TEST_F(SaveRefusalTest, TwoGameProcessesOnOneFolderKeepTheProgress) {
     Stop();
-    SaveWithProgress();
+    SaveWithProgress(true);
     const std::string dir = dataDir.string();
     Child a = Spawn({"--headless", "--autoplay", "--seed", "3", "--data-dir", dir});
     ASSERT_GT(a.pid, 0);

@@ -1,0 +1,121 @@
+// Frame time of the farm with 30 pets walking and 20 drops in flight: the whole game scene built
+// from the content, the farm shown, headless (the frame's own work) and, with SDL, drawn on the
+// software renderer in an offscreen window.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "persistence/saved_data_object.h"
+#include "pets/pet_area.h"
+#include "platform/camera.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "platform/world.h"
+#include "scenes/farm_scene.h"
+#include "scenes/game_content.h"
+#ifdef TM_BENCH_SDL
+#include "platform/sdl/sdl_backend.h"
+#endif
+
+using namespace Platform;
+
+namespace {
+
+struct Farm {
+    std::unique_ptr<World> world;
+    Pet::PetAreaView* area = nullptr;
+    std::filesystem::path dir;
+
+    Farm() {
+        dir = std::filesystem::temp_directory_path() / ("tm_bench_farm_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Files::SetPersistentDataPath(dir.string());
+        Random::Seed(5);
+        Camera::SetScreenSize(720, 1280);
+        world = std::make_unique<World>();
+        Content::CreateAssets();
+        Content::RegisterScenes(*world);
+        Assets::Find<DataManager::SavedDataIntObject>(Content::AssetNames::kLevelIndex)->SetValue(10);
+        Assets::Find<DataManager::SavedDataBoolObject>(Content::FarmAssetNames::kOwnedFirstEgg)
+            ->SetValue(true);
+        auto* pets = Assets::Find<Pet::PetDataStore>(Content::FarmAssetNames::kPetDataStore);
+        for (int i = 0; i < 30; ++i)
+            pets->Species()[static_cast<std::size_t>(i) % pets->data.size()]->BuyNewPet();
+        for (auto* s : pets->Species())
+            for (auto& r : s->ListAliveData()) r->AwakeTimeRemain = 1e6f;  // all walking
+        world->LoadSceneNow(1);
+        world->RunFrames(90, 1.0f / 60);
+        area = world->ActiveScene()->FindObjectOfType<Pet::PetAreaView>(true);
+        world->ActiveScene()->FindObjectOfType<Pet::FarmSwitch>(true)->ShowFarm();
+        world->RunFrames(10, 1.0f / 60);
+    }
+    ~Farm() {
+        world.reset();
+        Assets::Clear();
+        std::filesystem::remove_all(dir);
+    }
+    // Keeps twenty drops in the air.
+    void TopUp() {
+        const std::size_t flying =
+            area->heartGenerator->ActiveDrops().size() + area->goldGenerator->ActiveDrops().size();
+        for (std::size_t i = flying; i < 20; ++i)
+            area->heartGenerator->Generate(5, {1000 + Random::Range(-5.0f, 5.0f), -6, -2});
+    }
+};
+
+void BM_FarmFrameHeadless(benchmark::State& state) {
+    Farm farm;
+    if (farm.area->ListGeneratedPet().size() != 30) state.SkipWithError("the farm does not show 30 pets");
+    for (auto _ : state) {
+        farm.TopUp();
+        farm.world->Step(1.0f / 60);
+    }
+    state.counters["pets"] = static_cast<double>(farm.area->ListGeneratedPet().size());
+    state.counters["drops"] = static_cast<double>(farm.area->heartGenerator->ActiveDrops().size());
+}
+BENCHMARK(BM_FarmFrameHeadless)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+#ifdef TM_BENCH_SDL
+void BM_FarmFrameSoftware(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SdlBackendOptions o;
+    o.audio = false;
+    o.vsync = false;
+    SdlBackend backend(o);
+    if (!backend.Init({})) {
+        state.SkipWithError("no SDL display");
+        return;
+    }
+    Farm farm;
+    for (int i = 0; i < 3; ++i) {
+        farm.world->Step(1.0f / 60);
+        backend.Render(*farm.world);
+        backend.Present();
+    }
+    for (auto _ : state) {
+        farm.TopUp();
+        farm.world->Step(1.0f / 60);
+        backend.Render(*farm.world);
+        backend.Present();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(backend.RendererName());
+    if (const char* shot = std::getenv("TM_BENCH_SCREENSHOT"); shot && *shot) {
+        farm.world->Step(1.0f / 60);
+        backend.Render(*farm.world);
+        backend.SaveScreenshot(shot);
+    }
+}
+BENCHMARK(BM_FarmFrameSoftware)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,56 @@
+#pragma once
+// The pet farm in the game scene: its data assets from content/pets, the farm world beside the
+// puzzle, the Play/Farm tabs, and the farm's links to the result popup, the time-travel gift,
+// the save and autoplay.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pets/pet_area.h"
+#include "scenes/game_scene.h"
+#include "scenes/puzzle_scene.h"
+
+namespace Content {
+
+namespace FarmAssetNames {
+inline constexpr const char* kPetDataStore = "PetDataStore";
+inline constexpr const char* kEggDataStore = "EggDataStore";
+inline constexpr const char* kFoodDataStore = "FoodDataStore";
+inline constexpr const char* kSellConfig = "SellConfig";
+inline constexpr const char* kPetAreaViewInstance = "PetAreaViewInstance";
+inline constexpr const char* kParticleFoodInstance = "ParticleFoodInstance";
+inline constexpr const char* kOwnedFirstEgg = "OwnedFirstEgg";                  // SavedDataBoolObject
+inline constexpr const char* kCompletedTutorialFeed = "CompletedTutorialFeed";  // SavedDataBoolObject
+inline constexpr const char* kFlagCanRequestNotification =
+    "FlagCanRequestNotification";  // SavedDataBoolObject
+}  // namespace FarmAssetNames
+
+// Makes the farm's data assets (called by CreateAssets, after the puzzle's).
+void CreateFarmAssets();
+
+struct FarmScene {
+    Pet::PetAreaView* area = nullptr;
+    Pet::FarmSwitch* farmSwitch = nullptr;
+    Platform::GameObject* world = nullptr;
+    Pet::TotalHeartFlagView* heartFlag = nullptr;
+};
+
+// Adds the farm to a built game scene with its puzzle.
+FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle);
+
+// The hooks the lead wires to the other parts: the hearts leaderboard (until then the flag says
+// it is coming), and the egg-ready reminder (scheduled when the game goes to the background
+// with an egg on the spot, cancelled when it comes back).
+struct FarmHooks {
+    std::function<void()> showHeartsLeaderboard;
+    std::function<void(Platform::DateTime)> scheduleEggReminder;
+    std::function<void()> cancelEggReminder;
+};
+FarmHooks& Hooks();
+
+// Takes --farm-stop N out of args (autoplay stops on the farm once it shows N pets: pictures).
+bool TakeFarmOptions(std::vector<std::string>& args, std::string& error);
+std::string FarmUsage();
+
+}  // namespace Content

@@ -1,0 +1,195 @@
+#include "pets/pet_data.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/log.h"
+
+namespace Pet {
+
+const char* PetStarName(PetStar star) {
+    switch (star) {
+        case PetStar::Common:
+            return "Common";
+        case PetStar::Rare:
+            return "Rare";
+        case PetStar::Epic:
+            return "Epic";
+        case PetStar::Legendary:
+            return "Legendary";
+    }
+    return "Common";
+}
+
+std::optional<PetStar> PetStarFromName(const std::string& name) {
+    for (PetStar s : {PetStar::Common, PetStar::Rare, PetStar::Epic, PetStar::Legendary})
+        if (name == PetStarName(s)) return s;
+    return std::nullopt;
+}
+
+double SellConfig::Lookup(const std::vector<PetStartToDouble>& table, PetStar star) {
+    if (table.empty()) return 0;
+    for (const auto& row : table)
+        if (row.target == star) return row.value;
+    return table.front().value;
+}
+
+// ---------------------------------------------------------------- species
+DataManager::PetAliveListPtr PetUpgradeData::LiveList() {
+    DataManager::IDataStorage* store = dataStore.Value();
+    auto fresh = std::make_shared<DataManager::PetAliveList>();
+    if (!store) return fresh;
+    DataManager::PetAliveListPtr list =
+        store->GetData<DataManager::PetAliveListPtr>("PetAliveData" + Id(), fresh);
+    if (!list) {
+        // A stored empty reference: the species gets a list of its own from now on.
+        store->SetData("PetAliveData" + Id(), DataManager::StoreValue(fresh));
+        return fresh;
+    }
+    return list;
+}
+
+std::string PetUpgradeData::NameView() const {
+    return nameView ? nameView->Text() : Id();
+}
+
+void PetUpgradeData::BuyNewPet() {
+    if (!onBuyNewPet.Empty()) onBuyNewPet.Invoke();
+    LiveList()->Add(std::make_shared<PetAliveData>(kNewPetAwakeTime));
+    OnAliveDataChanged.Invoke();
+}
+
+void PetUpgradeData::RemovePet() {
+    DataManager::PetAliveListPtr list = LiveList();
+    if (list->Empty()) {
+        Platform::Log::Error("You need owned this pet before sell it! Wrong");
+        return;
+    }
+    list->RemoveAt(0);
+    OnAliveDataChanged.Invoke();
+}
+
+DataManager::Money PetUpgradeData::GoldSellBonus() const {
+    return sellConfig ? sellConfig->GetGoldSell(star) : DataManager::Money(0.0);
+}
+DataManager::Money PetUpgradeData::HeartSellBonus() const {
+    return sellConfig ? sellConfig->GetHeartSell(star) : DataManager::Money(0.0);
+}
+
+std::vector<IPetUpgradeData*> PetDataStore::Data() const {
+    std::vector<IPetUpgradeData*> out;
+    for (const auto& d : data)
+        if (d) out.push_back(d.Get());
+    return out;
+}
+
+std::vector<PetUpgradeData*> PetDataStore::Species() const {
+    std::vector<PetUpgradeData*> out;
+    for (const auto& d : data)
+        if (d) out.push_back(d.Get());
+    return out;
+}
+
+int PetDataStore::OwnedPetCount() {
+    int n = 0;
+    for (PetUpgradeData* d : Species()) n += d->OwnedPetCount();
+    return n;
+}
+
+// ---------------------------------------------------------------- eggs
+Platform::DateTime EggData::OwnedTime() const {
+    DataManager::IDataStorage* store = Store();
+    if (!store) return Platform::DateTime::MaxValue();
+    return store->GetData<Platform::DateTime>("OwnedTime" + Id(), Platform::DateTime::MaxValue());
+}
+
+void EggData::SetOwnedTime(Platform::DateTime time) {
+    if (DataManager::IDataStorage* store = Store())
+        store->SetData("OwnedTime" + Id(), DataManager::StoreValue(time));
+}
+
+bool EggData::Owned() const {
+    DataManager::IDataStorage* store = Store();
+    return store && store->GetData<bool>("OwnedEgg" + Id(), false);
+}
+
+void EggData::SetOwned(bool owned) {
+    if (owned) SetOwnedTime(Platform::Clock::Now());
+    Platform::Log::Info("Owned Egg: {0}", Id());
+    if (DataManager::IDataStorage* store = Store())
+        store->SetData("OwnedEgg" + Id(), DataManager::StoreValue(owned));
+}
+
+double EggData::SecondRemained() const {
+    const Platform::DateTime now = Platform::Clock::Now();
+    Platform::DateTime start = OwnedTime();
+    // The device clock was set back behind the moment incubation counts from. Counting from a
+    // moment in the future would make the egg wait for as long as the clock was moved, perhaps
+    // for years: the egg waits its whole incubation again from now instead, never longer.
+    if (now < start && start != Platform::DateTime::MaxValue() && Owned()) {
+        Platform::Log::Warning("The clock went back: egg {0} waits its whole time again", Id());
+        const_cast<EggData*>(this)->SetOwnedTime(now);
+        start = now;
+    }
+    return static_cast<double>(totalTimeToOpenEgg) - (now - start).TotalSeconds();
+}
+
+void EggData::Open() {
+    if (SecondRemained() <= 0) SetOwned(false);
+}
+
+void EggData::Buy() {
+    SetOwned(true);
+    OnEggBought.Invoke();
+}
+
+void EggData::SkipTime(double seconds) {
+    SetOwnedTime(OwnedTime() - Platform::TimeSpan::FromSeconds(seconds));
+}
+
+void EggData::ShowTimeUnlock() const {
+    const Platform::TimeSpan span = Platform::TimeSpan::FromSeconds(totalTimeToOpenEgg);
+    Platform::Log::Info("{0:02}:{1:02}:{2:02}", static_cast<long long>(span.TotalHours()), span.Minutes(),
+                        span.Seconds());
+}
+
+std::string EggData::EggName() const {
+    return nameData ? nameData->Text() : Id();
+}
+
+std::vector<IEggData*> EggDataStore::Data() const {
+    std::vector<IEggData*> out;
+    for (const auto& d : data)
+        if (d) out.push_back(d.Get());
+    return out;
+}
+
+// ---------------------------------------------------------------- food
+int FoodData::Owned() const {
+    DataManager::IDataStorage* store = dataStore.Value();
+    return store ? store->GetData<std::int32_t>("OwnedFood" + foodName, 0) : 0;
+}
+
+void FoodData::SetOwned(int count) {
+    if (DataManager::IDataStorage* store = dataStore.Value())
+        store->SetData("OwnedFood" + foodName, DataManager::StoreValue(static_cast<std::int32_t>(count)));
+}
+
+void FoodData::Buy(int count) {
+    SetOwned(count + Owned());
+    OnChanged.Invoke();
+}
+
+void FoodData::Use() {
+    SetOwned(Owned() - 1);
+    OnChanged.Invoke();
+}
+
+std::vector<IFoodData*> FoodDataStore::Data() const {
+    std::vector<IFoodData*> out;
+    for (const auto& d : data)
+        if (d) out.push_back(d.Get());
+    return out;
+}
+
+}  // namespace Pet

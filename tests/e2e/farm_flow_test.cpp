@@ -1,0 +1,181 @@
+// The farm end to end: locked until its level, the free first egg, hatching, buying an egg with
+// gold, an egg that is ready when the game is opened again after its time, feeding a sleeping pet
+// by a tap, tapping a drop, and switching between the puzzle and the farm again and again.
+#include <gtest/gtest.h>
+
+#include "level_fixture.h"
+#include "persistence/money.h"
+#include "persistence/saved_data_object.h"
+#include "pets/pet_area.h"
+#include "platform/clock.h"
+#include "platform/render.h"
+#include "rewards/gifts.h"
+#include "scenes/farm_scene.h"
+#include "scenes/game_content.h"
+#include "shell/toast.h"
+
+using namespace Platform;
+namespace Names = Content::AssetNames;
+namespace Farm = Content::FarmAssetNames;
+
+namespace {
+
+class FarmFlowTest : public E2E::LevelGameTest {
+  protected:
+    Pet::PetAreaView* Area() { return world().ActiveScene()->FindObjectOfType<Pet::PetAreaView>(true); }
+    Pet::FarmSwitch* Switch() { return world().ActiveScene()->FindObjectOfType<Pet::FarmSwitch>(true); }
+    std::vector<std::string> Toasts() {
+        std::vector<std::string> out;
+        auto* view = world().ActiveScene()->FindObjectOfType<Ui::ToastView>(true);
+        if (!view) return out;
+        for (Ui::ToastMessageView* m : view->Views())
+            if (m->gameObject()->ActiveSelf()) out.push_back(m->Message());
+        return out;
+    }
+    bool Toasted(const std::string& text) {
+        for (const auto& t : Toasts())
+            if (t.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // Taps a world object of the farm where the player sees it.
+    void TapFarm(GameObject* g) {
+        Camera* cam = Area()->cam.Get();
+        const Vector3 s = cam->WorldToScreenPoint(g->Position());
+        ui().TapScreen({s.x, s.y});
+    }
+    void SaveAndRestart() {
+        world().SendApplicationPause(true);
+        Restart();
+        ASSERT_TRUE(WaitPlayable());
+    }
+    DataManager::MoneyStoreObject* Gold() { return Asset<DataManager::MoneyStoreObject>(Names::kGold); }
+    DataManager::MoneyStoreObject* Hearts() { return Asset<DataManager::MoneyStoreObject>(Names::kHeart); }
+    Pet::PetDataStore* Pets() { return Asset<Pet::PetDataStore>(Farm::kPetDataStore); }
+};
+
+TEST_F(FarmFlowTest, FromTheLockedFarmToTwoPetsAcrossARestart) {
+    ASSERT_TRUE(WaitPlayable());
+    // Locked: the tab shows the level that opens it and says so when tapped.
+    EXPECT_EQ(ui().FindLabel("LockText")->text, "🔒 Level 5");
+    ASSERT_TRUE(ui().PressButton("FarmTab"));
+    EXPECT_FALSE(Switch()->FarmShowing());
+    EXPECT_TRUE(Toasted("The farm opens at level 5"));
+
+    // The level that opens it: the free egg comes with a toast, ready to hatch.
+    StartAtLevel(4);
+    ui().WaitSeconds(1.5f);
+    EXPECT_TRUE(Toasted("a free egg is waiting"));
+    EXPECT_FALSE(ui().FindObject("Lock", true)->ActiveSelf());
+    ASSERT_TRUE(ui().PressButton("FarmTab"));
+    ASSERT_TRUE(Switch()->FarmShowing());
+    ui().Wait(3);
+    Pet::IEggView* egg = Area()->CurrentEggView();
+    ASSERT_NE(egg, nullptr);
+    ASSERT_TRUE(Area()->CurrentEggData()->CanOpen());
+    TapFarm(egg->Component()->gameObject());
+    ui().Wait(3);
+    ASSERT_EQ(Area()->ListGeneratedPet().size(), 1u);
+    EXPECT_EQ(Pets()->OwnedPetCount(), 1);
+    EXPECT_EQ(Area()->CurrentEggData(), nullptr);
+
+    // Not enough gold: a toast and nothing taken; then an egg for gold, counting down.
+    Gold()->SetMoney(100);
+    TapFarm(Area()->buttonBuyEgg->gameObject());
+    EXPECT_TRUE(Toasted("Not enough gold for an egg (150)"));
+    EXPECT_DOUBLE_EQ(static_cast<double>(Gold()->Money()), 100);
+    Gold()->SetMoney(450);
+    TapFarm(Area()->buttonBuyEgg->gameObject());
+    ui().Wait(2);
+    ASSERT_NE(Area()->CurrentEggData(), nullptr);
+    EXPECT_EQ(Area()->CurrentEggData()->Id(), "EggRare");
+    EXPECT_DOUBLE_EQ(static_cast<double>(Gold()->Money()), 50);
+    ui().WaitSeconds(0.5f);
+    const std::string countdown = Area()->timeView->textView->text;
+    EXPECT_TRUE(countdown == "02:00:00" || countdown == "01:59:59") << countdown;
+    // Tapping it before its time offers the time skip; watching it takes an hour off.
+    TapFarm(Area()->CurrentEggView()->Component()->gameObject());
+    EXPECT_TRUE(ui().IsOpen("PopupTimeTravel"));
+    ui().Wait(30);  // the popup takes taps once it has opened
+    const double before = Area()->CurrentEggData()->SecondRemained();
+    world().ActiveScene()->FindObjectOfType<Ui::PopupTimeTravel>(true)->OnWatchedAds();  // the ad was watched
+    EXPECT_NEAR(Area()->CurrentEggData()->SecondRemained(), before - 3600, 1.0);
+    EXPECT_FALSE(ui().IsOpen("PopupTimeTravel"));
+    bool floated = false;
+    for (auto* t : world()
+                       .ActiveScene()
+                       ->FindObjectOfType<Pet::TextFlyUpGenerator>(true)
+                       ->gameObject()
+                       ->GetComponentsInChildren<Platform::TextRenderer>())
+        floated = floated || t->text == "-1h";
+    EXPECT_TRUE(floated) << "the skipped time floats up over the egg";
+
+    // Closed, and opened again a day later: the same pet, and the egg is ready.
+    SaveAndRestart();
+    Clock::Advance(TimeSpan::FromDays(1));
+    ui().WaitSeconds(1.2f);
+    ASSERT_TRUE(ui().PressButton("FarmTab"));
+    ui().Wait(3);
+    EXPECT_EQ(Area()->ListGeneratedPet().size(), 1u);
+    ASSERT_NE(Area()->CurrentEggView(), nullptr);
+    ASSERT_TRUE(Area()->CurrentEggData()->CanOpen());
+    TapFarm(Area()->CurrentEggView()->Component()->gameObject());
+    ui().Wait(3);
+    EXPECT_EQ(Pets()->OwnedPetCount(), 2);
+    EXPECT_EQ(Area()->ListGeneratedPet().size(), 2u);
+}
+
+TEST_F(FarmFlowTest, ADropIsTappedASleepingPetIsFedAndTheTabsSwitchBackAndForth) {
+    ASSERT_TRUE(WaitPlayable());
+    Asset<DataManager::SavedDataBoolObject>(Farm::kOwnedFirstEgg)->SetValue(true);
+    Asset<Pet::PetUpgradeData>("Chick")->BuyNewPet();
+    StartAtLevel(10);
+    ui().WaitSeconds(1.2f);
+    ASSERT_TRUE(ui().PressButton("FarmTab"));
+    ui().Wait(2);
+    ASSERT_EQ(Area()->ListGeneratedPet().size(), 1u);
+    auto* pet = dynamic_cast<Pet::PetView*>(Area()->ListGeneratedPet()[0]);
+    pet->AliveData()->AwakeTimeRemain = 0.05f;
+    // The pet drops its full stack of hearts; a tap on the drop pays at once.
+    ASSERT_TRUE(ui().WaitUntil([&] { return !Area()->heartGenerator->ActiveDrops().empty(); }, 200));
+    auto* drop = dynamic_cast<Pet::GoldView*>(Area()->heartGenerator->ActiveDrops()[0]);
+    ui().Wait(30);  // landed
+    TapFarm(drop->gameObject());
+    EXPECT_DOUBLE_EQ(static_cast<double>(Hearts()->Money()), 10);
+
+    // Out of awake time with nothing in stock: asleep with a wish; a tap without gold says so.
+    ASSERT_TRUE(ui().WaitUntil([&] { return pet->Asleep(); }, 200));
+    EXPECT_TRUE(pet->gameObject()->Find("Wish")->ActiveInHierarchy());
+    ui().WaitSeconds(1);
+    auto* marks = pet->gameObject()->GetComponentInChildren<Pet::ZSleepViews>();
+    ASSERT_NE(marks, nullptr);
+    EXPECT_GT(marks->ActiveMarks(), 0) << "Z marks rise over a sleeping pet";
+    TapFarm(pet->gameObject());
+    EXPECT_TRUE(Toasted("Not enough gold for its food"));
+    EXPECT_TRUE(pet->Asleep());
+    for (auto& food : Asset<Pet::FoodDataStore>(Farm::kFoodDataStore)->data) food->Buy(1);
+    TapFarm(pet->gameObject());
+    ui().Wait(3);
+    EXPECT_FALSE(pet->Asleep());
+    EXPECT_GT(pet->AliveData()->AwakeTimeRemain, 60.0f);
+
+    // Back and forth, by the tabs and by the back key: the level waits, the farm keeps its pets
+    // and listens once.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(ui().PressButton("PlayTab"));
+        EXPECT_FALSE(Switch()->FarmShowing());
+        EXPECT_TRUE(Level()->Playable());
+        ASSERT_TRUE(ui().PressButton("FarmTab"));
+        EXPECT_TRUE(Switch()->FarmShowing());
+    }
+    ui().PressBack();
+    ui().Wait(2);
+    EXPECT_FALSE(Switch()->FarmShowing());
+    EXPECT_FALSE(ui().IsOpen("PopupConfirmQuit")) << "the back key left the farm, it did not ask to quit";
+    ui().PressBack();
+    ui().Wait(2);
+    EXPECT_TRUE(ui().IsOpen("PopupConfirmQuit"));
+    EXPECT_EQ(Area()->ListGeneratedPet().size(), 1u);
+    EXPECT_EQ(Asset<Pet::PetUpgradeData>("Chick")->OnAliveDataChanged.SubscriberCount(), 1u);
+}
+
+}  // namespace

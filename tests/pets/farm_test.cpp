@@ -1,0 +1,350 @@
+// The farm's rules: ownership, eggs on the wall clock, food, hatching, the drop routing and the
+// payment of every drop, and the life of a pet.
+#include <gtest/gtest.h>
+
+#include "farm_fixture.h"
+#include "platform/time.h"
+
+namespace FarmTesting {
+namespace {
+
+using Platform::TimeSpan;
+
+// ---------------------------------------------------------------- ownership
+TEST_F(FarmTest, PetsAreAddedAtTheEndAndSoldFromTheFront) {
+    EXPECT_FALSE(speciesA->HaveOwned());
+    EXPECT_NE(store->data.Dict().Find("PetAliveDataAlpha"), nullptr);  // stored at the first read
+    std::vector<std::string> order;
+    speciesA->onBuyNewPet.AddListener(
+        [&] { order.push_back("slot " + std::to_string(speciesA->OwnedPetCount())); });
+    speciesA->OnAliveDataChanged.Subscribe(
+        [&] { order.push_back("changed " + std::to_string(speciesA->OwnedPetCount())); });
+    for (int i = 0; i < 3; ++i) speciesA->BuyNewPet();
+    EXPECT_EQ(order.front(), "slot 0");
+    EXPECT_EQ(order[1], "changed 1");
+    auto records = speciesA->ListAliveData();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_FLOAT_EQ(records[2]->AwakeTimeRemain, 30);
+    records[1]->AwakeTimeRemain = 7;
+    speciesA->RemovePet();
+    auto after = speciesA->ListAliveData();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], records[1]);
+    EXPECT_FLOAT_EQ(after[0]->AwakeTimeRemain, 7);
+    speciesC->BuyNewPet();
+    EXPECT_EQ(pets->OwnedPetCount(), 3);
+
+    order.clear();
+    speciesB->RemovePet();
+    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(logs.Contains("You need owned this pet before sell it! Wrong"));
+}
+
+TEST_F(FarmTest, SellTableTakesTheFirstMatchingRowElseTheFirstRow) {
+    Pet::SellConfig table;
+    EXPECT_EQ(static_cast<double>(table.GetGoldSell(Pet::PetStar::Common)), 0);
+    table.goldDict = {{Pet::PetStar::Rare, 50}, {Pet::PetStar::Common, 10}, {Pet::PetStar::Common, 99}};
+    EXPECT_EQ(static_cast<double>(table.GetGoldSell(Pet::PetStar::Common)), 10);
+    EXPECT_EQ(static_cast<double>(table.GetGoldSell(Pet::PetStar::Rare)), 50);
+    EXPECT_EQ(static_cast<double>(table.GetGoldSell(Pet::PetStar::Epic)), 50);
+}
+
+// ---------------------------------------------------------------- eggs and the clock
+TEST_F(FarmTest, CountdownTexts) {
+    const std::pair<double, const char*> cases[] = {{3599, "59:59"},      {3600, "01:00:00"}, {90, "01:30"},
+                                                    {100000, "27:46:40"}, {0, "00:00"},       {-5, "00:00"}};
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(Pet::TimeView::GetString(TimeSpan::FromSeconds(seconds)), text) << seconds;
+}
+
+TEST_F(FarmTest, AnEggIncubatesOnTheWallClockAndNeverWaitsLongerThanItsTime) {
+    EXPECT_FALSE(eggCommon->Owned());
+    EXPECT_EQ(eggCommon->OwnedTime(), Platform::DateTime::MaxValue());
+    EXPECT_FALSE(eggCommon->CanOpen());
+    eggCommon->Buy();
+    EXPECT_DOUBLE_EQ(eggCommon->SecondRemained(), 3600);
+    eggCommon->Open();  // not ready: nothing happens
+    EXPECT_TRUE(eggCommon->Owned());
+    Platform::Clock::Advance(TimeSpan::FromSeconds(3599));
+    EXPECT_FALSE(eggCommon->CanOpen());
+    Platform::Clock::Advance(TimeSpan::FromSeconds(1));
+    EXPECT_TRUE(eggCommon->CanOpen());
+
+    // The player sets the device clock back a day: the egg waits its whole time again, no more,
+    // and the countdown never goes negative or past its time.
+    eggRare->Buy();
+    eggRare->SkipTime(1000);
+    EXPECT_DOUBLE_EQ(eggRare->SecondRemained(), 6200);
+    Platform::Clock::Advance(TimeSpan::FromDays(-1));
+    EXPECT_DOUBLE_EQ(eggRare->SecondRemained(), 7200);
+    Platform::Clock::Advance(TimeSpan::FromSeconds(7200));
+    EXPECT_TRUE(eggRare->CanOpen());
+    eggRare->Open();
+    EXPECT_FALSE(eggRare->Owned());
+}
+
+TEST_F(FarmTest, SkippingTwoDaysAfterBuyingMakesTheEggReady) {
+    eggRare->Buy();
+    eggRare->SkipTime(172800);
+    EXPECT_TRUE(eggRare->CanOpen());
+    EXPECT_DOUBLE_EQ(eggRare->SecondRemained(), 7200 - 172800);
+}
+
+TEST_F(FarmTest, FoodCounts) {
+    int changes = 0;
+    carrot->OnChanged.Subscribe([&] { ++changes; });
+    EXPECT_EQ(carrot->Owned(), 0);
+    carrot->Buy();
+    carrot->Buy();
+    carrot->Use();
+    EXPECT_EQ(carrot->Owned(), 1);
+    EXPECT_EQ(changes, 3);
+    apple->SetOwned(2);
+    apple->Buy(5);
+    EXPECT_EQ(apple->Owned(), 7);
+}
+
+// ---------------------------------------------------------------- the area
+TEST_F(FarmTest, TheGateGivesTheFirstEggOnceReadyAndHatchingFillsTheStarEvenly) {
+    BuildArea(2);
+    Seconds(2);
+    EXPECT_FALSE(area->Open());
+    EXPECT_EQ(area->CurrentEggData(), nullptr);
+    level->SetValue(4);
+    Frames(2);
+    ASSERT_TRUE(area->Open());
+    ASSERT_EQ(area->CurrentEggData(), eggCommon);
+    EXPECT_TRUE(eggCommon->CanOpen());
+    EXPECT_TRUE(firstEgg->Value());
+    EXPECT_EQ(logs.Count("Bought First Egg EggCommon"), 1);
+    EXPECT_FALSE(area->buttonBuyEgg->gameObject()->ActiveSelf());
+
+    speciesA->BuyNewPet();
+    speciesA->BuyNewPet();  // owned 2, 0 (Beta)
+    EXPECT_EQ(area->ListGeneratedPet().size(), 2u);
+    dynamic_cast<Pet::EggView*>(area->CurrentEggView())->OnClickToEgg();
+    Frames(1);
+    EXPECT_EQ(speciesB->OwnedPetCount(), 1);
+    EXPECT_EQ(area->ListGeneratedPet().size(), 3u);
+    EXPECT_EQ(area->CurrentEggData(), nullptr);
+    EXPECT_TRUE(area->buttonBuyEgg->gameObject()->ActiveSelf());
+    EXPECT_FALSE(eggCommon->Owned());
+    // The next common egg goes to Beta again (1 < 2), then the two are level.
+    EXPECT_EQ(area->GetNewPetFromEgg(eggCommon), speciesB);
+    speciesB->BuyNewPet();
+    EXPECT_EQ(area->GetNewPetFromEgg(eggCommon), speciesA);
+    // Never given again.
+    firstEgg->SetValue(true);
+    Seconds(3);
+    EXPECT_EQ(logs.Count("Bought First Egg EggCommon"), 1);
+}
+
+TEST_F(FarmTest, BuyingAnEggTakesItsPriceOnlyWhenTheGoldReaches) {
+    firstEgg->SetValue(true);
+    BuildArea();
+    Seconds(1.1f);
+    gold->SetMoney(99);
+    EXPECT_FALSE(area->BuyEgg(*gold));
+    EXPECT_EQ(static_cast<double>(gold->Money()), 99);
+    EXPECT_EQ(area->CurrentEggData(), nullptr);
+    gold->SetMoney(350);
+    EXPECT_TRUE(area->BuyEgg(*gold));  // the dearest the gold reaches
+    EXPECT_EQ(area->CurrentEggData(), eggRare);
+    EXPECT_EQ(static_cast<double>(gold->Money()), 50);
+    EXPECT_FALSE(area->BuyEgg(*gold));  // an egg is on the spot
+    area->SkipTime(3600, "-1h");
+    EXPECT_DOUBLE_EQ(eggRare->SecondRemained(), 3600);
+    ASSERT_TRUE(area->CurrentEggReadyTime().has_value());
+    area->HatchNow();
+    EXPECT_TRUE(eggRare->CanOpen());
+}
+
+TEST_F(FarmTest, TheFarmCameraFitsTheFloorWidthAlsoAfterAResize) {
+    firstEgg->SetValue(true);
+    BuildArea();
+    Seconds(1.1f);
+    EXPECT_NEAR(area->HalfCamWidth(), 6, 1e-4);
+    Platform::Camera::SetScreenSize(1280, 720);
+    Seconds(0.3f);
+    EXPECT_NEAR(area->HalfCamWidth(), 6, 1e-4);
+}
+
+TEST_F(FarmTest, TenGoldDropsThenABonusAndHeartsWaitForTheGap) {
+    firstEgg->SetValue(true);
+    BuildArea();
+    Seconds(1.1f);
+    for (int i = 0; i < 10; ++i) area->GenerateGold(1, {0, 0, 0});
+    EXPECT_EQ(area->GeneratedCount(), 10);
+    EXPECT_EQ(area->goldGenerator->ActiveDrops().size(), 10u);
+    area->GenerateGold(1, {0, 0, 0});
+    EXPECT_EQ(area->GeneratedCount(), 0);
+    EXPECT_EQ(area->goldGenerator->ActiveDrops().size(), 10u);  // the eleventh was the bonus
+    EXPECT_DOUBLE_EQ(static_cast<double>(gold->Money()), 1);    // the bonus pays as it shows
+
+    for (int i = 0; i < 6; ++i) area->GenerateGold(1, {0, 0, 0});
+    area->GenerateHeart(5, {0, 0, 0});  // within 60 s of the bonus: an ordinary heart
+    EXPECT_EQ(area->GeneratedCount(), 7);
+    Seconds(60);
+    area->GenerateHeart(5, {0, 0, 0});
+    EXPECT_EQ(area->GeneratedCount(), 0);
+}
+
+// Every gold or heart drop pays exactly once, tapped or not, and also when it goes away early.
+TEST_F(FarmTest, DropsPayExactlyOnce) {
+    firstEgg->SetValue(true);
+    BuildArea();
+    Seconds(1.1f);
+    area->heartGenerator->Generate(30.4, {0, 0, 0});
+    Seconds(4.9f);
+    EXPECT_DOUBLE_EQ(static_cast<double>(hearts->Money()), 0);
+    Seconds(0.2f);
+    EXPECT_DOUBLE_EQ(static_cast<double>(hearts->Money()), 30.4);
+    Seconds(6);
+    EXPECT_DOUBLE_EQ(static_cast<double>(hearts->Money()), 30.4);
+
+    area->heartGenerator->Generate(2.5, {0, 0, 0});
+    auto* drop = dynamic_cast<Pet::GoldView*>(area->heartGenerator->ActiveDrops().at(0));
+    drop->OnClick();
+    Frames(1);
+    EXPECT_DOUBLE_EQ(static_cast<double>(hearts->Money()), 32.9);
+    drop->OnClick();  // already paid
+    Seconds(6);
+    EXPECT_DOUBLE_EQ(static_cast<double>(hearts->Money()), 32.9);
+
+    // Hidden with the farm before its life ends, and settled before a save: paid, once.
+    area->heartGenerator->Generate(10, {0, 0, 0});
+    area->heartGenerator->Generate(1, {0, 0, 0});
+    world->SetActive(false);
+    EXPECT_DOUBLE_EQ(static_cast<double>(hearts->Money()), 43.9);
+    world->SetActive(true);
+    Seconds(6);
+    EXPECT_DOUBLE_EQ(static_cast<double>(hearts->Money()), 43.9);
+    // Destroyed with its scene before its life ends: paid.
+    area->heartGenerator->Generate(1000, {0, 0, 0});
+    Platform::Destroy(area->heartGenerator->ActiveDrops().at(0)->Transform());
+    Frames(1);
+    EXPECT_DOUBLE_EQ(static_cast<double>(hearts->Money()), 1043.9);
+    area->heartGenerator->Generate(100, {0, 0, 0});
+    area->SettleDrops();
+    EXPECT_DOUBLE_EQ(static_cast<double>(hearts->Money()), 1143.9);
+    Seconds(6);
+    EXPECT_DOUBLE_EQ(static_cast<double>(hearts->Money()), 1143.9);
+}
+
+TEST_F(FarmTest, HidingAndShowingTheFarmNeitherDoublesNorLosesItsListeners) {
+    firstEgg->SetValue(true);
+    BuildArea();
+    Seconds(1.1f);
+    for (int i = 0; i < 3; ++i) {
+        farmRoot->SetActive(false);
+        EXPECT_EQ(registry->Instance(), nullptr);
+        farmRoot->SetActive(true);
+        EXPECT_EQ(registry->Instance(), area);
+    }
+    EXPECT_EQ(speciesA->OnAliveDataChanged.SubscriberCount(), 1u);
+    speciesA->BuyNewPet();
+    EXPECT_EQ(area->ListGeneratedPet().size(), 1u);
+    eggCommon->Buy();
+    EXPECT_EQ(area->CurrentEggData(), eggCommon);
+
+    // The farm goes away: nobody reaches it any more, and pets bought later do not crash.
+    Platform::Destroy(farmRoot);
+    Frames(1);
+    EXPECT_EQ(registry->Instance(), nullptr);
+    EXPECT_EQ(speciesA->OnAliveDataChanged.SubscriberCount(), 0u);
+    speciesA->BuyNewPet();
+    eggRare->Buy();
+}
+
+// ---------------------------------------------------------------- a pet's life
+TEST_F(FarmTest, APetDropsAFullStackWalksThenSleepsAndIsFedByATap) {
+    firstEgg->SetValue(true);
+    BuildArea();
+    Seconds(1.1f);
+    speciesA->BuyNewPet();
+    Pet::PetView* pet = PetOf(0);
+    // A pet just shown drops a full heart after its idle time.
+    Seconds(1.05f);
+    ASSERT_EQ(area->heartGenerator->ActiveDrops().size(), 1u);
+    EXPECT_DOUBLE_EQ(dynamic_cast<Pet::GoldView*>(area->heartGenerator->ActiveDrops()[0])->Amount(), 30);
+    EXPECT_TRUE(pet->Walking());
+    const float x0 = pet->gameObject()->Position().x;
+    Seconds(1);
+    EXPECT_NE(pet->gameObject()->Position().x, x0);  // the walk moves it
+    // Thirty seconds of awake time, then a wish with no food in stock: asleep.
+    Seconds(30);
+    EXPECT_TRUE(pet->Asleep());
+    EXPECT_FALSE(pet->Walking());
+    const double stack = pet->Stack();
+    const float x1 = pet->gameObject()->Position().x;
+    Seconds(2);
+    EXPECT_DOUBLE_EQ(pet->Stack(), stack);
+    EXPECT_FLOAT_EQ(pet->gameObject()->Position().x, x1);
+    ASSERT_NE(pet->WishBubbleView()->WishData(), nullptr);
+
+    // A tap with the food in stock feeds it.
+    auto* wished = dynamic_cast<Pet::FoodData*>(pet->WishBubbleView()->WishData());
+    wished->Buy(2);
+    pet->OnClick();
+    EXPECT_EQ(wished->Owned(), 1);
+    EXPECT_FLOAT_EQ(pet->AliveData()->AwakeTimeRemain, 100);
+    EXPECT_TRUE(fed->Value());
+    Frames(2);
+    EXPECT_FALSE(pet->Asleep());
+}
+
+TEST_F(FarmTest, APetWithExactlyNoAwakeTimeLeftCanBeFed) {
+    firstEgg->SetValue(true);
+    BuildArea();
+    Seconds(1.1f);
+    speciesA->BuyNewPet();
+    Pet::PetView* pet = PetOf(0);
+    pet->AliveData()->AwakeTimeRemain = 0;
+    Seconds(1.2f);  // after the first heart it goes to sleep
+    ASSERT_TRUE(pet->Asleep());
+    pet->AliveData()->AwakeTimeRemain = 0;  // exactly none left: still asleep
+    Frames(2);
+    ASSERT_TRUE(pet->Asleep());
+    auto* wished = dynamic_cast<Pet::FoodData*>(pet->WishBubbleView()->WishData());
+    wished->Buy(1);
+    const std::size_t goldDrops = area->goldGenerator->ActiveDrops().size();
+    pet->OnClick();
+    EXPECT_EQ(wished->Owned(), 0);
+    EXPECT_FLOAT_EQ(pet->AliveData()->AwakeTimeRemain, 100);
+    EXPECT_EQ(area->goldGenerator->ActiveDrops().size(), goldDrops);  // fed, not tapped for gold
+}
+
+TEST_F(FarmTest, TappingAnAwakePetPausesItAndDropsOneGold) {
+    firstEgg->SetValue(true);
+    BuildArea();
+    Seconds(1.1f);
+    speciesA->BuyNewPet();
+    Seconds(1.2f);
+    Pet::PetView* pet = PetOf(0);
+    for (int i = 0; i < 5; ++i) pet->OnClick();
+    EXPECT_EQ(area->goldGenerator->ActiveDrops().size(), 5u);
+    Frames(2);
+    EXPECT_FALSE(pet->Walking());
+    Seconds(1.1f);
+    EXPECT_TRUE(pet->Walking());
+}
+
+TEST_F(FarmTest, APetHiddenWithTheFarmGoesOnWhereItWas) {
+    firstEgg->SetValue(true);
+    BuildArea();
+    Seconds(1.1f);
+    speciesA->BuyNewPet();
+    Seconds(5);
+    Pet::PetView* pet = PetOf(0);
+    const float awake = pet->AliveData()->AwakeTimeRemain;
+    world->SetActive(false);
+    Seconds(10);
+    EXPECT_FLOAT_EQ(pet->AliveData()->AwakeTimeRemain, awake);  // no time passes while hidden
+    world->SetActive(true);
+    Seconds(2);
+    EXPECT_LT(pet->AliveData()->AwakeTimeRemain, awake - 1);
+    EXPECT_EQ(area->ListGeneratedPet().size(), 1u);
+}
+
+}  // namespace
+}  // namespace FarmTesting
