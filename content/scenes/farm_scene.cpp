@@ -280,7 +280,6 @@ void CreateFarmAssets() {
     auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
     MakeSaved<DataManager::SavedDataBoolObject>(kOwnedFirstEgg, gameData, false);
     MakeSaved<DataManager::SavedDataBoolObject>(kCompletedTutorialFeed, gameData, false);
-    MakeSaved<DataManager::SavedDataBoolObject>(kFlagCanRequestNotification, gameData, false);
     Platform::Assets::Create<Pet::PetAreaViewInstance>(kPetAreaViewInstance);
     Platform::Assets::Create<Pet::ParticleFoodInstance>(kParticleFoodInstance);
 

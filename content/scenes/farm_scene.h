@@ -10,6 +10,7 @@
 #include "pets/pet_area.h"
 #include "scenes/game_scene.h"
 #include "scenes/puzzle_scene.h"
+#include "scenes/reminders.h"
 
 namespace Content {
 
@@ -22,8 +23,8 @@ inline constexpr const char* kPetAreaViewInstance = "PetAreaViewInstance";
 inline constexpr const char* kParticleFoodInstance = "ParticleFoodInstance";
 inline constexpr const char* kOwnedFirstEgg = "OwnedFirstEgg";                  // SavedDataBoolObject
 inline constexpr const char* kCompletedTutorialFeed = "CompletedTutorialFeed";  // SavedDataBoolObject
-inline constexpr const char* kFlagCanRequestNotification =
-    "FlagCanRequestNotification";  // SavedDataBoolObject
+// The farm's first egg lets the reminder question be asked; the flag is the reminders' own.
+inline constexpr const char* kFlagCanRequestNotification = ReminderAssetNames::kFlagCanRequestNotification;
 }  // namespace FarmAssetNames
 
 // Makes the farm's data assets (called by CreateAssets, after the puzzle's).

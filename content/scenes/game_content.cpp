@@ -15,6 +15,8 @@
 #include "scenes/reminders.h"
 #include "scenes/rewards_scene.h"
 #include "scenes/ui_builders.h"
+#include "services/leaderboard.h"
+#include "services/notification_manager.h"
 #include "services/standins/install.h"
 #include "shell/popup.h"
 #include "shell/sound_manager.h"
@@ -85,7 +87,33 @@ void CreateAssets() {
     CreateFarmAssets();
 }
 
+namespace {
+namespace NM = Packs::NotificationManager;
+
+// The notification manager and the egg's reminder; either may be missing in a test world.
+std::pair<NM::NotificationManager*, NM::CustomNotificationSetting*> EggReminder() {
+    return {Platform::Assets::Find<NM::NotificationManager>(ReminderAssetNames::kNotificationManager),
+            Platform::Assets::Find<NM::CustomNotificationSetting>(ReminderAssetNames::kEggReadyNotification)};
+}
+
+// The farm's links to the parts beside it: the hearts flag opens the leaderboard, and an egg on
+// the spot when the game goes away is a reminder when it is ready.
+void LinkFarmToServices() {
+    FarmHooks& hooks = Hooks();
+    hooks.showHeartsLeaderboard = [] { Leaderboard::OpenLeaderboard(); };
+    hooks.scheduleEggReminder = [](Platform::DateTime when) {
+        auto [manager, egg] = EggReminder();
+        if (manager && egg) manager->ScheduleNotification(*egg, when, std::nullopt, "icon_0", "icon_0");
+    };
+    hooks.cancelEggReminder = [] {
+        auto [manager, egg] = EggReminder();
+        if (manager && egg) manager->CancelNotification(egg->PushId());
+    };
+}
+}  // namespace
+
 void RegisterScenes(Platform::World& world) {
+    LinkFarmToServices();
     // Taps reach the interface before the world.
     Platform::UiSystem::Install();
     world.RegisterScene(0, "Startup", [](Platform::Scene& scene) { BuildStartupScene(scene); });
@@ -93,11 +121,18 @@ void RegisterScenes(Platform::World& world) {
         GameScene game = BuildGameScene(scene);
         PuzzleScene puzzle = BuildPuzzleScene(game);
         BuildReminders(game, puzzle);
-        // The developer's corner; the farm fills diagnostics.panel->hatchEggNow.
         DiagnosticsScene diagnostics = BuildDiagnostics(game, puzzle);
-        (void)diagnostics;
         BuildRewardsScene(game, puzzle);
         BuildFarmScene(game, puzzle);
+        // The developer's corner hatches whatever egg the farm shows; false when there is none.
+        diagnostics.panel->hatchEggNow = [] {
+            auto* instance =
+                Platform::Assets::Find<Pet::PetAreaViewInstance>(FarmAssetNames::kPetAreaViewInstance);
+            Pet::IPetAreaView* area = instance ? instance->Instance() : nullptr;
+            if (!area || !area->CurrentEggReadyTime()) return false;
+            area->HatchNow();
+            return true;
+        };
     });
 }
 

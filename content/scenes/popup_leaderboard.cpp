@@ -100,6 +100,11 @@ Ui::Popup* BuildPopupPlayerName(Platform::GameObject* popupRoot) {
                                       Art::kButtonGreen, static_cast<int>(ui.Number("button_font", 42)));
     ok->onClick.AddListener(popup, &Leaderboard::PopupPlayerName::ClickOk);
     popup->okButton = ok;
+    // The board is an offer, not a gate: the question can be put away unanswered.
+    Platform::Button* close = MakeButton(panel, "CloseButton", ui.Rect("close_button"), "", Art::kButtonRed);
+    MakeText(close->gameObject(), "X", Fill(), "✕", static_cast<int>(ui.Number("close_font", 44)))->color =
+        Platform::Color::White();
+    close->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
     return popup;
 }
 

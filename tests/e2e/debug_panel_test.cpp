@@ -58,9 +58,10 @@ TEST_F(DebugPanelE2ETest, SixQuickTapsOnTheHiddenSpotOpenThePanelAndGoldWaitsFor
     ui().Wait(2);
     EXPECT_EQ(ui().FindLabel("GoldLabel")->text, "10000");
 
-    // The farm is not wired here: its button is greyed.
-    ASSERT_NE(ui().FindButton("hatch_egg"), nullptr);
-    EXPECT_FALSE(ui().FindButton("hatch_egg")->IsInteractable());
+    // The farm is still locked: no egg, and the hatch button says so and changes nothing.
+    ASSERT_TRUE(ui().PressButton("hatch_egg"));
+    ASSERT_TRUE(ui().PressButton("confirm_yes"));
+    EXPECT_TRUE(ui().ShowsText("no egg to hatch"));
     ASSERT_TRUE(ui().PressButton("close_button"));
     EXPECT_FALSE(PanelShowing());
 }

@@ -8,6 +8,7 @@
 #include "persistence/saved_data_object.h"
 #include "pets/pet_area.h"
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/render.h"
 #include "rewards/gifts.h"
 #include "scenes/farm_scene.h"
@@ -124,6 +125,30 @@ TEST_F(FarmFlowTest, FromTheLockedFarmToTwoPetsAcrossARestart) {
     EXPECT_EQ(Area()->ListGeneratedPet().size(), 2u);
 }
 
+// The developer's panel hatches the egg on the spot now, whatever its countdown says.
+TEST_F(FarmFlowTest, TheDebugPanelHatchesTheEggOnTheSpot) {
+    ASSERT_TRUE(WaitPlayable());
+    StartAtLevel(4);
+    ui().WaitSeconds(1.5f);
+    ASSERT_TRUE(ui().PressButton("FarmTab"));
+    ui().Wait(3);
+    ASSERT_NE(Area()->CurrentEggView(), nullptr);
+    TapFarm(Area()->CurrentEggView()->Component()->gameObject());
+    ui().Wait(3);
+    Gold()->SetMoney(450);
+    TapFarm(Area()->buttonBuyEgg->gameObject());
+    ui().Wait(2);
+    ASSERT_NE(Area()->CurrentEggData(), nullptr);
+    ASSERT_FALSE(Area()->CurrentEggData()->CanOpen());
+
+    ui().PressKey(Key::F12);
+    ASSERT_TRUE(ui().PressButton("hatch_egg"));
+    ASSERT_TRUE(ui().PressButton("confirm_yes"));
+    EXPECT_TRUE(ui().ShowsText("egg hatched"));
+    EXPECT_TRUE(Area()->CurrentEggData()->CanOpen());
+    EXPECT_EQ(Area()->timeView->textView->text.find('-'), std::string::npos);
+}
+
 TEST_F(FarmFlowTest, ADropIsTappedASleepingPetIsFedAndTheTabsSwitchBackAndForth) {
     ASSERT_TRUE(WaitPlayable());
     Asset<DataManager::SavedDataBoolObject>(Farm::kOwnedFirstEgg)->SetValue(true);
@@ -157,6 +182,15 @@ TEST_F(FarmFlowTest, ADropIsTappedASleepingPetIsFedAndTheTabsSwitchBackAndForth)
     ui().Wait(3);
     EXPECT_FALSE(pet->Asleep());
     EXPECT_GT(pet->AliveData()->AwakeTimeRemain, 60.0f);
+
+    // The hearts flag opens the leaderboard: a first visit asks for the player's name.
+    ASSERT_TRUE(ui().PressButton("HeartFlag"));
+    ui().Wait(2);
+    EXPECT_TRUE(ui().IsOpen("PopupPlayerName"));
+    ui().Wait(30);  // the popup takes taps once it has opened
+    ASSERT_TRUE(ui().PressButton("CloseButton"));
+    ui().Wait(30);
+    EXPECT_FALSE(ui().IsOpen("PopupPlayerName"));
 
     // Back and forth, by the tabs and by the back key: the level waits, the farm keeps its pets
     // and listens once.
