@@ -443,8 +443,21 @@ void FarmSwitch::Apply() {
         if (g) g->SetActive(_farm);
     for (auto& c : puzzleOnlyComponents)
         if (c) c->SetEnabled(!_farm);
-    if (playButton) playButton->interactable = _farm;
-    if (farmButton) farmButton->interactable = !_farm;
+    MarkTabs();
+}
+
+void FarmSwitch::MarkTabs() {
+    // The tab of the screen on show is the full-size one and cannot be pressed; the other waits
+    // a little smaller. Both keep their colours: a greyed tab would read as a locked one.
+    const auto mark = [](Platform::Button* tab, bool current) {
+        if (!tab) return;
+        tab->interactable = !current;
+        tab->disabledTint = Platform::Color::White();
+        const float scale = current ? 1.0f : 0.86f;
+        tab->gameObject()->SetLocalScale({scale, scale, 1});
+    };
+    mark(playButton.Get(), !_farm);
+    mark(farmButton.Get(), _farm);
 }
 
 void FarmSwitch::RefreshLock() {
@@ -473,8 +486,7 @@ void FarmSwitch::Update() {
             if (g) g->SetActive(true);
         for (auto& g : farmOnly)
             if (g) g->SetActive(false);
-        if (playButton) playButton->interactable = false;
-        if (farmButton) farmButton->interactable = true;
+        MarkTabs();
         StartCoroutine([](FarmSwitch* self) -> Platform::Task {
             co_await Platform::NextFrame();
             if (!self->_farm)

@@ -200,6 +200,7 @@ class FarmSwitch : public Platform::Component {
 
   private:
     void Apply();
+    void MarkTabs();
     void RefreshLock();
     bool _farm = false;
     int _switches = 0;
