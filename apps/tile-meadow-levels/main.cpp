@@ -24,6 +24,7 @@
 #include "platform/random.h"
 #include "puzzle/bots.h"
 #include "puzzle/deal.h"
+#include "puzzle/level_runner.h"
 #include "puzzle/level_template.h"
 #include "puzzle/solver.h"
 #include "tool_common.h"
@@ -59,11 +60,18 @@ std::vector<int> DealForSeed(const LevelTemplate& level, std::uint64_t seed) {
     return DealIcons(level, random).value_or(std::vector<int>{});
 }
 
+// What the game hands out for the seed: the first deal, or a later one when that is proven lost.
+std::vector<int> GameDealForSeed(const LevelTemplate& level, std::uint64_t seed) {
+    Platform::SeededRandom random(seed);
+    const auto deal = DealPlayableIcons(level, random);
+    return deal ? deal->icons : std::vector<int>{};
+}
+
 int Check(const Args& a) {
     if (!OnlyKnownOptions(a, {"icons", "seeds", "budget"})) return 2;
     const auto icons = NumberOption(a, "icons", static_cast<std::uint64_t>(ShippedIconCount()));
     const auto seeds = NumberOption(a, "seeds", 0);
-    const auto budget = NumberOption(a, "budget", 200'000);
+    const auto budget = NumberOption(a, "budget", kToolSolveBudget);
     if (!icons || !seeds || !budget) return 2;
     if (*icons > 1'000'000) {
         fmt::print(stderr, "--icons expects at most 1000000, got {}\n", *icons);
@@ -117,7 +125,7 @@ int SolveCommand(const Args& a) {
     const std::optional<LevelTemplate> level = LoadForStudy(a.positional[0]);
     if (!level) return 1;
 
-    const std::vector<int> icons = DealForSeed(*level, *seed);
+    const std::vector<int> icons = GameDealForSeed(*level, *seed);
     const PuzzleModel model = PuzzleModel::FromTemplate(*level);
     SolveOptions options;
     options.budgetNodes = *budget;
@@ -140,7 +148,7 @@ int SolveCommand(const Args& a) {
 int Estimate(const Args& a) {
     if (!OnlyKnownOptions(a, {"seeds", "budget"})) return 2;
     const auto seeds = NumberOption(a, "seeds", 20);
-    const auto budget = NumberOption(a, "budget", 200'000);
+    const auto budget = NumberOption(a, "budget", kToolSolveBudget);
     if (!seeds || !budget) return 2;
     std::vector<std::string> names = a.positional;
     if (names.empty()) {
@@ -164,7 +172,7 @@ int Estimate(const Args& a) {
         for (std::uint64_t s = 0; s < *seeds; ++s) {
             const std::vector<int> icons = DealForSeed(*level, s);
             ++counts[static_cast<int>(Solve(model, icons, *budget).outcome)];
-            StrongBot strong(*budget / 10);
+            StrongBot strong(*budget / 100);
             strongWins += PlayOut(model, icons, strong).won ? 1 : 0;
             RandomBot random(s);
             randomWins += PlayOut(model, icons, random).won ? 1 : 0;

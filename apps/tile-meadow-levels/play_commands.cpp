@@ -38,7 +38,7 @@ std::unique_ptr<IBot> BotFor(const Args& a, std::uint64_t seed) {
     const auto it = a.options.find("bot");
     const std::string name = it == a.options.end() ? "strong" : it->second;
     auto bot = MakeBot(name, seed);
-    if (!bot) fmt::print(stderr, "unknown bot \"{}\" (strong, random)\n", name);
+    if (!bot) fmt::print(stderr, "unknown bot \"{}\" (strong, random, greedy, skill:S)\n", name);
     return bot;
 }
 
@@ -213,10 +213,12 @@ void PrintRow(int index, const LevelTemplate& level, const LevelTally& t) {
     std::map<int, int> layers;
     for (const TemplateTile& tile : level.tiles) ++layers[tile.GetDeep()];
     const double n = std::max(1, t.deals);
-    fmt::print("{:>5} {:<16} {:<18} {:>5} {:>6} | {:>5.0f}% {:>10.1f} {:>8.0f}% | {:>6.0f}% {:>7.1f}\n",
-               index, fs::path(level.sourceName).filename().string(), level.name, level.tiles.size(),
-               layers.size(), 100.0 * t.wins / n, t.picks / n, 100.0 * t.winnable / n,
-               100.0 * t.randomWins / n, t.crowdedPicks / n);
+    fmt::print(
+        "{:>5} {:<16} {:<18} {:>5} {:>6} | {:>5.0f}% {:>10.1f} | {:>8.0f}% {:>5} {:>8} | {:>6.0f}% {:>6.0f}% "
+        "{:>7.1f}\n",
+        index, fs::path(level.sourceName).filename().string(), level.name, level.tiles.size(), layers.size(),
+        100.0 * t.wins / n, t.picks / n, 100.0 * t.winnable / n, t.lost, t.deals - t.winnable - t.lost,
+        100.0 * t.playerWins / n, 100.0 * t.randomWins / n, t.crowdedPicks / n);
     std::fflush(stdout);
 }
 
@@ -224,14 +226,14 @@ void PrintRow(int index, const LevelTemplate& level, const LevelTally& t) {
 
 int StatsCommand(int argc, char** argv) {
     const auto a = ParseArgs(argc, argv, 2);
-    if (!a || !OnlyKnownOptions(*a, {"deals", "bot", "budget", "jobs"})) return 2;
+    if (!a || !OnlyKnownOptions(*a, {"deals", "bot", "player", "budget", "jobs", "chart"})) return 2;
     if (!a->positional.empty()) {
         fmt::print(stderr,
                    "usage: tile-meadow-levels stats [--deals N] [--bot NAME] [--budget NODES] [--jobs N]\n");
         return 2;
     }
     const auto deals = NumberOption(*a, "deals", 10);
-    const auto budget = NumberOption(*a, "budget", 200'000);
+    const auto budget = NumberOption(*a, "budget", kToolSolveBudget);
     const auto jobsWanted = NumberOption(*a, "jobs", static_cast<std::uint64_t>(DefaultJobs()));
     if (!deals || !budget || !jobsWanted) return 2;
     if (*jobsWanted < 1 || *jobsWanted > 256) {
@@ -250,6 +252,11 @@ int StatsCommand(int argc, char** argv) {
         for (const LevelTemplate& level : *list) levels.push_back(level);
     StatsOptions options;
     if (const auto it = a->options.find("bot"); it != a->options.end()) options.bot = it->second;
+    if (const auto it = a->options.find("player"); it != a->options.end()) options.player = it->second;
+    if (!MakeBot(options.player, 0)) {
+        fmt::print(stderr, "unknown player \"{}\" (strong, random, greedy, skill:S)\n", options.player);
+        return 2;
+    }
     options.solveBudget = *budget;
     // More workers than deals would sit idle.
     const std::uint64_t units = levels.size() * *deals;
@@ -257,8 +264,9 @@ int StatsCommand(int argc, char** argv) {
         static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(*jobsWanted, units)));
 
     Platform::Log::SetEnabled(false);
-    fmt::print("{:>5} {:<16} {:<18} {:>5} {:>6} | {:>6} {:>10} {:>9} | {:>7} {:>7}\n", "level", "template",
-               "name", "tiles", "layers", "wins", "mean picks", "winnable", "random", "tray>=5");
+    fmt::print("{:>5} {:<16} {:<18} {:>5} {:>6} | {:>6} {:>10} | {:>9} {:>5} {:>8} | {:>7} {:>7} {:>7}\n",
+               "level", "template", "name", "tiles", "layers", "wins", "mean picks", "winnable", "lost",
+               "unproven", "player", "random", "tray>=5");
     std::vector<LevelTally> tallies;
     if (jobs == 1) {
         // In this process, a row as soon as its template is done.
