@@ -88,7 +88,7 @@ struct LevelTally {
 // Enough for the solver to decide every deal of the shipped templates.
 inline constexpr std::uint64_t kToolSolveBudget = 2'000'000;
 // The casual player the difficulty curve is drawn for.
-inline constexpr const char* kModelledPlayer = "skill:0.6";
+inline constexpr const char* kModelledPlayer = "skill:0.4";
 
 struct StatsOptions {
     std::string bot = "strong";  // a name MakeBot knows
