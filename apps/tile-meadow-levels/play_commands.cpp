@@ -218,11 +218,11 @@ void PrintRow(int index, const LevelTemplate& level, const LevelTally& t, bool b
     fmt::print(
         "{:>4}{} {:<16} {:<18} {:>5} {:>6} | {:>5.0f}% {:>10.1f} | {:>8.0f}% {:>5} {:>8} | {:>6.0f}% "
         "{:>6.0f}% "
-        "{:>7.1f}\n",
+        "{:>7.1f} {:>7.1f}\n",
         index, breather ? "*" : " ", fs::path(level.sourceName).filename().string(), level.name,
         level.tiles.size(), layers.size(), 100.0 * t.wins / n, t.picks / n, 100.0 * t.winnable / n, t.lost,
-        t.deals - t.winnable - t.lost, 100.0 * t.playerWins / n, 100.0 * t.randomWins / n,
-        t.crowdedPicks / n);
+        t.deals - t.winnable - t.lost, 100.0 * t.playerWins / n, 100.0 * t.randomWins / n, t.crowdedPicks / n,
+        t.playerCrowdedPicks / n);
     std::fflush(stdout);
 }
 
@@ -274,9 +274,10 @@ int StatsCommand(int argc, char** argv) {
         static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(*jobsWanted, units)));
 
     Platform::Log::SetEnabled(false);
-    fmt::print("{:>5} {:<16} {:<18} {:>5} {:>6} | {:>6} {:>10} | {:>9} {:>5} {:>8} | {:>7} {:>7} {:>7}\n",
-               "level", "template", "name", "tiles", "layers", "wins", "mean picks", "winnable", "lost",
-               "unproven", "player", "random", "tray>=5");
+    fmt::print(
+        "{:>5} {:<16} {:<18} {:>5} {:>6} | {:>6} {:>10} | {:>9} {:>5} {:>8} | {:>7} {:>7} {:>7} {:>7}\n",
+        "level", "template", "name", "tiles", "layers", "wins", "mean picks", "winnable", "lost", "unproven",
+        "player", "random", "tray>=5", "p.tray5");
     std::vector<LevelTally> tallies;
     if (jobs == 1) {
         // In this process, a row as soon as its template is done.
@@ -303,10 +304,12 @@ int StatsCommand(int argc, char** argv) {
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const double n = std::max(1, tallies[i].deals);
         curve.push_back({fmt::format("{} {}", i, levels[i].name), tallies[i].playerWins / n,
-                         tallies[i].crowdedPicks / n, breathers[i]});
+                         tallies[i].playerCrowdedPicks / n, breathers[i]});
     }
-    fmt::print("* breather. player: {}, won on the model with the game's deal of each seed.\n",
-               options.player);
+    fmt::print(
+        "* breather. player: {}, on the model with the game's deal of each seed; tray>=5 is the --bot's\n"
+        "crowding through the level objects, p.tray5 the player's (drawn in the chart).\n",
+        options.player);
     const std::vector<CurveStep> steps = StepsBeyondNoise(curve, static_cast<int>(*deals));
     if (steps.empty())
         fmt::print("curve: every step between neighbours within the noise of {} deals\n", *deals);

@@ -265,6 +265,7 @@ BotRun PlayOut(const PuzzleModel& model, const std::vector<int>& icons, IBot& bo
         const PickOutcome outcome = Pick(model, icons, state, tile);
         if (outcome == PickOutcome::NotFree || outcome == PickOutcome::TrayFull) break;
         ++run.picks;
+        run.crowdedPicks += state.tray.size() >= 5 ? 1 : 0;
     }
     run.won = StatusOf(model, state) == PlayStatus::Won;
     return run;

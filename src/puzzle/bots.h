@@ -103,6 +103,7 @@ std::unique_ptr<IBot> MakeBotByName(const std::string& name, std::uint64_t seed)
 struct BotRun {
     bool won = false;
     int picks = 0;
+    int crowdedPicks = 0;  // picks after which the tray held five tiles or more
 };
 
 // Plays a dealt model to the end with a bot.

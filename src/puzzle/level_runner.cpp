@@ -242,17 +242,18 @@ void LevelTally::Add(const LevelTally& o) {
     crowdedPicks += o.crowdedPicks;
     lost += o.lost;
     playerWins += o.playerWins;
+    playerCrowdedPicks += o.playerCrowdedPicks;
 }
 
 std::string LevelTally::ToLine() const {
-    return fmt::format("{} {} {} {} {} {} {} {} {}", deals, wins, picks, faults, winnable, randomWins,
-                       crowdedPicks, lost, playerWins);
+    return fmt::format("{} {} {} {} {} {} {} {} {} {}", deals, wins, picks, faults, winnable, randomWins,
+                       crowdedPicks, lost, playerWins, playerCrowdedPicks);
 }
 
 std::optional<LevelTally> LevelTally::FromLine(const std::string& line) {
     LevelTally t;
-    int* fields[] = {&t.deals,      &t.wins,         &t.picks, &t.faults,    &t.winnable,
-                     &t.randomWins, &t.crowdedPicks, &t.lost,  &t.playerWins};
+    int* fields[] = {&t.deals,      &t.wins,         &t.picks, &t.faults,     &t.winnable,
+                     &t.randomWins, &t.crowdedPicks, &t.lost,  &t.playerWins, &t.playerCrowdedPicks};
     const char* p = line.data();
     const char* end = line.data() + line.size();
     for (int* f : fields) {
@@ -292,8 +293,11 @@ LevelTally TallyDeal(const LevelTemplate& level, std::uint64_t seed, const Stats
     if (const auto deal = DealPlayableIcons(level, dealt)) {
         RandomBot blind(seed);
         t.randomWins = PlayOut(model, deal->icons, blind).won ? 1 : 0;
-        if (auto player = MakeBot(options.player, seed))
-            t.playerWins = PlayOut(model, deal->icons, *player).won ? 1 : 0;
+        if (auto player = MakeBot(options.player, seed)) {
+            const BotRun run = PlayOut(model, deal->icons, *player);
+            t.playerWins = run.won ? 1 : 0;
+            t.playerCrowdedPicks = run.crowdedPicks;
+        }
     }
     return t;
 }

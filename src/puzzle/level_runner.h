@@ -66,14 +66,15 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
 // What the deals of one template came to. Tallies of disjoint sets of deals add up.
 struct LevelTally {
     int deals = 0;
-    int wins = 0;          // cleared through the level objects by the chosen bot
-    int picks = 0;         // taps made
-    int faults = 0;        // stalled deals and deals with missed taps
-    int winnable = 0;      // the solver found a win within its budget
-    int randomWins = 0;    // a random player on the model cleared it
-    int crowdedPicks = 0;  // picks after which the settled tray held kCrowdedTray tiles or more
-    int lost = 0;          // the solver proved the seed's first deal cannot be won
-    int playerWins = 0;    // the modelled player (StatsOptions::player) cleared it on the model
+    int wins = 0;                // cleared through the level objects by the chosen bot
+    int picks = 0;               // taps made
+    int faults = 0;              // stalled deals and deals with missed taps
+    int winnable = 0;            // the solver found a win within its budget
+    int randomWins = 0;          // a random player on the model cleared it
+    int crowdedPicks = 0;        // picks after which the settled tray held kCrowdedTray tiles or more
+    int lost = 0;                // the solver proved the seed's first deal cannot be won
+    int playerWins = 0;          // the modelled player (StatsOptions::player) cleared it on the model
+    int playerCrowdedPicks = 0;  // the same player's picks after which its tray held five or more
 
     static constexpr int kCrowdedTray = 5;
 
@@ -81,7 +82,7 @@ struct LevelTally {
     bool operator==(const LevelTally&) const = default;
     // One line of whole numbers, for handing tallies between processes.
     std::string ToLine() const;
-    // Null for a line that is not nine non-negative whole numbers.
+    // Null for a line that is not ten non-negative whole numbers.
     static std::optional<LevelTally> FromLine(const std::string& line);
 };
 
