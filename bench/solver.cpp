@@ -46,7 +46,7 @@ void BM_SolveBudget(benchmark::State& state, const char* file, std::uint64_t see
     state.counters["tiles"] = static_cast<double>(model.TileCount());
 }
 
-// Seed 156 of "Octagon" is the slowest of seeds 0 ... 199 of the three largest late templates
+// Seed 156 of "Octagon" is the slowest of seeds 0 ... 199 of three hard late templates
 // (Octagon, Heart of Gold, Monarch): about a quarter of a million positions.
 BENCHMARK_CAPTURE(BM_SolveBudget, octagon_129_tiles, "loop_31.json", 156)
     ->Arg(1'000'000)
