@@ -46,8 +46,9 @@ void BM_SolveBudget(benchmark::State& state, const char* file, std::uint64_t see
     state.counters["tiles"] = static_cast<double>(model.TileCount());
 }
 
-// Seed 5 of "Monarch" is a deal the search cannot settle within a million positions.
-BENCHMARK_CAPTURE(BM_SolveBudget, monarch_150_tiles, "loop_33.json", 5)
+// Seed 156 of "Octagon" is the slowest of seeds 0 ... 199 of three hard late templates
+// (Octagon, Heart of Gold, Monarch): about a quarter of a million positions.
+BENCHMARK_CAPTURE(BM_SolveBudget, octagon_129_tiles, "loop_31.json", 156)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);
 

@@ -273,11 +273,32 @@ LOOP = [
     ("Lattice Window", "window8", "ridge", 3),
     ("Fortress", "octagon8", "shrink", 7),
     ("Octagon", "octagon8", "pyramid", 5),
-    ("Heart of Gold", "heart8", "ridge", 7),
-    ("Monarch", "butterfly8", "ridge", 8),
+    ("Heart of Gold", "heart8", "ridge", 7, {"icons": 17}),
+    ("Monarch", "butterfly8", "ridge", 8, {"icons": 16}),
     ("Summit", "rect6x6", "spire", 8),
     ("Big Pyramid", "rect8x7", "pyramid", 7),
 ]
+
+# An entry may end with overrides: {"icons": N} sets the distinct icons where the rising rule
+# makes a board far harder than its neighbours in the curve (fewer icons repeat more, which eases).
+
+# The order the loop is played in, and its breathers. The files keep the numbers of LOOP above;
+# this list only orders them. It follows the win rate of the modelled casual player
+# (`tile-meadow-levels stats --deals 200`, the "player" column) from the easiest down, so the
+# difficulty falls smoothly; a breather is a deliberate easy level after a hard stretch, and is
+# marked in sequence.json so that the tool's curve check and chart know it.
+LOOP_PLAY_ORDER = [
+    "Pebble Pyramid", "Little Diamond", "Open Ring", "First Stairs", "Garden Plus", "Hourglass",
+    "Sweet Heart", "Arrow Up", "Moonlight", "Crossing", "Cottage", "Star Gazer", "Butterfly",
+    "Town Square", "Flower Bed", "Pine Tree", "Big Diamond",
+    "Small Window",  # breather
+    "Watchtower", "Crown Jewels", "Big Heart", "Round Table", "Octagon", "Summit", "Grand Stairs",
+    "Thick Ring",  # breather
+    "Big Pyramid", "Goldfish", "Great Hall", "Big Plus", "Stone Bridge",
+    "Lattice Window",  # breather
+    "Fortress", "Monarch", "Heart of Gold",
+]
+BREATHERS = {"Small Window", "Thick Ring", "Lattice Window"}
 
 LOOP_ICONS = (8, 20)  # distinct icons of the first and the last loop level
 LOOP_SHUFFLE = (0.1, 0.5)
@@ -314,6 +335,7 @@ def main():
     os.makedirs(args.out, exist_ok=True)
 
     sequence = {"levelUp": [], "loop": []}
+    names = {}
     most_icons = 0
     rows = []
     for kind, entries in (("levelUp", INTRO), ("loop", LOOP)):
@@ -321,10 +343,12 @@ def main():
             if kind == "levelUp":
                 name, layers, icons, sr = entry
             else:
-                name, shape, style, n = entry
+                name, shape, style, n = entry[:4]
+                overrides = entry[4] if len(entry) > 4 else {}
                 layers = STYLES[style](cells(shape), n)
                 t = (i - 1) / (len(entries) - 1)
                 icons = round(LOOP_ICONS[0] + (LOOP_ICONS[1] - LOOP_ICONS[0]) * t)
+                icons = overrides.get("icons", icons)
                 sr = round(LOOP_SHUFFLE[0] + (LOOP_SHUFFLE[1] - LOOP_SHUFFLE[0]) * t, 2)
             level, width, height, depth = build(name, layers, icons, sr)
             prefix = "intro" if kind == "levelUp" else "loop"
@@ -333,11 +357,17 @@ def main():
                 json.dump(level, f, indent=None, separators=(",", ":"))
                 f.write("\n")
             sequence[kind].append(file_name)
+            names[name] = file_name
             used = distinct_icons(len(level["tiles"]), level["repeatRate"])
             most_icons = max(most_icons, used)
             rows.append(f"{file_name:14} {name:16} tiles {len(level['tiles']):3}  layers {depth}  "
                         f"{width:4.1f} x {height:4.1f}  icons {used:2}  repeatRate {level['repeatRate']:.2f}  "
                         f"shuffleRate {sr:.2f}")
+    loop_names = [entry[0] for entry in LOOP]
+    if sorted(LOOP_PLAY_ORDER) != sorted(loop_names) or not BREATHERS <= set(LOOP_PLAY_ORDER):
+        raise SystemExit("LOOP_PLAY_ORDER must name every loop level once, BREATHERS only those")
+    sequence["loop"] = [names[name] for name in LOOP_PLAY_ORDER]
+    sequence["breathers"] = [names[name] for name in LOOP_PLAY_ORDER if name in BREATHERS]
     with open(os.path.join(args.out, "sequence.json"), "w", encoding="utf-8") as f:
         json.dump(sequence, f, indent=2)
         f.write("\n")

@@ -39,8 +39,8 @@ shot() {
   echo "docs/$name.png"
 }
 
-# A mid-size loop level ("Cottage", 54 tiles in several layers).
-level=16
+# A mid-size loop level ("Cottage", 54 tiles in several layers; index 15 in the curve's order).
+level=15
 # The start-up scene, a few frames in (it hands over to the game scene after 0.6 s).
 shot startup --frames 12
 # A level in play with a few tiles in the tray.

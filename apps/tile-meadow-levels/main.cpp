@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -24,6 +25,7 @@
 #include "platform/random.h"
 #include "puzzle/bots.h"
 #include "puzzle/deal.h"
+#include "puzzle/level_runner.h"
 #include "puzzle/level_template.h"
 #include "puzzle/solver.h"
 #include "tool_common.h"
@@ -59,11 +61,18 @@ std::vector<int> DealForSeed(const LevelTemplate& level, std::uint64_t seed) {
     return DealIcons(level, random).value_or(std::vector<int>{});
 }
 
+// What the game hands out for the seed: the first deal, or a later one when that is proven lost.
+std::vector<int> GameDealForSeed(const LevelTemplate& level, std::uint64_t seed) {
+    Platform::SeededRandom random(seed);
+    const auto deal = DealPlayableIcons(level, random);
+    return deal ? deal->icons : std::vector<int>{};
+}
+
 int Check(const Args& a) {
     if (!OnlyKnownOptions(a, {"icons", "seeds", "budget"})) return 2;
     const auto icons = NumberOption(a, "icons", static_cast<std::uint64_t>(ShippedIconCount()));
     const auto seeds = NumberOption(a, "seeds", 0);
-    const auto budget = NumberOption(a, "budget", 200'000);
+    const auto budget = NumberOption(a, "budget", kToolSolveBudget);
     if (!icons || !seeds || !budget) return 2;
     if (*icons > 1'000'000) {
         fmt::print(stderr, "--icons expects at most 1000000, got {}\n", *icons);
@@ -117,7 +126,7 @@ int SolveCommand(const Args& a) {
     const std::optional<LevelTemplate> level = LoadForStudy(a.positional[0]);
     if (!level) return 1;
 
-    const std::vector<int> icons = DealForSeed(*level, *seed);
+    const std::vector<int> icons = GameDealForSeed(*level, *seed);
     const PuzzleModel model = PuzzleModel::FromTemplate(*level);
     SolveOptions options;
     options.budgetNodes = *budget;
@@ -140,7 +149,7 @@ int SolveCommand(const Args& a) {
 int Estimate(const Args& a) {
     if (!OnlyKnownOptions(a, {"seeds", "budget"})) return 2;
     const auto seeds = NumberOption(a, "seeds", 20);
-    const auto budget = NumberOption(a, "budget", 200'000);
+    const auto budget = NumberOption(a, "budget", kToolSolveBudget);
     if (!seeds || !budget) return 2;
     std::vector<std::string> names = a.positional;
     if (names.empty()) {
@@ -164,7 +173,7 @@ int Estimate(const Args& a) {
         for (std::uint64_t s = 0; s < *seeds; ++s) {
             const std::vector<int> icons = DealForSeed(*level, s);
             ++counts[static_cast<int>(Solve(model, icons, *budget).outcome)];
-            StrongBot strong(*budget / 10);
+            StrongBot strong(*budget / 100);
             strongWins += PlayOut(model, icons, strong).won ? 1 : 0;
             RandomBot random(s);
             randomWins += PlayOut(model, icons, random).won ? 1 : 0;
@@ -178,13 +187,33 @@ int Estimate(const Args& a) {
     return failures == 0 ? 0 : 1;
 }
 
-void Usage() {
-    fmt::print(stderr,
+void Usage(std::FILE* to = stderr) {
+    fmt::print(to,
                "usage: tile-meadow-levels check [FILE...] [--icons N] [--seeds N] [--budget NODES]\n"
                "       tile-meadow-levels solve TEMPLATE --seed S [--budget NODES]\n"
                "       tile-meadow-levels estimate [TEMPLATE...] [--seeds N] [--budget NODES]\n"
                "       tile-meadow-levels play TEMPLATE --seed S [--bot NAME] [--trace FILE]\n"
-               "       tile-meadow-levels stats [--deals N] [--bot NAME] [--budget NODES] [--jobs N]\n");
+               "       tile-meadow-levels stats [--deals N] [--bot NAME] [--player NAME] [--budget NODES] "
+               "[--jobs N]\n"
+               "                                [--chart FILE.svg]\n"
+               "\n"
+               "Bots (--bot plays through the game's level objects, --player on the model):\n"
+               "  strong    plans a win with the solver, else looks three picks ahead\n"
+               "  random    any free tile\n"
+               "  greedy    what a glance shows: finish a triple, else join an icon in the tray,\n"
+               "            else the icon with the most free copies; never fills the tray needlessly\n"
+               "  skill:S   a casual player of skill S from 0 to 1: a share S of the picks is thought\n"
+               "            two picks ahead (three from 0.9), the rest are greedy glances. Casual\n"
+               "            players do not plan a whole board; they see the next move or two and\n"
+               "            now and then tap the obvious pair without looking at what it uncovers,\n"
+               "            which is what loses levels. Seeded: a seed replays the same game.\n"
+               "\n"
+               "stats: one row per level in play order (* marks a breather). winnable, lost and\n"
+               "unproven are the solver's verdicts on the seed's first deal (lost deals are dealt\n"
+               "again by the game); player is the win rate of --player (default {}) on the\n"
+               "deal the game hands out; the curve line names neighbours whose win rates differ\n"
+               "by more than two standard errors of the deals played. --chart writes it as SVG.\n",
+               kModelledPlayer);
 }
 
 }  // namespace
@@ -198,6 +227,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string command = argv[1];
+    if (command == "--help" || command == "help") {
+        Usage(stdout);
+        return 0;
+    }
     if (command == "play") return PlayCommand(argc, argv);
     if (command == "stats") return StatsCommand(argc, argv);
     const std::optional<Args> args = ParseArgs(argc, argv, 2);

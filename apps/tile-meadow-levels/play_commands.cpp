@@ -1,10 +1,11 @@
 // tile-meadow-levels play / stats: deals played through the game's own level objects.
 //
 //   play TEMPLATE --seed S [--bot NAME] [--trace FILE]   one deal, headless, with a bot
-//   stats [--deals N] [--bot NAME] [--budget NODES] [--jobs N]
+//   stats [--deals N] [--bot NAME] [--player NAME] [--budget NODES] [--jobs N] [--chart FILE.svg]
 //                                                         every shipped template, in level order;
 //                                                         deals shared among N worker processes
-//                                                         (default: one per core)
+//                                                         (default: one per core); the curve of
+//                                                         the modelled player, and its chart
 #include <fmt/format.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "puzzle/curve_chart.h"
 #include "puzzle/deal.h"
 #include "puzzle/level_runner.h"
 #include "puzzle/level_template.h"
@@ -38,7 +40,7 @@ std::unique_ptr<IBot> BotFor(const Args& a, std::uint64_t seed) {
     const auto it = a.options.find("bot");
     const std::string name = it == a.options.end() ? "strong" : it->second;
     auto bot = MakeBot(name, seed);
-    if (!bot) fmt::print(stderr, "unknown bot \"{}\" (strong, random)\n", name);
+    if (!bot) fmt::print(stderr, "unknown bot \"{}\" (strong, random, greedy, skill:S)\n", name);
     return bot;
 }
 
@@ -209,14 +211,18 @@ std::optional<std::vector<LevelTally>> TallyInWorkers(const std::vector<LevelTem
     return sum;
 }
 
-void PrintRow(int index, const LevelTemplate& level, const LevelTally& t) {
+void PrintRow(int index, const LevelTemplate& level, const LevelTally& t, bool breather) {
     std::map<int, int> layers;
     for (const TemplateTile& tile : level.tiles) ++layers[tile.GetDeep()];
     const double n = std::max(1, t.deals);
-    fmt::print("{:>5} {:<16} {:<18} {:>5} {:>6} | {:>5.0f}% {:>10.1f} {:>8.0f}% | {:>6.0f}% {:>7.1f}\n",
-               index, fs::path(level.sourceName).filename().string(), level.name, level.tiles.size(),
-               layers.size(), 100.0 * t.wins / n, t.picks / n, 100.0 * t.winnable / n,
-               100.0 * t.randomWins / n, t.crowdedPicks / n);
+    fmt::print(
+        "{:>4}{} {:<16} {:<18} {:>5} {:>6} | {:>5.0f}% {:>10.1f} | {:>8.0f}% {:>5} {:>8} | {:>6.0f}% "
+        "{:>6.0f}% "
+        "{:>7.1f} {:>7.1f}\n",
+        index, breather ? "*" : " ", fs::path(level.sourceName).filename().string(), level.name,
+        level.tiles.size(), layers.size(), 100.0 * t.wins / n, t.picks / n, 100.0 * t.winnable / n, t.lost,
+        t.deals - t.winnable - t.lost, 100.0 * t.playerWins / n, 100.0 * t.randomWins / n, t.crowdedPicks / n,
+        t.playerCrowdedPicks / n);
     std::fflush(stdout);
 }
 
@@ -224,14 +230,16 @@ void PrintRow(int index, const LevelTemplate& level, const LevelTally& t) {
 
 int StatsCommand(int argc, char** argv) {
     const auto a = ParseArgs(argc, argv, 2);
-    if (!a || !OnlyKnownOptions(*a, {"deals", "bot", "budget", "jobs"})) return 2;
+    if (!a || !OnlyKnownOptions(*a, {"deals", "bot", "player", "budget", "jobs", "chart"})) return 2;
     if (!a->positional.empty()) {
-        fmt::print(stderr,
-                   "usage: tile-meadow-levels stats [--deals N] [--bot NAME] [--budget NODES] [--jobs N]\n");
+        fmt::print(
+            stderr,
+            "usage: tile-meadow-levels stats [--deals N] [--bot NAME] [--player NAME] [--budget NODES] "
+            "[--jobs N] [--chart FILE.svg]\n");
         return 2;
     }
     const auto deals = NumberOption(*a, "deals", 10);
-    const auto budget = NumberOption(*a, "budget", 200'000);
+    const auto budget = NumberOption(*a, "budget", kToolSolveBudget);
     const auto jobsWanted = NumberOption(*a, "jobs", static_cast<std::uint64_t>(DefaultJobs()));
     if (!deals || !budget || !jobsWanted) return 2;
     if (*jobsWanted < 1 || *jobsWanted > 256) {
@@ -246,10 +254,19 @@ int StatsCommand(int argc, char** argv) {
         return 1;
     }
     std::vector<LevelTemplate> levels;
+    std::vector<bool> breathers;
     for (const auto* list : {&seq.value->levelUp, &seq.value->loop})
         for (const LevelTemplate& level : *list) levels.push_back(level);
+    breathers.assign(seq.value->levelUp.size(), false);
+    for (std::size_t k = 0; k < seq.value->loop.size(); ++k)
+        breathers.push_back(k < seq.value->loopBreather.size() && seq.value->loopBreather[k]);
     StatsOptions options;
     if (const auto it = a->options.find("bot"); it != a->options.end()) options.bot = it->second;
+    if (const auto it = a->options.find("player"); it != a->options.end()) options.player = it->second;
+    if (!MakeBot(options.player, 0)) {
+        fmt::print(stderr, "unknown player \"{}\" (strong, random, greedy, skill:S)\n", options.player);
+        return 2;
+    }
     options.solveBudget = *budget;
     // More workers than deals would sit idle.
     const std::uint64_t units = levels.size() * *deals;
@@ -257,8 +274,10 @@ int StatsCommand(int argc, char** argv) {
         static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(*jobsWanted, units)));
 
     Platform::Log::SetEnabled(false);
-    fmt::print("{:>5} {:<16} {:<18} {:>5} {:>6} | {:>6} {:>10} {:>9} | {:>7} {:>7}\n", "level", "template",
-               "name", "tiles", "layers", "wins", "mean picks", "winnable", "random", "tray>=5");
+    fmt::print(
+        "{:>5} {:<16} {:<18} {:>5} {:>6} | {:>6} {:>10} | {:>9} {:>5} {:>8} | {:>7} {:>7} {:>7} {:>7}\n",
+        "level", "template", "name", "tiles", "layers", "wins", "mean picks", "winnable", "lost", "unproven",
+        "player", "random", "tray>=5", "p.tray5");
     std::vector<LevelTally> tallies;
     if (jobs == 1) {
         // In this process, a row as soon as its template is done.
@@ -269,14 +288,44 @@ int StatsCommand(int argc, char** argv) {
                            seed + 1, *deals);
             });
             fmt::print(stderr, "\r{:40}\r", "");
-            PrintRow(static_cast<int>(i), levels[i], t.front());
+            PrintRow(static_cast<int>(i), levels[i], t.front(), breathers[i]);
             tallies.push_back(t.front());
         }
     } else {
         auto merged = TallyInWorkers(levels, *deals, jobs, options);
         if (!merged) return 1;
         tallies = std::move(*merged);
-        for (std::size_t i = 0; i < levels.size(); ++i) PrintRow(static_cast<int>(i), levels[i], tallies[i]);
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            PrintRow(static_cast<int>(i), levels[i], tallies[i], breathers[i]);
+    }
+    // The curve: the player's win rate along the sequence, its steps against the noise of the
+    // deals behind it, and the chart when asked for.
+    std::vector<CurvePoint> curve;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const double n = std::max(1, tallies[i].deals);
+        curve.push_back({fmt::format("{} {}", i, levels[i].name), tallies[i].playerWins / n,
+                         tallies[i].playerCrowdedPicks / n, breathers[i]});
+    }
+    fmt::print(
+        "* breather. player: {}, on the model with the game's deal of each seed; tray>=5 is the --bot's\n"
+        "crowding through the level objects, p.tray5 the player's (drawn in the chart).\n",
+        options.player);
+    const std::vector<CurveStep> steps = StepsBeyondNoise(curve, static_cast<int>(*deals));
+    if (steps.empty())
+        fmt::print("curve: every step between neighbours within the noise of {} deals\n", *deals);
+    for (const CurveStep& step : steps)
+        fmt::print("curve: level {} to {}: {:+.0f} points, beyond the noise of {} deals ({:.0f})\n",
+                   step.from, step.to, 100 * step.difference, *deals, 100 * step.noise);
+    if (const auto it = a->options.find("chart"); it != a->options.end()) {
+        std::ofstream out(it->second);
+        out << CurveChartSvg(
+            curve, fmt::format("Tile Meadow: the curve for {} ({} deals per level)", options.player, *deals));
+        out.close();
+        if (!out) {
+            fmt::print(stderr, "cannot write {}\n", it->second);
+            return 1;
+        }
+        fmt::print("chart: {}\n", it->second);
     }
     int failures = 0;
     for (const LevelTally& t : tallies) failures += t.faults;

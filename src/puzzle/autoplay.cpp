@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/time.h"
 #include "platform/world.h"
+#include "puzzle/autoplay_skill.h"
 #include "puzzle/level_tutorial.h"
 #include "puzzle/stacking_store_view.h"
 #include "services/ads_controller.h"
@@ -60,6 +61,7 @@ std::optional<int> WholeNumber(const std::string& text, int min) {
 
 bool ExtractAutoplayOptions(std::vector<std::string>& args, AutoplayOptions& options, std::string& error) {
     Platform::AddAppUsage(AutoplayUsage());
+    if (!ExtractAutoplaySkill(args, error)) return false;
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -269,6 +271,11 @@ void AutoplayDriver::PlayOneTile(ILevelView& level) {
     state.maxStackCount = tray->MaxStackCount();
     for (const auto& ref : tray->Stack())
         if (ICellView* c = ref.Get()) state.tray.push_back(c->IconIndex());
+    // The teaching level locks every tile but the group its hand points at: those are played
+    // first, as the player is told. Otherwise the casual player of --autoplay-skill, if asked
+    // for, or the strong bot.
+    int unlockedFree = -1;
+    bool lockedFree = false;
     for (const auto& ref : board->ActiveCells()) {
         ICellView* c = ref.Get();
         if (!c) continue;
@@ -282,10 +289,15 @@ void AutoplayDriver::PlayOneTile(ILevelView& level) {
         t.max = c->Max();
         t.deep = c->GetDeep();
         t.free = board->IsTopCell(*c);
+        if (t.free && !c->ActiveClick()) lockedFree = true;
+        if (t.free && c->ActiveClick() && unlockedFree < 0) unlockedFree = t.id;
         state.board.push_back(t);
     }
     if (state.board.empty()) return;
-    const int id = _bot.ChooseTile(state);
+    if (AutoplaySkill() && !_skillBot)
+        _skillBot = std::make_shared<SkillBot>(*AutoplaySkill(), kAutoplaySkillSeed);
+    IBot& bot = _skillBot ? *_skillBot : static_cast<IBot&>(_bot);
+    const int id = lockedFree ? unlockedFree : bot.ChooseTile(state);
     if (id < 0 || id >= static_cast<int>(_cells.size())) return;
     ICellView* cell = _cells[static_cast<std::size_t>(id)].Get();
     if (!cell) return;

@@ -5,6 +5,7 @@
 // can start at a given level and stop at a given moment (a few picks into a level, the result,
 // the game over, the settings open), so the last frame shows it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -133,6 +134,7 @@ class AutoplayDriver : public Platform::Component {
     float _settled = 0;
     float _reviveWait = 0;  // seconds the game over has waited for a rewarded advertisement
     StrongBot _bot;
+    std::shared_ptr<IBot> _skillBot;  // --autoplay-skill, made at the first pick
     bool _errandsPending = false;
     std::size_t _errandIndex = 0;
     Platform::Ref<GameComponents::ILevelView> _challengeAsked;

@@ -1,7 +1,9 @@
 #include "puzzle/bots.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
+#include <string_view>
 
 namespace Puzzle {
 
@@ -165,6 +167,96 @@ int StrongBot::ChooseTile(const BotState& state) {
     return bestTile < 0 ? -1 : state.board[static_cast<std::size_t>(bestTile)].id;
 }
 
+namespace {
+
+// The free tiles a bot may pick: all of them, less those that would fill the tray when another
+// does not.
+std::vector<const BotTile*> SafeFreeTiles(const BotState& state) {
+    std::vector<const BotTile*> free, safe;
+    for (const BotTile& t : state.board) {
+        if (!t.free) continue;
+        free.push_back(&t);
+        const bool completes = CountInTray(state.tray, t.icon) == 2;
+        if (completes || static_cast<int>(state.tray.size()) + 1 < state.maxStackCount) safe.push_back(&t);
+    }
+    return safe.empty() ? free : safe;
+}
+
+}  // namespace
+
+int GreedyBot::ChooseTile(const BotState& state) {
+    if (static_cast<int>(state.tray.size()) >= state.maxStackCount) return -1;
+    const std::vector<const BotTile*> options = SafeFreeTiles(state);
+    if (options.empty()) return -1;
+    std::vector<int> freeOfIcon;
+    for (const BotTile& t : state.board) {
+        if (!t.free) continue;
+        if (t.icon >= static_cast<int>(freeOfIcon.size()))
+            freeOfIcon.resize(static_cast<std::size_t>(t.icon) + 1);
+        ++freeOfIcon[static_cast<std::size_t>(t.icon)];
+    }
+    int bestScore = -1;
+    std::vector<int> best;
+    for (const BotTile* t : options) {
+        const int inTray = CountInTray(state.tray, t->icon);
+        const int copies = std::min(freeOfIcon[static_cast<std::size_t>(t->icon)], 3);
+        const int score = inTray == 2 ? 1000 : inTray == 1 ? 500 + copies : copies;
+        if (score > bestScore) {
+            bestScore = score;
+            best.clear();
+        }
+        if (score == bestScore) best.push_back(t->id);
+    }
+    std::uniform_int_distribution<std::size_t> pick(0, best.size() - 1);
+    return best[pick(_engine)];
+}
+
+SkillBot::SkillBot(double skill, std::uint64_t seed)
+    : _skill(std::clamp(skill, 0.0, 1.0)), _engine(seed), _glance(seed ^ 0x5DEECE66Dull) {}
+
+int SkillBot::LookAheadDepth() const {
+    return _skill >= 0.9 ? 3 : 2;
+}
+
+double SkillBot::MistakeRate() const {
+    return 1.0 - _skill;
+}
+
+int SkillBot::ChooseTile(const BotState& state) {
+    if (state.board.empty() || static_cast<int>(state.tray.size()) >= state.maxStackCount) return -1;
+    // One draw per pick whatever the outcome, so the mistakes of a seed do not shift with the board.
+    const double roll = std::uniform_real_distribution<double>(0.0, 1.0)(_engine);
+    if (roll < MistakeRate()) return _glance.ChooseTile(state);
+    const LocalGame game(state);
+    int bestTile = -1;
+    double best = -std::numeric_limits<double>::infinity();
+    for (const int t : Candidates(game, game.start)) {
+        PlayState next = game.start;
+        Pick(game.model, game.icons, next, t);
+        const double value = LookAhead(game, next, LookAheadDepth() - 1) + 1e-3 * Evaluate(game, next);
+        if (value > best) {
+            best = value;
+            bestTile = t;
+        }
+    }
+    return bestTile < 0 ? -1 : state.board[static_cast<std::size_t>(bestTile)].id;
+}
+
+std::unique_ptr<IBot> MakeBotByName(const std::string& name, std::uint64_t seed) {
+    if (name == "strong") return std::make_unique<StrongBot>();
+    if (name == "random") return std::make_unique<RandomBot>(seed);
+    if (name == "greedy") return std::make_unique<GreedyBot>(seed);
+    constexpr std::string_view kSkill = "skill:";
+    if (name.starts_with(kSkill)) {
+        const std::string value = name.substr(kSkill.size());
+        double skill = -1;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), skill);
+        if (ec == std::errc{} && end == value.data() + value.size() && skill >= 0.0 && skill <= 1.0)
+            return std::make_unique<SkillBot>(skill, seed);
+    }
+    return nullptr;
+}
+
 BotRun PlayOut(const PuzzleModel& model, const std::vector<int>& icons, IBot& bot) {
     BotRun run;
     PlayState state = PlayState::Start(model);
@@ -173,6 +265,7 @@ BotRun PlayOut(const PuzzleModel& model, const std::vector<int>& icons, IBot& bo
         const PickOutcome outcome = Pick(model, icons, state, tile);
         if (outcome == PickOutcome::NotFree || outcome == PickOutcome::TrayFull) break;
         ++run.picks;
+        run.crowdedPicks += state.tray.size() >= 5 ? 1 : 0;
     }
     run.won = StatusOf(model, state) == PlayStatus::Won;
     return run;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "puzzle/solver.h"
@@ -62,9 +63,47 @@ class StrongBot final : public IBot {
     int _boardSizeAtLastFailedSolve = -1;  // the solver is tried again once this many fewer remain
 };
 
+// Plays what a glance shows: a tile that finishes a triple in the tray, else one that joins an
+// icon already waiting there, else the icon with the most free copies; never the tile that would
+// fill the tray while another will do. Ties are broken by the seeded source. No look-ahead.
+class GreedyBot final : public IBot {
+  public:
+    explicit GreedyBot(std::uint64_t seed) : _engine(seed) {}
+    int ChooseTile(const BotState& state) override;
+
+  private:
+    std::mt19937_64 _engine;
+};
+
+// A casual player of a given skill (0 ... 1). A casual player thinks some picks through and
+// taps others at a glance; the skill is the share of picks thought through. A thought-through
+// pick looks LookAheadDepth() picks ahead (2, or 3 from skill 0.9) the way StrongBot does when it
+// has no plan, but without the solver, so it cannot see a trap deeper than that. The others,
+// MistakeRate() = 1 - skill of them, are the move GreedyBot would make: the obvious pair, with
+// no thought for what it uncovers. Skill 0 is GreedyBot, skill 1 a careful player who still
+// misses deep traps. Everything random comes from the seed, so a seed replays the same game.
+class SkillBot final : public IBot {
+  public:
+    SkillBot(double skill, std::uint64_t seed);
+    int ChooseTile(const BotState& state) override;
+
+    double Skill() const { return _skill; }
+    int LookAheadDepth() const;
+    double MistakeRate() const;
+
+  private:
+    double _skill;
+    std::mt19937_64 _engine;
+    GreedyBot _glance;
+};
+
+// "strong", "random", "greedy" or "skill:S" (S from 0 to 1); null for anything else.
+std::unique_ptr<IBot> MakeBotByName(const std::string& name, std::uint64_t seed);
+
 struct BotRun {
     bool won = false;
     int picks = 0;
+    int crowdedPicks = 0;  // picks after which the tray held five tiles or more
 };
 
 // Plays a dealt model to the end with a bot.

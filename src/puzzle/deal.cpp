@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "persistence/list_utilities.h"
+#include "platform/log.h"
 #include "platform/math.h"
 #include "puzzle/level_template.h"
+#include "puzzle/solver.h"
 
 namespace Puzzle {
 
@@ -56,6 +58,35 @@ std::optional<std::vector<int>> DealIcons(const LevelTemplate& level, Platform::
     deeps.reserve(level.tiles.size());
     for (const TemplateTile& t : level.tiles) deeps.push_back(t.GetDeep());
     return DealIcons(deeps, level.repeatRate, level.shuffleRate, random);
+}
+
+std::optional<CheckedDeal> DealPlayableIcons(const std::vector<int>& deeps, const PuzzleModel& model,
+                                             float repeatRate, float shuffleRate, Platform::IRandom& random,
+                                             std::uint64_t budget) {
+    CheckedDeal deal;
+    for (;;) {
+        auto icons = DealIcons(deeps, repeatRate, shuffleRate, random);
+        if (!icons) return std::nullopt;
+        deal.icons = std::move(*icons);
+        if (deal.redeals >= kMaxRedeals || model.TileCount() != static_cast<int>(deal.icons.size())) break;
+        SolveOptions options;
+        options.budgetNodes = budget;
+        options.maxMemoEntries = std::max<std::uint64_t>(budget, 1024);
+        if (Solve(model, deal.icons, PlayState::Start(model), options).outcome != SolveOutcome::Unwinnable)
+            break;
+        ++deal.redeals;
+        Platform::Log::Info("Deal Proven Lost, Dealing Again ({0} of {1})", deal.redeals, kMaxRedeals);
+    }
+    return deal;
+}
+
+std::optional<CheckedDeal> DealPlayableIcons(const LevelTemplate& level, Platform::IRandom& random,
+                                             std::uint64_t budget) {
+    std::vector<int> deeps;
+    deeps.reserve(level.tiles.size());
+    for (const TemplateTile& t : level.tiles) deeps.push_back(t.GetDeep());
+    return DealPlayableIcons(deeps, PuzzleModel::FromTemplate(level), level.repeatRate, level.shuffleRate,
+                             random, budget);
 }
 
 }  // namespace Puzzle

@@ -92,9 +92,7 @@ const char* ToString(RunOutcome outcome) {
 }
 
 std::unique_ptr<IBot> MakeBot(const std::string& name, std::uint64_t seed) {
-    if (name == "strong") return std::make_unique<StrongBot>();
-    if (name == "random") return std::make_unique<RandomBot>(seed);
-    return nullptr;
+    return MakeBotByName(name, seed);
 }
 
 std::string RunResult::TraceJson() const {
@@ -242,16 +240,20 @@ void LevelTally::Add(const LevelTally& o) {
     winnable += o.winnable;
     randomWins += o.randomWins;
     crowdedPicks += o.crowdedPicks;
+    lost += o.lost;
+    playerWins += o.playerWins;
+    playerCrowdedPicks += o.playerCrowdedPicks;
 }
 
 std::string LevelTally::ToLine() const {
-    return fmt::format("{} {} {} {} {} {} {}", deals, wins, picks, faults, winnable, randomWins,
-                       crowdedPicks);
+    return fmt::format("{} {} {} {} {} {} {} {} {} {}", deals, wins, picks, faults, winnable, randomWins,
+                       crowdedPicks, lost, playerWins, playerCrowdedPicks);
 }
 
 std::optional<LevelTally> LevelTally::FromLine(const std::string& line) {
     LevelTally t;
-    int* fields[] = {&t.deals, &t.wins, &t.picks, &t.faults, &t.winnable, &t.randomWins, &t.crowdedPicks};
+    int* fields[] = {&t.deals,      &t.wins,         &t.picks, &t.faults,     &t.winnable,
+                     &t.randomWins, &t.crowdedPicks, &t.lost,  &t.playerWins, &t.playerCrowdedPicks};
     const char* p = line.data();
     const char* end = line.data() + line.size();
     for (int* f : fields) {
@@ -278,13 +280,24 @@ LevelTally TallyDeal(const LevelTemplate& level, std::uint64_t seed, const Stats
     } else {
         t.faults = 1;
     }
-    // The same deal on the model: whether it can be won at all, and whether blind picking does.
-    Platform::SeededRandom random(seed);
-    if (const auto icons = DealIcons(level, random)) {
-        const PuzzleModel model = PuzzleModel::FromTemplate(level);
-        if (Solve(model, *icons, options.solveBudget).outcome == SolveOutcome::Winnable) t.winnable = 1;
+    // The seed's first deal on the model: whether it can be won at all. The players then get the
+    // deal the game hands out for the seed, which replaces a proven-lost one.
+    const PuzzleModel model = PuzzleModel::FromTemplate(level);
+    Platform::SeededRandom first(seed);
+    if (const auto icons = DealIcons(level, first)) {
+        const SolveOutcome outcome = Solve(model, *icons, options.solveBudget).outcome;
+        t.winnable = outcome == SolveOutcome::Winnable ? 1 : 0;
+        t.lost = outcome == SolveOutcome::Unwinnable ? 1 : 0;
+    }
+    Platform::SeededRandom dealt(seed);
+    if (const auto deal = DealPlayableIcons(level, dealt)) {
         RandomBot blind(seed);
-        t.randomWins = PlayOut(model, *icons, blind).won ? 1 : 0;
+        t.randomWins = PlayOut(model, deal->icons, blind).won ? 1 : 0;
+        if (auto player = MakeBot(options.player, seed)) {
+            const BotRun run = PlayOut(model, deal->icons, *player);
+            t.playerWins = run.won ? 1 : 0;
+            t.playerCrowdedPicks = run.crowdedPicks;
+        }
     }
     return t;
 }

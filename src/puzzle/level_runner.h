@@ -53,7 +53,7 @@ struct RunOptions {
     int maxFrames = 200'000;
 };
 
-// "strong" or "random" (seeded); null for another name.
+// "strong", "random", "greedy" or "skill:S" (seeded; see MakeBotByName); null for another name.
 std::unique_ptr<IBot> MakeBot(const std::string& name, std::uint64_t seed);
 
 // Runs in a world of its own (the caller's world is current again afterwards) and draws the deal
@@ -66,12 +66,15 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
 // What the deals of one template came to. Tallies of disjoint sets of deals add up.
 struct LevelTally {
     int deals = 0;
-    int wins = 0;          // cleared through the level objects by the chosen bot
-    int picks = 0;         // taps made
-    int faults = 0;        // stalled deals and deals with missed taps
-    int winnable = 0;      // the solver found a win within its budget
-    int randomWins = 0;    // a random player on the model cleared it
-    int crowdedPicks = 0;  // picks after which the settled tray held kCrowdedTray tiles or more
+    int wins = 0;                // cleared through the level objects by the chosen bot
+    int picks = 0;               // taps made
+    int faults = 0;              // stalled deals and deals with missed taps
+    int winnable = 0;            // the solver found a win within its budget
+    int randomWins = 0;          // a random player on the model cleared it
+    int crowdedPicks = 0;        // picks after which the settled tray held kCrowdedTray tiles or more
+    int lost = 0;                // the solver proved the seed's first deal cannot be won
+    int playerWins = 0;          // the modelled player (StatsOptions::player) cleared it on the model
+    int playerCrowdedPicks = 0;  // the same player's picks after which its tray held five or more
 
     static constexpr int kCrowdedTray = 5;
 
@@ -79,13 +82,20 @@ struct LevelTally {
     bool operator==(const LevelTally&) const = default;
     // One line of whole numbers, for handing tallies between processes.
     std::string ToLine() const;
-    // Null for a line that is not seven non-negative whole numbers.
+    // Null for a line that is not ten non-negative whole numbers.
     static std::optional<LevelTally> FromLine(const std::string& line);
 };
 
+// Enough for the solver to decide every deal of the shipped templates.
+inline constexpr std::uint64_t kToolSolveBudget = 2'000'000;
+// The casual player the difficulty curve is drawn for.
+inline constexpr const char* kModelledPlayer = "skill:0.4";
+
 struct StatsOptions {
     std::string bot = "strong";  // a name MakeBot knows
-    std::uint64_t solveBudget = 200'000;
+    std::uint64_t solveBudget = kToolSolveBudget;
+    // The player whose win rate is a template's difficulty, played on the model.
+    std::string player = std::string(kModelledPlayer);
     RunOptions run;
 };
 

@@ -118,7 +118,7 @@ SequenceReport ReadLevelSequence(const std::filesystem::path& dir) {
     ContentData::Document doc = ContentData::Document::Load(dir / "sequence.json");
     if (TopIsObject(doc)) {
         const ContentData::Node root = doc.Root();
-        root.Keys({"levelUp", "loop"});
+        root.Keys({"levelUp", "loop", "breathers"});
         for (const auto& [key, out] :
              {std::pair{"levelUp", &report.sequence.levelUp}, std::pair{"loop", &report.sequence.loop}}) {
             const ContentData::Node list = root[key];
@@ -139,6 +139,26 @@ SequenceReport ReadLevelSequence(const std::filesystem::path& dir) {
                 out->push_back(std::move(*level.value));
             }
         }
+        // Breathers name loop entries by file name; each must be one.
+        report.sequence.loopBreather.assign(report.sequence.loop.size(), false);
+        std::vector<std::string> loopNames;
+        for (const ContentData::Node& name : root["loop"].Items())
+            loopNames.push_back(name.IsString() ? *name.String() : std::string{});
+        const ContentData::Node breathers = root["breathers"];
+        if (breathers.Exists() && !breathers.IsArray())
+            breathers.Fail(fmt::format("expected an array of file names, found {}", breathers.Kind()));
+        else if (breathers.Exists())
+            for (const ContentData::Node& name : breathers.Items()) {
+                const auto at = name.IsString()
+                                    ? std::find(loopNames.begin(), loopNames.end(), *name.String())
+                                    : loopNames.end();
+                if (at == loopNames.end()) {
+                    name.Fail("expected the file name of a loop entry");
+                    continue;
+                }
+                const auto k = static_cast<std::size_t>(at - loopNames.begin());
+                if (k < report.sequence.loopBreather.size()) report.sequence.loopBreather[k] = true;
+            }
         if (doc.Ok() && report.problems.empty() && report.sequence.levelUp.empty() &&
             report.sequence.loop.empty())
             doc.Fail("", "names no templates; the game needs one");

@@ -61,6 +61,8 @@ struct LevelTemplate {
 struct LevelSequence {
     std::vector<LevelTemplate> levelUp;
     std::vector<LevelTemplate> loop;
+    // Per loop entry: a deliberate easy level after a hard stretch ("breathers" in the file).
+    std::vector<bool> loopBreather = {};
 
     // Template of level index i (i >= 0), or nullptr when there is none.
     const LevelTemplate* GetBoardTemplate(int levelIndex) const;

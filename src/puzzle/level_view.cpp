@@ -9,6 +9,7 @@
 #include "platform/time.h"
 #include "puzzle/deal.h"
 #include "puzzle/layout.h"
+#include "puzzle/solver.h"
 #include "shell/sound_manager.h"
 
 namespace GameComponents {
@@ -86,13 +87,23 @@ void LevelView::FillTextures() {
     deeps.reserve(cells.size());
     for (const ICellView* c : cells) deeps.push_back(c->GetDeep());
     // The same deal the level tool studies for a seed: the shared dealing function on the
-    // game's random source.
-    const auto icons = Puzzle::DealIcons(deeps, repeatRate, shuffleRate, Platform::Random::Source());
-    if (!icons) {
+    // game's random source, which deals again when the solver proves a deal lost. Tiles already
+    // in the tray (none at a normal start) are beyond the model; such a deal goes unchecked.
+    std::vector<Puzzle::ModelTile> modelTiles;
+    modelTiles.reserve(cells.size());
+    for (const ICellView* c : cells) modelTiles.push_back({c->Min(), c->Max(), c->GetDeep()});
+    IStackingStoreView* trayView = Tray();
+    const bool trayEmpty = !trayView || trayView->Stack().empty();
+    const Puzzle::PuzzleModel model(trayEmpty ? std::move(modelTiles) : std::vector<Puzzle::ModelTile>{},
+                                    trayView ? trayView->MaxStackCount() : 7);
+    const auto deal =
+        Puzzle::DealPlayableIcons(deeps, model, repeatRate, shuffleRate, Platform::Random::Source());
+    if (!deal) {
         Platform::Log::ErrorCtx(this, "Icon Count Need % 3 =0 ! Wrong!");
         return;
     }
-    for (std::size_t j = 0; j < cells.size(); ++j) cells[j]->SetIconIndex((*icons)[j]);
+    const std::vector<int>& icons = deal->icons;
+    for (std::size_t j = 0; j < cells.size(); ++j) cells[j]->SetIconIndex(icons[j]);
     if (IStackingStoreView* tray = Tray()) tray->TryDestroyStack();
     OnBoardChanged();
 }

@@ -228,14 +228,18 @@ class Search {
 
     // Fills moves in the order to try them; returns how many.
     int Generate(Move* moves) {
-        // The last tile of an icon whose pair waits in the tray: taking it now only ever leaves the
-        // tray emptier than any order that takes it later, and frees at least as much.
+        // The last triple of an icon whose remaining tiles are all free (one with its pair waiting
+        // in the tray, two with one waiting, three fresh): taking them now keeps that icon out of
+        // the tray for good, where any other order holds one or two of it for a while, and frees
+        // at least as much. Safe as long as the tray does not fill on the way.
+        _free.ForEach([&](int t) { ++_freeOfIcon[static_cast<std::size_t>(IconOf(t))]; });
         int forced = -1;
         _free.ForEach([&](int t) {
-            const int c = IconOf(t);
-            ++_freeOfIcon[static_cast<std::size_t>(c)];
-            if (forced < 0 && _trayCount[static_cast<std::size_t>(c)] == 2 &&
-                _boardCount[static_cast<std::size_t>(c)] == 1)
+            if (forced >= 0) return;
+            const auto c = static_cast<std::size_t>(IconOf(t));
+            const int left = _boardCount[c];
+            if (left + _trayCount[c] == 3 && _freeOfIcon[c] == left &&
+                _trayTotal + left - 1 < _model.MaxStackCount())
                 forced = t;
         });
         int n = 0;
@@ -275,12 +279,13 @@ class Search {
 
     bool Dfs() {
         if (_remaining == 0) return true;
+        // A position already proven lost costs nothing of the budget: only real expansions count.
+        if (_dead.Contains(_board)) return false;
         if (_nodes >= _limit) {
             _aborted = true;
             return false;
         }
         ++_nodes;
-        if (_dead.Contains(_board)) return false;
 
         // Each depth takes its moves from one shared buffer, so deep searches stay off the stack.
         const std::size_t base = _moveBuffer.size();

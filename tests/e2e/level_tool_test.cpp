@@ -2,6 +2,8 @@
 // tile count, --seeds, and the content folder override the game honours.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "content_folder.h"
@@ -91,6 +93,38 @@ TEST(LevelTool, CheckReadsTheContentFolderTheGameReads) {
         << r.err;
     // The icon table of the override holds three pictures, too few for most templates.
     EXPECT_NE(r.err.find("but the icon table holds 3"), std::string::npos) << r.err;
+}
+
+TEST(LevelTool, StatsDrawsTheCurveOfTheSequenceWithItsBreathers) {
+    const ContentFolder folder("tool_chart");
+    folder.Edit("levels/sequence.json", [](nlohmann::json& j) {
+        j["levelUp"] = {"intro_01.json", "intro_02.json"};
+        j["loop"] = {"loop_01.json", "loop_10.json"};
+        j["breathers"] = {"loop_10.json"};
+    });
+    const std::filesystem::path chart = folder.Dir() / "curve.svg";
+    const E2E::ProcessResult r = E2E::RunWithContent(
+        folder.Dir(), std::string(TM_LEVEL_TOOL_EXE) +
+                          " stats --deals 2 --jobs 1 --bot random --player greedy --chart " + chart.string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("   3* loop_10.json"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("curve: "), std::string::npos) << r.out;
+    std::ifstream in(chart);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int points = 0;
+    for (std::size_t at = svg.find("<circle class=\"level"); at != std::string::npos;
+         at = svg.find("<circle class=\"level", at + 1))
+        ++points;
+    EXPECT_EQ(points, 4) << svg;
+    EXPECT_NE(svg.find("<circle class=\"level breather\""), std::string::npos);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+
+    // A file that cannot be written is said so, and the run fails.
+    const E2E::ProcessResult bad = E2E::RunWithContent(
+        folder.Dir(), std::string(TM_LEVEL_TOOL_EXE) + " stats --deals 1 --jobs 1 --bot random --chart " +
+                          (folder.Dir() / "no" / "such" / "dir.svg").string());
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("cannot write"), std::string::npos) << bad.err;
 }
 #endif
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -142,6 +143,114 @@ TEST(MakeBotStateTest, ShowsTheBoardAndTrayAsAPlayerSeesThem) {
     EXPECT_EQ(view.board[1].icon, 8);
     EXPECT_FALSE(view.board[1].free);
     EXPECT_EQ(view.board[1].deep, 1);
+}
+
+}  // namespace
+}  // namespace Puzzle
+
+namespace Puzzle {
+namespace {
+
+// Plays a deal to the end and keeps the picks the bot named.
+struct Recorder final : IBot {
+    explicit Recorder(IBot& inner) : bot(inner) {}
+    int ChooseTile(const BotState& state) override {
+        picks.push_back(bot.ChooseTile(state));
+        return picks.back();
+    }
+    IBot& bot;
+    std::vector<int> picks;
+};
+
+std::pair<bool, std::vector<int>> Game(const LevelTemplate& t, std::uint64_t deal, IBot& bot) {
+    Recorder r(bot);
+    const bool won = PlayOut(PuzzleModel::FromTemplate(t), Deal(t, deal), r).won;
+    return {won, r.picks};
+}
+
+TEST(SkillBotTest, ReplaysFromItsSeedAndSkillZeroIsTheGreedyPlayer) {
+    ASSERT_GT(Shipped().loop.size(), 10u);
+    const LevelTemplate& t = Shipped().loop[10];
+    std::set<std::vector<int>> games;
+    for (std::uint64_t seed = 0; seed < 6; ++seed) {
+        SkillBot a(0.5, seed), b(0.5, seed);
+        const auto first = Game(t, 1, a);
+        EXPECT_EQ(first, Game(t, 1, b)) << "seed " << seed;
+        games.insert(first.second);
+        // At skill 0 every pick is a glance, drawn as GreedyBot draws its ties.
+        SkillBot glancer(0.0, seed);
+        GreedyBot greedy(seed ^ 0x5DEECE66Dull);
+        EXPECT_EQ(Game(t, 1, glancer), Game(t, 1, greedy)) << "seed " << seed;
+    }
+    // The seed decides which picks are glances: one deal, several games.
+    EXPECT_GT(games.size(), 3u);
+}
+
+TEST(SkillBotTest, MoreSkillWinsMoreAndTheModelIsAsNamed) {
+    // A mid-sized board of four layers or more: deep enough for a glance to go wrong, small
+    // enough to look ahead quickly.
+    const LevelTemplate* mid = nullptr;
+    for (const LevelTemplate& l : Shipped().loop) {
+        std::set<int> layers;
+        for (const TemplateTile& tile : l.tiles) layers.insert(tile.GetDeep());
+        if (l.tiles.size() <= 60 && layers.size() >= 4 && (!mid || l.tiles.size() > mid->tiles.size()))
+            mid = &l;
+    }
+    ASSERT_NE(mid, nullptr);
+    const LevelTemplate& t = *mid;
+    int greedyWins = 0, carefulWins = 0;
+    for (std::uint64_t deal = 0; deal < 10; ++deal) {
+        GreedyBot greedy(deal);
+        greedyWins += Game(t, deal, greedy).first ? 1 : 0;
+        SkillBot careful(1.0, deal);
+        carefulWins += Game(t, deal, careful).first ? 1 : 0;
+    }
+    EXPECT_GT(carefulWins, greedyWins + 3)
+        << t.sourceName << ": " << carefulWins << " against " << greedyWins;
+
+    const struct {
+        double skill;
+        int depth;
+        double mistakes;
+    } cases[] = {{0.0, 2, 1.0}, {0.6, 2, 0.4}, {0.9, 3, 0.1}, {1.0, 3, 0.0}, {-1.0, 2, 1.0}, {2.0, 3, 0.0}};
+    for (const auto& c : cases) {
+        const SkillBot bot(c.skill, 1);
+        EXPECT_EQ(bot.LookAheadDepth(), c.depth) << c.skill;
+        EXPECT_NEAR(bot.MistakeRate(), c.mistakes, 1e-9) << c.skill;
+    }
+}
+
+TEST(GreedyBotTest, FinishesATripleAndKeepsTheTrayFromFilling) {
+    BotState s;
+    s.maxStackCount = 4;
+    s.tray = {7, 7, 3};
+    const auto tile = [](int id, int icon) {
+        return BotTile{id, icon, {static_cast<float>(id) * 2, 0}, {static_cast<float>(id) * 2 + 1, 1},
+                       0,  true};
+    };
+    s.board = {tile(0, 5), tile(1, 5), tile(2, 7), tile(3, 9)};
+    for (std::uint64_t seed = 0; seed < 5; ++seed) EXPECT_EQ(GreedyBot(seed).ChooseTile(s), 2);
+    // Nothing finishes a triple and one slot is left: a pair partner would fill the tray just as
+    // a fresh icon would, so any free tile will do, but a full tray names none.
+    s.board = {tile(0, 5), tile(1, 3)};
+    EXPECT_NE(GreedyBot(1).ChooseTile(s), -1);
+    s.tray = {7, 7, 3, 3};
+    EXPECT_EQ(GreedyBot(1).ChooseTile(s), -1);
+    // With room, an icon already waiting comes before a fresh one.
+    s.maxStackCount = 7;
+    s.tray = {3};
+    for (std::uint64_t seed = 0; seed < 5; ++seed) EXPECT_EQ(GreedyBot(seed).ChooseTile(s), 1);
+}
+
+TEST(MakeBotByNameTest, KnowsTheNamedPlayers) {
+    for (const char* good : {"strong", "random", "greedy", "skill:0", "skill:0.7", "skill:1"})
+        EXPECT_NE(MakeBotByName(good, 1), nullptr) << good;
+    for (const char* bad :
+         {"", "Strong", "skill:", "skill:1.5", "skill:-0.1", "skill:0.7x", "skill:abc", "fast"})
+        EXPECT_EQ(MakeBotByName(bad, 1), nullptr) << bad;
+    auto bot = MakeBotByName("skill:0.7", 1);
+    ASSERT_NE(dynamic_cast<SkillBot*>(bot.get()), nullptr);
+    EXPECT_DOUBLE_EQ(dynamic_cast<SkillBot*>(bot.get())->Skill(), 0.7);
 }
 
 }  // namespace

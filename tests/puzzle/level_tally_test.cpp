@@ -89,11 +89,14 @@ TEST_F(LevelTallyTest, TalliesGoThroughTextAndDamagedLinesAreRefused) {
     t.winnable = 200;
     t.randomWins = 7;
     t.crowdedPicks = 1234;
+    t.lost = 3;
+    t.playerWins = 150;
+    t.playerCrowdedPicks = 4321;
     EXPECT_EQ(LevelTally::FromLine(t.ToLine()), t);
     EXPECT_EQ(LevelTally::FromLine(t.ToLine() + "\n"), t);
     EXPECT_EQ(LevelTally::FromLine(LevelTally{}.ToLine()), LevelTally{});
-    for (const char* bad : {"", "1 2 3 4 5 6", "1 2 3 4 5 6 7 8", "1 2 3 -4 5 6 7", "1 2 3 x 5 6 7",
-                            "1 2 3 4 5 6 7x", "99999999999 0 0 0 0 0 0"})
+    for (const char* bad : {"", "1 2 3 4 5 6 7 8 9", "1 2 3 4 5 6 7 8 9 10 11", "1 2 3 -4 5 6 7 8 9 10",
+                            "1 2 3 x 5 6 7 8 9 10", "1 2 3 4 5 6 7 8 9 10x", "99999999999 0 0 0 0 0 0 0 0 0"})
         EXPECT_FALSE(LevelTally::FromLine(bad).has_value()) << '"' << bad << '"';
 }
 

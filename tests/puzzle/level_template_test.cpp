@@ -164,6 +164,14 @@ TEST_F(LevelFilesTest, SequenceLoadsBothListsInOrder) {
     ASSERT_EQ(r.value->loop.size(), 2u);
     EXPECT_EQ(r.value->loop[0].name, "Second");
     EXPECT_EQ(r.value->loop[1].name, "Tiny");
+    // Without breathers none is marked.
+    EXPECT_EQ(r.value->loopBreather, (std::vector<bool>{false, false}));
+
+    Write("sequence.json",
+          R"({"levelUp": [], "loop": ["a.json", "b.json", "a.json"], "breathers": ["b.json"]})");
+    const LoadResult<LevelSequence> marked = LoadLevelSequence(_dir);
+    ASSERT_TRUE(marked) << marked.error;
+    EXPECT_EQ(marked.value->loopBreather, (std::vector<bool>{false, true, false}));
 }
 
 TEST_F(LevelFilesTest, SequenceProblemsNameTheFaultyFile) {
@@ -181,6 +189,12 @@ TEST_F(LevelFilesTest, SequenceProblemsNameTheFaultyFile) {
         {R"({"levelUp": [], "loop": [], "extra": 1})", "sequence.json: extra: unknown field"},
         {R"({"levelUp": [], "loop": 1e400})", "sequence.json: not valid JSON"},
         {R"({"levelUp": "a.json", "loop": []})", "sequence.json: levelUp: expected an array of file names"},
+        {R"({"levelUp": [], "loop": ["a.json"], "breathers": ["b.json"]})",
+         "sequence.json: breathers[0]: expected the file name of a loop entry"},
+        {R"({"levelUp": ["a.json"], "loop": [], "breathers": ["a.json"]})",
+         "sequence.json: breathers[0]: expected the file name of a loop entry"},
+        {R"({"levelUp": [], "loop": ["a.json"], "breathers": "a.json"})",
+         "sequence.json: breathers: expected an array of file names"},
     };
     for (const auto& c : cases) {
         Write("sequence.json", c.sequence);

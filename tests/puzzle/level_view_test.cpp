@@ -9,6 +9,7 @@
 #include "platform/audio.h"
 #include "platform/random.h"
 #include "puzzle/deal.h"
+#include "puzzle/solver.h"
 #include "puzzle_fixture.h"
 #include "shell/sound_manager.h"
 
@@ -73,6 +74,53 @@ TEST_F(LevelViewTest, DealIsTheSharedDealForTheSameRandomDraws) {
             EXPECT_EQ(Cell(i)->IconIndex(), (*expected)[static_cast<std::size_t>(i)])
                 << seed << " tile " << i;
     }
+}
+
+TEST_F(LevelViewTest, AProvenLostDealIsDealtAgainAndAWinnableOneIsKept) {
+    // Three columns four tiles deep and a tray of three: a top row of two icons and a third one
+    // that cannot join them loses at once, so many first deals are lost.
+    std::vector<Puzzle::TemplateTile> tiles;
+    for (int layer = 0; layer < 4; ++layer)
+        for (int column = 0; column < 3; ++column)
+            tiles.push_back(Tile(static_cast<float>(column) * 1.5f, 0, 0.1f * static_cast<float>(layer)));
+    const auto t = Template(tiles, 3, 0, 0.5f);
+    const Puzzle::PuzzleModel model = Puzzle::PuzzleModel::FromTemplate(t);
+    const auto outcome = [&](const std::vector<int>& deal) {
+        return Puzzle::Solve(model, deal, 1'000'000).outcome;
+    };
+    int lostFirstDeals = 0, keptFirstDeals = 0;
+    for (std::uint64_t seed = 0; seed < 40; ++seed) {
+        Create(t);
+        logs.Clear();
+        Platform::Random::Seed(seed);
+        level->Setup({});
+        std::vector<int> dealt;
+        for (int i = 0; i < static_cast<int>(tiles.size()); ++i) dealt.push_back(Cell(i)->IconIndex());
+
+        Platform::SeededRandom first(seed), game(seed);
+        const std::vector<int> firstDeal = *Puzzle::DealIcons(t, first);
+        const auto checked = Puzzle::DealPlayableIcons(t, game);
+        ASSERT_TRUE(checked);
+        // The level tool's deal for the seed is the one the level hands out.
+        EXPECT_EQ(dealt, checked->icons) << "seed " << seed;
+        if (outcome(firstDeal) == Puzzle::SolveOutcome::Unwinnable) {
+            ++lostFirstDeals;
+            EXPECT_NE(dealt, firstDeal) << "seed " << seed;
+            EXPECT_GE(checked->redeals, 1);
+            EXPECT_TRUE(logs.Contains("Deal Proven Lost, Dealing Again (1 of 4)")) << "seed " << seed;
+            if (checked->redeals < Puzzle::kMaxRedeals) {
+                EXPECT_NE(outcome(dealt), Puzzle::SolveOutcome::Unwinnable) << "seed " << seed;
+            }
+        } else {
+            ++keptFirstDeals;
+            EXPECT_EQ(dealt, firstDeal) << "seed " << seed;
+            EXPECT_EQ(checked->redeals, 0);
+            EXPECT_FALSE(logs.Contains("Deal Proven Lost")) << "seed " << seed;
+        }
+    }
+    // Both paths must have been taken for the test to mean anything.
+    EXPECT_GT(lostFirstDeals, 5);
+    EXPECT_GT(keptFirstDeals, 5);
 }
 
 TEST_F(LevelViewTest, ATileCountThatIsNoMultipleOfThreeGetsNoIcons) {

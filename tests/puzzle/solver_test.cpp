@@ -267,3 +267,68 @@ TEST(SolveTest, AgreesWithExhaustiveSearchOnRandomSmallBoards) {
 
 }  // namespace
 }  // namespace Puzzle
+
+namespace Puzzle {
+namespace {
+
+// Boards where icons run out often (one to two triples each) and trays are tight, started from
+// the beginning and from positions a few random picks in: the shortcut that takes an icon's last
+// triple at once, and the budget that memo hits no longer spend, must not change any answer.
+TEST(SolveTest, PruningAgreesWithExhaustiveSearchNearTheTrayLimit) {
+    std::mt19937 rng(77);
+    int winnable = 0, unwinnable = 0, fromPlay = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int triples = 3 + static_cast<int>(rng() % 3);  // 9 ... 15 tiles
+        std::vector<Spot> spots;
+        while (static_cast<int>(spots.size()) < triples * 3) {
+            const Spot s{static_cast<float>(rng() % 6) * 0.5f, static_cast<float>(rng() % 4) * 0.5f,
+                         static_cast<int>(rng() % 4)};
+            const bool clash = std::any_of(spots.begin(), spots.end(), [&](const Spot& o) {
+                return o.deep == s.deep && std::abs(o.x - s.x) < 1 && std::abs(o.y - s.y) < 1;
+            });
+            if (!clash) spots.push_back(s);
+        }
+        const int kinds = 2 + static_cast<int>(rng() % 4);
+        std::vector<int> icons;
+        for (int k = 0; k < triples * 3; ++k) icons.push_back((k / 3) % kinds);
+        std::shuffle(icons.begin(), icons.end(), rng);
+        const PuzzleModel m = Model(spots, 3 + static_cast<int>(rng() % 3));
+
+        PlayState from = PlayState::Start(m);
+        for (int k = static_cast<int>(rng() % 4); k > 0 && StatusOf(m, from) == PlayStatus::Playing; --k) {
+            std::vector<int> free;
+            m.FreeTiles(from.board).ForEach([&](int t) { free.push_back(t); });
+            Pick(m, icons, from, free[rng() % free.size()]);
+        }
+        if (StatusOf(m, from) != PlayStatus::Playing) continue;
+        fromPlay += from.board.Count() < m.TileCount() ? 1 : 0;
+
+        std::set<std::vector<int>> lost;
+        const bool expected = Reference(m, icons, from, lost);
+        SolveOptions options;
+        options.budgetNodes = 1'000'000;
+        const SolveResult r = Solve(m, icons, from, options);
+        ASSERT_NE(r.outcome, SolveOutcome::Unknown) << "round " << round;
+        ASSERT_EQ(r.outcome == SolveOutcome::Winnable, expected) << "round " << round;
+        if (expected) {
+            ++winnable;
+            PlayState s = from;
+            for (const int t : r.pickOrder) {
+                const PickOutcome o = Pick(m, icons, s, t);
+                ASSERT_TRUE(o == PickOutcome::Added || o == PickOutcome::Cleared) << "round " << round;
+                if (!s.board.Empty()) {
+                    ASSERT_EQ(StatusOf(m, s), PlayStatus::Playing) << "round " << round;
+                }
+            }
+            ASSERT_EQ(StatusOf(m, s), PlayStatus::Won) << "round " << round;
+        } else {
+            ++unwinnable;
+        }
+    }
+    EXPECT_GT(winnable, 40);
+    EXPECT_GT(unwinnable, 40);
+    EXPECT_GT(fromPlay, 100);
+}
+
+}  // namespace
+}  // namespace Puzzle
