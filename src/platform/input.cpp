@@ -29,9 +29,11 @@ struct InputState {
     Input::UiRaycaster ui;
     Input::KeyCapture keyCapture;
 };
+// Never destroyed: services that live in other statics (the ad stand-in, which holds the keys
+// while it shows) still reach it as the process ends, whatever order the statics go in.
 InputState& S() {
-    static InputState s;
-    return s;
+    static InputState* s = new InputState;
+    return *s;
 }
 
 template <typename H, typename F>
