@@ -17,6 +17,7 @@
 #include "puzzle/level_tutorial.h"
 #include "puzzle/stacking_store_view.h"
 #include "services/ads_controller.h"
+#include "shell/toast.h"
 
 namespace Puzzle {
 
@@ -421,6 +422,15 @@ bool AutoplayDriver::NearlyCleared(ILevelView& level) const {
            static_cast<int>(board->ActiveCells().size()) <= kLateChallengeTiles;
 }
 
+bool AutoplayDriver::ToastShowing() const {
+    const Platform::Scene* scene = gameObject()->GetScene();
+    auto* view = scene ? scene->FindObjectOfType<Ui::ToastView>() : nullptr;
+    if (!view) return false;
+    for (Ui::ToastMessageView* message : view->Views())
+        if (message->gameObject()->ActiveInHierarchy()) return true;
+    return false;
+}
+
 bool AutoplayDriver::PlayChallenge(ILevelView* level) {
     GameComponents::TimeChallengeArea* area = challenge.area.Get();
     if (!area) return false;
@@ -453,6 +463,8 @@ bool AutoplayDriver::PlayChallenge(ILevelView* level) {
     if (options.stopAt == AutoplayStop::MoreTime && !NearlyCleared(*level)) return false;
     const bool stopsInIt =
         options.stopAt == AutoplayStop::Challenge || options.stopAt == AutoplayStop::MoreTime;
+    // The other picture moments show the level as a player finds it.
+    if (!stopsInIt && options.stopAt != AutoplayStop::None) return false;
     const int sinceFirst = generator->CurrentIndex() - area->minLevelToWork;
     if (!stopsInIt && (sinceFirst < 0 || sinceFirst % kChallengeEvery != 0)) return false;
     if (!PressIfShowing(challenge.button.Get())) return false;
@@ -472,6 +484,13 @@ void AutoplayDriver::Update() {
         return;
     }
     if (_stopping) {
+        // A passing toast ("a free egg is waiting") would hide the top of the picture; the
+        // revive moment's toast is the picture itself. Bounded: a toast shown over and over
+        // still ends the run.
+        if (options.stopAt != AutoplayStop::Revive && ToastShowing() && _toastWait < kMaxToastWait) {
+            _toastWait += Platform::Time::UnscaledDeltaTime();
+            return;
+        }
         _settled += Platform::Time::UnscaledDeltaTime();
         if (_settled >= options.settleSeconds) {
             _ended = true;

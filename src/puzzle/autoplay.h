@@ -109,6 +109,7 @@ class AutoplayDriver : public Platform::Component {
     void BeginLevel();
     // The other parts' errands, one after the other, before the level's first pick.
     bool RunErrands();
+    bool ToastShowing() const;
     // Accepts the challenge where it is due and answers its popups; true when it pressed.
     bool PlayChallenge(GameComponents::ILevelView* level);
     // At most this many tiles left on the board and none in the tray.
@@ -136,6 +137,8 @@ class AutoplayDriver : public Platform::Component {
     StrongBot _bot;
     std::shared_ptr<IBot> _skillBot;  // --autoplay-skill, made at the first pick
     bool _errandsPending = false;
+    float _toastWait = 0;
+    static constexpr float kMaxToastWait = 6;
     std::size_t _errandIndex = 0;
     Platform::Ref<GameComponents::ILevelView> _challengeAsked;
     int _moreTimePresses = 0;
