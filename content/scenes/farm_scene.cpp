@@ -19,6 +19,7 @@
 #include "puzzle/autoplay.h"
 #include "puzzle/keyboard_play.h"
 #include "scenes/game_content.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "services/analytic_controller.h"
 #include "shell/art_names.h"
@@ -34,16 +35,6 @@ namespace {
 
 using namespace FarmAssetNames;
 using Platform::Vector3;
-
-template <typename Saved>
-Saved* MakeSaved(const char* name, DataManager::AbstractDataStorage* store,
-                 typename Saved::ValueType defaultValue) {
-    auto* saved = Platform::Assets::Create<Saved>(name);
-    saved->sourceData = store;
-    saved->dataKey = name;
-    saved->defaultValue = defaultValue;
-    return saved;
-}
 
 std::string Say(const char* key) {
     const Localization::TextLocalizeData* t = Localization::FindText(key);

@@ -14,6 +14,7 @@
 #include "scenes/puzzle_scene.h"
 #include "scenes/reminders.h"
 #include "scenes/rewards_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "services/leaderboard.h"
 #include "services/notification_manager.h"
@@ -31,19 +32,7 @@ std::string ContentDir() {
     return TM_CONTENT_DIR;
 }
 
-namespace {
-
-template <typename Saved>
-Saved* MakeSaved(const char* name, DataManager::AbstractDataStorage* store,
-                 typename Saved::ValueType defaultValue) {
-    auto* saved = Platform::Assets::Create<Saved>(name);
-    saved->sourceData = store;
-    saved->dataKey = name;
-    saved->defaultValue = defaultValue;
-    return saved;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void CreateAssets() {
     using namespace AssetNames;

@@ -10,6 +10,7 @@
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "scenes/game_content.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/money_views.h"
@@ -24,13 +25,6 @@
 namespace Content {
 
 namespace {
-
-template <typename T>
-T* Asset(const char* name) {
-    T* found = Platform::Assets::Find<T>(name);
-    if (!found) Platform::Log::Error("Asset {0} is missing; was Content::CreateAssets() called?", name);
-    return found;
-}
 
 BoosterSlot MakeBooster(Platform::GameObject* bar, const UiSpec& ui, const std::string& name,
                         const char* savedName) {

@@ -14,6 +14,7 @@
 #include "rewards/rewards_autoplay.h"
 #include "scenes/game_content.h"
 #include "scenes/rewards_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "services/service_assets.h"
 #include "shell/art_names.h"
@@ -26,13 +27,6 @@ namespace Content {
 namespace {
 
 using namespace RewardAssetNames;
-
-template <typename T>
-T* Asset(const char* name) {
-    T* found = Platform::Assets::Find<T>(name);
-    if (!found) Platform::Log::Error("Asset {0} is missing; was Content::CreateAssets() called?", name);
-    return found;
-}
 
 // A label whose text is a translated format with "{0}"; `apply` gets the format in the current
 // language now and on every language change.

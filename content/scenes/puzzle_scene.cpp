@@ -21,6 +21,7 @@
 #include "puzzle/stacking_store_view.h"
 #include "scenes/game_content.h"
 #include "scenes/icon_table.h"
+#include "scenes/scene_assets.h"
 #include "scenes/time_challenge_scene.h"
 #include "services/banner_size_view.h"
 #include "services/service_assets.h"
@@ -36,23 +37,6 @@ namespace Content {
 namespace {
 
 using namespace PuzzleAssetNames;
-
-template <typename T>
-T* Asset(const char* name) {
-    T* found = Platform::Assets::Find<T>(name);
-    if (!found) Platform::Log::Error("Asset {0} is missing; was Content::CreateAssets() called?", name);
-    return found;
-}
-
-template <typename Saved>
-Saved* MakeSaved(const char* name, DataManager::AbstractDataStorage* store,
-                 typename Saved::ValueType defaultValue) {
-    auto* saved = Platform::Assets::Create<Saved>(name);
-    saved->sourceData = store;
-    saved->dataKey = name;
-    saved->defaultValue = defaultValue;
-    return saved;
-}
 
 void ShowRewardNotReady() {
     if (auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent))

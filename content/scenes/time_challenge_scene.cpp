@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "rewards/gifts.h"
 #include "scenes/game_content.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/dollar_fly_up.h"
@@ -19,16 +20,6 @@
 namespace Content {
 
 namespace {
-
-template <typename Saved>
-Saved* MakeSaved(const char* name, DataManager::AbstractDataStorage* store,
-                 typename Saved::ValueType defaultValue) {
-    auto* saved = Platform::Assets::Create<Saved>(name);
-    saved->sourceData = store;
-    saved->dataKey = name;
-    saved->defaultValue = defaultValue;
-    return saved;
-}
 
 // The countdown: a bar with the time left written over it and the stopwatch at its left end.
 Ui::TimeProgress* MakeTimeProgress(Platform::GameObject* parent, const UiSpec& ui) {
