@@ -1,15 +1,19 @@
 #pragma once
 // The game in a test with a level in play: the level, its tray, waiting for them, starting at a
 // given level; and the ad stand-in in lockstep for tests that watch advertisements.
+#include <functional>
 #include <memory>
 
 #include "game_fixture.h"
 #include "persistence/saved_data_object.h"
 #include "platform/ads_service.h"
+#include "puzzle/cell_view.h"
 #include "puzzle/level_generator.h"
 #include "puzzle/level_view.h"
 #include "puzzle/stacking_store_view.h"
 #include "scenes/game_content.h"
+#include "services/ads_manager.h"
+#include "services/service_assets.h"
 #include "services/standins/local_ads.h"
 
 namespace E2E {
@@ -33,6 +37,41 @@ class LevelGameTest : public GameTest {
     // The tray has no tile sliding and no undone tile is on its way back.
     bool WaitTrayAtRest() {
         return ui().WaitUntil([this] { return Tray()->AtRest() && Level()->ReturningCells() == 0; }, 600);
+    }
+    // The rewarded advertisement is loaded (the stand-in loads it after a moment).
+    bool WaitRewardReady() {
+        AdsManager::AdsManager* ads = Services::CreateServiceAssets().adsManager;
+        return ui().WaitUntil([ads] { return ads->RewardVideoReady(); }, 900);
+    }
+    int InTray(int icon) {
+        int n = 0;
+        for (const auto& r : Tray()->Stack())
+            if (r && r->IconIndex() == icon) ++n;
+        return n;
+    }
+    // Taps the first free, clickable tile the choice accepts (given the tile's icon and how many
+    // of it wait in the tray); false when there is none.
+    bool TapFreeTile(const std::function<bool(int icon, int inTray)>& accept) {
+        if (!WaitTrayAtRest()) return false;
+        GameComponents::IBoardView* board = Level()->BoardView();
+        for (const auto& r : board->ActiveCells()) {
+            auto* cell = dynamic_cast<GameComponents::CellView*>(r.Get());
+            if (!cell || !cell->ActiveClick() || !board->IsTopCell(*cell)) continue;
+            if (!accept(cell->IconIndex(), InTray(cell->IconIndex()))) continue;
+            ui().TapWorld(cell->Transform()->Position());
+            ui().Wait(2);
+            return WaitTrayAtRest();
+        }
+        return false;
+    }
+    // A pick that cannot make a triple: a new icon if there is one, else a second of a kind.
+    bool TapWithoutTriple() {
+        return TapFreeTile([](int, int n) { return n == 0; }) ||
+               TapFreeTile([](int, int n) { return n == 1; });
+    }
+    // A pick that helps: an icon already waiting in the tray first.
+    bool TapHelpful() {
+        return TapFreeTile([](int, int n) { return n > 0; }) || TapFreeTile([](int, int) { return true; });
     }
     // Saves the level index, restarts on it and waits until its tiles listen to presses.
     void StartAtLevel(int index) {

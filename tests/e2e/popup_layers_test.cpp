@@ -59,12 +59,6 @@ bool Overlap(const Rect& a, const Rect& b) {
 
 class PopupLayersTest : protected E2E::LockstepAds, public E2E::LevelGameTest {
   protected:
-    int InTray(int icon) {
-        int n = 0;
-        for (const auto& r : Tray()->Stack())
-            if (r && r->IconIndex() == icon) ++n;
-        return n;
-    }
     // A free tile whose pick makes no triple, or null.
     CellView* LosingPick() {
         GameComponents::IBoardView* board = Level()->BoardView();
@@ -97,11 +91,6 @@ class PopupLayersTest : protected E2E::LockstepAds, public E2E::LevelGameTest {
         ui().TapScreen(ScreenOf(*cell));
         ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameOver"); }, 180));
     }
-    bool WaitRewardReady() {
-        AdsManager::AdsManager* ads = Services::CreateServiceAssets().adsManager;
-        return ui().WaitUntil([ads] { return ads->RewardVideoReady(); }, 900);
-    }
-
     Ui::ToastMessageView* ShownToast(const std::string& text) {
         auto* view = world().ActiveScene()->FindObjectOfType<Ui::ToastView>(true);
         if (!view) return nullptr;

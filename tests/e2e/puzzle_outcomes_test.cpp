@@ -62,41 +62,6 @@ class PuzzleOutcomesTest : protected E2E::LockstepAds, public E2E::LevelGameTest
         ASSERT_EQ(LevelIndex()->Value(), index);
         ASSERT_TRUE(WaitPlayable());
     }
-    bool WaitRewardReady() {
-        AdsManager::AdsManager* ads = Services::CreateServiceAssets().adsManager;
-        return ui().WaitUntil([ads] { return ads->RewardVideoReady(); }, 900);
-    }
-
-    int InTray(int icon) {
-        int n = 0;
-        for (const auto& r : Tray()->Stack())
-            if (r && r->IconIndex() == icon) ++n;
-        return n;
-    }
-    // Taps the first free, clickable tile the choice accepts (given the tile's icon and how many
-    // of it wait in the tray); false when there is none.
-    bool TapFreeTile(const std::function<bool(int icon, int inTray)>& accept) {
-        if (!WaitTrayAtRest()) return false;
-        GameComponents::IBoardView* board = Level()->BoardView();
-        for (const auto& r : board->ActiveCells()) {
-            auto* cell = dynamic_cast<CellView*>(r.Get());
-            if (!cell || !cell->ActiveClick() || !board->IsTopCell(*cell)) continue;
-            if (!accept(cell->IconIndex(), InTray(cell->IconIndex()))) continue;
-            ui().TapWorld(cell->Transform()->Position());
-            ui().Wait(2);
-            return WaitTrayAtRest();
-        }
-        return false;
-    }
-    // A pick that cannot make a triple: a new icon if there is one, else a second of a kind.
-    bool TapWithoutTriple() {
-        return TapFreeTile([](int, int n) { return n == 0; }) ||
-               TapFreeTile([](int, int n) { return n == 1; });
-    }
-    // A pick that helps: an icon already waiting in the tray first.
-    bool TapHelpful() {
-        return TapFreeTile([](int, int n) { return n > 0; }) || TapFreeTile([](int, int) { return true; });
-    }
 
     // Fills the tray with no triple and waits for the game-over popup.
     void FailLevel() {

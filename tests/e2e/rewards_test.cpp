@@ -41,10 +41,6 @@ class RewardsTest : public LockstepAds, public LevelGameTest {
             sum += Asset<DataManager::SavedDataIntObject>(b)->Value();
         return sum;
     }
-    bool WaitRewardReady() {
-        AdsManager::AdsManager* ads = Services::CreateServiceAssets().adsManager;
-        return ui().WaitUntil([ads] { return ads->RewardVideoReady(); }, 900);
-    }
     void OpenWheel() {
         ASSERT_TRUE(ui().PressButton("SpinEntry"));
         ASSERT_TRUE(ui().WaitUntil([this] { return Wheel()->Showing(); }, 30));

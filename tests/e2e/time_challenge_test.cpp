@@ -58,37 +58,6 @@ class TimeChallengeE2ETest : protected E2E::LockstepAds, public E2E::LevelGameTe
         auto* bar = g ? g->GetComponent<Ui::UIProgressBar>() : nullptr;
         return bar ? bar->currentPercent : -1;
     }
-    bool WaitRewardReady() {
-        AdsManager::AdsManager* ads = Services::CreateServiceAssets().adsManager;
-        return ui().WaitUntil([ads] { return ads->RewardVideoReady(); }, 900);
-    }
-
-    int InTray(int icon) {
-        int n = 0;
-        for (const auto& r : Tray()->Stack())
-            if (r && r->IconIndex() == icon) ++n;
-        return n;
-    }
-    bool TapFreeTile(const std::function<bool(int icon, int inTray)>& accept) {
-        if (!WaitTrayAtRest()) return false;
-        GameComponents::IBoardView* board = Level()->BoardView();
-        for (const auto& r : board->ActiveCells()) {
-            auto* cell = dynamic_cast<CellView*>(r.Get());
-            if (!cell || !cell->ActiveClick() || !board->IsTopCell(*cell)) continue;
-            if (!accept(cell->IconIndex(), InTray(cell->IconIndex()))) continue;
-            ui().TapWorld(cell->Transform()->Position());
-            ui().Wait(2);
-            return WaitTrayAtRest();
-        }
-        return false;
-    }
-    bool TapWithoutTriple() {
-        return TapFreeTile([](int, int n) { return n == 0; }) ||
-               TapFreeTile([](int, int n) { return n == 1; });
-    }
-    bool TapHelpful() {
-        return TapFreeTile([](int, int n) { return n > 0; }) || TapFreeTile([](int, int) { return true; });
-    }
     bool ClearBoard() {
         for (int guard = 0; guard < 300 && BoardCount() > 0; ++guard)
             if (!TapHelpful()) ui().Wait(5);
