@@ -3,16 +3,23 @@
 // by a tap, tapping a drop, and switching between the puzzle and the farm again and again.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+
 #include "level_fixture.h"
 #include "persistence/money.h"
 #include "persistence/saved_data_object.h"
 #include "pets/pet_area.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/render.h"
 #include "rewards/gifts.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
+#include "scenes/reminders.h"
+#include "services/notification_manager.h"
 #include "shell/toast.h"
 
 using namespace Platform;
@@ -147,6 +154,42 @@ TEST_F(FarmFlowTest, TheDebugPanelHatchesTheEggOnTheSpot) {
     EXPECT_TRUE(ui().ShowsText("egg hatched"));
     EXPECT_TRUE(Area()->CurrentEggData()->CanOpen());
     EXPECT_EQ(Area()->timeView->textView->text.find('-'), std::string::npos);
+}
+
+// An egg left incubating when the game goes away is a reminder at the moment it is ready, under
+// the egg's own id; coming back takes it away again.
+TEST_F(FarmFlowTest, AnEggLeftIncubatingIsAReminderWhenTheGameGoesAway) {
+    ASSERT_TRUE(WaitPlayable());
+    StartAtLevel(4);
+    ui().WaitSeconds(1.5f);
+    ASSERT_TRUE(ui().PressButton("FarmTab"));
+    ui().Wait(3);
+    TapFarm(Area()->CurrentEggView()->Component()->gameObject());
+    ui().Wait(3);
+    Gold()->SetMoney(450);
+    TapFarm(Area()->buttonBuyEgg->gameObject());
+    ui().Wait(2);
+    ASSERT_NE(Area()->CurrentEggData(), nullptr);
+    const double left = Area()->CurrentEggData()->SecondRemained();
+    auto* egg = Asset<Packs::NotificationManager::CustomNotificationSetting>(
+        Content::ReminderAssetNames::kEggReadyNotification);
+    const auto schedule = [&]() -> std::optional<std::int64_t> {
+        std::ifstream in(Files::PersistentDataPath() + "/" +
+                         Packs::NotificationManager::ReminderSchedule::kFileName);
+        if (!in) return std::nullopt;
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        if (!j.contains("reminders")) return std::nullopt;
+        for (const auto& r : j["reminders"])
+            if (r.value("id", -1) == egg->PushId()) return r.value("fire", std::int64_t{0});
+        return std::nullopt;
+    };
+    world().SendApplicationPause(true);
+    const auto fire = schedule();
+    ASSERT_TRUE(fire) << "no egg reminder in the schedule";
+    const double seconds = static_cast<double>(*fire - Clock::Now().Ticks()) / 1e7;
+    EXPECT_NEAR(seconds, left, 5.0);
+    world().SendApplicationPause(false);
+    EXPECT_FALSE(schedule()) << "coming back takes the egg reminder away";
 }
 
 TEST_F(FarmFlowTest, ADropIsTappedASleepingPetIsFedAndTheTabsSwitchBackAndForth) {
