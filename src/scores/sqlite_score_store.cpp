@@ -1,5 +1,6 @@
 #include "scores/sqlite_score_store.h"
 
+#include <openssl/evp.h>
 #include <sqlite3.h>
 #include <sys/random.h>
 
@@ -14,9 +15,9 @@ namespace {
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS players(
     id INTEGER PRIMARY KEY,
-    device TEXT NOT NULL UNIQUE,
+    device_hash TEXT NOT NULL UNIQUE,
     name TEXT NOT NULL,
-    token TEXT NOT NULL UNIQUE,
+    token_hash TEXT NOT NULL UNIQUE,
     created INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS scores(
     board INTEGER NOT NULL,
@@ -80,6 +81,21 @@ struct SqliteScoreStore::Statements {
     }
 };
 
+std::string Sha256Hex(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("no SHA-256");
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(2 * length);
+    for (unsigned int i = 0; i < length; ++i) {
+        out.push_back(kHex[digest[i] >> 4]);
+        out.push_back(kHex[digest[i] & 15]);
+    }
+    return out;
+}
+
 std::string NewToken() {
     unsigned char bytes[32];
     std::size_t got = 0;
@@ -136,10 +152,10 @@ bool SqliteScoreStore::Prepare(std::string& error) {
         "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = s.player WHERE s.board = ?1";
     const std::pair<sqlite3_stmt**, std::string> all[] = {
         {&_st->upsertPlayer,
-         "INSERT INTO players(device, name, token, created) VALUES(?1, ?2, ?3, ?4) "
-         "ON CONFLICT(device) DO UPDATE SET name = excluded.name"},
-        {&_st->playerByDevice, "SELECT id, name, token FROM players WHERE device = ?1"},
-        {&_st->playerByToken, "SELECT id FROM players WHERE token = ?1"},
+         "INSERT INTO players(device_hash, name, token_hash, created) VALUES(?1, ?2, ?3, ?4) "
+         "ON CONFLICT(device_hash) DO UPDATE SET name = excluded.name, token_hash = excluded.token_hash"},
+        {&_st->playerByDevice, "SELECT id, name FROM players WHERE device_hash = ?1"},
+        {&_st->playerByToken, "SELECT id FROM players WHERE token_hash = ?1"},
         {&_st->report,
          "INSERT INTO scores(board, player, score, updated) VALUES(?1, ?2, ?3, ?4) "
          "ON CONFLICT(board, player) DO UPDATE SET score = excluded.score, updated = excluded.updated "
@@ -171,7 +187,7 @@ Outcome SqliteScoreStore::PlayerOf(std::string_view token, std::int64_t& player)
     player = 0;
     if (token.empty()) return Outcome::Fail(Status::Unauthorized, "no token");
     Use q(_st->playerByToken);
-    q.Text(1, token);
+    q.Text(1, Sha256Hex(token));
     const int rc = q.Step();
     if (rc == SQLITE_ROW) {
         player = q.ColInt(0);
@@ -190,21 +206,25 @@ Outcome SqliteScoreStore::SignIn(std::string_view name, std::string_view deviceI
     std::string cleaned;
     if (Outcome o = CheckName(name, cleaned); !o) return o;
     if (Outcome o = CheckDeviceId(deviceId); !o) return o;
+    // The file keeps only digests of the device id and of the token: a copy of it signs nobody
+    // in. So a sign-in hands out a fresh token, and the one before it stops working.
+    const std::string device = Sha256Hex(deviceId);
+    const std::string token = NewToken();
     std::lock_guard<std::mutex> lock(_mutex);
     {
         Use q(_st->upsertPlayer);
-        q.Text(1, deviceId);
+        q.Text(1, device);
         q.Text(2, cleaned);
-        q.Text(3, NewToken());
+        q.Text(3, Sha256Hex(token));
         q.Int(4, NowMillis());
         if (q.Step() != SQLITE_DONE) return Failed("cannot sign in");
     }
     Use q(_st->playerByDevice);
-    q.Text(1, deviceId);
+    q.Text(1, device);
     if (q.Step() != SQLITE_ROW) return Failed("cannot read the player back");
     out.playerId = q.ColInt(0);
     out.name = q.ColText(1);
-    out.token = q.ColText(2);
+    out.token = token;
     return Outcome::Ok();
 }
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "scores/sqlite_score_store.h"
@@ -53,7 +55,11 @@ TEST_F(ScoreStoreTest, TheSameDeviceIsTheSamePlayerAndANewNameReplacesTheOld) {
     EXPECT_EQ(a.token.size(), 64u);
     const Session again = SignIn("  Anna B  ", "device-a");
     EXPECT_EQ(again.playerId, a.playerId);
-    EXPECT_EQ(again.token, a.token);
+    // A sign-in hands out a fresh token; the one before it reports for nobody.
+    EXPECT_NE(again.token, a.token);
+    std::int64_t best = -1;
+    EXPECT_EQ(store->Report(a.token, 1, 10, best).status, Status::Unauthorized);
+    EXPECT_TRUE(store->Report(again.token, 1, 10, best));
     EXPECT_EQ(again.name, "Anna B");
     const Session b = SignIn("Anna", "device-b");
     EXPECT_NE(b.playerId, a.playerId);
@@ -159,6 +165,25 @@ TEST_F(ScoreStoreTest, TwoOpenersOfOneFileShareTheBoard) {
     ASSERT_TRUE(store->Top(3, 10, top));
     ASSERT_EQ(top.size(), 2u);
     EXPECT_EQ(top[0].name, "Ben");
+}
+
+// A copy of the score file (a backup, a stolen disk) signs nobody in: it holds neither the device
+// ids, which are the players' lasting credential, nor the tokens, only their digests.
+TEST_F(ScoreStoreTest, TheFileKeepsNoDeviceIdNorTokenInTheClear) {
+    const std::string device = "9f2c41d07a5e4b8c9d3e2f1a0b7c6d5e";
+    const Session a = SignIn("Anna", device);
+    Report(a, 1, 42);
+    store.reset();  // closed: the write-ahead log is folded into the file
+    std::string bytes;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        bytes += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_NE(bytes.find("Anna"), std::string::npos) << "the file was read";
+    EXPECT_EQ(bytes.find(device), std::string::npos);
+    EXPECT_EQ(bytes.find(a.token), std::string::npos);
+    EXPECT_NE(bytes.find(Sha256Hex(a.token)), std::string::npos);
+    EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(ScoreTextTest, GroupsThousands) {
