@@ -134,9 +134,9 @@ std::shared_ptr<const Platform::AnimatorController> EggWobble() {
     return c;
 }
 
-Pet::EggView* MakeEggTemplate(Platform::GameObject* parent, const Pet::EggSpec& spec, const UiSpec& ui,
+Pet::EggView* MakeEggTemplate(Platform::GameObject* parent, const Pet::EggSpec& entry, const UiSpec& ui,
                               Ui::PopupEvent* popupEvent) {
-    Platform::GameObject* g = parent->CreateChild("Egg_" + spec.id);
+    Platform::GameObject* g = parent->CreateChild("Egg_" + entry.id);
     const float size = ui.Number("egg_size", 2.2f);
     g->AddComponent<Platform::BoxCollider2D>()->size = {size, size * 1.2f};
     auto* view = g->AddComponent<Pet::EggView>();
@@ -152,7 +152,7 @@ Pet::EggView* MakeEggTemplate(Platform::GameObject* parent, const Pet::EggSpec& 
     tap->color = {1, 1, 1, 1};
     glow->SetActive(false);
     Platform::GameObject* picture = g->CreateChild("Picture");
-    Picture(picture, spec.avatar, size * 0.8f, size, 30)->color = StarTint(spec.targetPetStar);
+    Picture(picture, entry.avatar, size * 0.8f, size, 30)->color = StarTint(entry.targetPetStar);
     auto* anim = g->AddComponent<Platform::Animator>();
     anim->controller = EggWobble();
     Platform::Ref<Platform::Animator> animRef(anim);
@@ -170,38 +170,38 @@ Pet::EggView* MakeEggTemplate(Platform::GameObject* parent, const Pet::EggSpec& 
     return view;
 }
 
-Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSpec& spec, const UiSpec&,
+Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSpec& entry, const UiSpec&,
                               Pet::FoodDataStore* foods) {
-    Platform::GameObject* g = parent->CreateChild("Pet_" + spec.id);
+    Platform::GameObject* g = parent->CreateChild("Pet_" + entry.id);
     auto* view = g->AddComponent<Pet::PetView>();
-    g->AddComponent<Platform::BoxCollider2D>()->size = {spec.size * 1.1f, spec.size * 1.1f};
+    g->AddComponent<Platform::BoxCollider2D>()->size = {entry.size * 1.1f, entry.size * 1.1f};
     view->particleFoodInstance = Platform::Assets::Find<Pet::ParticleFoodInstance>(kParticleFoodInstance);
     view->completedTutorialFeed =
         Platform::Assets::Find<DataManager::SavedDataBoolObject>(kCompletedTutorialFeed);
-    view->idleTime = spec.idleTime;
+    view->idleTime = entry.idleTime;
     // The farm's animals look left as drawn.
     view->defaultMoveRight = false;
 
     Platform::GameObject* animObject = g->CreateChild("Anim");
     auto* anim = animObject->AddComponent<Platform::Animator>();
-    anim->controller = Pet::MakePetAnimator(-spec.walkSpeed, "Body");
+    anim->controller = Pet::MakePetAnimator(-entry.walkSpeed, "Body");
     anim->applyRootMotion = true;
     animObject->AddComponent<Pet::PetAnimatorBridge>();
     view->anim = anim;
     Platform::GameObject* body = animObject->CreateChild("Body");
     body->SetLocalPosition({0, 0, 0});
-    Picture(body, spec.avatar, spec.size, spec.size, 30);
+    Picture(body, entry.avatar, entry.size, entry.size, 30);
     Platform::GameObject* shadow = g->CreateChild("Shadow");
-    shadow->SetLocalPosition({0, -spec.size * 0.45f, 0.2f});
-    Picture(shadow, Art::kCircle, spec.size * 0.8f, spec.size * 0.22f, 10)->color = {0.1f, 0.25f, 0.05f,
-                                                                                     0.3f};
+    shadow->SetLocalPosition({0, -entry.size * 0.45f, 0.2f});
+    Picture(shadow, Art::kCircle, entry.size * 0.8f, entry.size * 0.22f, 10)->color = {0.1f, 0.25f, 0.05f,
+                                                                                       0.3f};
 
     Platform::GameObject* anchor = g->CreateChild("Anchor");
-    anchor->SetLocalPosition({0, spec.size * 0.3f, -1});
+    anchor->SetLocalPosition({0, entry.size * 0.3f, -1});
     view->generateAnchor = anchor;
 
     Platform::GameObject* wish = g->CreateChild("Wish");
-    wish->SetLocalPosition({spec.size * 0.55f, spec.size * 0.8f, -1});
+    wish->SetLocalPosition({entry.size * 0.55f, entry.size * 0.8f, -1});
     Picture(wish, Art::kWishBubble, 1.3f, 1.3f, 45);
     Platform::GameObject* food = wish->CreateChild("Food");
     food->SetLocalPosition({0.08f, 0.1f, -0.1f});
@@ -212,7 +212,7 @@ Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSp
     wish->SetActive(false);
 
     Platform::GameObject* z = g->CreateChild("Z");
-    z->SetLocalPosition({-spec.size * 0.3f, spec.size * 0.5f, -1});
+    z->SetLocalPosition({-entry.size * 0.3f, entry.size * 0.5f, -1});
     auto* sleep = z->AddComponent<Pet::ZSleepViews>();
     z->AddComponent<Pet::ResetScaleView>();
     Platform::GameObject* mark = z->CreateChild("ZMark");
@@ -471,23 +471,23 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     if (eggs)
         for (const auto& egg : eggs->data) {
             if (!egg) continue;
-            Pet::EggSpec spec;
-            spec.id = egg->Id();
-            spec.avatar = egg->avatar.name;
-            spec.targetPetStar = egg->targetPetStar;
-            egg->eggView = MakeEggTemplate(templates, spec, ui, popupEvent);
+            Pet::EggSpec entry;
+            entry.id = egg->Id();
+            entry.avatar = egg->avatar.name;
+            entry.targetPetStar = egg->targetPetStar;
+            egg->eggView = MakeEggTemplate(templates, entry, ui, popupEvent);
         }
     if (pets) {
         std::vector<std::string> ignored;
         const Pet::FarmCatalogue farm = Pet::LoadFarmCatalogue(ContentDir(), ignored);
         for (const auto& species : pets->data) {
             if (!species) continue;
-            Pet::SpeciesSpec spec;
+            Pet::SpeciesSpec entry;
             for (const auto& s : farm.species)
-                if (s.id == species->Id()) spec = s;
-            spec.id = species->Id();
-            spec.avatar = species->avatar.name;
-            species->pet = MakePetTemplate(templates, spec, ui, foods);
+                if (s.id == species->Id()) entry = s;
+            entry.id = species->Id();
+            entry.avatar = species->avatar.name;
+            species->pet = MakePetTemplate(templates, entry, ui, foods);
         }
     }
 

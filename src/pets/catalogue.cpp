@@ -50,41 +50,41 @@ FarmCatalogue ReadFarmCatalogue(ContentData::Document& doc) {
     for (ContentData::Node s : root["species"].Items(64)) {
         s.Keys({"id", "name", "avatar", "star", "petGoldGenerateSpeed", "goldValueToDrop", "maxAliveTime",
                 "idleTime", "walkSpeed", "size"});
-        SpeciesSpec spec;
-        spec.id = ReadId(s["id"], ids);
-        spec.nameKey = s["name"].String().value_or("");
-        spec.avatar = s["avatar"].String().value_or("");
-        spec.star = ReadStar(s["star"]);
-        spec.petGoldGenerateSpeed =
-            s["petGoldGenerateSpeed"].Float({0, 1000}).value_or(spec.petGoldGenerateSpeed);
-        spec.goldValueToDrop = s["goldValueToDrop"].Number({0.001, 1e12}).value_or(spec.goldValueToDrop);
-        spec.maxAliveTime = s["maxAliveTime"].Float({1, 86400}).value_or(spec.maxAliveTime);
-        spec.idleTime = s["idleTime"].Float({0, 60}).value_or(spec.idleTime);
-        spec.walkSpeed = s["walkSpeed"].Float({0, 20}).value_or(spec.walkSpeed);
-        spec.size = s["size"].Float({0.1, 10}).value_or(spec.size);
-        out.species.push_back(spec);
+        SpeciesSpec entry;
+        entry.id = ReadId(s["id"], ids);
+        entry.nameKey = s["name"].String().value_or("");
+        entry.avatar = s["avatar"].String().value_or("");
+        entry.star = ReadStar(s["star"]);
+        entry.petGoldGenerateSpeed =
+            s["petGoldGenerateSpeed"].Float({0, 1000}).value_or(entry.petGoldGenerateSpeed);
+        entry.goldValueToDrop = s["goldValueToDrop"].Number({0.001, 1e12}).value_or(entry.goldValueToDrop);
+        entry.maxAliveTime = s["maxAliveTime"].Float({1, 86400}).value_or(entry.maxAliveTime);
+        entry.idleTime = s["idleTime"].Float({0, 60}).value_or(entry.idleTime);
+        entry.walkSpeed = s["walkSpeed"].Float({0, 20}).value_or(entry.walkSpeed);
+        entry.size = s["size"].Float({0.1, 10}).value_or(entry.size);
+        out.species.push_back(entry);
     }
     std::set<std::string> eggIds;
     for (ContentData::Node e : root["eggs"].Items(16)) {
         e.Keys({"id", "name", "avatar", "description", "cost", "totalTimeToOpenEgg", "targetPetStar"});
-        EggSpec spec;
-        spec.id = ReadId(e["id"], eggIds);
-        spec.nameKey = e["name"].String().value_or("");
-        spec.avatar = e["avatar"].String().value_or("");
-        spec.description = e["description"].String().value_or("");
-        spec.cost = e["cost"].Number({0, 1e12}).value_or(spec.cost);
-        spec.totalTimeToOpenEgg = e["totalTimeToOpenEgg"].Float({0, 1e8}).value_or(spec.totalTimeToOpenEgg);
-        spec.targetPetStar = ReadStar(e["targetPetStar"]);
-        out.eggs.push_back(spec);
+        EggSpec entry;
+        entry.id = ReadId(e["id"], eggIds);
+        entry.nameKey = e["name"].String().value_or("");
+        entry.avatar = e["avatar"].String().value_or("");
+        entry.description = e["description"].String().value_or("");
+        entry.cost = e["cost"].Number({0, 1e12}).value_or(entry.cost);
+        entry.totalTimeToOpenEgg = e["totalTimeToOpenEgg"].Float({0, 1e8}).value_or(entry.totalTimeToOpenEgg);
+        entry.targetPetStar = ReadStar(e["targetPetStar"]);
+        out.eggs.push_back(entry);
     }
     std::set<std::string> foodNames;
     for (ContentData::Node f : root["foods"].Items(32)) {
         f.Keys({"foodName", "avatar", "cost"});
-        FoodSpec spec;
-        spec.foodName = ReadId(f["foodName"], foodNames);
-        spec.avatar = f["avatar"].String().value_or("");
-        spec.cost = f["cost"].Number({0, 1e12}).value_or(spec.cost);
-        out.foods.push_back(spec);
+        FoodSpec entry;
+        entry.foodName = ReadId(f["foodName"], foodNames);
+        entry.avatar = f["avatar"].String().value_or("");
+        entry.cost = f["cost"].Number({0, 1e12}).value_or(entry.cost);
+        out.foods.push_back(entry);
     }
     out.sellGold = ReadSell(root["sellGold"]);
     out.sellHearts = ReadSell(root["sellHearts"]);
