@@ -81,14 +81,20 @@ class AutoplayStopTest : public E2E::LevelGameTest {
         o.stopAt = stop;
         o.stopPicks = picks;
         Restart();
+        return RunApp();
+    }
+    // Runs the app loop headless until the bot quits (at most 20000 frames); the frames run, or
+    // 0 when the loop did not end well.
+    long long RunApp() {
         HeadlessBackend backend;
         AppOptions options;
         options.headless = true;
         options.frames = 20000;
         App app(world(), backend, options);
         EXPECT_TRUE(backend.Init(options));
-        EXPECT_EQ(app.Run(), 0);
-        return app.FramesRun();
+        const int code = app.Run();
+        EXPECT_EQ(code, 0);
+        return code == 0 ? app.FramesRun() : 0;
     }
     std::vector<int> TrayIcons() {
         std::vector<int> out;
@@ -144,13 +150,7 @@ TEST_F(AutoplayStopTest, EachLevelsLineSaysWhatTheLevelPaid) {
     auto* data = world().ActiveScene()->FindObjectOfType<DataManager::DataManager>();
     ASSERT_NE(data, nullptr);
     data->callBackBeforeSaveData.Clear();
-    HeadlessBackend backend;
-    AppOptions options;
-    options.headless = true;
-    options.frames = 20000;
-    App app(world(), backend, options);
-    ASSERT_TRUE(backend.Init(options));
-    ASSERT_EQ(app.Run(), 0);
+    ASSERT_GT(RunApp(), 0);
     auto* driver = world().ActiveScene()->FindObjectOfType<Puzzle::AutoplayDriver>();
     ASSERT_NE(driver, nullptr);
     ASSERT_EQ(driver->Results().size(), 3u);
@@ -194,13 +194,7 @@ TEST_F(AutoplayStopTest, ErrandsRunBeforeEachLevelsFirstPickAndEndTheSummary) {
     Shell::JoinAutoplay(&first);
     Shell::JoinAutoplay(&second);
     Shell::JoinAutoplay(&first);  // once is enough
-    HeadlessBackend backend;
-    AppOptions options;
-    options.headless = true;
-    options.frames = 20000;
-    App app(world(), backend, options);
-    ASSERT_TRUE(backend.Init(options));
-    ASSERT_EQ(app.Run(), 0);
+    ASSERT_GT(RunApp(), 0);
     auto* driver = world().ActiveScene()->FindObjectOfType<Puzzle::AutoplayDriver>();
     ASSERT_NE(driver, nullptr);
     const std::string summary = driver->Summary();
