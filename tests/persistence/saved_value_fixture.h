@@ -7,30 +7,12 @@
 #include "persistence/data_dict.h"
 #include "persistence/data_storage.h"
 #include "platform/object.h"
+#include "support/memory_store.h"
 #include "support/test_world.h"
 
 namespace SavedValueTesting {
 
-class MemoryStorage : public Platform::DataAsset, public DataManager::IDataStorage {
-  public:
-    void SaveData(bool forceSave) override {
-        if (forceSave || dataChanged) ++saves;
-        dataChanged = false;
-    }
-    void LoadData() override {}
-    void DeleteAllData() override {}
-    DataManager::BaseDataStorage::DataDict& CurrentData() override { return data; }
-    void SetData(const std::string& key, DataManager::StoreValue value) override {
-        data.SetData(key, std::move(value));
-        dataChanged = true;
-        ++writes;
-    }
-
-    DataManager::BaseDataStorage::DataDict data;
-    bool dataChanged = false;
-    int writes = 0;
-    int saves = 0;
-};
+using MemoryStorage = TestSupport::MemoryStore;
 
 class SavedValueTest : public TestSupport::WorldTest {
   protected:

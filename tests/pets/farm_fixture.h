@@ -13,21 +13,12 @@
 #include "platform/camera.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "support/memory_store.h"
 #include "support/test_world.h"
 
 namespace FarmTesting {
 
-class MemoryStorage : public Platform::DataAsset, public DataManager::IDataStorage {
-  public:
-    void SaveData(bool) override {}
-    void LoadData() override {}
-    void DeleteAllData() override {}
-    DataManager::BaseDataStorage::DataDict& CurrentData() override { return data; }
-    void SetData(const std::string& key, DataManager::StoreValue value) override {
-        data.SetData(key, std::move(value));
-    }
-    DataManager::BaseDataStorage::DataDict data;
-};
+using MemoryStorage = TestSupport::MemoryStore;
 
 class FarmTest : public TestSupport::WorldTest {
   protected:

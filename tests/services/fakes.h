@@ -12,6 +12,7 @@
 #include "platform/main_thread.h"
 #include "platform/object.h"
 #include "platform/time.h"
+#include "support/memory_store.h"
 #include "support/test_world.h"
 
 namespace ServicesTesting {
@@ -140,17 +141,7 @@ class FakeAnalyticsService : public Platform::Analytics::IAnalyticsService {
     std::vector<std::pair<std::string, std::string>> properties;
 };
 
-class MemoryStore : public Platform::DataAsset, public DataManager::IDataStorage {
-  public:
-    void SaveData(bool) override {}
-    void LoadData() override {}
-    void DeleteAllData() override {}
-    DataManager::BaseDataStorage::DataDict& CurrentData() override { return data; }
-    void SetData(const std::string& key, DataManager::StoreValue value) override {
-        data.SetData(key, std::move(value));
-    }
-    DataManager::BaseDataStorage::DataDict data;
-};
+using MemoryStore = TestSupport::MemoryStore;
 
 // A world with the fake services installed and an empty hand-off queue.
 class ServicesTest : public TestSupport::WorldTest {

@@ -128,7 +128,7 @@ class RecordingStore : public SavedValueTesting::MemoryStorage {
     void SaveData(bool force) override {
         journal->push_back(Name());
         if (fail) throw std::runtime_error("disk full");
-        MemoryStorage::SaveData(force);
+        TestSupport::MemoryStore::SaveData(force);
     }
 };
 
