@@ -76,24 +76,8 @@ class PuzzleOutcomesTest : protected E2E::LockstepAds, public E2E::LevelGameTest
         return BoardCount() == 0;
     }
 
-    // The advertisement on screen: waits out its countdown and closes it.
-    void WatchAd() {
-        ASSERT_TRUE(adsService->ShowingRewarded()) << "no rewarded advertisement showed";
-        ASSERT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Reward earned"); }, 600));
-        ui().Wait(3);  // the reward notice reaches the game
-        ASSERT_TRUE(ui().PressButton("close"));
-        ui().WaitSeconds(0.5f);  // the close notice comes 0.2 s later
-        EXPECT_FALSE(adsService->Showing());
-    }
-    // Closes the advertisement a second into its countdown.
-    void CancelAd() {
-        ASSERT_TRUE(adsService->ShowingRewarded()) << "no rewarded advertisement showed";
-        ui().WaitSeconds(1);
-        ASSERT_GT(adsService->RemainingSeconds(), 0);
-        ASSERT_TRUE(ui().PressButton("close"));
-        ui().WaitSeconds(0.5f);
-        EXPECT_FALSE(adsService->Showing());
-    }
+    void WatchAd() { LockstepAds::WatchAd(ui()); }
+    void CancelAd() { LockstepAds::CancelAd(ui()); }
 
     bool Interactable(const char* button) { return ui().FindButton(button)->IsInteractable(); }
 };

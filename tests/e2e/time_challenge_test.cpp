@@ -80,22 +80,8 @@ class TimeChallengeE2ETest : protected E2E::LockstepAds, public E2E::LevelGameTe
         return ui().WaitUntil([this] { return ui().IsOpen("PopupWantMoreTime"); }, 60 * 260);
     }
 
-    void WatchAd() {
-        ASSERT_TRUE(adsService->ShowingRewarded()) << "no rewarded advertisement showed";
-        ASSERT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Reward earned"); }, 600));
-        ui().Wait(3);
-        ASSERT_TRUE(ui().PressButton("close"));
-        ui().WaitSeconds(0.5f);
-        EXPECT_FALSE(adsService->Showing());
-    }
-    void CancelAd() {
-        ASSERT_TRUE(adsService->ShowingRewarded()) << "no rewarded advertisement showed";
-        ui().WaitSeconds(1);
-        ASSERT_GT(adsService->RemainingSeconds(), 0);
-        ASSERT_TRUE(ui().PressButton("close"));
-        ui().WaitSeconds(0.5f);
-        EXPECT_FALSE(adsService->Showing());
-    }
+    void WatchAd() { LockstepAds::WatchAd(ui()); }
+    void CancelAd() { LockstepAds::CancelAd(ui()); }
 };
 
 TEST_F(TimeChallengeE2ETest, OfferedFromItsLevelWithAHintAndNotBefore) {
