@@ -101,10 +101,7 @@ DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
     // --- the panel ---------------------------------------------------------------------
     Platform::GameObject* root = MakeGroup(canvas, "DebugPanel", Fill());
     MakeDim(root);
-    Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
-    MakeImage(panel, "Header", ui.Rect("header"), Art::kPanelHeader, true);
-    MakeLabel(panel, "Title", ui.Rect("title"), "debug_title", static_cast<int>(ui.Number("title_font", 46)))
-        ->color = Platform::Color::White();
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "debug_title", 46);
 
     auto* debug = root->AddComponent<Shell::DebugPanel>();
     out.panel = debug;

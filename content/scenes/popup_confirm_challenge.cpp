@@ -13,11 +13,7 @@ Ui::PopupConfirmChallenge* BuildPopupConfirmChallenge(Platform::GameObject* popu
     auto* popup = root->AddComponent<Ui::PopupConfirmChallenge>();
     MakeDim(root);
 
-    Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
-    MakeImage(panel, "Header", ui.Rect("header"), Art::kPanelHeader, true);
-    MakeLabel(panel, "Title", ui.Rect("title"), "challenge_title",
-              static_cast<int>(ui.Number("title_font", 46)))
-        ->color = Platform::Color::White();
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "challenge_title", 46);
     MakeImage(panel, "Stopwatch", ui.Rect("stopwatch"), Art::kStopwatch);
     MakeLabel(panel, "Message", ui.Rect("message"), "challenge_message",
               static_cast<int>(ui.Number("message_font", 32)));

@@ -32,10 +32,7 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
     popup->dailyRewardManager = manager;
     popup->popupEvent = popupEvent;
     MakeDim(root);
-    Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
-    MakeImage(panel, "Header", ui.Rect("header"), Art::kPanelHeader, true);
-    MakeLabel(panel, "Title", ui.Rect("title"), "daily_title", static_cast<int>(ui.Number("title_font", 52)))
-        ->color = Platform::Color::White();
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "daily_title", 52);
 
     // The tiles: the first row holds `row` of them, the rest go in the row below.
     const int row = static_cast<int>(ui.Number("tiles_per_row", 4));

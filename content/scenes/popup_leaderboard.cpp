@@ -46,11 +46,7 @@ Ui::Popup* BuildPopupLeaderboard(Platform::GameObject* popupRoot) {
     popup->ownBandSprite = Platform::Sprite{Art::kButtonOrange};
     MakeDim(root);
 
-    Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
-    MakeImage(panel, "Header", ui.Rect("header"), Art::kPanelHeader, true);
-    MakeLabel(panel, "Title", ui.Rect("title"), "leaderboard_title",
-              static_cast<int>(ui.Number("title_font", 50)))
-        ->color = Platform::Color::White();
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "leaderboard_title", 50);
 
     const RectSpec first = ui.Rect("row");
     const float step = ui.Number("row_step", 66);
@@ -101,9 +97,7 @@ Ui::Popup* BuildPopupPlayerName(Platform::GameObject* popupRoot) {
     ok->onClick.AddListener(popup, &Leaderboard::PopupPlayerName::ClickOk);
     popup->okButton = ok;
     // The board is an offer, not a gate: the question can be put away unanswered.
-    Platform::Button* close = MakeButton(panel, "CloseButton", ui.Rect("close_button"), "", Art::kButtonRed);
-    MakeText(close->gameObject(), "X", Fill(), "✕", static_cast<int>(ui.Number("close_font", 44)))->color =
-        Platform::Color::White();
+    Platform::Button* close = MakeCloseCross(panel, ui);
     close->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
     return popup;
 }

@@ -75,11 +75,7 @@ Ui::Popup* BuildPopupSetting(Platform::GameObject* popupRoot) {
     auto* popup = root->AddComponent<Ui::PopupSetting>();
     MakeDim(root);
 
-    Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
-    MakeImage(panel, "Header", ui.Rect("header"), Art::kPanelHeader, true);
-    MakeLabel(panel, "Title", ui.Rect("title"), "settings_title",
-              static_cast<int>(ui.Number("title_font", 52)))
-        ->color = Platform::Color::White();
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "settings_title", 52);
 
     const int rowFont = static_cast<int>(ui.Number("row_font", 44));
     MakeLabel(panel, "SoundLabel", ui.Rect("sound_label"), "settings_sound", rowFont);

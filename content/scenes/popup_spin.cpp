@@ -142,12 +142,8 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     topUp->spinCount = spinCount;
     MakeDim(root);
 
-    Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
-    MakeImage(panel, "Header", ui.Rect("header"), Art::kPanelHeader, true);
-    MakeLabel(panel, "Title", ui.Rect("title"), "spin_title", static_cast<int>(ui.Number("title_font", 52)))
-        ->color = Platform::Color::White();
-    out.spinCloseButton = MakeButton(panel, "CloseButton", ui.Rect("close_button"), "", Art::kButtonRed);
-    MakeText(out.spinCloseButton->gameObject(), "X", Fill(), "✕", 44)->color = Platform::Color::White();
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "spin_title", 52);
+    out.spinCloseButton = MakeCloseCross(panel, ui);
     out.spinCloseButton->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
 
     // The wheel turns about its centre; the sector edges ride on it.

@@ -14,11 +14,7 @@ Ui::PopupWantMoreTime* BuildPopupWantMoreTime(Platform::GameObject* popupRoot, C
     auto* popup = root->AddComponent<Ui::PopupWantMoreTime>();
     MakeDim(root);
 
-    Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
-    MakeImage(panel, "Header", ui.Rect("header"), Art::kPanelHeader, true);
-    MakeLabel(panel, "Title", ui.Rect("title"), "more_time_title",
-              static_cast<int>(ui.Number("title_font", 46)))
-        ->color = Platform::Color::White();
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "more_time_title", 46);
     MakeImage(panel, "Stopwatch", ui.Rect("stopwatch"), Art::kStopwatch);
 
     // "+36 sec": the offered seconds in the player's words.

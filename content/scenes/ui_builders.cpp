@@ -178,6 +178,23 @@ Platform::GameObject* MakePanel(Platform::GameObject* parent, const RectSpec& re
     return MakeImage(parent, "Panel", rect, sprite, true)->gameObject();
 }
 
+Platform::GameObject* MakeTitledPanel(Platform::GameObject* root, const UiSpec& ui,
+                                      const std::string& titleKey, int defaultTitleFont) {
+    Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
+    MakeImage(panel, "Header", ui.Rect("header"), Art::kPanelHeader, true);
+    MakeLabel(panel, "Title", ui.Rect("title"), titleKey,
+              static_cast<int>(ui.Number("title_font", static_cast<float>(defaultTitleFont))))
+        ->color = Platform::Color::White();
+    return panel;
+}
+
+Platform::Button* MakeCloseCross(Platform::GameObject* panel, const UiSpec& ui) {
+    Platform::Button* close = MakeButton(panel, "CloseButton", ui.Rect("close_button"), "", Art::kButtonRed);
+    MakeText(close->gameObject(), "X", Fill(), "✕", static_cast<int>(ui.Number("close_font", 44)))->color =
+        Platform::Color::White();
+    return close;
+}
+
 Platform::Text* MakeText(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
                          const std::string& text, int fontSize) {
     Platform::GameObject* g = MakeGroup(parent, name, rect);

@@ -86,6 +86,12 @@ Platform::Text* MakeText(Platform::GameObject* parent, const std::string& name, 
 // A button with a press animation and the click sound; label is a text key (may be empty).
 Platform::Button* MakeButton(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
                              const std::string& textKey, const std::string& sprite, int fontSize = 40);
+// A popup's panel with its pink header and the translated title on it ("panel", "header",
+// "title" and "title_font" of the layout).
+Platform::GameObject* MakeTitledPanel(Platform::GameObject* root, const UiSpec& ui,
+                                      const std::string& titleKey, int defaultTitleFont);
+// The red ✕ in a panel's corner ("close_button" and "close_font" of the layout).
+Platform::Button* MakeCloseCross(Platform::GameObject* panel, const UiSpec& ui);
 // A full-screen translucent layer behind a popup that keeps taps from what lies below.
 Platform::GameObject* MakeDim(Platform::GameObject* parent);
 
