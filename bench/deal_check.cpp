@@ -12,6 +12,7 @@
 #include "puzzle/deal.h"
 #include "puzzle/level_template.h"
 #include "puzzle/solver.h"
+#include "scenes/game_content.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using namespace Puzzle;
 const LevelTemplate& Largest() {
     static const LevelTemplate largest = [] {
         const LoadResult<LevelSequence> seq =
-            LoadLevelSequence(std::filesystem::path(TM_CONTENT_DIR) / "levels");
+            LoadLevelSequence(std::filesystem::path(Content::BuiltInContentDir()) / "levels");
         if (!seq) throw std::runtime_error(seq.error);
         const LevelTemplate* best = nullptr;
         for (const auto* list : {&seq.value->levelUp, &seq.value->loop})

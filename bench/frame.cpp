@@ -16,6 +16,7 @@
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "scenes/game_content.h"
 #include "shell/art_names.h"
 
 using namespace Platform;
@@ -24,7 +25,7 @@ namespace {
 
 std::vector<std::string> Icons() {
     std::vector<std::string> out;
-    std::ifstream in(std::string(TM_CONTENT_DIR) + "/art/icons.json");
+    std::ifstream in(std::string(Content::BuiltInContentDir()) + "/art/icons.json");
     if (!in) return {"emoji:\xF0\x9F\x8D\x8E"};
     const auto doc = nlohmann::json::parse(in);
     for (const auto& i : doc.at("icons")) out.push_back(i.at("sprite"));

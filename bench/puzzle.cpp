@@ -15,11 +15,12 @@
 #include "puzzle/level_runner.h"
 #include "puzzle/level_template.h"
 #include "puzzle/solver.h"
+#include "scenes/game_content.h"
 
 namespace {
 
 Puzzle::LevelTemplate Largest() {
-    const auto seq = Puzzle::LoadLevelSequence(std::string(TM_CONTENT_DIR) + "/levels");
+    const auto seq = Puzzle::LoadLevelSequence(std::string(Content::BuiltInContentDir()) + "/levels");
     Puzzle::LevelTemplate best;
     if (!seq) return best;
     for (const auto* list : {&seq.value->levelUp, &seq.value->loop})

@@ -11,6 +11,7 @@
 #include "platform/random.h"
 #include "puzzle/deal.h"
 #include "puzzle/level_template.h"
+#include "scenes/game_content.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ const LevelTemplate& Template(const char* file) {
     auto it = cache.find(file);
     if (it == cache.end()) {
         LoadResult<LevelTemplate> r =
-            LoadLevelTemplate(std::filesystem::path(TM_CONTENT_DIR) / "levels" / file);
+            LoadLevelTemplate(std::filesystem::path(Content::BuiltInContentDir()) / "levels" / file);
         if (!r) throw std::runtime_error(r.error);
         it = cache.emplace(file, std::move(*r.value)).first;
     }

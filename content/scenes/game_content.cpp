@@ -27,9 +27,13 @@
 
 namespace Content {
 
+std::string BuiltInContentDir() {
+    return TM_CONTENT_DIR;
+}
+
 std::string ContentDir() {
     if (const char* dir = std::getenv("TILE_MEADOW_CONTENT"); dir && *dir) return dir;
-    return TM_CONTENT_DIR;
+    return BuiltInContentDir();
 }
 
 namespace {}  // namespace

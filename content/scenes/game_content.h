@@ -8,6 +8,8 @@ namespace Content {
 
 // Where the JSON content lives (levels, texts, tables).
 std::string ContentDir();
+// The content folder of the source tree this build came from, whatever the environment says.
+std::string BuiltInContentDir();
 
 // Creates the data assets (stores, saved values, services) once per run.
 void CreateAssets();

@@ -29,7 +29,7 @@ ContentFolder::ContentFolder(const std::string& tag)
     fs::create_directories(_dir);
     // The JSON only: the scene code beside it is not content the game reads.
     for (const char* sub : {"art", "levels", "pets", "rewards", "texts", "ui"})
-        fs::copy(fs::path(TM_CONTENT_DIR) / sub, _dir / sub, fs::copy_options::recursive);
+        fs::copy(fs::path(Content::BuiltInContentDir()) / sub, _dir / sub, fs::copy_options::recursive);
 }
 
 ContentFolder::~ContentFolder() {

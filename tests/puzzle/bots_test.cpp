@@ -8,13 +8,15 @@
 
 #include "puzzle/deal.h"
 #include "puzzle/level_template.h"
+#include "scenes/game_content.h"
 
 namespace Puzzle {
 namespace {
 
 const LevelSequence& Shipped() {
     static const LevelSequence sequence = [] {
-        LoadResult<LevelSequence> r = LoadLevelSequence(std::filesystem::path(TM_CONTENT_DIR) / "levels");
+        LoadResult<LevelSequence> r =
+            LoadLevelSequence(std::filesystem::path(Content::BuiltInContentDir()) / "levels");
         EXPECT_TRUE(r) << r.error;
         return r ? std::move(*r.value) : LevelSequence{};
     }();

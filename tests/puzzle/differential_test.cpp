@@ -15,6 +15,7 @@
 #include "puzzle/level_runner.h"
 #include "puzzle/level_template.h"
 #include "puzzle/solver.h"
+#include "scenes/game_content.h"
 #include "support/test_world.h"
 
 namespace {
@@ -84,7 +85,8 @@ std::vector<int> ModelFree(const Puzzle::PuzzleModel& model, const Puzzle::PlayS
 class ModelAgreesWithTheLevelTest : public TestSupport::WorldTest {};
 
 TEST_F(ModelAgreesWithTheLevelTest, OnEveryPickOfRealDealsOfShippedTemplates) {
-    const auto sequence = Puzzle::LoadLevelSequence(std::filesystem::path(TM_CONTENT_DIR) / "levels");
+    const auto sequence =
+        Puzzle::LoadLevelSequence(std::filesystem::path(Content::BuiltInContentDir()) / "levels");
     ASSERT_TRUE(sequence) << sequence.error;
     std::vector<const Puzzle::LevelTemplate*> all;
     for (const auto* list : {&sequence.value->levelUp, &sequence.value->loop})

@@ -8,6 +8,7 @@
 #include "platform/random.h"
 #include "puzzle/deal.h"
 #include "puzzle_fixture.h"
+#include "scenes/game_content.h"
 
 using namespace GameComponents;
 using PuzzleTesting::Tile;
@@ -70,7 +71,8 @@ struct ShippedCase {
 class LevelRunnerTest : public TestSupport::WorldTest, public ::testing::WithParamInterface<ShippedCase> {};
 
 TEST_P(LevelRunnerTest, DealsAsTheToolDoesAndPlaysToTheEnd) {
-    const auto loaded = Puzzle::LoadLevelTemplate(std::string(TM_CONTENT_DIR) + "/levels/" + GetParam().file);
+    const auto loaded =
+        Puzzle::LoadLevelTemplate(std::string(Content::BuiltInContentDir()) + "/levels/" + GetParam().file);
     ASSERT_TRUE(loaded) << loaded.error;
     const Puzzle::LevelTemplate& t = *loaded.value;
     Puzzle::StrongBot bot;
@@ -113,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Shipped, LevelRunnerTest,
 class LevelRunnerBotsTest : public TestSupport::WorldTest {};
 
 TEST_F(LevelRunnerBotsTest, RandomBotFailsSomeDealsOfABigLevel) {
-    const auto loaded = Puzzle::LoadLevelTemplate(std::string(TM_CONTENT_DIR) + "/levels/loop_20.json");
+    const auto loaded =
+        Puzzle::LoadLevelTemplate(std::string(Content::BuiltInContentDir()) + "/levels/loop_20.json");
     ASSERT_TRUE(loaded) << loaded.error;
     int failed = 0;
     for (std::uint64_t seed = 0; seed < 3; ++seed) {

@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "puzzle/level_runner.h"
 #include "puzzle/level_template.h"
+#include "scenes/game_content.h"
 
 using Puzzle::LevelTally;
 
@@ -16,7 +17,7 @@ namespace {
 std::vector<Puzzle::LevelTemplate> SmallShippedTemplates() {
     std::vector<Puzzle::LevelTemplate> out;
     for (const char* name : {"intro_01.json", "intro_02.json", "intro_04.json"}) {
-        auto t = Puzzle::LoadLevelTemplate(std::string(TM_CONTENT_DIR) + "/levels/" + name);
+        auto t = Puzzle::LoadLevelTemplate(std::string(Content::BuiltInContentDir()) + "/levels/" + name);
         EXPECT_TRUE(t) << name;
         if (t) out.push_back(std::move(*t.value));
     }

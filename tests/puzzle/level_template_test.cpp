@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include "scenes/game_content.h"
+
 namespace Puzzle {
 namespace {
 
@@ -328,7 +330,7 @@ TEST(ValidateTemplateTest, EdgeContactIsNotOverlap) {
 // The templates the game ships: they load, pass every design check, and the sequence opens with
 // the teaching levels.
 TEST(ShippedLevelsTest, AllLoadAndPassTheChecks) {
-    const LoadResult<LevelSequence> r = LoadLevelSequence(fs::path(TM_CONTENT_DIR) / "levels");
+    const LoadResult<LevelSequence> r = LoadLevelSequence(fs::path(Content::BuiltInContentDir()) / "levels");
     ASSERT_TRUE(r) << r.error;
     EXPECT_GE(r.value->levelUp.size(), 5u);
     EXPECT_GE(r.value->loop.size(), 30u);
