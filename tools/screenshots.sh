@@ -150,5 +150,8 @@ farm_shot() {
   echo "docs/$name.png"
 }
 farm_shot farm --farm-stop 4 --frames 20000
+# The pet collection on the same farm: the detail panel of the species owned most, the cards of
+# the species owned in colour and the others still dark.
+farm_shot pet_collection --farm-stop 4 --pet-collection --frames 20000
 # The Play/Farm tabs under a level before the farm opens: the lock tells the level that opens it.
 shot farm_locked --start-level 2 --frames 200

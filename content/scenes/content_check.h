@@ -20,7 +20,9 @@ inline constexpr const char* kUiLayoutNames[] = {
     // the wheel, the daily reward and their entries
     "popup_spin", "popup_daily_reward",
     // the farm
-    "farm_scene"};
+    "farm_scene",
+    // the pet collection and the sale
+    "popup_pet", "popup_sell_pet"};
 
 // Every problem of the content folder, each naming the file and the field; empty when sound.
 std::vector<std::string> CheckContent(const std::string& dir);

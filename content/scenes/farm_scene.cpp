@@ -19,6 +19,7 @@
 #include "puzzle/autoplay.h"
 #include "puzzle/keyboard_play.h"
 #include "scenes/game_content.h"
+#include "scenes/pet_collection_scene.h"
 #include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "services/analytic_controller.h"
@@ -649,10 +650,12 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
         bot->gold = gold;
         bot->hearts = hearts;
     }
+    BuildPetCollection(game, out, farmCanvas);
     return out;
 }
 
 bool TakeFarmOptions(std::vector<std::string>& args, std::string& error) {
+    if (!TakePetCollectionOptions(args, error)) return false;
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--farm-stop") {
@@ -681,7 +684,8 @@ bool TakeFarmOptions(std::vector<std::string>& args, std::string& error) {
 }
 
 std::string FarmUsage() {
-    return "  --farm-stop N      autoplay stops on the farm once it shows N pets (pictures)\n";
+    return "  --farm-stop N      autoplay stops on the farm once it shows N pets (pictures)\n" +
+           PetCollectionUsage();
 }
 
 }  // namespace Content

@@ -311,7 +311,10 @@ void PetAreaView::RemovePet(IPetView* itemNeedRemove) {
             _petRefs.erase(_petRefs.begin() + static_cast<long>(i));
             break;
         }
-    if (itemNeedRemove) Platform::Destroy(itemNeedRemove->Component()->gameObject());
+    if (!itemNeedRemove) return;
+    // A pet that leaves (sold) goes in a puff, as a new one comes.
+    if (particleSwapView) particleSwapView->Emit(itemNeedRemove->Component()->gameObject()->Position());
+    Platform::Destroy(itemNeedRemove->Component()->gameObject());
 }
 
 // ---------------------------------------------------------------- drops
@@ -515,6 +518,7 @@ void FarmAutoplay::Begin(int) {
     _time = 0;
     _wait = 0;
     _boughtThisVisit = false;
+    sale.Reset();
 }
 
 bool FarmAutoplay::TapWorld(Shell::AutoplayHands& hands, Vector3 world) {
@@ -564,6 +568,7 @@ bool FarmAutoplay::Step(Shell::AutoplayHands& hands) {
             return true;
         case Phase::Visit: {
             _time += Platform::Time::UnscaledDeltaTime();
+            if (SellStep(hands)) return true;
             // A ready egg hatches.
             if (IEggView* egg = farm->CurrentEggView();
                 egg && farm->CurrentEggData() && farm->CurrentEggData()->CanOpen())
@@ -623,12 +628,22 @@ bool FarmAutoplay::Step(Shell::AutoplayHands& hands) {
     return false;
 }
 
+bool FarmAutoplay::SellStep(Shell::AutoplayHands& hands) {
+    PetAreaView* farm = area.Get();
+    const bool picture =
+        stopWithPets > 0 && static_cast<int>(farm->ListGeneratedPet().size()) >= stopWithPets;
+    if (!sale.Step(hands, farm->petDataStore.Get(), picture)) return false;
+    _wait = 3;
+    return true;
+}
+
 std::string FarmAutoplay::Summary() const {
     const PetAreaView* farm = area.Get();
     const int pets = farm && farm->petDataStore ? farm->petDataStore->OwnedPetCount() : 0;
     const long long heartTotal = hearts ? static_cast<long long>(hearts->Value()) : 0;
     return fmt::format("pets owned {}, eggs hatched {}, hearts {}", pets, farm ? farm->EggsHatched() : 0,
-                       heartTotal);
+                       heartTotal) +
+           fmt::format(", pets sold {}", sale.Sold());
 }
 
 }  // namespace Pet

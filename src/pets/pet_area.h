@@ -12,6 +12,7 @@
 #include "persistence/saved_data_object.h"
 #include "pets/farm_views.h"
 #include "pets/i_pets.h"
+#include "pets/pet_collection.h"
 #include "pets/pet_data.h"
 #include "platform/camera.h"
 #include "platform/event.h"
@@ -220,6 +221,8 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
     float visitSeconds = 3;
     // Stop the run on the farm once it shows this many pets (pictures of the farm); 0: never.
     static inline int stopWithPets = 0;
+    // Selling a pet of a species the farm has too many of (the scene wires its buttons).
+    Ui::PopupPet::PetSaleErrand sale;
 
     void Awake() override;
     void OnDestroy() override;
@@ -229,6 +232,7 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
 
   private:
     bool TapWorld(Shell::AutoplayHands& hands, Platform::Vector3 world);
+    bool SellStep(Shell::AutoplayHands& hands);
     enum class Phase { Idle, Going, Visit, Leaving, Done };
     Phase _phase = Phase::Done;
     float _time = 0;

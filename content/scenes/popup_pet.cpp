@@ -1,0 +1,213 @@
+// The farm's album: every species as a card, dark until one is owned, in a scrolled grid under the
+// detail panel of the card picked (name, stars, hearts per minute, its egg, how many are owned and
+// the sell button). Its button sits on the farm's interface, across from the hearts flag.
+#include "pets/pet_area.h"
+#include "rewards/gifts.h"
+#include "scenes/game_content.h"
+#include "scenes/pet_collection_scene.h"
+#include "scenes/ui_builders.h"
+#include "shell/art_names.h"
+#include "shell/text_localize.h"
+#include "shell/widgets.h"
+
+namespace Content {
+
+namespace {
+
+using Ui::PopupPet::InfoView;
+using Ui::PopupPet::ItemView;
+using Ui::PopupPet::PetStarView;
+using Ui::PopupPet::PopupPet;
+
+// What a species not owned yet looks like: its outline only.
+constexpr Platform::Color kSilhouette{0.16f, 0.12f, 0.2f, 0.9f};
+
+Platform::Text* SetLeft(Platform::Text* text) {
+    text->alignment = Platform::TextAnchor::MiddleLeft;
+    return text;
+}
+
+InfoView* MakeInfoView(Platform::GameObject* panel, const UiSpec& ui, PetCollectionScene& out) {
+    Platform::Image* box = MakeImage(panel, "Info", ui.Rect("info"), Art::kWhite, true);
+    box->color = {1, 1, 1, 0.45f};
+    box->raycastTarget = false;
+    Platform::GameObject* g = box->gameObject();
+    auto* info = g->AddComponent<InfoView>();
+
+    Platform::Image* back = MakeImage(g, "AvatarBack", ui.Rect("avatar_back"), Art::kGlow);
+    back->color = {1, 0.93f, 0.7f, 0.9f};
+    back->raycastTarget = false;
+    info->avatarUnlockedView = MakeImage(back->gameObject(), "AvatarUnlocked", ui.Rect("avatar"), "emoji:🐥");
+    info->avatarLockedView = MakeImage(back->gameObject(), "AvatarLocked", ui.Rect("avatar"), "emoji:🐥");
+    info->avatarLockedView->color = kSilhouette;
+
+    info->nameView =
+        SetLeft(MakeText(g, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font", 46))));
+    info->nameView->wrap = false;
+
+    Platform::GameObject* stars = MakeGroup(g, "Stars", ui.Rect("stars"));
+    auto* starView = stars->AddComponent<PetStarView>();
+    const float step = ui.Number("star_step", 58);
+    for (int i = 0; i < 4; ++i) {
+        RectSpec rect = ui.Rect("star");
+        rect.pos.x += step * static_cast<float>(i);
+        MakeImage(stars, "Star" + std::to_string(i + 1), rect, Art::kStar)->raycastTarget = false;
+    }
+    info->petStarView = starView;
+
+    Platform::GameObject* hearts = MakeGroup(g, "HeartsRow", ui.Rect("hearts_row"));
+    MakeImage(hearts, "HeartIcon", ui.Rect("hearts_icon"), Art::kHeart)->raycastTarget = false;
+    Platform::Text* heartText = SetLeft(MakeText(hearts, "HeartsPerMinute", ui.Rect("hearts_text"), "",
+                                                 static_cast<int>(ui.Number("hearts_font", 32))));
+    auto* format = heartText->gameObject()->AddComponent<Ui::TextFormatView>();
+    format->textView = heartText;
+    // The format follows the language chosen in the settings, so it is read at every fill.
+    auto* localized = heartText->gameObject()->AddComponent<Localization::TextLocalizeDynamic>();
+    localized->data = Localization::FindText("pet_hearts_per_minute");
+    localized->action.AddListener(format,
+                                  std::function<void(Ui::TextFormatView&, std::string)>(
+                                      [](Ui::TextFormatView& f, std::string s) { f.format = std::move(s); }));
+    if (const Localization::TextLocalizeData* t = Localization::FindText("pet_hearts_per_minute"))
+        format->format = t->Text();
+    info->heartView = format;
+
+    Platform::GameObject* egg = MakeGroup(g, "EggRow", ui.Rect("egg_row"));
+    SetLeft(MakeLabel(egg, "EggLabel", ui.Rect("egg_label"), "pet_hatches_from",
+                      static_cast<int>(ui.Number("egg_font", 28))));
+    info->eggView = MakeImage(egg, "Egg", ui.Rect("egg"), "emoji:🥚");
+    info->eggView->raycastTarget = false;
+    info->eggDataStore = Platform::Assets::Find<Pet::EggDataStore>(FarmAssetNames::kEggDataStore);
+    info->popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
+
+    Platform::GameObject* owned = MakeGroup(g, "OwnedArea", ui.Rect("owned_area"));
+    SetLeft(MakeLabel(owned, "OwnedLabel", ui.Rect("owned_label"), "pet_owned",
+                      static_cast<int>(ui.Number("owned_label_font", 34))));
+    info->ownedValueView = SetLeft(MakeText(owned, "OwnedValue", ui.Rect("owned_value"), "0",
+                                            static_cast<int>(ui.Number("owned_value_font", 44))));
+    Platform::Button* sell = MakeButton(owned, "SellButton", ui.Rect("sell_button"), "pet_sell",
+                                        Art::kButtonOrange, static_cast<int>(ui.Number("sell_font", 38)));
+    sell->onClick.AddListener(info, &InfoView::PressSell);
+    info->ownedArea = owned;
+    out.sellButton = sell;
+
+    Platform::Text* notOwned = MakeLabel(g, "NotOwned", ui.Rect("not_owned"), "pet_not_owned",
+                                         static_cast<int>(ui.Number("not_owned_font", 30)));
+    notOwned->color = {0.45f, 0.36f, 0.28f, 1};
+    info->notOwnedView = notOwned->gameObject();
+    return info;
+}
+
+ItemView* MakeCardTemplate(Platform::GameObject* content, const UiSpec& ui) {
+    Platform::GameObject* g = MakeGroup(content, "Card", ui.Rect("card"));
+    auto* card = g->AddComponent<ItemView>();
+    Platform::Image* frame = MakeImage(g, "HighLight", ui.Rect("card_highlight"), Art::kButtonOrange, true);
+    frame->raycastTarget = false;
+    card->highLightView = frame->gameObject();
+    Platform::Image* face = MakeImage(g, "Face", Fill(), Art::kPanel, true);
+    face->preserveAspect = false;
+    auto* button = g->AddComponent<Platform::Button>();
+    g->AddComponent<Ui::ScaleWhenPress>();
+    auto* click = g->AddComponent<SoundManager::PlaySoundButton>();
+    if (auto* sounds =
+            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent))
+        click->eventPlaySound.AddListener(
+            [sounds] { sounds->PlayEffect(Platform::AudioClip::Named(Art::kSoundButton)); });
+    button->onClick.AddListener(card, &ItemView::OnClick);
+    card->button = button;
+    card->avatarUnlocked = MakeImage(face->gameObject(), "AvatarUnlocked", ui.Rect("card_avatar"), "emoji:🐥");
+    card->avatarLocked = MakeImage(face->gameObject(), "AvatarLocked", ui.Rect("card_avatar"), "emoji:🐥");
+    card->avatarLocked->color = kSilhouette;
+    card->avatarUnlocked->raycastTarget = card->avatarLocked->raycastTarget = false;
+    g->SetActive(false);
+    return card;
+}
+
+}  // namespace
+
+PetCollectionScene BuildPetCollection(GameScene& game, FarmScene& farm, Platform::GameObject* farmCanvas) {
+    PetCollectionScene out;
+    const UiSpec ui = UiSpec::Load("popup_pet");
+    Platform::GameObject* root = MakeGroup(game.popupRoot, "PopupPet", Fill());
+    auto* popup = root->AddComponent<PopupPet>();
+    MakeDim(root);
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "pet_collection_title", 48);
+    popup->petDataStore = Platform::Assets::Find<Pet::PetDataStore>(FarmAssetNames::kPetDataStore);
+    popup->infoView = MakeInfoView(panel, ui, out);
+
+    // The grid scrolls up and down inside its window when there are more rows than fit.
+    Platform::GameObject* grid = MakeGroup(panel, "Grid", ui.Rect("grid"));
+    grid->AddComponent<Platform::Image>()->color = Platform::Color::Clear();
+    grid->AddComponent<Platform::Mask>();
+    Platform::GameObject* content = grid->CreateChild("Content");
+    auto* contentRect = content->AddComponent<Platform::RectTransform>();
+    contentRect->anchorMin = {0, 1};
+    contentRect->anchorMax = {1, 1};
+    contentRect->pivot = {0.5f, 1};
+    contentRect->sizeDelta = {0, 0};
+    auto* scroll = grid->AddComponent<Platform::ScrollRect>();
+    scroll->content = contentRect;
+    scroll->horizontal = false;
+    scroll->vertical = true;
+    auto* clamp = grid->AddComponent<Ui::PopupPet::ScrollClamp>();
+    clamp->content = contentRect;
+    clamp->viewport = grid->GetComponent<Platform::RectTransform>();
+    popup->itemView = MakeCardTemplate(content, ui);
+    popup->columns = static_cast<int>(ui.Number("grid_columns", 4));
+    popup->cellStep = {ui.Number("card_step_x", 153), ui.Number("card_step_y", 170)};
+
+    Platform::Button* close = MakeCloseCross(panel, ui);
+    close->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
+    out.collection = popup;
+    BuildPopupSellPet(game.popupRoot, out);
+
+    // The album's button on the farm.
+    Platform::Button* open =
+        MakeButton(farmCanvas, "PetCollectionButton", ui.Rect("farm_button"), "", Art::kButtonRound);
+    MakeImage(open->gameObject(), "Icon", ui.Rect("farm_button_icon"), "emoji:🐾")->raycastTarget = false;
+    Platform::Ref<PopupPet> album(popup);
+    open->onClick.AddListener([album] {
+        if (album) album->Open();
+    });
+    out.openButton = open;
+
+    // Leaving the farm (its tab, the back key) puts its popups away; a sale not confirmed pays nothing.
+    Platform::Ref<Ui::PopupSellPet::PopupSellPet> sellRef(out.sell);
+    if (farm.farmSwitch)
+        farm.farmSwitch->onSwitched.AddListener(std::function<void(bool)>([album, sellRef](bool farmShows) {
+            if (farmShows) return;
+            if (sellRef && sellRef->Showing()) sellRef->Close();
+            if (album && album->Showing()) album->Close();
+        }));
+
+    if (auto* bot = game.scene->FindObjectOfType<Pet::FarmAutoplay>(true)) {
+        Ui::PopupPet::PetSaleErrand& sale = bot->sale;
+        sale.openButton = open;
+        sale.collection = popup;
+        sale.collectionClose = close;
+        sale.sellButton = out.sellButton;
+        sale.sellPopup = out.sell;
+        sale.confirmButton = out.confirmButton;
+        sale.sellClose = out.sell->gameObject()->Find("Panel/CloseButton")->GetComponent<Platform::Button>();
+        if (auto* gift = game.scene->FindObjectOfType<Ui::PopupGift>(true)) {
+            sale.giftPopup = gift;
+            if (Platform::GameObject* claim = gift->gameObject()->Find("Panel/ClaimButton"))
+                sale.giftClaim = claim->GetComponent<Platform::Button>();
+        }
+    }
+    return out;
+}
+
+bool TakePetCollectionOptions(std::vector<std::string>& args, std::string&) {
+    std::erase_if(args, [](const std::string& a) {
+        if (a != "--pet-collection") return false;
+        Ui::PopupPet::PetSaleErrand::pictureOnCollection = true;
+        return true;
+    });
+    return true;
+}
+
+std::string PetCollectionUsage() {
+    return "  --pet-collection   with --farm-stop: the run ends on the pet collection instead\n";
+}
+
+}  // namespace Content

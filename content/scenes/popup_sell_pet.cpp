@@ -1,0 +1,63 @@
+// The question before a pet is sold: its picture, the gold and the hearts it pays, sell or not.
+// A sale pays at once and shows each payout in the gift popup in turn.
+#include "persistence/money.h"
+#include "rewards/gifts.h"
+#include "scenes/game_content.h"
+#include "scenes/pet_collection_scene.h"
+#include "scenes/ui_builders.h"
+#include "shell/art_names.h"
+#include "shell/sound_manager.h"
+
+namespace Content {
+
+Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoot, PetCollectionScene& out) {
+    using Ui::PopupSellPet::PopupSellPet;
+    using Ui::PopupSellPet::SellGift;
+    const UiSpec ui = UiSpec::Load("popup_sell_pet");
+    Platform::GameObject* root = MakeGroup(popupRoot, "PopupSellPet", Fill());
+    auto* popup = root->AddComponent<PopupSellPet>();
+    MakeDim(root);
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "pet_sell_title", 44);
+
+    Platform::Image* back = MakeImage(panel, "AvatarBack", ui.Rect("avatar_back"), Art::kGlow);
+    back->color = {1, 0.93f, 0.7f, 0.9f};
+    back->raycastTarget = false;
+    popup->avatarPetView = MakeImage(back->gameObject(), "Avatar", ui.Rect("avatar"), "emoji:🐥");
+    MakeLabel(panel, "Message", ui.Rect("message"), "pet_sell_message",
+              static_cast<int>(ui.Number("message_font", 30)));
+    const int valueFont = static_cast<int>(ui.Number("value_font", 44));
+    MakeImage(panel, "GoldIcon", ui.Rect("gold_icon"), Art::kCoin);
+    popup->goldValue = MakeText(panel, "GoldValue", ui.Rect("gold_value"), "", valueFont);
+    popup->goldValue->alignment = Platform::TextAnchor::MiddleLeft;
+    MakeImage(panel, "HeartIcon", ui.Rect("heart_icon"), Art::kHeart);
+    popup->heartValue = MakeText(panel, "HeartValue", ui.Rect("heart_value"), "", valueFont);
+    popup->heartValue->alignment = Platform::TextAnchor::MiddleLeft;
+
+    popup->popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    popup->goldStore = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    popup->heartStore = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kHeart);
+    Platform::Ref<Ui::PopupEvent> popups(popup->popupEvent);
+    popup->openGift = [popups](SellGift gift, int count, std::function<void()> closed) {
+        auto* giftPopup = popups ? popups->GetPopup<Ui::PopupGift>() : nullptr;
+        if (!giftPopup) return;
+        if (gift == SellGift::Gold)
+            giftPopup->OpenGolds(count, std::move(closed));
+        else
+            giftPopup->OpenHearts(count, std::move(closed));
+    };
+    auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
+    popup->onSold.AddListener([sounds] {
+        if (sounds) sounds->PlayEffect(Platform::AudioClip::Named(Art::kSoundDailyCollect));
+    });
+
+    Platform::Button* sell = MakeButton(panel, "ConfirmSellButton", ui.Rect("sell_button"), "pet_sell",
+                                        Art::kButtonOrange, static_cast<int>(ui.Number("button_font", 42)));
+    sell->onClick.AddListener(popup, &PopupSellPet::ClickSell);
+    Platform::Button* close = MakeCloseCross(panel, ui);
+    close->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
+    out.sell = popup;
+    out.confirmButton = sell;
+    return popup;
+}
+
+}  // namespace Content

@@ -1,0 +1,174 @@
+// The pet collection end to end: its button on the farm, picking a card, selling a pet through the
+// question and the two gift popups, leaving the farm with the question open, and the count after
+// a restart.
+#include "pets/pet_collection.h"
+
+#include <gtest/gtest.h>
+
+#include "level_fixture.h"
+#include "persistence/money.h"
+#include "persistence/saved_data_object.h"
+#include "pets/pet_area.h"
+#include "platform/app.h"
+#include "puzzle/autoplay.h"
+#include "rewards/gifts.h"
+#include "scenes/farm_scene.h"
+#include "scenes/game_content.h"
+#include "shell/art_names.h"
+#include "shell/autoplay_errands.h"
+
+using namespace Platform;
+namespace Names = Content::AssetNames;
+namespace Farm = Content::FarmAssetNames;
+
+namespace {
+
+class PetCollectionFlowTest : public E2E::LevelGameTest {
+  protected:
+    Pet::PetAreaView* Area() { return world().ActiveScene()->FindObjectOfType<Pet::PetAreaView>(true); }
+    Ui::PopupPet::PopupPet* Album() {
+        return world().ActiveScene()->FindObjectOfType<Ui::PopupPet::PopupPet>(true);
+    }
+    Pet::PetUpgradeData* Species(const char* id) { return Asset<Pet::PetUpgradeData>(id); }
+    double Gold() { return static_cast<double>(Asset<DataManager::MoneyStoreObject>(Names::kGold)->Money()); }
+    double Hearts() {
+        return static_cast<double>(Asset<DataManager::MoneyStoreObject>(Names::kHeart)->Money());
+    }
+    void TapCard(const char* id) {
+        Ui::PopupPet::ItemView* card = Album()->CardOf(Species(id));
+        ASSERT_NE(card, nullptr) << id;
+        ui().TapUi(*card->gameObject()->GetComponent<RectTransform>());
+        ui().Wait(2);
+    }
+    std::string GiftPicture() {
+        return world().ActiveScene()->FindObjectOfType<Ui::PopupGift>(true)->avatarView->sprite.name;
+    }
+    std::string Owned() { return ui().FindLabel("OwnedValue")->text; }
+    int SellEvents() {
+        int n = 0;
+        for (const auto& e : logs.Entries()) n += e.text.rfind("[Analytics] EventName:sell_pet", 0) == 0;
+        return n;
+    }
+    void OpenFarmAndAlbum() {
+        ui().WaitSeconds(1.2f);
+        ASSERT_TRUE(ui().PressButton("FarmTab"));
+        ui().Wait(3);
+        ASSERT_TRUE(ui().PressButton("PetCollectionButton"));
+        ASSERT_TRUE(ui().IsOpen("PopupPet"));
+        ui().Wait(30);  // the popup takes taps once it has opened
+    }
+};
+
+TEST_F(PetCollectionFlowTest, SellingAChickThroughTheCollectionAndItsGiftsAcrossARestart) {
+    ASSERT_TRUE(WaitPlayable());
+    Asset<DataManager::SavedDataBoolObject>(Farm::kOwnedFirstEgg)->SetValue(true);
+    Species("Chick")->BuyNewPet();
+    Species("Chick")->BuyNewPet();
+    Species("Rabbit")->BuyNewPet();
+    const auto chicks = Species("Chick")->ListAliveData();
+    StartAtLevel(10);
+    OpenFarmAndAlbum();
+    ASSERT_EQ(Area()->ListGeneratedPet().size(), 3u);
+
+    // The slowest species comes first and is picked; the others follow by speed.
+    EXPECT_EQ(Album()->infoView->PetData(), Species("Chick"));
+    EXPECT_EQ(Album()->Cards().size(), 8u);
+    EXPECT_EQ(Owned(), "2");
+    EXPECT_EQ(ui().FindLabel("HeartsPerMinute")->text, "30 per minute");
+    TapCard("Rabbit");
+    EXPECT_EQ(Album()->infoView->PetData(), Species("Rabbit"));
+    EXPECT_TRUE(Album()->CardOf(Species("Rabbit"))->IsHighLight());
+    EXPECT_EQ(Owned(), "1");
+    TapCard("Panda");
+    EXPECT_FALSE(ui().FindObject("OwnedArea")) << "nothing to sell of a species not owned";
+    TapCard("Chick");
+    EXPECT_EQ(Owned(), "2");
+
+    // Sell: the question with the table's prices; confirming pays at once, then the gifts.
+    ASSERT_TRUE(ui().PressButton("SellButton"));
+    ASSERT_TRUE(ui().IsOpen("PopupSellPet"));
+    EXPECT_EQ(ui().FindLabel("GoldValue")->text, "50");
+    EXPECT_EQ(ui().FindLabel("HeartValue")->text, "5");
+    ui().Wait(30);
+    const double gold = Gold(), hearts = Hearts();
+    const int events = SellEvents();
+    ASSERT_TRUE(ui().PressButton("ConfirmSellButton"));
+    EXPECT_FALSE(ui().IsOpen("PopupSellPet"));
+    EXPECT_DOUBLE_EQ(Gold(), gold + 50);
+    EXPECT_DOUBLE_EQ(Hearts(), hearts + 5);
+    EXPECT_EQ(SellEvents() - events, 1);
+    ASSERT_TRUE(ui().IsOpen("PopupGift"));
+    EXPECT_EQ(ui().FindLabel("Count")->text, "50");
+    EXPECT_EQ(GiftPicture(), Art::kCoin);
+    ui().Wait(30);
+    ASSERT_TRUE(ui().PressButton("ClaimButton"));
+    ASSERT_TRUE(ui().IsOpen("PopupGift")) << "the hearts follow the gold";
+    EXPECT_EQ(ui().FindLabel("Count")->text, "5");
+    EXPECT_EQ(GiftPicture(), Art::kHeart);
+    ui().Wait(30);
+    ASSERT_TRUE(ui().PressButton("ClaimButton"));
+    EXPECT_FALSE(ui().IsOpen("PopupGift"));
+    EXPECT_DOUBLE_EQ(Gold(), gold + 50) << "the gifts only show what was paid";
+    EXPECT_DOUBLE_EQ(Hearts(), hearts + 5);
+
+    // The oldest chick left the farm; the panel shows the count left.
+    ui().Wait(2);
+    ASSERT_EQ(Area()->ListGeneratedPet().size(), 2u);
+    for (Pet::IPetView* pet : Area()->ListGeneratedPet()) EXPECT_NE(pet->AliveData(), chicks[0]);
+    EXPECT_EQ(Album()->infoView->PetData(), Species("Chick"));
+    EXPECT_EQ(Owned(), "1");
+
+    // The question left open as the player leaves the farm by the back key: put away, unpaid.
+    ASSERT_TRUE(ui().PressButton("SellButton"));
+    ASSERT_TRUE(ui().IsOpen("PopupSellPet"));
+    ui().PressBack();
+    ui().Wait(2);
+    EXPECT_FALSE(ui().IsOpen("PopupSellPet"));
+    EXPECT_FALSE(ui().IsOpen("PopupPet"));
+    EXPECT_DOUBLE_EQ(Gold(), gold + 50);
+    EXPECT_EQ(Species("Chick")->OwnedPetCount(), 1);
+
+    // Closed and opened again: one chick.
+    world().SendApplicationPause(true);
+    Restart();
+    ASSERT_TRUE(WaitPlayable());
+    OpenFarmAndAlbum();
+    EXPECT_EQ(Album()->infoView->PetData(), Species("Chick"));
+    EXPECT_EQ(Owned(), "1");
+    EXPECT_EQ(Area()->ListGeneratedPet().size(), 2u);
+    ASSERT_TRUE(ui().PressButton("CloseButton"));
+    EXPECT_FALSE(ui().IsOpen("PopupPet"));
+}
+
+// A bot run with seven chicks on the farm sells one through the same buttons, one a visit though
+// six are still more than five, and says so.
+TEST_F(PetCollectionFlowTest, TheBotSellsOneOfSevenChicksOnceAVisit) {
+    ASSERT_TRUE(WaitPlayable());
+    Asset<DataManager::SavedDataBoolObject>(Farm::kOwnedFirstEgg)->SetValue(true);
+    Asset<DataManager::SavedDataIntObject>(Names::kLevelIndex)->SetValue(10);
+    for (int i = 0; i < 7; ++i) Species("Chick")->BuyNewPet();
+    world().SendApplicationPause(true);
+    Puzzle::AutoplayOptions& o = Puzzle::AutoplaySettings();
+    o = {};
+    o.enabled = true;
+    o.levels = 1;
+    Restart();
+    const double hearts = Hearts();
+    HeadlessBackend backend;
+    AppOptions options;
+    options.headless = true;
+    options.frames = 20000;
+    App app(world(), backend, options);
+    ASSERT_TRUE(backend.Init(options));
+    EXPECT_EQ(app.Run(), 0);
+    Puzzle::AutoplaySettings() = {};
+    EXPECT_EQ(Species("Chick")->OwnedPetCount(), 6) << "one sold a visit";
+    EXPECT_GE(Hearts(), hearts + 5);
+    EXPECT_EQ(SellEvents(), 1);
+    auto* driver = world().ActiveScene()->FindObjectOfType<Puzzle::AutoplayDriver>();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_NE(driver->Summary().find("pets sold 1"), std::string::npos) << driver->Summary();
+    EXPECT_TRUE(ui().OpenPopups().empty()) << "the bot put the collection and the gifts away";
+}
+
+}  // namespace
