@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Start-up time of the game in a window on the software renderer: process start to the first
-# frame in which a level takes taps (--quit-when-playable), N runs on a virtual display (Xvfb),
+# Start-up time of the game in a window on the software renderer: process start to its first
+# frame on screen, and to the first frame in which a level takes taps (--quit-when-playable;
+# this one includes the start-up scene's 0.6 s and the board's fade-in, which are game time), N runs on a virtual display (Xvfb),
 # each on an empty data folder; prints every run and the median. The sound and picture cache is a
 # folder of its own: "cold" empties it before every run (a first start), "warm" fills it once
 # and keeps it (every later start).
@@ -45,25 +46,30 @@ def once():
     start = time.monotonic()
     p = subprocess.Popen(pin + [game, "--seed", "7", "--data-dir", data, "--quit-when-playable"],
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    ms = None
+    first = ready = None
     for line in p.stdout:
-        if line.startswith("first interactive frame"):
-            ms = (time.monotonic() - start) * 1000
+        if line.startswith("first frame"):
+            first = (time.monotonic() - start) * 1000
+        elif line.startswith("first interactive frame"):
+            ready = (time.monotonic() - start) * 1000
     p.wait()
-    if ms is None:
+    if first is None or ready is None:
         sys.exit("measure-startup: the game quit without reaching a level (exit %d)" % p.returncode)
-    return ms
+    return first, ready
 
 for m in (["cold", "warm"] if mode == "both" else [mode]):
     shutil.rmtree(cache, ignore_errors=True)
     if m == "warm":
         once()
-    times = []
+    firsts, readies = [], []
     for _ in range(runs):
         if m == "cold":
             shutil.rmtree(cache, ignore_errors=True)
-        times.append(once())
-    print("%s cache: median %.0f ms over %d runs (%s)%s" % (
-        m, statistics.median(times), runs, " ".join("%.0f" % t for t in times),
-        ", pinned to CPUs " + pin[2] if pin else ""))
+        first, ready = once()
+        firsts.append(first)
+        readies.append(ready)
+    where = ", pinned to CPUs " + pin[2] if pin else ""
+    for what, times in (("first frame", firsts), ("first interactive frame", readies)):
+        print("%s cache, %s: median %.0f ms over %d runs (%s)%s" % (
+            m, what, statistics.median(times), runs, " ".join("%.0f" % t for t in times), where))
 PY

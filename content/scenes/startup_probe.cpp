@@ -16,18 +16,17 @@ bool g_quitWhenPlayable = false;
 // As near to the process start as this program sees: static initialisation, after the loader.
 const auto g_processStart = std::chrono::steady_clock::now();
 
-// Watches the active scene's level. The frame in which it first takes taps is drawn and shown
-// after this component's Update, so the line goes out in the next frame's Update.
+// Says when the first frame is on screen, then watches the active scene's level: the frame in
+// which it first takes taps is drawn and shown after this component's Update, so its line goes
+// out in the next frame's Update.
 class StartupProbe final : public Platform::Component {
     TM_COMPONENT(StartupProbe)
   public:
     void Update() override {
+        // Frame n's Update runs before frame n is drawn: what frame n-1 drew is on screen.
+        if (_frames == 1) Say("first frame", 0);
         if (_playableFrame) {
-            const auto ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart)
-                    .count();
-            std::printf("first interactive frame: %.1f ms after start, frame %d\n", ms, _frames);
-            std::fflush(stdout);
+            Say("first interactive frame", _frames);
             Platform::Application::Quit();
             return;
         }
@@ -39,6 +38,13 @@ class StartupProbe final : public Platform::Component {
     }
 
   private:
+    static void Say(const char* what, int frame) {
+        const auto ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart)
+                .count();
+        std::printf("%s: %.1f ms after start, frame %d\n", what, ms, frame);
+        std::fflush(stdout);
+    }
     bool _playableFrame = false;
     int _frames = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// --quit-when-playable: the game quits once the first frame in which a level takes taps has
-// been drawn, after one line on standard output. A timed tool run (tools/measure-startup.sh)
+// --quit-when-playable: the game says on standard output when its first frame is on screen and
+// quits once the first frame in which a level takes taps has been shown, after a second line. A timed tool run (tools/measure-startup.sh)
 // measures start-up with it: process start to that line.
 #include <string>
 #include <vector>
