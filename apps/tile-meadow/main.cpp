@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/cache_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -93,6 +94,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;
     }
+
+    // Sounds and backgrounds made at one start are read back at the next.
+    Platform::CacheFolder::Set(Platform::CacheFolder::Default());
 
     // A headless run (tests, CI, servers) has no desktop to show notices on, and must not wait
     // for a session bus that is not there.

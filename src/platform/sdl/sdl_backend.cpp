@@ -83,7 +83,10 @@ bool SdlBackend::Init(const AppOptions& options) {
     if (!m.ttf) Log::Warning("No text: {0}", TTF_GetError());
     m.img = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (_options.audio)
-        if (auto audio = OpenSdlAudio()) Audio::SetBackend(std::move(audio));
+        // A fixed-step run hears the same sounds at the same frames every time.
+        if (auto audio =
+                OpenSdlAudio(options.fixedDt > 0 ? SoundLoading::Synchronous : SoundLoading::Background))
+            Audio::SetBackend(std::move(audio));
     // Links go to the desktop's handler as one argument, never through a shell.
     Application::SetUrlOpener([](const std::string& url) { OpenUrlWithSystemHandler(url); });
     Clipboard::Set(MakeSdlClipboard());
