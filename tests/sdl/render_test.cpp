@@ -18,6 +18,7 @@
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/particles.h"
+#include "platform/sdl/sdl_atlas.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui.h"
 #include "shell/art_names.h"
@@ -585,7 +586,7 @@ TEST_F(SdlInterfaceTest, AtlasStaysBoundedAcrossManySizes) {
     const auto doc = nlohmann::json::parse(in);
     std::vector<std::string> icons;
     for (const auto& icon : doc.at("icons")) icons.push_back(icon.at("sprite"));
-    // Six big pictures a frame, every icon at three sizes: more than four pages' worth.
+    // Six big pictures a frame, every icon at three sizes: more pages' worth than the atlas keeps.
     std::vector<Image*> cells;
     for (int i = 0; i < 6; ++i)
         cells.push_back(
@@ -602,7 +603,9 @@ TEST_F(SdlInterfaceTest, AtlasStaysBoundedAcrossManySizes) {
             Draw();
             most = std::max(most, backend->AtlasPages());
         }
-    EXPECT_LE(most, 5);
+    EXPECT_LE(most, Sdl::kAtlasMaxPages + 1);
+    // What the pages take stays within the memory a game in play may use.
+    EXPECT_LE(static_cast<std::size_t>(most) * Sdl::kAtlasSize * Sdl::kAtlasSize * 4, std::size_t{40} << 20);
     EXPECT_TRUE(logs.Contains("Picture atlas renewed"));
     // Still drawing correctly after a renewal.
     cells[0]->sprite = {Art::kWhite};

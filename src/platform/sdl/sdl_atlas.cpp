@@ -224,6 +224,7 @@ const Region* SdlBackend::Impl::Emoji(const std::string& utf8, float drawPx) {
     TTF_Font* f = fonts.Get(Fonts::Emoji, false, 0);
     if (!f || utf8.empty()) return nullptr;
     SDL_Surface* s = ToRgba(TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255}));
+    fonts.EmojiDrawn();
     if (!s) {
         if (!warnedSprites[key]) Log::Warning("Emoji not drawn: {0}", utf8);
         warnedSprites[key] = true;
