@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up time of the game in a window on the software renderer: process start to its first
 # frame on screen, and to the first frame in which a level takes taps (--quit-when-playable;
-# this one includes the start-up scene's 0.6 s and the board's fade-in, which are game time), N runs on a virtual display (Xvfb),
-# each on an empty data folder; prints every run and the median. The sound and picture cache is a
+# this one includes about 0.93 s of game time: the start-up scene's 0.6 s and the board's
+# fade-in). N runs on a virtual display (Xvfb), each on an empty data folder; prints every run
+# and the median. The sound and picture cache is a
 # folder of its own: "cold" empties it before every run (a first start), "warm" fills it once
 # and keeps it (every later start).
 #
