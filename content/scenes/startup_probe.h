@@ -1,7 +1,7 @@
 #pragma once
 // --quit-when-playable: the game says on standard output when its first frame is on screen and
-// quits once the first frame in which a level takes taps has been shown, after a second line. A timed tool run (tools/measure-startup.sh)
-// measures start-up with it: process start to that line.
+// quits once the first frame in which a level takes taps has been shown, after a second line.
+// tools/measure-startup.sh times start-up with it: process start to each line.
 #include <string>
 #include <vector>
 
