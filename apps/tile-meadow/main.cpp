@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/cache_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -18,6 +19,7 @@
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "scenes/reminders.h"
+#include "scenes/startup_probe.h"
 #include "services/notification_manager.h"
 #include "services/score_services.h"
 #include "services/standins/local_ads.h"
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
     Platform::AddAppUsage(Services::Standins::StandinUsage());
     Platform::AddAppUsage(Content::FarmUsage());
     Platform::AddAppUsage(Services::ScoresUsage());
+    Platform::AddAppUsage(Content::StartupProbeUsage());
     const auto deliver = std::find(args.begin(), args.end(), "--deliver-reminders");
     const bool deliverReminders = deliver != args.end();
     if (deliverReminders) args.erase(deliver);
@@ -67,7 +70,8 @@ int main(int argc, char** argv) {
         !Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
         !Shell::ExtractDiagnosticsOptions(args, Shell::DiagnosticsSettings(), error) ||
         !Services::Standins::TakeStandinOptions(args, error) || !Content::TakeReminderOptions(args, error) ||
-        !Services::TakeScoresOptions(args, error) || !Content::TakeFarmOptions(args, error)) {
+        !Services::TakeScoresOptions(args, error) || !Content::TakeFarmOptions(args, error) ||
+        !Content::TakeStartupProbeOptions(args, error)) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;
     }
@@ -91,6 +95,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Sounds and backgrounds made at one start are read back at the next.
+    Platform::CacheFolder::Set(Platform::CacheFolder::Default());
+
     // A headless run (tests, CI, servers) has no desktop to show notices on, and must not wait
     // for a session bus that is not there.
     if (!options->headless) InstallDesktopNotifier();
@@ -113,6 +120,7 @@ int main(int argc, char** argv) {
         Platform::World world;
         Content::CreateAssets();
         Content::RegisterScenes(world);
+        Content::InstallStartupProbe(world);
         Platform::AppOptions run = *options;
         run.headless = run.headless || dynamic_cast<Platform::HeadlessBackend*>(backend.get()) != nullptr;
         Platform::App app(world, *backend, run);

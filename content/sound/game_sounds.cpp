@@ -1,6 +1,7 @@
 #include "sound/game_sounds.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -27,8 +28,23 @@ constexpr ClipInfo kClipInfos[] = {
     {Art::kMusicFarm, 16.0f},
 };
 
+// The notes the clips use, worked out once: pow per sample was a good part of making them.
+// The same expression as before, so the samples do not change.
+constexpr int kLowestNote = -48, kHighestNote = 48;
+const std::array<double, kHighestNote - kLowestNote + 1>& NoteTable() {
+    static const auto table = [] {
+        std::array<double, kHighestNote - kLowestNote + 1> t{};
+        for (int n = kLowestNote; n <= kHighestNote; ++n)
+            t[static_cast<std::size_t>(n - kLowestNote)] = 440.0 * std::pow(2.0, n / 12.0);
+        return t;
+    }();
+    return table;
+}
+
 double NoteHz(int semitonesFromA4) {
-    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+    if (semitonesFromA4 < kLowestNote || semitonesFromA4 > kHighestNote)
+        return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+    return NoteTable()[static_cast<std::size_t>(semitonesFromA4 - kLowestNote)];
 }
 
 // A decaying tone with a little second harmonic: a soft bell.
@@ -127,6 +143,10 @@ std::vector<std::string> GameSounds::Names() const {
     std::vector<std::string> names;
     for (const auto& c : kClipInfos) names.emplace_back(c.name);
     return names;
+}
+
+std::uint32_t GameSounds::Version() const {
+    return kSoundsVersion;
 }
 
 float GameSounds::Length(const std::string& name) const {

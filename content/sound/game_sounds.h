@@ -9,11 +9,16 @@
 
 namespace Content {
 
+// Raise it with every change to how any clip sounds: cached samples of another number are made
+// afresh (a test compares the cache with fresh samples, but not with what they were).
+inline constexpr std::uint32_t kSoundsVersion = 1;
+
 class GameSounds final : public Platform::ISoundProvider {
   public:
     std::vector<std::string> Names() const override;
     float Length(const std::string& name) const override;
     std::vector<std::int16_t> Samples(const std::string& name, int sampleRate) const override;
+    std::uint32_t Version() const override;
 };
 
 // Makes GameSounds the sounds clips are made of.

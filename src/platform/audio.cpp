@@ -121,6 +121,9 @@ void Audio::SetSoundProvider(std::shared_ptr<const ISoundProvider> provider) {
 const ISoundProvider* Audio::Sounds() {
     return State().sounds.get();
 }
+std::shared_ptr<const ISoundProvider> Audio::SharedSounds() {
+    return State().sounds;
+}
 NullAudioBackend* Audio::Null() {
     return dynamic_cast<NullAudioBackend*>(State().backend.get());
 }

@@ -40,6 +40,9 @@ class ISoundProvider {
     // Mono 16-bit samples at the given rate; the same name and rate give the same samples.
     // Empty for an unknown name.
     virtual std::vector<std::int16_t> Samples(const std::string& name, int sampleRate) const = 0;
+    // Changes whenever the samples of some name and rate would change: the key of cached
+    // samples (cache_file.h). 0: never cached.
+    virtual std::uint32_t Version() const { return 0; }
 };
 
 // What actually makes a sound. Voices are numbered by the backend; 0 means "nothing plays"
@@ -111,6 +114,8 @@ class Audio {
     // The sounds clips are made of; none (every clip unknown) until one is set.
     static void SetSoundProvider(std::shared_ptr<const ISoundProvider> provider);
     static const ISoundProvider* Sounds();
+    // The same, shared: a worker thread keeps the provider alive while it makes samples.
+    static std::shared_ptr<const ISoundProvider> SharedSounds();
     // Pushes changed volumes and pitches of playing sources to the backend and lets it advance;
     // the app runs it once a frame (tests may call it to let sounds end).
     static void Update(float dt);

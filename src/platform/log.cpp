@@ -15,19 +15,19 @@ struct LogState {
     bool enabled = true;
     int nextId = 0;
     std::vector<std::pair<int, Log::Listener>> listeners;
-    std::shared_ptr<spdlog::logger> logger;
 };
 LogState& State() {
     static LogState s;
     return s;
 }
+// Made once, on first use from whichever thread logs first (worker threads log too).
 std::shared_ptr<spdlog::logger> Logger() {
-    auto& s = State();
-    if (!s.logger) {
-        s.logger = spdlog::stderr_color_mt("game");
-        s.logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
-    }
-    return s.logger;
+    static const std::shared_ptr<spdlog::logger> logger = [] {
+        auto l = spdlog::stderr_color_mt("game");
+        l->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+        return l;
+    }();
+    return logger;
 }
 }  // namespace
 

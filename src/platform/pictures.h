@@ -47,6 +47,9 @@ class IArtProvider {
     virtual PictureInfo Info(const std::string& name) const = 0;
     // The picture at exactly width x height; empty for an unknown name or a size below 1.
     virtual Bitmap Draw(const std::string& name, int width, int height) const = 0;
+    // Changes whenever some picture would be drawn differently: the key of cached pictures
+    // (cache_file.h). 0: never cached.
+    virtual std::uint32_t Version() const { return 0; }
 };
 
 class Pictures {

@@ -1,8 +1,13 @@
 // The game's sounds made in code, checked as plain samples.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
+#include "art/game_art.h"
+#include "platform/cache_file.h"
 #include "shell/art_names.h"
 #include "sound/game_sounds.h"
 
@@ -38,4 +43,37 @@ TEST(GameSoundsTest, InstalledClipsKnowTheirLengths) {
     Audio::SetSoundProvider(nullptr);
 }
 
+}  // namespace
+
+namespace {
+// What a later start reads from the cache folder is exactly what the synthesis makes, for every
+// clip, and so is every background read back at its drawn size.
+TEST(GameSoundsTest, SoundsAndBackgroundsReadFromTheCacheAreThoseJustMade) {
+    namespace fs = std::filesystem;
+    const std::string folder =
+        (fs::temp_directory_path() / ("tm_game_cache_test_" + std::to_string(::getpid()))).string();
+    fs::remove_all(folder);
+    const Content::GameSounds sounds;
+    ASSERT_NE(sounds.Version(), 0u);
+    for (const char* name : Art::kAllSounds) {
+        const auto fresh = CachedSamples(sounds, name, 22050, folder);
+        EXPECT_EQ(fresh, sounds.Samples(name, 22050)) << name;
+        EXPECT_EQ(CachedSamples(sounds, name, 22050, folder), fresh) << name;
+    }
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(fs::path(folder) / "sounds"),
+                                                     fs::directory_iterator())),
+              Art::kAllSounds.size());
+    const Content::GameArt art;
+    for (const char* name : {Art::kBgMeadow, Art::kBgFarm, Art::kBgSky}) {
+        ASSERT_TRUE(art.Info(name).fullScreen) << name;
+        const Bitmap drawn = art.Draw(name, 90, 160);
+        CachedPicture(art, name, 90, 160, folder);
+        const Bitmap read = CachedPicture(art, name, 90, 160, folder);
+        ASSERT_EQ(read.pixels.size(), drawn.pixels.size()) << name;
+        EXPECT_EQ(std::memcmp(read.pixels.data(), drawn.pixels.data(), drawn.pixels.size() * sizeof(Pixel)),
+                  0)
+            << name;
+    }
+    fs::remove_all(folder);
+}
 }  // namespace

@@ -1,15 +1,18 @@
 // The mixer backend on SDL's dummy audio device: sounds start, change and stop.
 #include "platform/audio.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/log.h"
 #include "platform/sdl/sdl_audio.h"
@@ -61,6 +64,40 @@ TEST(SdlAudio, PlaysChangesAndStopsVoicesOnTheDummyDevice) {
     EXPECT_TRUE(audio->VoicePlaying(music));
     EXPECT_EQ(audio->PlayVoice(AudioClip::Named("no_such_sound_y"), 1, 1, false), 0);
     EXPECT_EQ(audio->PlayVoice({}, 1, 1, false), 0);
+    audio.reset();
+    Audio::SetSoundProvider(nullptr);
+}
+
+// Sounds made on worker threads: a voice asked for before its clip is ready is a voice all the
+// same (it counts as playing, takes changes and can be stopped), and a loop starts once the clip
+// arrives, on the voice number it was given.
+TEST(SdlAudio, VoicesAskedForWhileClipsAreMadeInTheBackgroundStartWhenTheyArrive) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Content::InstallGameSounds();
+    auto audio = OpenSdlAudio(SoundLoading::Background);
+    ASSERT_NE(audio, nullptr);
+    const int music = audio->PlayVoice(AudioClip::Named(Art::kMusicFarm), 0.5f, 1, true);
+    const int stopped = audio->PlayVoice(AudioClip::Named(Art::kMusicMeadow), 0.5f, 1, true);
+    ASSERT_GT(music, 0);
+    ASSERT_GT(stopped, 0);
+    EXPECT_TRUE(audio->VoicePlaying(music));
+    audio->SetVoice(music, 0.2f, 1);
+    audio->StopVoice(stopped);
+    EXPECT_FALSE(audio->VoicePlaying(stopped));
+    // The farm's loop is the longest clip and so the last made: once it plays, all are here.
+    // No fixed wait: frames pass until it sounds (a generous bound for slow machines).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Mix_Playing(-1) == 0 && std::chrono::steady_clock::now() < until) {
+        audio->Update(0);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the loop started and the stopped one did not";
+    EXPECT_TRUE(audio->VoicePlaying(music));
+    EXPECT_FALSE(audio->VoicePlaying(stopped));
+    // Everything is ready now: a short sound plays at once.
+    const int pick = audio->PlayVoice(AudioClip::Named(Art::kSoundPick), 1, 1, false);
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    EXPECT_TRUE(audio->VoicePlaying(pick));
     audio.reset();
     Audio::SetSoundProvider(nullptr);
 }

@@ -18,6 +18,7 @@
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/particles.h"
+#include "platform/sdl/sdl_atlas.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui.h"
 #include "shell/art_names.h"
@@ -128,6 +129,47 @@ TEST_F(SdlRenderTest, NearerDepthThenHigherSortingOrderDrawsOnTop) {
         red->gameObject()->SetActive(false);
         blue->gameObject()->SetActive(false);
     }
+}
+
+// The colour emoji font forgets the glyphs it drew past a few; one drawn after that is the
+// same, pixel for pixel, as one drawn by a backend that never forgot anything.
+TEST_F(SdlRenderTest, EmojiDrawnAfterTheFontForgotItsGlyphsMatchAFreshDrawing) {
+    const char* others[] = {"\xF0\x9F\x8D\x8E", "\xF0\x9F\x8D\x8A", "\xF0\x9F\x8D\x8B", "\xF0\x9F\x8D\x87",
+                            "\xF0\x9F\x8D\x93", "\xF0\x9F\x8D\x92", "\xF0\x9F\x8D\x91", "\xF0\x9F\x8D\x8D",
+                            "\xF0\x9F\xA5\x9D", "\xF0\x9F\x8C\xBD", "\xF0\x9F\xA5\x95", "\xF0\x9F\x8D\x84"};
+    std::vector<std::string> names;
+    for (const char* e : others) names.push_back(std::string("emoji:") + e);
+    std::vector<SpriteRenderer*> row;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        row.push_back(Box({-4.5f + 0.8f * static_cast<float>(i), 3, 0}, Color::White(), names[i].c_str()));
+        row.back()->size = {0.7f, 0.7f};
+    }
+    Draw();
+    const std::string frog = "emoji:\xF0\x9F\x90\xB8";
+    Box({0, 0, 0}, Color::White(), frog.c_str())->size = {1.5f, 1.5f};
+    Draw();
+    auto pixels = [&] {
+        std::vector<std::uint32_t> out;
+        auto [x0, y0] = Px({-0.75f, 0.75f, 0});
+        auto [x1, y1] = Px({0.75f, -0.75f, 0});
+        for (int y = y0; y <= y1; y += 3)
+            for (int x = x0; x <= x1; x += 3) out.push_back(backend->ReadPixel(x, y));
+        return out;
+    };
+    const auto afterForgetting = pixels();
+    std::set<std::uint32_t> colours(afterForgetting.begin(), afterForgetting.end());
+    EXPECT_GT(colours.size(), 20u) << "the frog is drawn";
+
+    // A fresh backend draws only the frog.
+    for (SpriteRenderer* sr : row) sr->gameObject()->SetActive(false);
+    backend.reset();
+    SdlBackendOptions o;
+    o.audio = false;
+    o.vsync = false;
+    backend = std::make_unique<SdlBackend>(o);
+    ASSERT_TRUE(backend->Init({}));
+    Draw();
+    EXPECT_EQ(pixels(), afterForgetting);
 }
 
 TEST_F(SdlRenderTest, TileMaterialTintsDarkensAndCarriesItsIcon) {
@@ -585,7 +627,7 @@ TEST_F(SdlInterfaceTest, AtlasStaysBoundedAcrossManySizes) {
     const auto doc = nlohmann::json::parse(in);
     std::vector<std::string> icons;
     for (const auto& icon : doc.at("icons")) icons.push_back(icon.at("sprite"));
-    // Six big pictures a frame, every icon at three sizes: more than four pages' worth.
+    // Six big pictures a frame, every icon at three sizes: more pages' worth than the atlas keeps.
     std::vector<Image*> cells;
     for (int i = 0; i < 6; ++i)
         cells.push_back(
@@ -602,7 +644,9 @@ TEST_F(SdlInterfaceTest, AtlasStaysBoundedAcrossManySizes) {
             Draw();
             most = std::max(most, backend->AtlasPages());
         }
-    EXPECT_LE(most, 5);
+    EXPECT_LE(most, Sdl::kAtlasMaxPages + 1);
+    // What the pages take stays within the memory a game in play may use.
+    EXPECT_LE(static_cast<std::size_t>(most) * Sdl::kAtlasSize * Sdl::kAtlasSize * 4, std::size_t{40} << 20);
     EXPECT_TRUE(logs.Contains("Picture atlas renewed"));
     // Still drawing correctly after a renewal.
     cells[0]->sprite = {Art::kWhite};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/cache_file.h"
 #include "platform/log.h"
 #include "platform/perf_counters.h"
 #include "platform/sdl/sdl_backend_impl.h"
@@ -205,6 +206,10 @@ const Region* SdlBackend::Impl::Picture(const std::string& name, float drawW, fl
     const std::string key =
         name + "@" + std::to_string(w) + "x" + std::to_string(h) + "b" + std::to_string(border);
     if (const Region* r = atlas->Find(key)) return r;
+    // A background is the slowest picture to paint (every pixel of the screen, hills and
+    // flowers) and is the same at every start at one window size: it is kept in the cache folder.
+    if (info.fullScreen && Pictures::Provider())
+        return atlas->Add(key, CachedPicture(*Pictures::Provider(), name, w, h, CacheFolder::Path()), border);
     return atlas->Add(key, Pictures::Draw(name, w, h), border);
 }
 
@@ -219,6 +224,7 @@ const Region* SdlBackend::Impl::Emoji(const std::string& utf8, float drawPx) {
     TTF_Font* f = fonts.Get(Fonts::Emoji, false, 0);
     if (!f || utf8.empty()) return nullptr;
     SDL_Surface* s = ToRgba(TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255}));
+    fonts.EmojiDrawn();
     if (!s) {
         if (!warnedSprites[key]) Log::Warning("Emoji not drawn: {0}", utf8);
         warnedSprites[key] = true;

@@ -12,11 +12,15 @@
 
 namespace Platform::Sdl {
 
-inline constexpr int kAtlasSize = 2048;
+// A level's pictures (tiles, icons, buttons, panels, the emoji of its board) fill about 4.5 MB;
+// shelf-packed they took three quarters of one 2048-pixel page (16 MB). Pages of 1024 (4 MB)
+// are added as pictures come, so the atlas holds about what is drawn.
+inline constexpr int kAtlasSize = 1024;
 inline constexpr int kAtlasPad = 2;
 // Pictures larger than this get their own texture instead of atlas space.
 inline constexpr int kAtlasMaxItem = 512;
-inline constexpr int kAtlasMaxPages = 4;
+// Past this many pages (32 MB) the atlas starts afresh.
+inline constexpr int kAtlasMaxPages = 8;
 
 // Takes the surface and gives it back as 32-bit RGBA (null stays null).
 SDL_Surface* ToRgba(SDL_Surface* s);

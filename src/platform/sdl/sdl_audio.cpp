@@ -7,11 +7,16 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/cache_file.h"
 #include "platform/log.h"
 
 namespace Platform {
@@ -21,17 +26,40 @@ constexpr int kRate = 44100;
 constexpr int kChannels = 32;
 // Pitches are rounded to this step so a glide reuses a few dozen chunks, not thousands.
 constexpr float kPitchStep = 1.0f / 32.0f;
+// A short sound whose samples come later than this after it was asked for stays silent.
+constexpr Uint64 kLateSoundMs = 120;
 
 class SdlAudioBackend final : public IAudioBackend {
   public:
-    SdlAudioBackend() {
+    explicit SdlAudioBackend(SoundLoading loading) {
         Mix_AllocateChannels(kChannels);
         _voices.resize(kChannels);
-        // Every clip is made before the first sound plays: no hitch in the middle of a level.
-        if (const ISoundProvider* sounds = Audio::Sounds())
-            for (const std::string& name : sounds->Names()) _source[name] = sounds->Samples(name, kRate);
+        // Every clip is made before it is first asked for, so no level hitches: at once, or on
+        // worker threads while the start-up scene shows (a clip asked for before it is ready
+        // starts when it arrives, a moment late, or stays silent if that is too late).
+        std::shared_ptr<const ISoundProvider> sounds = Audio::SharedSounds();
+        if (!sounds) return;
+        const std::string cache = CacheFolder::Path();
+        std::vector<std::string> names = sounds->Names();
+        if (loading == SoundLoading::Synchronous) {
+            for (const std::string& name : names) _source[name] = CachedSamples(*sounds, name, kRate, cache);
+            return;
+        }
+        // The short sounds first: the first taps want them; the music loops come last.
+        std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+            return sounds->Length(a) < sounds->Length(b);
+        });
+        _loading.insert(names.begin(), names.end());
+        _loader = std::make_shared<Loader>();
+        _loader->names = std::move(names);
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned workers = std::clamp(cores - 1, 1u, 3u);
+        for (unsigned i = 0; i < workers; ++i)
+            _workers.emplace_back([loader = _loader, sounds, cache] { loader->Work(*sounds, cache); });
     }
     ~SdlAudioBackend() override {
+        if (_loader) _loader->stop = true;
+        for (auto& t : _workers) t.join();
         Mix_HaltChannel(-1);
         for (auto& v : _voices) FreeTail(v);
         for (auto& [key, c] : _chunks) Mix_FreeChunk(c.chunk);
@@ -40,17 +68,16 @@ class SdlAudioBackend final : public IAudioBackend {
     }
 
     int PlayVoice(const AudioClip& clip, float volume, float pitch, bool loop) override {
-        Chunk* chunk = ChunkFor(clip.name, pitch);
-        if (!chunk) return 0;
-        const int ch = Mix_PlayChannel(-1, chunk->chunk, loop ? -1 : 0);
-        if (ch < 0 || ch >= kChannels) return 0;  // every channel busy: drop the sound
-        Mix_Volume(ch, ToMixVolume(volume));
-        auto& v = _voices[static_cast<std::size_t>(ch)];
-        FreeTail(v);
-        v = Voice{_next++, clip.name, chunk->speed, 0.0, SDL_GetTicks64(), loop, nullptr};
-        return v.id;
+        TakeReady();
+        if (_loading.count(clip.name)) {
+            const int id = _next++;
+            _pending.push_back({id, clip.name, volume, pitch, loop, SDL_GetTicks64()});
+            return id;
+        }
+        return StartVoice(_next++, clip.name, volume, pitch, loop);
     }
     void StopVoice(int voice) override {
+        std::erase_if(_pending, [voice](const Pending& p) { return p.id == voice; });
         if (const int ch = ChannelOf(voice); ch >= 0) {
             Mix_HaltChannel(ch);
             FreeTail(_voices[static_cast<std::size_t>(ch)]);
@@ -58,12 +85,20 @@ class SdlAudioBackend final : public IAudioBackend {
         }
     }
     void SetVoice(int voice, float volume, float pitch) override {
+        for (auto& p : _pending)
+            if (p.id == voice) {
+                p.volume = volume;
+                if (pitch > 0) p.pitch = pitch;
+            }
         const int ch = ChannelOf(voice);
         if (ch < 0) return;
         Mix_Volume(ch, ToMixVolume(volume));
         if (pitch > 0) Repitch(ch, pitch);
     }
-    bool VoicePlaying(int voice) const override { return ChannelOf(voice) >= 0; }
+    bool VoicePlaying(int voice) const override {
+        return ChannelOf(voice) >= 0 || std::any_of(_pending.begin(), _pending.end(),
+                                                    [voice](const Pending& p) { return p.id == voice; });
+    }
     void Update(float) override {
         for (int ch = 0; ch < kChannels; ++ch) {
             auto& v = _voices[static_cast<std::size_t>(ch)];
@@ -72,9 +107,67 @@ class SdlAudioBackend final : public IAudioBackend {
                 v.id = 0;
             }
         }
+        TakeReady();
+        if (_pending.empty()) return;
+        const Uint64 now = SDL_GetTicks64();
+        std::vector<Pending> waiting;
+        for (const Pending& p : _pending) {
+            if (_loading.count(p.clip)) {
+                waiting.push_back(p);
+                continue;
+            }
+            // A loop (the music) starts late; a short sound only while it still fits its moment.
+            if (p.loop || now - p.asked <= kLateSoundMs) StartVoice(p.id, p.clip, p.volume, p.pitch, p.loop);
+        }
+        _pending = std::move(waiting);
     }
 
   private:
+    // Samples made on worker threads; the main thread takes them in PlayVoice and Update.
+    struct Loader {
+        std::vector<std::string> names;
+        std::atomic<std::size_t> nextName{0};
+        std::atomic<bool> stop{false};
+        std::mutex mutex;
+        std::vector<std::pair<std::string, std::vector<std::int16_t>>> ready;
+        void Work(const ISoundProvider& sounds, const std::string& cache) {
+            for (std::size_t i = nextName++; i < names.size() && !stop; i = nextName++) {
+                auto samples = CachedSamples(sounds, names[i], kRate, cache);
+                std::lock_guard<std::mutex> lock(mutex);
+                ready.emplace_back(names[i], std::move(samples));
+            }
+        }
+    };
+    struct Pending {
+        int id;
+        std::string clip;
+        float volume, pitch;
+        bool loop;
+        Uint64 asked;
+    };
+    void TakeReady() {
+        if (!_loader || _loading.empty()) return;
+        std::vector<std::pair<std::string, std::vector<std::int16_t>>> ready;
+        {
+            std::lock_guard<std::mutex> lock(_loader->mutex);
+            ready.swap(_loader->ready);
+        }
+        for (auto& [name, samples] : ready) {
+            _loading.erase(name);
+            _source[name] = std::move(samples);
+        }
+    }
+    int StartVoice(int id, const std::string& clip, float volume, float pitch, bool loop) {
+        Chunk* chunk = ChunkFor(clip, pitch);
+        if (!chunk) return 0;
+        const int ch = Mix_PlayChannel(-1, chunk->chunk, loop ? -1 : 0);
+        if (ch < 0 || ch >= kChannels) return 0;  // every channel busy: drop the sound
+        Mix_Volume(ch, ToMixVolume(volume));
+        auto& v = _voices[static_cast<std::size_t>(ch)];
+        FreeTail(v);
+        v = Voice{id, clip, chunk->speed, 0.0, SDL_GetTicks64(), loop, nullptr};
+        return v.id;
+    }
     struct Chunk {
         std::vector<std::int16_t> pcm;  // interleaved stereo; the chunk points into it
         Mix_Chunk* chunk = nullptr;
@@ -132,7 +225,9 @@ class SdlAudioBackend final : public IAudioBackend {
         if (src == _source.end()) {
             // A clip the provider did not list (or one installed after the device opened).
             const ISoundProvider* sounds = Audio::Sounds();
-            src = _source.emplace(name, sounds ? sounds->Samples(name, kRate) : std::vector<std::int16_t>{})
+            src = _source
+                      .emplace(name, sounds ? CachedSamples(*sounds, name, kRate, CacheFolder::Path())
+                                            : std::vector<std::int16_t>{})
                       .first;
         }
         if (src == _source.end() || src->second.empty()) return nullptr;
@@ -162,6 +257,10 @@ class SdlAudioBackend final : public IAudioBackend {
     }
 
     std::map<std::string, std::vector<std::int16_t>> _source;
+    std::set<std::string> _loading;  // clips the workers have not handed over yet
+    std::vector<Pending> _pending;   // voices asked for before their clip was ready
+    std::shared_ptr<Loader> _loader;
+    std::vector<std::thread> _workers;
     std::map<std::string, Chunk> _chunks;
     std::vector<Voice> _voices;  // what plays on each channel
     int _next = 1;
@@ -182,7 +281,7 @@ void SilenceSoundLibraries() {
 
 }  // namespace
 
-std::shared_ptr<IAudioBackend> OpenSdlAudio() {
+std::shared_ptr<IAudioBackend> OpenSdlAudio(SoundLoading loading) {
     SilenceSoundLibraries();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning("No sound: {0}", SDL_GetError());
@@ -203,7 +302,7 @@ std::shared_ptr<IAudioBackend> OpenSdlAudio() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    return std::make_shared<SdlAudioBackend>();
+    return std::make_shared<SdlAudioBackend>(loading);
 }
 
 }  // namespace Platform

@@ -33,6 +33,10 @@ bool SdlBackend::Init(const AppOptions& options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The software renderer's window surface goes straight to the display: as an OpenGL texture
+    // (SDL's default) it loads the whole GL stack, 20 ms at start and over 80 MB resident on a
+    // software GL driver. It does not change what the other renderers do.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         Log::Error("Cannot start the display: {0}", SDL_GetError());
         return false;
@@ -83,7 +87,10 @@ bool SdlBackend::Init(const AppOptions& options) {
     if (!m.ttf) Log::Warning("No text: {0}", TTF_GetError());
     m.img = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (_options.audio)
-        if (auto audio = OpenSdlAudio()) Audio::SetBackend(std::move(audio));
+        // A fixed-step run hears the same sounds at the same frames every time.
+        if (auto audio =
+                OpenSdlAudio(options.fixedDt > 0 ? SoundLoading::Synchronous : SoundLoading::Background))
+            Audio::SetBackend(std::move(audio));
     // Links go to the desktop's handler as one argument, never through a shell.
     Application::SetUrlOpener([](const std::string& url) { OpenUrlWithSystemHandler(url); });
     Clipboard::Set(MakeSdlClipboard());

@@ -79,6 +79,13 @@ TTF_Font* Fonts::Get(Face face, bool bold, int px) {
     return f;
 }
 
+void Fonts::EmojiDrawn() {
+    if (++_emojiGlyphs <= kEmojiGlyphsKept) return;
+    // Setting the size again is SDL_ttf's one way to empty a font's glyph cache.
+    if (TTF_Font* f = Get(Emoji, false, 0)) TTF_SetFontSize(f, kEmojiStrike);
+    _emojiGlyphs = 0;
+}
+
 Fonts::Face Fonts::FaceFor(std::uint32_t cp, bool bold, int px) {
     if (cp < 0x80) return Rounded;
     auto has = [&](Face f) {
@@ -171,6 +178,7 @@ SDL_Surface* SdlBackend::Impl::RenderLine(const std::string& line, bool bold, in
         TTF_Font* f = fonts.Get(r.face, bold, px);
         if (!f) continue;
         SDL_Surface* s = ToRgba(TTF_RenderUTF8_Blended(f, r.text.c_str(), col));
+        if (r.face == Fonts::Emoji) fonts.EmojiDrawn();
         if (!s) continue;
         int y = 0;
         if (r.face == Fonts::Emoji) {

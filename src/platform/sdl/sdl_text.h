@@ -20,9 +20,16 @@ class Fonts {
     TTF_Font* Get(Face face, bool bold, int px);
     // The face that draws this code point (the rounded one when none has it).
     Face FaceFor(std::uint32_t cp, bool bold, int px);
+    // Called after each emoji drawn from the colour font. The font keeps every glyph it drew
+    // (about 70 KB each at its one strike) though the atlas and the label textures already
+    // hold what was made of them: past kEmojiGlyphsKept the font forgets them all.
+    void EmojiDrawn();
+    static constexpr int kEmojiGlyphsKept = 8;
+    int EmojiGlyphsHeld() const { return _emojiGlyphs; }
 
   private:
     std::map<int, TTF_Font*> _fonts;
+    int _emojiGlyphs = 0;
 };
 
 struct TextKey {
