@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "persistence/nrbf.h"
+#include "persistence/nrbf_graph.h"
 #include "persistence/nrbf_names.h"
 #include "persistence/nrbf_records.h"
 
@@ -530,14 +531,14 @@ class Parser {
     std::unordered_set<std::int32_t> _laterLibraries;  // named by a class before their library record
 };
 
-// Turns the object table into a DataDict.
+// Turns the object table into the flat graph (nrbf_graph.h).
 class Builder {
   public:
-    explicit Builder(Parser& p) : _p(p) {
+    Builder(Parser& p, Graph& g) : _p(p), _g(g) {
         _slotBudget = (std::int64_t{1} << 22) + 4 * static_cast<std::int64_t>(p.end);
     }
 
-    std::optional<DataDict> Build() {
+    bool Build() {
         const Object* root = Get(_p.rootId);
         if (!root || root->kind != Object::Class || Meta(*root).known != Known::DataDict)
             return Fail("the root object is not a DataDict");
@@ -553,12 +554,12 @@ class Builder {
             if (!c || c->kind != Object::Class || Meta(*c).known != Known::Comparer)
                 return Fail("dictionary with a key comparer other than the default");
         }
-        std::vector<std::pair<std::string, StoreValue>> pairs;
         const Value* kvp = Member(*dict, "KeyValuePairs");
         if (hashSize != 0) {
             const Object* arr = kvp ? Deref(*kvp) : nullptr;
             if (!arr || arr->kind != Object::Array || arr->rank != 1 || arr->primitives)
                 return Fail("dictionary without its key-value pairs");
+            _g.pairs.reserve(arr->count);
             for (const Value& e : Values(*arr)) {
                 const Object* pair = e.tag == Value::Ref ? Deref(e) : nullptr;
                 if (!pair || pair->kind != Object::Class || Meta(*pair).known != Known::Pair)
@@ -568,9 +569,9 @@ class Builder {
                 const Object* key = k ? Deref(*k) : nullptr;
                 if (!key || key->kind != Object::String || !v)
                     return Fail("key-value pair without a string key");
-                StoreValue value;
-                if (!Convert(*v, value)) return std::nullopt;
-                pairs.emplace_back(key->text, std::move(value));
+                Graph::Value value;
+                if (!Convert(*v, value)) return false;
+                _g.pairs.push_back({key->text, value});
             }
         }
         // The formatter never writes pairs for a dictionary without buckets, and the runtime would drop them
@@ -580,24 +581,33 @@ class Builder {
             if (!arr || arr->kind != Object::Array || arr->length != 0)
                 return Fail("inconsistent dictionary: pairs present but no HashSize");
         }
-        std::string why;
-        auto rebuilt = StoreDictionary::Rebuild(version, hashSize, std::move(pairs), &why);
-        if (!rebuilt) {
-            error = "inconsistent dictionary: " + why;
-            return std::nullopt;
+        // What StoreDictionary::Rebuild checks and does, so a graph read from a file states what loading it
+        // into a DataDict would give: the same refusals, and the bucket count the rebuilt table ends with.
+        if (hashSize < 0) return Fail("inconsistent dictionary: negative HashSize");
+        if (hashSize > StoreDictionary::MaxLoadableHashSize)
+            return Fail("inconsistent dictionary: HashSize too large");
+        if (hashSize != 0) {
+            std::unordered_set<std::string_view> keys;
+            keys.reserve(_g.pairs.size());
+            std::int32_t capacity = HashSizes::GetPrime(hashSize);
+            std::int32_t count = 0;
+            for (const Graph::Pair& pair : _g.pairs) {
+                if (!keys.insert(pair.key).second) return Fail("inconsistent dictionary: duplicate key");
+                if (count == capacity) capacity = HashSizes::ExpandPrime(count);
+                ++count;
+            }
+            hashSize = capacity;
         }
-        return DataDict(std::move(*rebuilt));
+        _g.version = version;
+        _g.hashSize = hashSize;
+        return true;
     }
 
     std::string error;
 
   private:
-    std::nullopt_t Fail(const char* why) {
+    bool Fail(const char* why) {
         if (error.empty()) error = why;
-        return std::nullopt;
-    }
-    bool FailB(const char* why) {
-        Fail(why);
         return false;
     }
     const Object* Get(std::int32_t id) const {
@@ -626,159 +636,229 @@ class Builder {
         return true;
     }
 
-    bool Convert(const Value& v, StoreValue& out) {
+    bool Convert(const Value& v, Graph::Value& out) {
         switch (v.tag) {
             case Value::Null:
-                out = std::monostate{};
+                out = {Graph::Null, 0};
                 return true;
             case Value::NullRun:
-                return FailB("null run outside an array");
+                return Fail("null run outside an array");
             case Value::Primitive:
                 switch (v.prim) {
                     case PrimitiveType::Int32:
-                        out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.raw));
+                        out = {Graph::Int32, static_cast<std::uint32_t>(v.raw)};
                         return true;
                     case PrimitiveType::Boolean:
-                        out = v.raw != 0;
+                        out = {Graph::Boolean, v.raw != 0 ? 1u : 0u};
                         return true;
-                    case PrimitiveType::Single: {
-                        const auto bits = static_cast<std::uint32_t>(v.raw);
-                        float f;
-                        std::memcpy(&f, &bits, 4);
-                        out = f;
+                    case PrimitiveType::Single:
+                        out = {Graph::Single, static_cast<std::uint32_t>(v.raw)};
                         return true;
-                    }
-                    case PrimitiveType::Double: {
-                        double d;
-                        std::memcpy(&d, &v.raw, 8);
-                        out = d;
+                    case PrimitiveType::Double:
+                        out = {Graph::Double, v.raw};
                         return true;
-                    }
-                    case PrimitiveType::DateTime: {
-                        const auto dt = Platform::DateTime::FromRaw(v.raw);
-                        if (!dt) return FailB("date-time out of range");
-                        out = *dt;
+                    case PrimitiveType::DateTime:
+                        if (!Platform::DateTime::FromRaw(v.raw)) return Fail("date-time out of range");
+                        out = {Graph::DateTime, v.raw};
                         return true;
-                    }
                     default:
-                        return FailB("value of a type a store cannot hold");
+                        return Fail("value of a type a store cannot hold");
                 }
             case Value::Ref:
                 break;
         }
         const Object* o = Deref(v);
-        if (!o || o->kind != Object::Class) return FailB("value of a type a store cannot hold");
+        if (!o || o->kind != Object::Class) return Fail("value of a type a store cannot hold");
         const Known known = Meta(*o).known;
-        if (known == Known::PetList) {
-            auto list = ListOf<Pet::PetAliveData>(v.id, *o, _pets, Known::Pet);
-            if (!list) return false;
-            out = list;
+        if (known == Known::PetList || known == Known::SessionList) {
+            const bool pets = known == Known::PetList;
+            std::uint32_t index = 0;
+            if (!ListOf(v.id, *o, pets, index)) return false;
+            out = {pets ? Graph::PetList : Graph::SessionList, index};
             return true;
         }
-        if (known == Known::SessionList) {
-            auto list = ListOf<Packs::NotificationManager::SessionData>(v.id, *o, _sessions, Known::Session);
-            if (!list) return false;
-            out = list;
-            return true;
-        }
-        return FailB("value of a type a store cannot hold");
+        return Fail("value of a type a store cannot hold");
     }
 
-    std::shared_ptr<Pet::PetAliveData> Record(const Object& o, const Pet::PetAliveData*) {
-        std::uint64_t raw = 0;
-        if (!Prim(o, "AwakeTimeRemain", PrimitiveType::Single, raw)) return nullptr;
-        const auto bits = static_cast<std::uint32_t>(raw);
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return std::make_shared<Pet::PetAliveData>(f);
-    }
-    std::shared_ptr<Packs::NotificationManager::SessionData> Record(
-        const Object& o, const Packs::NotificationManager::SessionData*) {
+    // The record's index in the graph, added at first sight; -1 when it is malformed.
+    std::int32_t Record(const Object& o, bool pets) {
+        if (pets) {
+            std::uint64_t raw = 0;
+            if (!Prim(o, "AwakeTimeRemain", PrimitiveType::Single, raw)) return -1;
+            _g.pets.push_back(static_cast<std::uint32_t>(raw));
+            return static_cast<std::int32_t>(_g.pets.size() - 1);
+        }
         std::uint64_t time = 0, length = 0;
         if (!Prim(o, "time", PrimitiveType::DateTime, time) ||
             !Prim(o, "length", PrimitiveType::TimeSpan, length))
-            return nullptr;
-        const auto dt = Platform::DateTime::FromRaw(time);
-        if (!dt) return nullptr;
-        return std::make_shared<Packs::NotificationManager::SessionData>(
-            *dt, Platform::TimeSpan(static_cast<std::int64_t>(length)));
+            return -1;
+        if (!Platform::DateTime::FromRaw(time)) return -1;
+        _g.sessions.push_back({time, static_cast<std::int64_t>(length)});
+        return static_cast<std::int32_t>(_g.sessions.size() - 1);
     }
 
-    template <typename T>
-    struct Memo {
-        std::unordered_map<std::int32_t, std::shared_ptr<StoreList<T>>> lists;
-        std::vector<std::shared_ptr<T>> records;  // by object index; sized at first use
-    };
-
-    template <typename T>
-    std::shared_ptr<StoreList<T>> ListOf(std::int32_t id, const Object& o, Memo<T>& memo, Known recordKind) {
-        if (auto it = memo.lists.find(id); it != memo.lists.end()) return it->second;
+    bool ListOf(std::int32_t id, const Object& o, bool pets, std::uint32_t& index) {
+        auto& lists = pets ? _petLists : _sessionLists;
+        if (auto it = lists.find(id); it != lists.end()) {
+            index = it->second;
+            return true;
+        }
         std::int32_t size = 0, version = 0;
         const Value* itemsRef = Member(o, "_items");
         const Object* items = itemsRef ? Deref(*itemsRef) : nullptr;
         if (!items || items->kind != Object::Array || items->rank != 1 || items->primitives ||
-            !Int(o, "_size", size) || !Int(o, "_version", version)) {
-            Fail("malformed list");
-            return nullptr;
-        }
-        if (items->length > _slotBudget || items->length > StoreList<T>::MaxArrayLength) {
-            Fail("list larger than the file can hold");
-            return nullptr;
-        }
+            !Int(o, "_size", size) || !Int(o, "_version", version))
+            return Fail("malformed list");
+        if (items->length > _slotBudget || items->length > StoreList<Pet::PetAliveData>::MaxArrayLength)
+            return Fail("list larger than the file can hold");
         _slotBudget -= items->length;
-        std::vector<std::shared_ptr<T>> slots;
-        slots.reserve(static_cast<std::size_t>(items->length));
+        std::vector<std::int32_t>& slots = pets ? _g.petSlots : _g.sessionSlots;
+        const std::size_t first = slots.size();
+        slots.reserve(first + static_cast<std::size_t>(items->length));
+        const Known recordKind = pets ? Known::Pet : Known::Session;
+        std::vector<std::int32_t>& memo = pets ? _petRecords : _sessionRecords;
         for (const Value& e : Values(*items)) {
             if (e.tag == Value::Null || e.tag == Value::NullRun) {
-                slots.resize(slots.size() + (e.tag == Value::Null ? 1 : static_cast<std::size_t>(e.raw)));
+                slots.resize(slots.size() + (e.tag == Value::Null ? 1 : static_cast<std::size_t>(e.raw)),
+                             Graph::kNoRecord);
                 continue;
             }
             const Object* r = Deref(e);
-            if (!r || r->kind != Object::Class || Meta(*r).known != recordKind) {
-                Fail("list element of the wrong type");
-                return nullptr;
-            }
-            if (memo.records.empty()) memo.records.resize(_p.objects.size());
-            auto& rec = memo.records[static_cast<std::size_t>(_p.byId.Find(e.id))];
-            if (!rec) rec = Record(*r, static_cast<const T*>(nullptr));
-            if (!rec) {
-                Fail("malformed list element");
-                return nullptr;
-            }
+            if (!r || r->kind != Object::Class || Meta(*r).known != recordKind)
+                return Fail("list element of the wrong type");
+            if (memo.empty()) memo.assign(_p.objects.size(), -1);
+            std::int32_t& rec = memo[static_cast<std::size_t>(_p.byId.Find(e.id))];
+            if (rec < 0) rec = Record(*r, pets);
+            if (rec < 0) return Fail("malformed list element");
             slots.push_back(rec);
         }
-        auto list = std::make_shared<StoreList<T>>();
-        if (!list->Restore(std::move(slots), size, version)) {
-            Fail("list size does not fit its array");
-            return nullptr;
-        }
-        memo.lists.emplace(id, list);
-        return list;
+        const auto capacity = static_cast<std::int32_t>(slots.size() - first);
+        if (size < 0 || size > capacity) return Fail("list size does not fit its array");
+        auto& out = pets ? _g.petLists : _g.sessionLists;
+        index = static_cast<std::uint32_t>(out.size());
+        out.push_back({static_cast<std::uint32_t>(first), capacity, size, version});
+        lists.emplace(id, index);
+        return true;
     }
 
     Parser& _p;
+    Graph& _g;
     std::int64_t _slotBudget = 0;
-    Memo<Pet::PetAliveData> _pets;
-    Memo<Packs::NotificationManager::SessionData> _sessions;
+    std::unordered_map<std::int32_t, std::uint32_t> _petLists, _sessionLists;  // list object id -> index
+    std::vector<std::int32_t> _petRecords, _sessionRecords;  // by object index; sized at first use
 };
 
 }  // namespace
 
-ReadResult Read(std::span<const std::uint8_t> bytes) {
-    ReadResult result;
+bool ReadGraph(std::span<const std::uint8_t> bytes, Graph& graph, std::string& error,
+               std::size_t& endOffset) {
+    graph = Graph{};
     if (bytes.size() > kMaxFileBytes) {
-        result.error = kTooLargeError;
-        return result;
+        error = kTooLargeError;
+        return false;
     }
     Parser parser(bytes);
     if (!parser.Run()) {
-        result.error = parser.error.empty() ? "damaged stream" : parser.error;
-        return result;
+        error = parser.error.empty() ? "damaged stream" : parser.error;
+        return false;
     }
-    result.endOffset = parser.end;
-    Builder builder(parser);
-    result.data = builder.Build();
-    if (!result.data) result.error = builder.error.empty() ? "damaged stream" : builder.error;
+    endOffset = parser.end;
+    Builder builder(parser, graph);
+    if (!builder.Build()) {
+        error = builder.error.empty() ? "damaged stream" : builder.error;
+        graph = Graph{};
+        return false;
+    }
+    return true;
+}
+
+DataDict Inflate(const Graph& g) {
+    std::vector<std::shared_ptr<Pet::PetAliveData>> pets(g.pets.size());
+    std::vector<std::shared_ptr<Packs::NotificationManager::SessionData>> sessions(g.sessions.size());
+    auto pet = [&](std::int32_t i) {
+        auto& p = pets[static_cast<std::size_t>(i)];
+        if (!p) {
+            float f;
+            std::memcpy(&f, &g.pets[static_cast<std::size_t>(i)], 4);
+            p = std::make_shared<Pet::PetAliveData>(f);
+        }
+        return p;
+    };
+    auto session = [&](std::int32_t i) {
+        auto& s = sessions[static_cast<std::size_t>(i)];
+        if (!s) {
+            const Graph::Session& r = g.sessions[static_cast<std::size_t>(i)];
+            s = std::make_shared<Packs::NotificationManager::SessionData>(
+                *Platform::DateTime::FromRaw(r.time), Platform::TimeSpan(r.length));
+        }
+        return s;
+    };
+    auto lists = [](const std::vector<Graph::List>& in, const std::vector<std::int32_t>& slots,
+                    auto&& record) {
+        using Ptr = std::invoke_result_t<decltype(record), std::int32_t>;
+        using List = StoreList<typename Ptr::element_type>;
+        std::vector<std::shared_ptr<List>> out;
+        out.reserve(in.size());
+        for (const Graph::List& l : in) {
+            std::vector<Ptr> items(static_cast<std::size_t>(l.capacity));
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (const std::int32_t r = slots[l.first + i]; r != Graph::kNoRecord) items[i] = record(r);
+            auto list = std::make_shared<List>();
+            list->Restore(std::move(items), l.size, l.version);
+            out.push_back(std::move(list));
+        }
+        return out;
+    };
+    const auto petLists = lists(g.petLists, g.petSlots, pet);
+    const auto sessionLists = lists(g.sessionLists, g.sessionSlots, session);
+    std::vector<std::pair<std::string, StoreValue>> pairs;
+    pairs.reserve(g.pairs.size());
+    for (const Graph::Pair& p : g.pairs) {
+        StoreValue v;
+        const std::uint64_t raw = p.value.raw;
+        switch (p.value.type) {
+            case Graph::Null:
+                break;
+            case Graph::Int32:
+                v = static_cast<std::int32_t>(static_cast<std::uint32_t>(raw));
+                break;
+            case Graph::Boolean:
+                v = raw != 0;
+                break;
+            case Graph::Single: {
+                const auto bits = static_cast<std::uint32_t>(raw);
+                float f;
+                std::memcpy(&f, &bits, 4);
+                v = f;
+                break;
+            }
+            case Graph::Double: {
+                double d;
+                std::memcpy(&d, &raw, 8);
+                v = d;
+                break;
+            }
+            case Graph::DateTime:
+                v = *Platform::DateTime::FromRaw(raw);
+                break;
+            case Graph::PetList:
+                v = petLists[static_cast<std::size_t>(raw)];
+                break;
+            case Graph::SessionList:
+                v = sessionLists[static_cast<std::size_t>(raw)];
+                break;
+        }
+        pairs.emplace_back(std::string(p.key), std::move(v));
+    }
+    // The graph holds what a rebuilt dictionary ends with, so rebuilding from it cannot fail.
+    return DataDict(std::move(*StoreDictionary::Rebuild(g.version, g.hashSize, std::move(pairs))));
+}
+
+ReadResult Read(std::span<const std::uint8_t> bytes) {
+    ReadResult result;
+    Graph graph;
+    if (!ReadGraph(bytes, graph, result.error, result.endOffset)) return result;
+    result.data = Inflate(graph);
     return result;
 }
 
