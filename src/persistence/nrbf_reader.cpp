@@ -16,12 +16,20 @@
 namespace DataManager::Nrbf {
 namespace {
 
+// Eight bytes: a big store holds hundreds of thousands of these. An eight-byte primitive keeps the offset of
+// its bits in the input instead of the bits (Parser::Bits reads them).
 struct Value {
     enum Tag : std::uint8_t { Null, Primitive, Ref, NullRun } tag = Null;
     std::uint8_t prim = 0;
-    std::int32_t id = 0;    // Ref
-    std::uint64_t raw = 0;  // Primitive bits (little-endian value), NullRun count
+    std::uint32_t word = 0;  // Ref: the id; Primitive: the bits, or their offset; NullRun: the count
+    std::int32_t Id() const { return static_cast<std::int32_t>(word); }
 };
+static_assert(sizeof(Value) == 8);
+
+constexpr bool IsWide(std::uint8_t prim) {
+    return prim == PrimitiveType::Int64 || prim == PrimitiveType::UInt64 || prim == PrimitiveType::Double ||
+           prim == PrimitiveType::TimeSpan || prim == PrimitiveType::DateTime;
+}
 
 // Object numbers are mostly small, positive or negative: those go to two arrays, the rest to a hash map.
 // The formatter numbers objects upwards in writing order and every number costs the stream several bytes,
@@ -85,14 +93,16 @@ struct ClassMeta {
 
 struct Object {
     enum Kind : std::uint8_t { Class, Array, String } kind = Class;
-    std::int32_t meta = -1;  // Class: index into metas
-    std::int32_t rank = 1;
-    std::uint32_t first = 0;  // Class: members; Array: elements (null runs kept compact), in Parser::values
-    std::uint32_t count = 0;
-    std::int64_t length = 0;  // Array: number of elements
     bool primitives = false;  // Array: of primitive elements, which no store holds, so they are not kept
-    std::string_view text;    // String, pointing into the input
+    std::uint8_t rank = 1;    // at most kMaxRank
+    std::int32_t meta = -1;   // Class: index into metas
+    // Class: members; Array: elements (null runs kept compact), in Parser::values. String: the text's offset
+    // and length in the input.
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    std::int32_t length = 0;  // Array: number of elements (within the slot budget, so well below 2^31)
 };
+static_assert(sizeof(Object) == 20);
 
 // "A`2[[B, asm],[C, asm]][]" -> "A`2[[B],[C]][]": type names compared without assembly qualification.
 bool BareName(std::string_view s, std::size_t& i, std::string& out, int depth) {
@@ -200,7 +210,7 @@ class Parser {
         }
         end = _p;
         for (const Value& v : values)
-            if (v.tag == Value::Ref && byId.Find(v.id) < 0)
+            if (v.tag == Value::Ref && byId.Find(v.Id()) < 0)
                 return Fail("reference to an object that is not in the file");
         for (const std::int32_t lib : _laterLibraries)
             if (!_libraries.contains(lib)) return Fail("class from a library that is not in the file");
@@ -210,6 +220,17 @@ class Parser {
     bool Fail(const char* why) {
         if (error.empty()) error = why;
         return false;
+    }
+
+    // A primitive's bits, little-endian value.
+    std::uint64_t Bits(const Value& v) const {
+        if (!IsWide(v.prim)) return v.word;
+        std::uint64_t r = 0;
+        for (std::size_t i = 0; i < 8; ++i) r |= static_cast<std::uint64_t>(_b[v.word + i]) << (8 * i);
+        return r;
+    }
+    std::string_view Text(const Object& o) const {
+        return {reinterpret_cast<const char*>(_b.data() + o.first), o.count};
     }
 
   private:
@@ -259,6 +280,12 @@ class Parser {
         _p += len;
         return true;
     }
+    bool Narrow(std::size_t n, Value& v) {
+        std::uint64_t r = 0;
+        if (!Raw(n, r)) return false;
+        v.word = static_cast<std::uint32_t>(r);
+        return true;
+    }
     bool Primitive(std::uint8_t type, Value& v) {
         v.tag = Value::Primitive;
         v.prim = type;
@@ -266,20 +293,23 @@ class Parser {
             case PrimitiveType::Boolean:
             case PrimitiveType::Byte:
             case PrimitiveType::SByte:
-                return Raw(1, v.raw);
+                return Narrow(1, v);
             case PrimitiveType::Int16:
             case PrimitiveType::UInt16:
-                return Raw(2, v.raw);
+                return Narrow(2, v);
             case PrimitiveType::Int32:
             case PrimitiveType::UInt32:
             case PrimitiveType::Single:
-                return Raw(4, v.raw);
+                return Narrow(4, v);
             case PrimitiveType::Int64:
             case PrimitiveType::UInt64:
             case PrimitiveType::Double:
             case PrimitiveType::TimeSpan:
-            case PrimitiveType::DateTime:
-                return Raw(8, v.raw);
+            case PrimitiveType::DateTime: {
+                std::uint64_t skipped = 0;
+                v.word = static_cast<std::uint32_t>(_p);  // inputs stay below kMaxFileBytes
+                return Raw(8, skipped);
+            }
             case PrimitiveType::Char: {  // one UTF-8 encoded character
                 std::uint8_t lead = 0;
                 if (!U8(lead)) return false;
@@ -313,6 +343,14 @@ class Parser {
         if (!I32(lib)) return false;
         if (!_libraries.contains(lib)) _laterLibraries.insert(lib);
         return true;
+    }
+    // A stream holds fewer values than an eighth of its bytes (a member reference alone takes five), so once
+    // a file has shown it is a real stream with many values, the table is sized for the whole file instead
+    // of being copied (old and new block both resident) each time it doubles.
+    void MakeRoom(std::size_t n) {
+        const std::size_t need = values.size() + n;
+        if (need <= values.capacity()) return;
+        values.reserve(need > 4096 ? std::max(need * 2, _b.size() / 8) : need * 2);
     }
     bool Register(std::int32_t id, Object obj) {
         if (!byId.Insert(id, static_cast<std::int32_t>(objects.size()), DenseIds()))
@@ -355,9 +393,13 @@ class Parser {
                     std::uint8_t type = 0;
                     return U8(type) && Primitive(type, v);
                 }
-                case RecordType::MemberReference:
+                case RecordType::MemberReference: {
                     v.tag = Value::Ref;
-                    return I32(v.id);
+                    std::int32_t id = 0;
+                    if (!I32(id)) return false;
+                    v.word = static_cast<std::uint32_t>(id);
+                    return true;
+                }
                 case RecordType::ObjectNull:
                     v.tag = Value::Null;
                     return true;
@@ -373,12 +415,15 @@ class Parser {
                         n = static_cast<std::uint64_t>(c);
                     }
                     v.tag = Value::NullRun;
-                    v.raw = n;
+                    v.word = static_cast<std::uint32_t>(n);
                     return true;
                 }
                 default: {
                     v.tag = Value::Ref;
-                    return ObjectRecord(rt, depth + 1, v.id);
+                    std::int32_t id = 0;
+                    if (!ObjectRecord(rt, depth + 1, id)) return false;
+                    v.word = static_cast<std::uint32_t>(id);
+                    return true;
                 }
             }
         }
@@ -394,7 +439,12 @@ class Parser {
             case RecordType::BinaryObjectString: {
                 Object o;
                 o.kind = Object::String;
-                return I32(id) && View(o.text) && Register(id, std::move(o));
+                std::string_view text;
+                if (!I32(id) || !View(text)) return false;
+                o.first = static_cast<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(text.data()) -
+                                                     _b.data());
+                o.count = static_cast<std::uint32_t>(text.size());
+                return Register(id, std::move(o));
             }
             case RecordType::BinaryArray:
             case RecordType::ArraySinglePrimitive:
@@ -443,6 +493,7 @@ class Parser {
         const std::vector<std::uint8_t>& types = m.types;
         const std::vector<std::uint8_t>& prims = m.prims;
         const std::size_t base = values.size();
+        MakeRoom(count);
         values.resize(base + count);  // nested records append after this block
         for (std::size_t i = 0; i < count; ++i) {
             Value v;
@@ -471,7 +522,7 @@ class Parser {
             if (!U8(shape) || !I32(rank)) return false;
             if (shape > ArrayShape::RectangularOffset) return Fail("unknown array shape");
             if (rank < 1 || rank > kMaxRank) return Fail("bad array rank");
-            o.rank = rank;
+            o.rank = static_cast<std::uint8_t>(rank);
             std::int64_t total = 1;
             for (std::int32_t r = 0; r < rank; ++r) {
                 std::int32_t len = 0;
@@ -487,7 +538,7 @@ class Parser {
             if (!U8(elemType) || !TypeInfo(elemType, prim)) return false;
             if (elemType == BinaryType::PrimitiveArray)
                 return Fail("arrays of primitive arrays are not supported");
-            o.length = total;
+            o.length = static_cast<std::int32_t>(total);
         } else {
             std::int32_t len = 0;
             if (!Count(len, 0)) return false;
@@ -511,13 +562,14 @@ class Parser {
             while (filled < o.length) {
                 Value v;
                 if (!ValueRecord(depth, true, v)) return false;
-                const std::int64_t n = v.tag == Value::NullRun ? static_cast<std::int64_t>(v.raw) : 1;
+                const std::int64_t n = v.tag == Value::NullRun ? static_cast<std::int64_t>(v.word) : 1;
                 if (n < 1 || n > o.length - filled) return Fail("array elements overrun the array");
                 filled += n;
                 elements.push_back(v);
             }
             o.first = static_cast<std::uint32_t>(values.size());
             o.count = static_cast<std::uint32_t>(elements.size());
+            MakeRoom(elements.size());
             values.insert(values.end(), elements.begin(), elements.end());
         }
         return Register(id, std::move(o));
@@ -571,7 +623,7 @@ class Builder {
                     return Fail("key-value pair without a string key");
                 Graph::Value value;
                 if (!Convert(*v, value)) return false;
-                _g.pairs.push_back({key->text, value});
+                _g.pairs.push_back({_p.Text(*key), value});
             }
         }
         // The formatter never writes pairs for a dictionary without buckets, and the runtime would drop them
@@ -615,7 +667,7 @@ class Builder {
         return index < 0 ? nullptr : &_p.objects[static_cast<std::size_t>(index)];
     }
     std::span<const Value> Values(const Object& o) const { return {_p.values.data() + o.first, o.count}; }
-    const Object* Deref(const Value& v) const { return v.tag == Value::Ref ? Get(v.id) : nullptr; }
+    const Object* Deref(const Value& v) const { return v.tag == Value::Ref ? Get(v.Id()) : nullptr; }
     const ClassMeta& Meta(const Object& o) const { return _p.metas[static_cast<std::size_t>(o.meta)]; }
     const Value* Member(const Object& o, std::string_view name) const {
         const ClassMeta& m = Meta(o);
@@ -626,7 +678,7 @@ class Builder {
     bool Prim(const Object& o, std::string_view name, std::uint8_t type, std::uint64_t& raw) const {
         const Value* v = Member(o, name);
         if (!v || v->tag != Value::Primitive || v->prim != type) return false;
-        raw = v->raw;
+        raw = _p.Bits(*v);
         return true;
     }
     bool Int(const Object& o, std::string_view name, std::int32_t& out) const {
@@ -637,6 +689,7 @@ class Builder {
     }
 
     bool Convert(const Value& v, Graph::Value& out) {
+        const std::uint64_t raw = v.tag == Value::Primitive ? _p.Bits(v) : 0;
         switch (v.tag) {
             case Value::Null:
                 out = {Graph::Null, 0};
@@ -646,20 +699,20 @@ class Builder {
             case Value::Primitive:
                 switch (v.prim) {
                     case PrimitiveType::Int32:
-                        out = {Graph::Int32, static_cast<std::uint32_t>(v.raw)};
+                        out = {Graph::Int32, static_cast<std::uint32_t>(raw)};
                         return true;
                     case PrimitiveType::Boolean:
-                        out = {Graph::Boolean, v.raw != 0 ? 1u : 0u};
+                        out = {Graph::Boolean, raw != 0 ? 1u : 0u};
                         return true;
                     case PrimitiveType::Single:
-                        out = {Graph::Single, static_cast<std::uint32_t>(v.raw)};
+                        out = {Graph::Single, static_cast<std::uint32_t>(raw)};
                         return true;
                     case PrimitiveType::Double:
-                        out = {Graph::Double, v.raw};
+                        out = {Graph::Double, raw};
                         return true;
                     case PrimitiveType::DateTime:
-                        if (!Platform::DateTime::FromRaw(v.raw)) return Fail("date-time out of range");
-                        out = {Graph::DateTime, v.raw};
+                        if (!Platform::DateTime::FromRaw(raw)) return Fail("date-time out of range");
+                        out = {Graph::DateTime, raw};
                         return true;
                     default:
                         return Fail("value of a type a store cannot hold");
@@ -673,7 +726,7 @@ class Builder {
         if (known == Known::PetList || known == Known::SessionList) {
             const bool pets = known == Known::PetList;
             std::uint32_t index = 0;
-            if (!ListOf(v.id, *o, pets, index)) return false;
+            if (!ListOf(v.Id(), *o, pets, index)) return false;
             out = {pets ? Graph::PetList : Graph::SessionList, index};
             return true;
         }
@@ -719,7 +772,7 @@ class Builder {
         std::vector<std::int32_t>& memo = pets ? _petRecords : _sessionRecords;
         for (const Value& e : Values(*items)) {
             if (e.tag == Value::Null || e.tag == Value::NullRun) {
-                slots.resize(slots.size() + (e.tag == Value::Null ? 1 : static_cast<std::size_t>(e.raw)),
+                slots.resize(slots.size() + (e.tag == Value::Null ? 1 : static_cast<std::size_t>(e.word)),
                              Graph::kNoRecord);
                 continue;
             }
@@ -727,7 +780,7 @@ class Builder {
             if (!r || r->kind != Object::Class || Meta(*r).known != recordKind)
                 return Fail("list element of the wrong type");
             if (memo.empty()) memo.assign(_p.objects.size(), -1);
-            std::int32_t& rec = memo[static_cast<std::size_t>(_p.byId.Find(e.id))];
+            std::int32_t& rec = memo[static_cast<std::size_t>(_p.byId.Find(e.Id()))];
             if (rec < 0) rec = Record(*r, pets);
             if (rec < 0) return Fail("malformed list element");
             slots.push_back(rec);
