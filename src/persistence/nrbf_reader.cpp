@@ -5,6 +5,8 @@
 // fail but never loop; every count is checked against the bytes left before anything is allocated.
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -31,45 +33,60 @@ constexpr bool IsWide(std::uint8_t prim) {
            prim == PrimitiveType::TimeSpan || prim == PrimitiveType::DateTime;
 }
 
-// Object numbers are mostly small, positive or negative: those go to two arrays, the rest to a hash map.
+// What the parser keeps of an object: eight bytes, found by the object's number, so a big store's hundreds
+// of thousands of records need no separate index. A record of fixed-width numbers only (a pet, a session)
+// keeps where its members start in the input rather than a copy of them; a string, where its length
+// prefix starts.
+struct Entry {
+    enum Kind : std::uint8_t { None, Members, Inline, String, Array, Record };
+    // Members: its first value in Parser::values; Inline: its first member's offset in the input; String:
+    // the offset of its length prefix; Array: its index in Parser::arrays; Record: its index in the graph
+    // (the builder marks records it has taken over, so a record shared by several slots is taken once).
+    std::uint32_t where = 0;
+    std::uint32_t info = 0;  // the kind in the low three bits, a class's description index above them
+    Entry() = default;
+    Entry(Kind kind, std::uint32_t at, std::int32_t meta = 0)
+        : where(at), info(static_cast<std::uint32_t>(meta) << 3 | kind) {}
+    Kind kind() const { return static_cast<Kind>(info & 7); }
+    std::int32_t Meta() const { return static_cast<std::int32_t>(info >> 3); }
+};
+static_assert(sizeof(Entry) == 8);
+
+// Object numbers are mostly small and positive: those go to a table in blocks, the rest to a hash map.
 // The formatter numbers objects upwards in writing order and every number costs the stream several bytes,
-// so the arrays grow with the bytes read so far (limit); a number beyond that (only a hostile file has one)
-// goes to the map rather than stretching an array.
-class IdMap {
+// so the table covers only numbers below a limit that grows with the bytes read so far; a number beyond
+// that (only a hostile file has one) goes to the map rather than stretching the table. Blocks are made as
+// numbers reach them: nothing is copied as the table grows, and a file without records costs nothing.
+class ObjectTable {
   public:
-    bool Insert(std::int32_t id, std::int32_t value, std::size_t limit) {
-        if (Find(id) >= 0) return false;
-        if (std::int32_t* slot = Grow(id, limit)) {
-            *slot = value;
+    bool Insert(std::int32_t id, Entry e, std::size_t limit) {
+        if (Find(id)) return false;
+        if (id >= 0 && static_cast<std::size_t>(id) < limit) {
+            const std::size_t block = static_cast<std::size_t>(id) / kBlock;
+            if (block >= _blocks.size()) _blocks.resize(block + 1);
+            if (!_blocks[block]) _blocks[block] = std::make_unique<Entry[]>(kBlock);
+            _blocks[block][static_cast<std::size_t>(id) % kBlock] = e;
             return true;
         }
-        _other.emplace(id, value);
+        _other.emplace(id, e);
         return true;
     }
-    std::int32_t Find(std::int32_t id) const {
-        const std::vector<std::int32_t>& table = id >= 0 ? _pos : _neg;
-        const std::uint64_t index = Index(id);
-        if (index < table.size() && table[index] >= 0) return table[index];
-        if (_other.empty()) return -1;
+    Entry* Find(std::int32_t id) {
+        if (id >= 0 && static_cast<std::size_t>(id) / kBlock < _blocks.size())
+            if (const auto& block = _blocks[static_cast<std::size_t>(id) / kBlock]) {
+                Entry& e = block[static_cast<std::size_t>(id) % kBlock];
+                if (e.kind() != Entry::None) return &e;
+            }
+        if (_other.empty()) return nullptr;
         const auto it = _other.find(id);
-        return it == _other.end() ? -1 : it->second;
+        return it == _other.end() ? nullptr : &it->second;
     }
+    const Entry* Find(std::int32_t id) const { return const_cast<ObjectTable*>(this)->Find(id); }
 
   private:
-    static std::uint64_t Index(std::int32_t id) {
-        return id >= 0 ? static_cast<std::uint64_t>(id) : static_cast<std::uint64_t>(-std::int64_t{id});
-    }
-    std::int32_t* Grow(std::int32_t id, std::size_t limit) {
-        std::vector<std::int32_t>& table = id >= 0 ? _pos : _neg;
-        const std::uint64_t index = Index(id);
-        if (index >= table.size()) {
-            if (index >= limit) return nullptr;
-            table.resize(std::min(std::max<std::size_t>(index + 1, table.size() * 2), limit), -1);
-        }
-        return &table[static_cast<std::size_t>(index)];
-    }
-    std::vector<std::int32_t> _pos, _neg;
-    std::unordered_map<std::int32_t, std::int32_t> _other;
+    static constexpr std::size_t kBlock = 4096;
+    std::vector<std::unique_ptr<Entry[]>> _blocks;
+    std::unordered_map<std::int32_t, Entry> _other;
 };
 
 enum class Known : std::uint8_t {
@@ -89,20 +106,53 @@ struct ClassMeta {
     std::vector<std::string_view> members;  // pointing into the input
     std::vector<std::uint8_t> types;        // binary type per member
     std::vector<std::uint8_t> prims;        // primitive type per member (for Primitive members)
+    // Every member a fixed-width number: such a record is read from the input when needed (Entry::Inline),
+    // member i at offsets[i] from the first.
+    bool inlined = false;
+    std::vector<std::uint32_t> offsets;
 };
 
+// The width of a primitive in the stream, 0 for the variable ones.
+constexpr std::uint32_t FixedWidth(std::uint8_t prim) {
+    switch (prim) {
+        case PrimitiveType::Boolean:
+        case PrimitiveType::Byte:
+        case PrimitiveType::SByte:
+            return 1;
+        case PrimitiveType::Int16:
+        case PrimitiveType::UInt16:
+            return 2;
+        case PrimitiveType::Int32:
+        case PrimitiveType::UInt32:
+        case PrimitiveType::Single:
+            return 4;
+        default:
+            return IsWide(prim) ? 8 : 0;
+    }
+}
+
+struct ArrayInfo {
+    std::uint32_t first = 0;  // its elements (null runs kept compact) in Parser::values
+    std::uint32_t count = 0;
+    std::int32_t length = 0;  // number of elements (within the slot budget, so well below 2^31)
+    std::uint8_t rank = 1;    // at most kMaxRank
+    bool primitives = false;  // of primitive elements, which no store holds, so they are not kept
+};
+
+// An object as the builder looks at it, made from its entry (Parser::Describe).
 struct Object {
     enum Kind : std::uint8_t { Class, Array, String } kind = Class;
-    bool primitives = false;  // Array: of primitive elements, which no store holds, so they are not kept
-    std::uint8_t rank = 1;    // at most kMaxRank
-    std::int32_t meta = -1;   // Class: index into metas
-    // Class: members; Array: elements (null runs kept compact), in Parser::values. String: the text's offset
-    // and length in the input.
+    bool primitives = false;
+    bool inlined = false;  // Class: members in the input from first, at the description's offsets
+    std::uint8_t rank = 1;
+    std::int32_t meta = -1;  // Class: index into metas
+    // Class: members in Parser::values (or the input); Array: elements in Parser::values. String: the
+    // text's offset and length in the input.
     std::uint32_t first = 0;
     std::uint32_t count = 0;
-    std::int32_t length = 0;  // Array: number of elements (within the slot budget, so well below 2^31)
+    std::int32_t length = 0;
+    std::int32_t record = -1;  // Class: already in the graph as this record
 };
-static_assert(sizeof(Object) == 20);
 
 // "A`2[[B, asm],[C, asm]][]" -> "A`2[[B],[C]][]": type names compared without assembly qualification.
 bool BareName(std::string_view s, std::size_t& i, std::string& out, int depth) {
@@ -186,9 +236,9 @@ class Parser {
     std::string error;
     std::int32_t rootId = 0;
     std::deque<ClassMeta> metas;  // stable addresses: nested records add more while one is being read
-    std::deque<Object> objects;   // grows in blocks: no copying, and nothing to reserve up front
+    std::vector<ArrayInfo> arrays;
     std::vector<Value> values;
-    IdMap byId;
+    ObjectTable table;
     std::size_t end = 0;
 
     bool Run() {
@@ -210,7 +260,7 @@ class Parser {
         }
         end = _p;
         for (const Value& v : values)
-            if (v.tag == Value::Ref && byId.Find(v.Id()) < 0)
+            if (v.tag == Value::Ref && !table.Find(v.Id()))
                 return Fail("reference to an object that is not in the file");
         for (const std::int32_t lib : _laterLibraries)
             if (!_libraries.contains(lib)) return Fail("class from a library that is not in the file");
@@ -228,6 +278,62 @@ class Parser {
         std::uint64_t r = 0;
         for (std::size_t i = 0; i < 8; ++i) r |= static_cast<std::uint64_t>(_b[v.word + i]) << (8 * i);
         return r;
+    }
+    Object Describe(const Entry& e) const {
+        Object o;
+        switch (e.kind()) {
+            case Entry::Members:
+            case Entry::Inline:
+            case Entry::Record:
+                o.meta = e.Meta();
+                o.first = e.where;
+                o.inlined = e.kind() == Entry::Inline;
+                o.count = static_cast<std::uint32_t>(metas[static_cast<std::size_t>(o.meta)].members.size());
+                if (e.kind() == Entry::Record) o.record = static_cast<std::int32_t>(e.where);
+                break;
+            case Entry::String: {  // the prefix was checked when the string was read
+                std::uint32_t len = 0;
+                std::size_t at = e.where;
+                for (int shift = 0;; shift += 7) {
+                    const std::uint8_t b = _b[at++];
+                    len |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+                    if (!(b & 0x80)) break;
+                }
+                o.kind = Object::String;
+                o.first = static_cast<std::uint32_t>(at);
+                o.count = len;
+                break;
+            }
+            case Entry::Array: {
+                const ArrayInfo& a = arrays[e.where];
+                o.kind = Object::Array;
+                o.first = a.first;
+                o.count = a.count;
+                o.length = a.length;
+                o.rank = a.rank;
+                o.primitives = a.primitives;
+                break;
+            }
+            case Entry::None:
+                break;
+        }
+        return o;
+    }
+    // Member i of a class, as a value.
+    Value MemberValue(const Object& o, std::size_t i) const {
+        if (!o.inlined) return values[o.first + i];
+        const ClassMeta& m = metas[static_cast<std::size_t>(o.meta)];
+        Value v;
+        v.tag = Value::Primitive;
+        v.prim = m.prims[i];
+        const std::size_t at = o.first + m.offsets[i];
+        if (IsWide(v.prim)) {
+            v.word = static_cast<std::uint32_t>(at);
+        } else {
+            for (std::uint32_t k = 0; k < FixedWidth(v.prim); ++k)
+                v.word |= static_cast<std::uint32_t>(_b[at + k]) << (8 * k);
+        }
+        return v;
     }
     std::string_view Text(const Object& o) const {
         return {reinterpret_cast<const char*>(_b.data() + o.first), o.count};
@@ -352,10 +458,8 @@ class Parser {
         if (need <= values.capacity()) return;
         values.reserve(need > 4096 ? std::max(need * 2, _b.size() / 8) : need * 2);
     }
-    bool Register(std::int32_t id, Object obj) {
-        if (!byId.Insert(id, static_cast<std::int32_t>(objects.size()), DenseIds()))
-            return Fail("two objects with one id");
-        objects.push_back(std::move(obj));
+    bool Register(std::int32_t id, Entry e) {
+        if (!table.Insert(id, e, DenseIds())) return Fail("two objects with one id");
         return true;
     }
     bool TypeInfo(std::uint8_t bt, std::uint8_t& prim) {
@@ -437,14 +541,11 @@ class Parser {
             case RecordType::ClassWithMembersAndTypes:
                 return ClassRecord(rt, depth, id);
             case RecordType::BinaryObjectString: {
-                Object o;
-                o.kind = Object::String;
                 std::string_view text;
-                if (!I32(id) || !View(text)) return false;
-                o.first = static_cast<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(text.data()) -
-                                                     _b.data());
-                o.count = static_cast<std::uint32_t>(text.size());
-                return Register(id, std::move(o));
+                if (!I32(id)) return false;
+                const auto at = static_cast<std::uint32_t>(_p);
+                if (!View(text)) return false;
+                return Register(id, Entry(Entry::String, at));
             }
             case RecordType::BinaryArray:
             case RecordType::ArraySinglePrimitive:
@@ -460,13 +561,15 @@ class Parser {
     }
 
     bool ClassRecord(std::uint8_t rt, int depth, std::int32_t& id) {
-        Object o;
+        std::int32_t meta = -1;
         if (!I32(id)) return false;
         if (rt == RecordType::ClassWithId) {
+            // Only a record that carries the full description can be pointed back at, as in the runtime.
             std::int32_t metaId = 0;
             if (!I32(metaId)) return false;
-            o.meta = _metaById.Find(metaId);
-            if (o.meta < 0) return Fail("class refers to a description that is not there");
+            const auto it = _metaById.find(metaId);
+            if (it == _metaById.end()) return Fail("class refers to a description that is not there");
+            meta = it->second;
         } else {
             ClassMeta m;
             std::string name;
@@ -484,14 +587,31 @@ class Parser {
             for (std::size_t i = 0; i < m.types.size(); ++i)
                 if (!TypeInfo(m.types[i], m.prims[i])) return false;
             if (rt == RecordType::ClassWithMembersAndTypes && !LibraryId()) return false;
-            o.meta = static_cast<std::int32_t>(metas.size());
+            m.inlined = true;
+            m.offsets.resize(m.types.size());
+            std::uint32_t offset = 0;
+            for (std::size_t i = 0; i < m.types.size() && m.inlined; ++i) {
+                const std::uint32_t width = m.types[i] == BinaryType::Primitive ? FixedWidth(m.prims[i]) : 0;
+                m.inlined = width != 0;
+                m.offsets[i] = offset;
+                offset += width;
+            }
+            if (!m.inlined) m.offsets.clear();
+            meta = static_cast<std::int32_t>(metas.size());
             metas.push_back(std::move(m));
+            if (!_metaById.emplace(id, meta).second) return Fail("two objects with one id");
         }
-        if (!_metaById.Insert(id, o.meta, DenseIds())) return Fail("two objects with one id");
-        const ClassMeta& m = metas[static_cast<std::size_t>(o.meta)];
+        const ClassMeta& m = metas[static_cast<std::size_t>(meta)];
         const std::size_t count = m.members.size();
         const std::vector<std::uint8_t>& types = m.types;
         const std::vector<std::uint8_t>& prims = m.prims;
+        if (m.inlined) {
+            const auto at = static_cast<std::uint32_t>(_p);
+            Value skipped;
+            for (std::size_t i = 0; i < count; ++i)
+                if (!Primitive(prims[i], skipped)) return false;
+            return Register(id, Entry(Entry::Inline, at, meta));
+        }
         const std::size_t base = values.size();
         MakeRoom(count);
         values.resize(base + count);  // nested records append after this block
@@ -506,14 +626,11 @@ class Parser {
             }
             values[base + i] = v;
         }
-        o.first = static_cast<std::uint32_t>(base);
-        o.count = static_cast<std::uint32_t>(count);
-        return Register(id, std::move(o));
+        return Register(id, Entry(Entry::Members, static_cast<std::uint32_t>(base), meta));
     }
 
     bool ArrayRecord(std::uint8_t rt, int depth, std::int32_t& id) {
-        Object o;
-        o.kind = Object::Array;
+        ArrayInfo o;
         std::uint8_t elemType = BinaryType::Object, prim = 0;
         if (!I32(id)) return false;
         if (rt == RecordType::BinaryArray) {
@@ -572,13 +689,14 @@ class Parser {
             MakeRoom(elements.size());
             values.insert(values.end(), elements.begin(), elements.end());
         }
-        return Register(id, std::move(o));
+        arrays.push_back(o);
+        return Register(id, Entry(Entry::Array, static_cast<std::uint32_t>(arrays.size() - 1)));
     }
 
     std::span<const std::uint8_t> _b;
     std::size_t _p = 0;
     std::int64_t _slotBudget = 0;
-    IdMap _metaById;
+    std::unordered_map<std::int32_t, std::int32_t> _metaById;  // records with a full description
     std::unordered_set<std::int32_t> _libraries;
     std::unordered_set<std::int32_t> _laterLibraries;  // named by a class before their library record
 };
@@ -591,34 +709,34 @@ class Builder {
     }
 
     bool Build() {
-        const Object* root = Get(_p.rootId);
+        const auto root = Get(_p.rootId);
         if (!root || root->kind != Object::Class || Meta(*root).known != Known::DataDict)
             return Fail("the root object is not a DataDict");
-        const Value* dictRef = Member(*root, "_dict");
-        const Object* dict = dictRef ? Deref(*dictRef) : nullptr;
+        const auto dictRef = Member(*root, "_dict");
+        const auto dict = dictRef ? Deref(*dictRef) : std::nullopt;
         if (!dict || dict->kind != Object::Class || Meta(*dict).known != Known::Dictionary)
             return Fail("_dict is not a string-to-object dictionary");
         std::int32_t version = 0, hashSize = 0;
         if (!Int(*dict, "Version", version) || !Int(*dict, "HashSize", hashSize))
             return Fail("dictionary without Version or HashSize");
-        if (const Value* cmp = Member(*dict, "Comparer"); cmp && cmp->tag != Value::Null) {
-            const Object* c = Deref(*cmp);
+        if (const auto cmp = Member(*dict, "Comparer"); cmp && cmp->tag != Value::Null) {
+            const auto c = Deref(*cmp);
             if (!c || c->kind != Object::Class || Meta(*c).known != Known::Comparer)
                 return Fail("dictionary with a key comparer other than the default");
         }
-        const Value* kvp = Member(*dict, "KeyValuePairs");
+        const auto kvp = Member(*dict, "KeyValuePairs");
         if (hashSize != 0) {
-            const Object* arr = kvp ? Deref(*kvp) : nullptr;
+            const auto arr = kvp ? Deref(*kvp) : std::nullopt;
             if (!arr || arr->kind != Object::Array || arr->rank != 1 || arr->primitives)
                 return Fail("dictionary without its key-value pairs");
             _g.pairs.reserve(arr->count);
             for (const Value& e : Values(*arr)) {
-                const Object* pair = e.tag == Value::Ref ? Deref(e) : nullptr;
+                const auto pair = Deref(e);
                 if (!pair || pair->kind != Object::Class || Meta(*pair).known != Known::Pair)
                     return Fail("bad key-value pair");
-                const Value* k = Member(*pair, "key");
-                const Value* v = Member(*pair, "value");
-                const Object* key = k ? Deref(*k) : nullptr;
+                const auto k = Member(*pair, "key");
+                const auto v = Member(*pair, "value");
+                const auto key = k ? Deref(*k) : std::nullopt;
                 if (!key || key->kind != Object::String || !v)
                     return Fail("key-value pair without a string key");
                 Graph::Value value;
@@ -629,7 +747,7 @@ class Builder {
         // The formatter never writes pairs for a dictionary without buckets, and the runtime would drop them
         // on loading; a file that has them is damaged, and loading it as empty would lose them quietly.
         if (hashSize == 0 && kvp && kvp->tag != Value::Null) {
-            const Object* arr = Deref(*kvp);
+            const auto arr = Deref(*kvp);
             if (!arr || arr->kind != Object::Array || arr->length != 0)
                 return Fail("inconsistent dictionary: pairs present but no HashSize");
         }
@@ -662,21 +780,25 @@ class Builder {
         if (error.empty()) error = why;
         return false;
     }
-    const Object* Get(std::int32_t id) const {
-        const std::int32_t index = _p.byId.Find(id);
-        return index < 0 ? nullptr : &_p.objects[static_cast<std::size_t>(index)];
+    std::optional<Object> Get(std::int32_t id) const {
+        const Entry* e = _p.table.Find(id);
+        if (!e) return std::nullopt;
+        return _p.Describe(*e);
     }
     std::span<const Value> Values(const Object& o) const { return {_p.values.data() + o.first, o.count}; }
-    const Object* Deref(const Value& v) const { return v.tag == Value::Ref ? Get(v.Id()) : nullptr; }
+    std::optional<Object> Deref(const Value& v) const {
+        return v.tag == Value::Ref ? Get(v.Id()) : std::nullopt;
+    }
     const ClassMeta& Meta(const Object& o) const { return _p.metas[static_cast<std::size_t>(o.meta)]; }
-    const Value* Member(const Object& o, std::string_view name) const {
+    // Members of a record already taken into the graph are not read again (ListOf only checks its type).
+    std::optional<Value> Member(const Object& o, std::string_view name) const {
         const ClassMeta& m = Meta(o);
         for (std::size_t i = 0; i < m.members.size(); ++i)
-            if (m.members[i] == name) return &_p.values[o.first + i];
-        return nullptr;
+            if (m.members[i] == name) return _p.MemberValue(o, i);
+        return std::nullopt;
     }
     bool Prim(const Object& o, std::string_view name, std::uint8_t type, std::uint64_t& raw) const {
-        const Value* v = Member(o, name);
+        const auto v = Member(o, name);
         if (!v || v->tag != Value::Primitive || v->prim != type) return false;
         raw = _p.Bits(*v);
         return true;
@@ -720,7 +842,7 @@ class Builder {
             case Value::Ref:
                 break;
         }
-        const Object* o = Deref(v);
+        const auto o = Deref(v);
         if (!o || o->kind != Object::Class) return Fail("value of a type a store cannot hold");
         const Known known = Meta(*o).known;
         if (known == Known::PetList || known == Known::SessionList) {
@@ -757,8 +879,8 @@ class Builder {
             return true;
         }
         std::int32_t size = 0, version = 0;
-        const Value* itemsRef = Member(o, "_items");
-        const Object* items = itemsRef ? Deref(*itemsRef) : nullptr;
+        const auto itemsRef = Member(o, "_items");
+        const auto items = itemsRef ? Deref(*itemsRef) : std::nullopt;
         if (!items || items->kind != Object::Array || items->rank != 1 || items->primitives ||
             !Int(o, "_size", size) || !Int(o, "_version", version))
             return Fail("malformed list");
@@ -767,22 +889,26 @@ class Builder {
         _slotBudget -= items->length;
         std::vector<std::int32_t>& slots = pets ? _g.petSlots : _g.sessionSlots;
         const std::size_t first = slots.size();
-        slots.reserve(first + static_cast<std::size_t>(items->length));
+        // Grown by doubling: one store can hold thousands of lists, and sizing the table exactly for each
+        // would copy it every time.
+        if (const std::size_t need = first + static_cast<std::size_t>(items->length); need > slots.capacity())
+            slots.reserve(std::max(need, 2 * slots.capacity()));
         const Known recordKind = pets ? Known::Pet : Known::Session;
-        std::vector<std::int32_t>& memo = pets ? _petRecords : _sessionRecords;
         for (const Value& e : Values(*items)) {
             if (e.tag == Value::Null || e.tag == Value::NullRun) {
                 slots.resize(slots.size() + (e.tag == Value::Null ? 1 : static_cast<std::size_t>(e.word)),
                              Graph::kNoRecord);
                 continue;
             }
-            const Object* r = Deref(e);
+            const auto r = Deref(e);
             if (!r || r->kind != Object::Class || Meta(*r).known != recordKind)
                 return Fail("list element of the wrong type");
-            if (memo.empty()) memo.assign(_p.objects.size(), -1);
-            std::int32_t& rec = memo[static_cast<std::size_t>(_p.byId.Find(e.Id()))];
-            if (rec < 0) rec = Record(*r, pets);
-            if (rec < 0) return Fail("malformed list element");
+            std::int32_t rec = r->record;
+            if (rec < 0) {
+                rec = Record(*r, pets);
+                if (rec < 0) return Fail("malformed list element");
+                *_p.table.Find(e.Id()) = Entry(Entry::Record, static_cast<std::uint32_t>(rec), r->meta);
+            }
             slots.push_back(rec);
         }
         const auto capacity = static_cast<std::int32_t>(slots.size() - first);
@@ -798,7 +924,6 @@ class Builder {
     Graph& _g;
     std::int64_t _slotBudget = 0;
     std::unordered_map<std::int32_t, std::uint32_t> _petLists, _sessionLists;  // list object id -> index
-    std::vector<std::int32_t> _petRecords, _sessionRecords;  // by object index; sized at first use
 };
 
 }  // namespace
