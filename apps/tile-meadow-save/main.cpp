@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
         std::string out;
         std::vector<std::uint8_t> binary;
         const bool toJson = args[2].ends_with(".json");
-        const std::optional<std::string> input = ReadInput(args[1]);
+        std::optional<std::string> input = ReadInput(args[1]);
         if (!input) return 1;
         if (!toJson && !LooksLikeJson(*input)) {
             // Binary to binary goes through the flat graph and never builds the DataDict: a few bytes
@@ -85,6 +85,19 @@ int main(int argc, char** argv) {
                 std::cerr << "tile-meadow-save: " << args[1] << ": damaged binary save: " << error << "\n";
                 return 1;
             }
+            // The keys are all the graph still needs of the input: moved into a small buffer of their own,
+            // the input is let go before the output is made, so the two are never held at once.
+            std::string keys;
+            std::size_t keyBytes = 0;
+            for (const Nrbf::Graph::Pair& pair : graph.pairs) keyBytes += pair.key.size();
+            keys.reserve(keyBytes);
+            for (const Nrbf::Graph::Pair& pair : graph.pairs) keys += pair.key;
+            std::size_t at = 0;
+            for (Nrbf::Graph::Pair& pair : graph.pairs) {
+                pair.key = std::string_view(keys).substr(at, pair.key.size());
+                at += pair.key.size();
+            }
+            input.reset();
             binary = Nrbf::WriteGraph(graph);
         } else {
             const auto data = Load(args[1], *input);
