@@ -52,7 +52,8 @@ struct Entry {
 };
 static_assert(sizeof(Entry) == 8);
 
-// Object numbers are mostly small and positive: those go to a table in blocks, the rest to a hash map.
+// Object numbers are mostly small, positive or negative (a dictionary's pairs are structs, numbered
+// downwards): those go to two tables in blocks, the rest to a hash map.
 // The formatter numbers objects upwards in writing order and every number costs the stream several bytes,
 // so the table covers only numbers below a limit that grows with the bytes read so far; a number beyond
 // that (only a hostile file has one) goes to the map rather than stretching the table. Blocks are made as
@@ -61,20 +62,22 @@ class ObjectTable {
   public:
     bool Insert(std::int32_t id, Entry e, std::size_t limit) {
         if (Find(id)) return false;
-        if (id >= 0 && static_cast<std::size_t>(id) < limit) {
-            const std::size_t block = static_cast<std::size_t>(id) / kBlock;
-            if (block >= _blocks.size()) _blocks.resize(block + 1);
-            if (!_blocks[block]) _blocks[block] = std::make_unique<Entry[]>(kBlock);
-            _blocks[block][static_cast<std::size_t>(id) % kBlock] = e;
+        if (const std::uint64_t index = Index(id); index < limit) {
+            auto& blocks = id >= 0 ? _pos : _neg;
+            const auto block = static_cast<std::size_t>(index / kBlock);
+            if (block >= blocks.size()) blocks.resize(block + 1);
+            if (!blocks[block]) blocks[block] = std::make_unique<Entry[]>(kBlock);
+            blocks[block][index % kBlock] = e;
             return true;
         }
         _other.emplace(id, e);
         return true;
     }
     Entry* Find(std::int32_t id) {
-        if (id >= 0 && static_cast<std::size_t>(id) / kBlock < _blocks.size())
-            if (const auto& block = _blocks[static_cast<std::size_t>(id) / kBlock]) {
-                Entry& e = block[static_cast<std::size_t>(id) % kBlock];
+        const auto& blocks = id >= 0 ? _pos : _neg;
+        if (const std::uint64_t index = Index(id); index / kBlock < blocks.size())
+            if (const auto& block = blocks[static_cast<std::size_t>(index / kBlock)]) {
+                Entry& e = block[index % kBlock];
                 if (e.kind() != Entry::None) return &e;
             }
         if (_other.empty()) return nullptr;
@@ -85,7 +88,10 @@ class ObjectTable {
 
   private:
     static constexpr std::size_t kBlock = 4096;
-    std::vector<std::unique_ptr<Entry[]>> _blocks;
+    static std::uint64_t Index(std::int32_t id) {
+        return id >= 0 ? static_cast<std::uint64_t>(id) : static_cast<std::uint64_t>(-std::int64_t{id});
+    }
+    std::vector<std::unique_ptr<Entry[]>> _pos, _neg;
     std::unordered_map<std::int32_t, Entry> _other;
 };
 
