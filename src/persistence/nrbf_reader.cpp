@@ -87,7 +87,7 @@ class ObjectTable {
     const Entry* Find(std::int32_t id) const { return const_cast<ObjectTable*>(this)->Find(id); }
 
   private:
-    static constexpr std::size_t kBlock = 4096;
+    static constexpr std::size_t kBlock = 1024;  // eight kilobytes: a small store needs one or two
     static std::uint64_t Index(std::int32_t id) {
         return id >= 0 ? static_cast<std::uint64_t>(id) : static_cast<std::uint64_t>(-std::int64_t{id});
     }
