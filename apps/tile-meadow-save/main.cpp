@@ -13,6 +13,7 @@
 
 #include "persistence/json_store_format.h"
 #include "persistence/nrbf.h"
+#include "persistence/nrbf_graph.h"
 #include "persistence/store_file.h"
 
 using namespace DataManager;
@@ -26,7 +27,7 @@ bool LooksLikeJson(const std::string& bytes) {
     return i < bytes.size() && bytes[i] == '{';
 }
 
-std::optional<DataDict> Load(const std::string& path) {
+std::optional<std::string> ReadInput(const std::string& path) {
     std::optional<std::string> bytes;
     try {
         bytes = ReadWholeFile(path);
@@ -34,16 +35,17 @@ std::optional<DataDict> Load(const std::string& path) {
         std::cerr << "tile-meadow-save: " << e.what() << "\n";
         return std::nullopt;
     }
-    if (!bytes) {
-        std::cerr << "tile-meadow-save: " << path << ": no such file\n";
-        return std::nullopt;
-    }
-    if (LooksLikeJson(*bytes)) {
-        auto r = JsonStoreFormat::Read(*bytes);
+    if (!bytes) std::cerr << "tile-meadow-save: " << path << ": no such file\n";
+    return bytes;
+}
+
+std::optional<DataDict> Load(const std::string& path, const std::string& bytes) {
+    if (LooksLikeJson(bytes)) {
+        auto r = JsonStoreFormat::Read(bytes);
         if (!r.data) std::cerr << "tile-meadow-save: " << path << ": damaged JSON save: " << r.error << "\n";
         return std::move(r.data);
     }
-    auto r = Nrbf::Read({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+    auto r = Nrbf::Read({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     if (!r.data) std::cerr << "tile-meadow-save: " << path << ": damaged binary save: " << r.error << "\n";
     return std::move(r.data);
 }
@@ -59,28 +61,62 @@ int Usage() {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "dump") {
-        const auto data = Load(args[1]);
+        const std::optional<std::string> input = ReadInput(args[1]);
+        if (!input) return 1;
+        const auto data = Load(args[1], *input);
         if (!data) return 1;
         std::cout << JsonStoreFormat::Write(*data);
         return 0;
     }
     if (args.size() == 3 && args[0] == "convert") {
-        const auto data = Load(args[1]);
-        if (!data) return 1;
+        std::string out;
+        std::vector<std::uint8_t> binary;
+        const bool toJson = args[2].ends_with(".json");
+        std::optional<std::string> input = ReadInput(args[1]);
+        if (!input) return 1;
+        if (!toJson && !LooksLikeJson(*input)) {
+            // Binary to binary goes through the flat graph and never builds the DataDict: a few bytes
+            // per record instead of a shared object each, and the writer's bytes are the same either way.
+            Nrbf::Graph graph;
+            std::string error;
+            std::size_t end = 0;
+            if (!Nrbf::ReadGraph({reinterpret_cast<const std::uint8_t*>(input->data()), input->size()}, graph,
+                                 error, end)) {
+                std::cerr << "tile-meadow-save: " << args[1] << ": damaged binary save: " << error << "\n";
+                return 1;
+            }
+            // The keys are all the graph still needs of the input: moved into a small buffer of their own,
+            // the input is let go before the output is made, so the two are never held at once.
+            std::string keys;
+            std::size_t keyBytes = 0;
+            for (const Nrbf::Graph::Pair& pair : graph.pairs) keyBytes += pair.key.size();
+            keys.reserve(keyBytes);
+            for (const Nrbf::Graph::Pair& pair : graph.pairs) keys += pair.key;
+            std::size_t at = 0;
+            for (Nrbf::Graph::Pair& pair : graph.pairs) {
+                pair.key = std::string_view(keys).substr(at, pair.key.size());
+                at += pair.key.size();
+            }
+            input.reset();
+            binary = Nrbf::WriteGraph(graph);
+        } else {
+            const auto data = Load(args[1], *input);
+            if (!data) return 1;
+            if (toJson)
+                out = std::string(JsonStoreFormat::kByteOrderMark) + JsonStoreFormat::Write(*data);
+            else
+                binary = Nrbf::Write(*data);
+        }
         StoreFile lock(args[2]);
         if (!lock.Acquire()) {
             std::cerr << "tile-meadow-save: " << lock.LastError() << "\n";
             return 1;
         }
-        std::string out;
-        if (args[2].ends_with(".json")) {
-            out = std::string(JsonStoreFormat::kByteOrderMark) + JsonStoreFormat::Write(*data);
-        } else {
-            const auto bytes = Nrbf::Write(*data);
-            out.assign(bytes.begin(), bytes.end());
-        }
         try {
-            WriteFileAtomically(args[2], out);
+            WriteFileAtomically(
+                args[2], toJson
+                             ? std::string_view(out)
+                             : std::string_view(reinterpret_cast<const char*>(binary.data()), binary.size()));
         } catch (const std::exception& e) {
             std::cerr << "tile-meadow-save: " << e.what() << "\n";
             return 1;

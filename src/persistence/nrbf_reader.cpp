@@ -5,62 +5,94 @@
 // fail but never loop; every count is checked against the bytes left before anything is allocated.
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "persistence/nrbf.h"
+#include "persistence/nrbf_graph.h"
 #include "persistence/nrbf_names.h"
 #include "persistence/nrbf_records.h"
 
 namespace DataManager::Nrbf {
 namespace {
 
+// Eight bytes: a big store holds hundreds of thousands of these. An eight-byte primitive keeps the offset of
+// its bits in the input instead of the bits (Parser::Bits reads them).
 struct Value {
     enum Tag : std::uint8_t { Null, Primitive, Ref, NullRun } tag = Null;
     std::uint8_t prim = 0;
-    std::int32_t id = 0;    // Ref
-    std::uint64_t raw = 0;  // Primitive bits (little-endian value), NullRun count
+    std::uint32_t word = 0;  // Ref: the id; Primitive: the bits, or their offset; NullRun: the count
+    std::int32_t Id() const { return static_cast<std::int32_t>(word); }
 };
+static_assert(sizeof(Value) == 8);
 
-// Object numbers are mostly small, positive or negative: those go to two arrays, the rest to a hash map.
+constexpr bool IsWide(std::uint8_t prim) {
+    return prim == PrimitiveType::Int64 || prim == PrimitiveType::UInt64 || prim == PrimitiveType::Double ||
+           prim == PrimitiveType::TimeSpan || prim == PrimitiveType::DateTime;
+}
+
+// What the parser keeps of an object: eight bytes, found by the object's number, so a big store's hundreds
+// of thousands of records need no separate index. A record of fixed-width numbers only (a pet, a session)
+// keeps where its members start in the input rather than a copy of them; a string, where its length
+// prefix starts.
+struct Entry {
+    enum Kind : std::uint8_t { None, Members, Inline, String, Array, Record };
+    // Members: its first value in Parser::values; Inline: its first member's offset in the input; String:
+    // the offset of its length prefix; Array: its index in Parser::arrays; Record: its index in the graph
+    // (the builder marks records it has taken over, so a record shared by several slots is taken once).
+    std::uint32_t where = 0;
+    std::uint32_t info = 0;  // the kind in the low three bits, a class's description index above them
+    Entry() = default;
+    Entry(Kind kind, std::uint32_t at, std::int32_t meta = 0)
+        : where(at), info(static_cast<std::uint32_t>(meta) << 3 | kind) {}
+    Kind kind() const { return static_cast<Kind>(info & 7); }
+    std::int32_t Meta() const { return static_cast<std::int32_t>(info >> 3); }
+};
+static_assert(sizeof(Entry) == 8);
+
+// Object numbers are mostly small, positive or negative (a dictionary's pairs are structs, numbered
+// downwards): those go to two tables in blocks, the rest to a hash map.
 // The formatter numbers objects upwards in writing order and every number costs the stream several bytes,
-// so the arrays grow with the bytes read so far (limit); a number beyond that (only a hostile file has one)
-// goes to the map rather than stretching an array.
-class IdMap {
+// so the table covers only numbers below a limit that grows with the bytes read so far; a number beyond
+// that (only a hostile file has one) goes to the map rather than stretching the table. Blocks are made as
+// numbers reach them: nothing is copied as the table grows, and a file without records costs nothing.
+class ObjectTable {
   public:
-    bool Insert(std::int32_t id, std::int32_t value, std::size_t limit) {
-        if (Find(id) >= 0) return false;
-        if (std::int32_t* slot = Grow(id, limit)) {
-            *slot = value;
+    bool Insert(std::int32_t id, Entry e, std::size_t limit) {
+        if (Find(id)) return false;
+        if (const std::uint64_t index = Index(id); index < limit) {
+            auto& blocks = id >= 0 ? _pos : _neg;
+            const auto block = static_cast<std::size_t>(index / kBlock);
+            if (block >= blocks.size()) blocks.resize(block + 1);
+            if (!blocks[block]) blocks[block] = std::make_unique<Entry[]>(kBlock);
+            blocks[block][index % kBlock] = e;
             return true;
         }
-        _other.emplace(id, value);
+        _other.emplace(id, e);
         return true;
     }
-    std::int32_t Find(std::int32_t id) const {
-        const std::vector<std::int32_t>& table = id >= 0 ? _pos : _neg;
-        const std::uint64_t index = Index(id);
-        if (index < table.size() && table[index] >= 0) return table[index];
-        if (_other.empty()) return -1;
+    Entry* Find(std::int32_t id) {
+        const auto& blocks = id >= 0 ? _pos : _neg;
+        if (const std::uint64_t index = Index(id); index / kBlock < blocks.size())
+            if (const auto& block = blocks[static_cast<std::size_t>(index / kBlock)]) {
+                Entry& e = block[index % kBlock];
+                if (e.kind() != Entry::None) return &e;
+            }
+        if (_other.empty()) return nullptr;
         const auto it = _other.find(id);
-        return it == _other.end() ? -1 : it->second;
+        return it == _other.end() ? nullptr : &it->second;
     }
+    const Entry* Find(std::int32_t id) const { return const_cast<ObjectTable*>(this)->Find(id); }
 
   private:
+    static constexpr std::size_t kBlock = 1024;  // eight kilobytes: a small store needs one or two
     static std::uint64_t Index(std::int32_t id) {
         return id >= 0 ? static_cast<std::uint64_t>(id) : static_cast<std::uint64_t>(-std::int64_t{id});
     }
-    std::int32_t* Grow(std::int32_t id, std::size_t limit) {
-        std::vector<std::int32_t>& table = id >= 0 ? _pos : _neg;
-        const std::uint64_t index = Index(id);
-        if (index >= table.size()) {
-            if (index >= limit) return nullptr;
-            table.resize(std::min(std::max<std::size_t>(index + 1, table.size() * 2), limit), -1);
-        }
-        return &table[static_cast<std::size_t>(index)];
-    }
-    std::vector<std::int32_t> _pos, _neg;
-    std::unordered_map<std::int32_t, std::int32_t> _other;
+    std::vector<std::unique_ptr<Entry[]>> _pos, _neg;
+    std::unordered_map<std::int32_t, Entry> _other;
 };
 
 enum class Known : std::uint8_t {
@@ -80,17 +112,52 @@ struct ClassMeta {
     std::vector<std::string_view> members;  // pointing into the input
     std::vector<std::uint8_t> types;        // binary type per member
     std::vector<std::uint8_t> prims;        // primitive type per member (for Primitive members)
+    // Every member a fixed-width number: such a record is read from the input when needed (Entry::Inline),
+    // member i at offsets[i] from the first.
+    bool inlined = false;
+    std::vector<std::uint32_t> offsets;
 };
 
+// The width of a primitive in the stream, 0 for the variable ones.
+constexpr std::uint32_t FixedWidth(std::uint8_t prim) {
+    switch (prim) {
+        case PrimitiveType::Boolean:
+        case PrimitiveType::Byte:
+        case PrimitiveType::SByte:
+            return 1;
+        case PrimitiveType::Int16:
+        case PrimitiveType::UInt16:
+            return 2;
+        case PrimitiveType::Int32:
+        case PrimitiveType::UInt32:
+        case PrimitiveType::Single:
+            return 4;
+        default:
+            return IsWide(prim) ? 8 : 0;
+    }
+}
+
+struct ArrayInfo {
+    std::uint32_t first = 0;  // its elements (null runs kept compact) in Parser::values
+    std::uint32_t count = 0;
+    std::int32_t length = 0;  // number of elements (within the slot budget, so well below 2^31)
+    std::uint8_t rank = 1;    // at most kMaxRank
+    bool primitives = false;  // of primitive elements, which no store holds, so they are not kept
+};
+
+// An object as the builder looks at it, made from its entry (Parser::Describe).
 struct Object {
     enum Kind : std::uint8_t { Class, Array, String } kind = Class;
+    bool primitives = false;
+    bool inlined = false;  // Class: members in the input from first, at the description's offsets
+    std::uint8_t rank = 1;
     std::int32_t meta = -1;  // Class: index into metas
-    std::int32_t rank = 1;
-    std::uint32_t first = 0;  // Class: members; Array: elements (null runs kept compact), in Parser::values
+    // Class: members in Parser::values (or the input); Array: elements in Parser::values. String: the
+    // text's offset and length in the input.
+    std::uint32_t first = 0;
     std::uint32_t count = 0;
-    std::int64_t length = 0;  // Array: number of elements
-    bool primitives = false;  // Array: of primitive elements, which no store holds, so they are not kept
-    std::string_view text;    // String, pointing into the input
+    std::int32_t length = 0;
+    std::int32_t record = -1;  // Class: already in the graph as this record
 };
 
 // "A`2[[B, asm],[C, asm]][]" -> "A`2[[B],[C]][]": type names compared without assembly qualification.
@@ -175,9 +242,9 @@ class Parser {
     std::string error;
     std::int32_t rootId = 0;
     std::deque<ClassMeta> metas;  // stable addresses: nested records add more while one is being read
-    std::deque<Object> objects;   // grows in blocks: no copying, and nothing to reserve up front
+    std::vector<ArrayInfo> arrays;
     std::vector<Value> values;
-    IdMap byId;
+    ObjectTable table;
     std::size_t end = 0;
 
     bool Run() {
@@ -199,7 +266,7 @@ class Parser {
         }
         end = _p;
         for (const Value& v : values)
-            if (v.tag == Value::Ref && byId.Find(v.id) < 0)
+            if (v.tag == Value::Ref && !table.Find(v.Id()))
                 return Fail("reference to an object that is not in the file");
         for (const std::int32_t lib : _laterLibraries)
             if (!_libraries.contains(lib)) return Fail("class from a library that is not in the file");
@@ -209,6 +276,73 @@ class Parser {
     bool Fail(const char* why) {
         if (error.empty()) error = why;
         return false;
+    }
+
+    // A primitive's bits, little-endian value.
+    std::uint64_t Bits(const Value& v) const {
+        if (!IsWide(v.prim)) return v.word;
+        std::uint64_t r = 0;
+        for (std::size_t i = 0; i < 8; ++i) r |= static_cast<std::uint64_t>(_b[v.word + i]) << (8 * i);
+        return r;
+    }
+    Object Describe(const Entry& e) const {
+        Object o;
+        switch (e.kind()) {
+            case Entry::Members:
+            case Entry::Inline:
+            case Entry::Record:
+                o.meta = e.Meta();
+                o.first = e.where;
+                o.inlined = e.kind() == Entry::Inline;
+                o.count = static_cast<std::uint32_t>(metas[static_cast<std::size_t>(o.meta)].members.size());
+                if (e.kind() == Entry::Record) o.record = static_cast<std::int32_t>(e.where);
+                break;
+            case Entry::String: {  // the prefix was checked when the string was read
+                std::uint32_t len = 0;
+                std::size_t at = e.where;
+                for (int shift = 0;; shift += 7) {
+                    const std::uint8_t b = _b[at++];
+                    len |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+                    if (!(b & 0x80)) break;
+                }
+                o.kind = Object::String;
+                o.first = static_cast<std::uint32_t>(at);
+                o.count = len;
+                break;
+            }
+            case Entry::Array: {
+                const ArrayInfo& a = arrays[e.where];
+                o.kind = Object::Array;
+                o.first = a.first;
+                o.count = a.count;
+                o.length = a.length;
+                o.rank = a.rank;
+                o.primitives = a.primitives;
+                break;
+            }
+            case Entry::None:
+                break;
+        }
+        return o;
+    }
+    // Member i of a class, as a value.
+    Value MemberValue(const Object& o, std::size_t i) const {
+        if (!o.inlined) return values[o.first + i];
+        const ClassMeta& m = metas[static_cast<std::size_t>(o.meta)];
+        Value v;
+        v.tag = Value::Primitive;
+        v.prim = m.prims[i];
+        const std::size_t at = o.first + m.offsets[i];
+        if (IsWide(v.prim)) {
+            v.word = static_cast<std::uint32_t>(at);
+        } else {
+            for (std::uint32_t k = 0; k < FixedWidth(v.prim); ++k)
+                v.word |= static_cast<std::uint32_t>(_b[at + k]) << (8 * k);
+        }
+        return v;
+    }
+    std::string_view Text(const Object& o) const {
+        return {reinterpret_cast<const char*>(_b.data() + o.first), o.count};
     }
 
   private:
@@ -258,6 +392,12 @@ class Parser {
         _p += len;
         return true;
     }
+    bool Narrow(std::size_t n, Value& v) {
+        std::uint64_t r = 0;
+        if (!Raw(n, r)) return false;
+        v.word = static_cast<std::uint32_t>(r);
+        return true;
+    }
     bool Primitive(std::uint8_t type, Value& v) {
         v.tag = Value::Primitive;
         v.prim = type;
@@ -265,20 +405,23 @@ class Parser {
             case PrimitiveType::Boolean:
             case PrimitiveType::Byte:
             case PrimitiveType::SByte:
-                return Raw(1, v.raw);
+                return Narrow(1, v);
             case PrimitiveType::Int16:
             case PrimitiveType::UInt16:
-                return Raw(2, v.raw);
+                return Narrow(2, v);
             case PrimitiveType::Int32:
             case PrimitiveType::UInt32:
             case PrimitiveType::Single:
-                return Raw(4, v.raw);
+                return Narrow(4, v);
             case PrimitiveType::Int64:
             case PrimitiveType::UInt64:
             case PrimitiveType::Double:
             case PrimitiveType::TimeSpan:
-            case PrimitiveType::DateTime:
-                return Raw(8, v.raw);
+            case PrimitiveType::DateTime: {
+                std::uint64_t skipped = 0;
+                v.word = static_cast<std::uint32_t>(_p);  // inputs stay below kMaxFileBytes
+                return Raw(8, skipped);
+            }
             case PrimitiveType::Char: {  // one UTF-8 encoded character
                 std::uint8_t lead = 0;
                 if (!U8(lead)) return false;
@@ -313,10 +456,16 @@ class Parser {
         if (!_libraries.contains(lib)) _laterLibraries.insert(lib);
         return true;
     }
-    bool Register(std::int32_t id, Object obj) {
-        if (!byId.Insert(id, static_cast<std::int32_t>(objects.size()), DenseIds()))
-            return Fail("two objects with one id");
-        objects.push_back(std::move(obj));
+    // A stream holds fewer values than an eighth of its bytes (a member reference alone takes five), so once
+    // a file has shown it is a real stream with many values, the table is sized for the whole file instead
+    // of being copied (old and new block both resident) each time it doubles.
+    void MakeRoom(std::size_t n) {
+        const std::size_t need = values.size() + n;
+        if (need <= values.capacity()) return;
+        values.reserve(need > 4096 ? std::max(need * 2, _b.size() / 8) : need * 2);
+    }
+    bool Register(std::int32_t id, Entry e) {
+        if (!table.Insert(id, e, DenseIds())) return Fail("two objects with one id");
         return true;
     }
     bool TypeInfo(std::uint8_t bt, std::uint8_t& prim) {
@@ -354,9 +503,13 @@ class Parser {
                     std::uint8_t type = 0;
                     return U8(type) && Primitive(type, v);
                 }
-                case RecordType::MemberReference:
+                case RecordType::MemberReference: {
                     v.tag = Value::Ref;
-                    return I32(v.id);
+                    std::int32_t id = 0;
+                    if (!I32(id)) return false;
+                    v.word = static_cast<std::uint32_t>(id);
+                    return true;
+                }
                 case RecordType::ObjectNull:
                     v.tag = Value::Null;
                     return true;
@@ -372,12 +525,15 @@ class Parser {
                         n = static_cast<std::uint64_t>(c);
                     }
                     v.tag = Value::NullRun;
-                    v.raw = n;
+                    v.word = static_cast<std::uint32_t>(n);
                     return true;
                 }
                 default: {
                     v.tag = Value::Ref;
-                    return ObjectRecord(rt, depth + 1, v.id);
+                    std::int32_t id = 0;
+                    if (!ObjectRecord(rt, depth + 1, id)) return false;
+                    v.word = static_cast<std::uint32_t>(id);
+                    return true;
                 }
             }
         }
@@ -391,9 +547,11 @@ class Parser {
             case RecordType::ClassWithMembersAndTypes:
                 return ClassRecord(rt, depth, id);
             case RecordType::BinaryObjectString: {
-                Object o;
-                o.kind = Object::String;
-                return I32(id) && View(o.text) && Register(id, std::move(o));
+                std::string_view text;
+                if (!I32(id)) return false;
+                const auto at = static_cast<std::uint32_t>(_p);
+                if (!View(text)) return false;
+                return Register(id, Entry(Entry::String, at));
             }
             case RecordType::BinaryArray:
             case RecordType::ArraySinglePrimitive:
@@ -409,13 +567,15 @@ class Parser {
     }
 
     bool ClassRecord(std::uint8_t rt, int depth, std::int32_t& id) {
-        Object o;
+        std::int32_t meta = -1;
         if (!I32(id)) return false;
         if (rt == RecordType::ClassWithId) {
+            // Only a record that carries the full description can be pointed back at, as in the runtime.
             std::int32_t metaId = 0;
             if (!I32(metaId)) return false;
-            o.meta = _metaById.Find(metaId);
-            if (o.meta < 0) return Fail("class refers to a description that is not there");
+            const auto it = _metaById.find(metaId);
+            if (it == _metaById.end()) return Fail("class refers to a description that is not there");
+            meta = it->second;
         } else {
             ClassMeta m;
             std::string name;
@@ -433,15 +593,33 @@ class Parser {
             for (std::size_t i = 0; i < m.types.size(); ++i)
                 if (!TypeInfo(m.types[i], m.prims[i])) return false;
             if (rt == RecordType::ClassWithMembersAndTypes && !LibraryId()) return false;
-            o.meta = static_cast<std::int32_t>(metas.size());
+            m.inlined = true;
+            m.offsets.resize(m.types.size());
+            std::uint32_t offset = 0;
+            for (std::size_t i = 0; i < m.types.size() && m.inlined; ++i) {
+                const std::uint32_t width = m.types[i] == BinaryType::Primitive ? FixedWidth(m.prims[i]) : 0;
+                m.inlined = width != 0;
+                m.offsets[i] = offset;
+                offset += width;
+            }
+            if (!m.inlined) m.offsets.clear();
+            meta = static_cast<std::int32_t>(metas.size());
             metas.push_back(std::move(m));
+            if (!_metaById.emplace(id, meta).second) return Fail("two objects with one id");
         }
-        if (!_metaById.Insert(id, o.meta, DenseIds())) return Fail("two objects with one id");
-        const ClassMeta& m = metas[static_cast<std::size_t>(o.meta)];
+        const ClassMeta& m = metas[static_cast<std::size_t>(meta)];
         const std::size_t count = m.members.size();
         const std::vector<std::uint8_t>& types = m.types;
         const std::vector<std::uint8_t>& prims = m.prims;
+        if (m.inlined) {
+            const auto at = static_cast<std::uint32_t>(_p);
+            Value skipped;
+            for (std::size_t i = 0; i < count; ++i)
+                if (!Primitive(prims[i], skipped)) return false;
+            return Register(id, Entry(Entry::Inline, at, meta));
+        }
         const std::size_t base = values.size();
+        MakeRoom(count);
         values.resize(base + count);  // nested records append after this block
         for (std::size_t i = 0; i < count; ++i) {
             Value v;
@@ -454,14 +632,11 @@ class Parser {
             }
             values[base + i] = v;
         }
-        o.first = static_cast<std::uint32_t>(base);
-        o.count = static_cast<std::uint32_t>(count);
-        return Register(id, std::move(o));
+        return Register(id, Entry(Entry::Members, static_cast<std::uint32_t>(base), meta));
     }
 
     bool ArrayRecord(std::uint8_t rt, int depth, std::int32_t& id) {
-        Object o;
-        o.kind = Object::Array;
+        ArrayInfo o;
         std::uint8_t elemType = BinaryType::Object, prim = 0;
         if (!I32(id)) return false;
         if (rt == RecordType::BinaryArray) {
@@ -470,7 +645,7 @@ class Parser {
             if (!U8(shape) || !I32(rank)) return false;
             if (shape > ArrayShape::RectangularOffset) return Fail("unknown array shape");
             if (rank < 1 || rank > kMaxRank) return Fail("bad array rank");
-            o.rank = rank;
+            o.rank = static_cast<std::uint8_t>(rank);
             std::int64_t total = 1;
             for (std::int32_t r = 0; r < rank; ++r) {
                 std::int32_t len = 0;
@@ -486,7 +661,7 @@ class Parser {
             if (!U8(elemType) || !TypeInfo(elemType, prim)) return false;
             if (elemType == BinaryType::PrimitiveArray)
                 return Fail("arrays of primitive arrays are not supported");
-            o.length = total;
+            o.length = static_cast<std::int32_t>(total);
         } else {
             std::int32_t len = 0;
             if (!Count(len, 0)) return false;
@@ -510,113 +685,128 @@ class Parser {
             while (filled < o.length) {
                 Value v;
                 if (!ValueRecord(depth, true, v)) return false;
-                const std::int64_t n = v.tag == Value::NullRun ? static_cast<std::int64_t>(v.raw) : 1;
+                const std::int64_t n = v.tag == Value::NullRun ? static_cast<std::int64_t>(v.word) : 1;
                 if (n < 1 || n > o.length - filled) return Fail("array elements overrun the array");
                 filled += n;
                 elements.push_back(v);
             }
             o.first = static_cast<std::uint32_t>(values.size());
             o.count = static_cast<std::uint32_t>(elements.size());
+            MakeRoom(elements.size());
             values.insert(values.end(), elements.begin(), elements.end());
         }
-        return Register(id, std::move(o));
+        arrays.push_back(o);
+        return Register(id, Entry(Entry::Array, static_cast<std::uint32_t>(arrays.size() - 1)));
     }
 
     std::span<const std::uint8_t> _b;
     std::size_t _p = 0;
     std::int64_t _slotBudget = 0;
-    IdMap _metaById;
+    std::unordered_map<std::int32_t, std::int32_t> _metaById;  // records with a full description
     std::unordered_set<std::int32_t> _libraries;
     std::unordered_set<std::int32_t> _laterLibraries;  // named by a class before their library record
 };
 
-// Turns the object table into a DataDict.
+// Turns the object table into the flat graph (nrbf_graph.h).
 class Builder {
   public:
-    explicit Builder(Parser& p) : _p(p) {
+    Builder(Parser& p, Graph& g) : _p(p), _g(g) {
         _slotBudget = (std::int64_t{1} << 22) + 4 * static_cast<std::int64_t>(p.end);
     }
 
-    std::optional<DataDict> Build() {
-        const Object* root = Get(_p.rootId);
+    bool Build() {
+        const auto root = Get(_p.rootId);
         if (!root || root->kind != Object::Class || Meta(*root).known != Known::DataDict)
             return Fail("the root object is not a DataDict");
-        const Value* dictRef = Member(*root, "_dict");
-        const Object* dict = dictRef ? Deref(*dictRef) : nullptr;
+        const auto dictRef = Member(*root, "_dict");
+        const auto dict = dictRef ? Deref(*dictRef) : std::nullopt;
         if (!dict || dict->kind != Object::Class || Meta(*dict).known != Known::Dictionary)
             return Fail("_dict is not a string-to-object dictionary");
         std::int32_t version = 0, hashSize = 0;
         if (!Int(*dict, "Version", version) || !Int(*dict, "HashSize", hashSize))
             return Fail("dictionary without Version or HashSize");
-        if (const Value* cmp = Member(*dict, "Comparer"); cmp && cmp->tag != Value::Null) {
-            const Object* c = Deref(*cmp);
+        if (const auto cmp = Member(*dict, "Comparer"); cmp && cmp->tag != Value::Null) {
+            const auto c = Deref(*cmp);
             if (!c || c->kind != Object::Class || Meta(*c).known != Known::Comparer)
                 return Fail("dictionary with a key comparer other than the default");
         }
-        std::vector<std::pair<std::string, StoreValue>> pairs;
-        const Value* kvp = Member(*dict, "KeyValuePairs");
+        const auto kvp = Member(*dict, "KeyValuePairs");
         if (hashSize != 0) {
-            const Object* arr = kvp ? Deref(*kvp) : nullptr;
+            const auto arr = kvp ? Deref(*kvp) : std::nullopt;
             if (!arr || arr->kind != Object::Array || arr->rank != 1 || arr->primitives)
                 return Fail("dictionary without its key-value pairs");
+            _g.pairs.reserve(arr->count);
             for (const Value& e : Values(*arr)) {
-                const Object* pair = e.tag == Value::Ref ? Deref(e) : nullptr;
+                const auto pair = Deref(e);
                 if (!pair || pair->kind != Object::Class || Meta(*pair).known != Known::Pair)
                     return Fail("bad key-value pair");
-                const Value* k = Member(*pair, "key");
-                const Value* v = Member(*pair, "value");
-                const Object* key = k ? Deref(*k) : nullptr;
+                const auto k = Member(*pair, "key");
+                const auto v = Member(*pair, "value");
+                const auto key = k ? Deref(*k) : std::nullopt;
                 if (!key || key->kind != Object::String || !v)
                     return Fail("key-value pair without a string key");
-                StoreValue value;
-                if (!Convert(*v, value)) return std::nullopt;
-                pairs.emplace_back(key->text, std::move(value));
+                Graph::Value value;
+                if (!Convert(*v, value)) return false;
+                _g.pairs.push_back({_p.Text(*key), value});
             }
         }
         // The formatter never writes pairs for a dictionary without buckets, and the runtime would drop them
         // on loading; a file that has them is damaged, and loading it as empty would lose them quietly.
         if (hashSize == 0 && kvp && kvp->tag != Value::Null) {
-            const Object* arr = Deref(*kvp);
+            const auto arr = Deref(*kvp);
             if (!arr || arr->kind != Object::Array || arr->length != 0)
                 return Fail("inconsistent dictionary: pairs present but no HashSize");
         }
-        std::string why;
-        auto rebuilt = StoreDictionary::Rebuild(version, hashSize, std::move(pairs), &why);
-        if (!rebuilt) {
-            error = "inconsistent dictionary: " + why;
-            return std::nullopt;
+        // What StoreDictionary::Rebuild checks and does, so a graph read from a file states what loading it
+        // into a DataDict would give: the same refusals, and the bucket count the rebuilt table ends with.
+        if (hashSize < 0) return Fail("inconsistent dictionary: negative HashSize");
+        if (hashSize > StoreDictionary::MaxLoadableHashSize)
+            return Fail("inconsistent dictionary: HashSize too large");
+        if (hashSize != 0) {
+            std::unordered_set<std::string_view> keys;
+            keys.reserve(_g.pairs.size());
+            std::int32_t capacity = HashSizes::GetPrime(hashSize);
+            std::int32_t count = 0;
+            for (const Graph::Pair& pair : _g.pairs) {
+                if (!keys.insert(pair.key).second) return Fail("inconsistent dictionary: duplicate key");
+                if (count == capacity) capacity = HashSizes::ExpandPrime(count);
+                ++count;
+            }
+            hashSize = capacity;
         }
-        return DataDict(std::move(*rebuilt));
+        _g.version = version;
+        _g.hashSize = hashSize;
+        return true;
     }
 
     std::string error;
 
   private:
-    std::nullopt_t Fail(const char* why) {
+    bool Fail(const char* why) {
         if (error.empty()) error = why;
-        return std::nullopt;
-    }
-    bool FailB(const char* why) {
-        Fail(why);
         return false;
     }
-    const Object* Get(std::int32_t id) const {
-        const std::int32_t index = _p.byId.Find(id);
-        return index < 0 ? nullptr : &_p.objects[static_cast<std::size_t>(index)];
+    std::optional<Object> Get(std::int32_t id) const {
+        const Entry* e = _p.table.Find(id);
+        if (!e) return std::nullopt;
+        return _p.Describe(*e);
     }
     std::span<const Value> Values(const Object& o) const { return {_p.values.data() + o.first, o.count}; }
-    const Object* Deref(const Value& v) const { return v.tag == Value::Ref ? Get(v.id) : nullptr; }
+    std::optional<Object> Deref(const Value& v) const {
+        return v.tag == Value::Ref ? Get(v.Id()) : std::nullopt;
+    }
     const ClassMeta& Meta(const Object& o) const { return _p.metas[static_cast<std::size_t>(o.meta)]; }
-    const Value* Member(const Object& o, std::string_view name) const {
+    // Members of a record already taken into the graph are not read again (ListOf only checks its type).
+    std::optional<Value> Member(const Object& o, std::string_view name) const {
         const ClassMeta& m = Meta(o);
         for (std::size_t i = 0; i < m.members.size(); ++i)
-            if (m.members[i] == name) return &_p.values[o.first + i];
-        return nullptr;
+            if (m.members[i] == name) return _p.MemberValue(o, i);
+        return std::nullopt;
     }
     bool Prim(const Object& o, std::string_view name, std::uint8_t type, std::uint64_t& raw) const {
-        const Value* v = Member(o, name);
+        const auto v = Member(o, name);
         if (!v || v->tag != Value::Primitive || v->prim != type) return false;
-        raw = v->raw;
+        raw = _p.Bits(*v);
         return true;
     }
     bool Int(const Object& o, std::string_view name, std::int32_t& out) const {
@@ -626,159 +816,233 @@ class Builder {
         return true;
     }
 
-    bool Convert(const Value& v, StoreValue& out) {
+    bool Convert(const Value& v, Graph::Value& out) {
+        const std::uint64_t raw = v.tag == Value::Primitive ? _p.Bits(v) : 0;
         switch (v.tag) {
             case Value::Null:
-                out = std::monostate{};
+                out = {Graph::Null, 0};
                 return true;
             case Value::NullRun:
-                return FailB("null run outside an array");
+                return Fail("null run outside an array");
             case Value::Primitive:
                 switch (v.prim) {
                     case PrimitiveType::Int32:
-                        out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.raw));
+                        out = {Graph::Int32, static_cast<std::uint32_t>(raw)};
                         return true;
                     case PrimitiveType::Boolean:
-                        out = v.raw != 0;
+                        out = {Graph::Boolean, raw != 0 ? 1u : 0u};
                         return true;
-                    case PrimitiveType::Single: {
-                        const auto bits = static_cast<std::uint32_t>(v.raw);
-                        float f;
-                        std::memcpy(&f, &bits, 4);
-                        out = f;
+                    case PrimitiveType::Single:
+                        out = {Graph::Single, static_cast<std::uint32_t>(raw)};
                         return true;
-                    }
-                    case PrimitiveType::Double: {
-                        double d;
-                        std::memcpy(&d, &v.raw, 8);
-                        out = d;
+                    case PrimitiveType::Double:
+                        out = {Graph::Double, raw};
                         return true;
-                    }
-                    case PrimitiveType::DateTime: {
-                        const auto dt = Platform::DateTime::FromRaw(v.raw);
-                        if (!dt) return FailB("date-time out of range");
-                        out = *dt;
+                    case PrimitiveType::DateTime:
+                        if (!Platform::DateTime::FromRaw(raw)) return Fail("date-time out of range");
+                        out = {Graph::DateTime, raw};
                         return true;
-                    }
                     default:
-                        return FailB("value of a type a store cannot hold");
+                        return Fail("value of a type a store cannot hold");
                 }
             case Value::Ref:
                 break;
         }
-        const Object* o = Deref(v);
-        if (!o || o->kind != Object::Class) return FailB("value of a type a store cannot hold");
+        const auto o = Deref(v);
+        if (!o || o->kind != Object::Class) return Fail("value of a type a store cannot hold");
         const Known known = Meta(*o).known;
-        if (known == Known::PetList) {
-            auto list = ListOf<Pet::PetAliveData>(v.id, *o, _pets, Known::Pet);
-            if (!list) return false;
-            out = list;
+        if (known == Known::PetList || known == Known::SessionList) {
+            const bool pets = known == Known::PetList;
+            std::uint32_t index = 0;
+            if (!ListOf(v.Id(), *o, pets, index)) return false;
+            out = {pets ? Graph::PetList : Graph::SessionList, index};
             return true;
         }
-        if (known == Known::SessionList) {
-            auto list = ListOf<Packs::NotificationManager::SessionData>(v.id, *o, _sessions, Known::Session);
-            if (!list) return false;
-            out = list;
-            return true;
-        }
-        return FailB("value of a type a store cannot hold");
+        return Fail("value of a type a store cannot hold");
     }
 
-    std::shared_ptr<Pet::PetAliveData> Record(const Object& o, const Pet::PetAliveData*) {
-        std::uint64_t raw = 0;
-        if (!Prim(o, "AwakeTimeRemain", PrimitiveType::Single, raw)) return nullptr;
-        const auto bits = static_cast<std::uint32_t>(raw);
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return std::make_shared<Pet::PetAliveData>(f);
-    }
-    std::shared_ptr<Packs::NotificationManager::SessionData> Record(
-        const Object& o, const Packs::NotificationManager::SessionData*) {
+    // The record's index in the graph, added at first sight; -1 when it is malformed.
+    std::int32_t Record(const Object& o, bool pets) {
+        if (pets) {
+            std::uint64_t raw = 0;
+            if (!Prim(o, "AwakeTimeRemain", PrimitiveType::Single, raw)) return -1;
+            _g.pets.push_back(static_cast<std::uint32_t>(raw));
+            return static_cast<std::int32_t>(_g.pets.size() - 1);
+        }
         std::uint64_t time = 0, length = 0;
         if (!Prim(o, "time", PrimitiveType::DateTime, time) ||
             !Prim(o, "length", PrimitiveType::TimeSpan, length))
-            return nullptr;
-        const auto dt = Platform::DateTime::FromRaw(time);
-        if (!dt) return nullptr;
-        return std::make_shared<Packs::NotificationManager::SessionData>(
-            *dt, Platform::TimeSpan(static_cast<std::int64_t>(length)));
+            return -1;
+        if (!Platform::DateTime::FromRaw(time)) return -1;
+        _g.sessions.push_back({time, static_cast<std::int64_t>(length)});
+        return static_cast<std::int32_t>(_g.sessions.size() - 1);
     }
 
-    template <typename T>
-    struct Memo {
-        std::unordered_map<std::int32_t, std::shared_ptr<StoreList<T>>> lists;
-        std::vector<std::shared_ptr<T>> records;  // by object index; sized at first use
-    };
-
-    template <typename T>
-    std::shared_ptr<StoreList<T>> ListOf(std::int32_t id, const Object& o, Memo<T>& memo, Known recordKind) {
-        if (auto it = memo.lists.find(id); it != memo.lists.end()) return it->second;
+    bool ListOf(std::int32_t id, const Object& o, bool pets, std::uint32_t& index) {
+        auto& lists = pets ? _petLists : _sessionLists;
+        if (auto it = lists.find(id); it != lists.end()) {
+            index = it->second;
+            return true;
+        }
         std::int32_t size = 0, version = 0;
-        const Value* itemsRef = Member(o, "_items");
-        const Object* items = itemsRef ? Deref(*itemsRef) : nullptr;
+        const auto itemsRef = Member(o, "_items");
+        const auto items = itemsRef ? Deref(*itemsRef) : std::nullopt;
         if (!items || items->kind != Object::Array || items->rank != 1 || items->primitives ||
-            !Int(o, "_size", size) || !Int(o, "_version", version)) {
-            Fail("malformed list");
-            return nullptr;
-        }
-        if (items->length > _slotBudget || items->length > StoreList<T>::MaxArrayLength) {
-            Fail("list larger than the file can hold");
-            return nullptr;
-        }
+            !Int(o, "_size", size) || !Int(o, "_version", version))
+            return Fail("malformed list");
+        if (items->length > _slotBudget || items->length > StoreList<Pet::PetAliveData>::MaxArrayLength)
+            return Fail("list larger than the file can hold");
         _slotBudget -= items->length;
-        std::vector<std::shared_ptr<T>> slots;
-        slots.reserve(static_cast<std::size_t>(items->length));
+        std::vector<std::int32_t>& slots = pets ? _g.petSlots : _g.sessionSlots;
+        const std::size_t first = slots.size();
+        // Grown by doubling: one store can hold thousands of lists, and sizing the table exactly for each
+        // would copy it every time.
+        if (const std::size_t need = first + static_cast<std::size_t>(items->length); need > slots.capacity())
+            slots.reserve(std::max(need, 2 * slots.capacity()));
+        const Known recordKind = pets ? Known::Pet : Known::Session;
         for (const Value& e : Values(*items)) {
             if (e.tag == Value::Null || e.tag == Value::NullRun) {
-                slots.resize(slots.size() + (e.tag == Value::Null ? 1 : static_cast<std::size_t>(e.raw)));
+                slots.resize(slots.size() + (e.tag == Value::Null ? 1 : static_cast<std::size_t>(e.word)),
+                             Graph::kNoRecord);
                 continue;
             }
-            const Object* r = Deref(e);
-            if (!r || r->kind != Object::Class || Meta(*r).known != recordKind) {
-                Fail("list element of the wrong type");
-                return nullptr;
-            }
-            if (memo.records.empty()) memo.records.resize(_p.objects.size());
-            auto& rec = memo.records[static_cast<std::size_t>(_p.byId.Find(e.id))];
-            if (!rec) rec = Record(*r, static_cast<const T*>(nullptr));
-            if (!rec) {
-                Fail("malformed list element");
-                return nullptr;
+            const auto r = Deref(e);
+            if (!r || r->kind != Object::Class || Meta(*r).known != recordKind)
+                return Fail("list element of the wrong type");
+            std::int32_t rec = r->record;
+            if (rec < 0) {
+                rec = Record(*r, pets);
+                if (rec < 0) return Fail("malformed list element");
+                *_p.table.Find(e.Id()) = Entry(Entry::Record, static_cast<std::uint32_t>(rec), r->meta);
             }
             slots.push_back(rec);
         }
-        auto list = std::make_shared<StoreList<T>>();
-        if (!list->Restore(std::move(slots), size, version)) {
-            Fail("list size does not fit its array");
-            return nullptr;
-        }
-        memo.lists.emplace(id, list);
-        return list;
+        const auto capacity = static_cast<std::int32_t>(slots.size() - first);
+        if (size < 0 || size > capacity) return Fail("list size does not fit its array");
+        auto& out = pets ? _g.petLists : _g.sessionLists;
+        index = static_cast<std::uint32_t>(out.size());
+        out.push_back({static_cast<std::uint32_t>(first), capacity, size, version});
+        lists.emplace(id, index);
+        return true;
     }
 
     Parser& _p;
+    Graph& _g;
     std::int64_t _slotBudget = 0;
-    Memo<Pet::PetAliveData> _pets;
-    Memo<Packs::NotificationManager::SessionData> _sessions;
+    std::unordered_map<std::int32_t, std::uint32_t> _petLists, _sessionLists;  // list object id -> index
 };
 
 }  // namespace
 
-ReadResult Read(std::span<const std::uint8_t> bytes) {
-    ReadResult result;
+bool ReadGraph(std::span<const std::uint8_t> bytes, Graph& graph, std::string& error,
+               std::size_t& endOffset) {
+    graph = Graph{};
     if (bytes.size() > kMaxFileBytes) {
-        result.error = kTooLargeError;
-        return result;
+        error = kTooLargeError;
+        return false;
     }
     Parser parser(bytes);
     if (!parser.Run()) {
-        result.error = parser.error.empty() ? "damaged stream" : parser.error;
-        return result;
+        error = parser.error.empty() ? "damaged stream" : parser.error;
+        return false;
     }
-    result.endOffset = parser.end;
-    Builder builder(parser);
-    result.data = builder.Build();
-    if (!result.data) result.error = builder.error.empty() ? "damaged stream" : builder.error;
+    endOffset = parser.end;
+    Builder builder(parser, graph);
+    if (!builder.Build()) {
+        error = builder.error.empty() ? "damaged stream" : builder.error;
+        graph = Graph{};
+        return false;
+    }
+    return true;
+}
+
+DataDict Inflate(const Graph& g) {
+    std::vector<std::shared_ptr<Pet::PetAliveData>> pets(g.pets.size());
+    std::vector<std::shared_ptr<Packs::NotificationManager::SessionData>> sessions(g.sessions.size());
+    auto pet = [&](std::int32_t i) {
+        auto& p = pets[static_cast<std::size_t>(i)];
+        if (!p) {
+            float f;
+            std::memcpy(&f, &g.pets[static_cast<std::size_t>(i)], 4);
+            p = std::make_shared<Pet::PetAliveData>(f);
+        }
+        return p;
+    };
+    auto session = [&](std::int32_t i) {
+        auto& s = sessions[static_cast<std::size_t>(i)];
+        if (!s) {
+            const Graph::Session& r = g.sessions[static_cast<std::size_t>(i)];
+            s = std::make_shared<Packs::NotificationManager::SessionData>(
+                *Platform::DateTime::FromRaw(r.time), Platform::TimeSpan(r.length));
+        }
+        return s;
+    };
+    auto lists = [](const std::vector<Graph::List>& in, const std::vector<std::int32_t>& slots,
+                    auto&& record) {
+        using Ptr = std::invoke_result_t<decltype(record), std::int32_t>;
+        using List = StoreList<typename Ptr::element_type>;
+        std::vector<std::shared_ptr<List>> out;
+        out.reserve(in.size());
+        for (const Graph::List& l : in) {
+            std::vector<Ptr> items(static_cast<std::size_t>(l.capacity));
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (const std::int32_t r = slots[l.first + i]; r != Graph::kNoRecord) items[i] = record(r);
+            auto list = std::make_shared<List>();
+            list->Restore(std::move(items), l.size, l.version);
+            out.push_back(std::move(list));
+        }
+        return out;
+    };
+    const auto petLists = lists(g.petLists, g.petSlots, pet);
+    const auto sessionLists = lists(g.sessionLists, g.sessionSlots, session);
+    std::vector<std::pair<std::string, StoreValue>> pairs;
+    pairs.reserve(g.pairs.size());
+    for (const Graph::Pair& p : g.pairs) {
+        StoreValue v;
+        const std::uint64_t raw = p.value.raw;
+        switch (p.value.type) {
+            case Graph::Null:
+                break;
+            case Graph::Int32:
+                v = static_cast<std::int32_t>(static_cast<std::uint32_t>(raw));
+                break;
+            case Graph::Boolean:
+                v = raw != 0;
+                break;
+            case Graph::Single: {
+                const auto bits = static_cast<std::uint32_t>(raw);
+                float f;
+                std::memcpy(&f, &bits, 4);
+                v = f;
+                break;
+            }
+            case Graph::Double: {
+                double d;
+                std::memcpy(&d, &raw, 8);
+                v = d;
+                break;
+            }
+            case Graph::DateTime:
+                v = *Platform::DateTime::FromRaw(raw);
+                break;
+            case Graph::PetList:
+                v = petLists[static_cast<std::size_t>(raw)];
+                break;
+            case Graph::SessionList:
+                v = sessionLists[static_cast<std::size_t>(raw)];
+                break;
+        }
+        pairs.emplace_back(std::string(p.key), std::move(v));
+    }
+    // The graph holds what a rebuilt dictionary ends with, so rebuilding from it cannot fail.
+    return DataDict(std::move(*StoreDictionary::Rebuild(g.version, g.hashSize, std::move(pairs))));
+}
+
+ReadResult Read(std::span<const std::uint8_t> bytes) {
+    ReadResult result;
+    Graph graph;
+    if (!ReadGraph(bytes, graph, result.error, result.endOffset)) return result;
+    result.data = Inflate(graph);
     return result;
 }
 

@@ -2,11 +2,15 @@
 // are first referenced, written in that order from a queue (breadth first), strings and structs inline at
 // the point of use (structs with negative numbers), and each type's full member description only the first
 // time, later objects of that type pointing back at it.
+//
+// The writer works on the flat graph (nrbf_graph.h): every object is a kind and an index, so its number
+// lives in a plain array per kind rather than in a map keyed by address, and the output is one buffer
+// sized up front from the graph.
 #include <cstring>
-#include <deque>
 #include <unordered_map>
 
 #include "persistence/nrbf.h"
+#include "persistence/nrbf_graph.h"
 #include "persistence/nrbf_names.h"
 #include "persistence/nrbf_records.h"
 
@@ -17,38 +21,50 @@ constexpr std::int32_t kLibraryId = 2;
 
 class Out {
   public:
-    std::vector<std::uint8_t> bytes;
-
-    void U8(std::uint8_t v) { bytes.push_back(v); }
-    void I32(std::int32_t v) { U64(static_cast<std::uint32_t>(v), 4); }
-    void U64(std::uint64_t v, int n = 8) {
-        for (int i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
+    void Reserve(std::size_t n) { _bytes.resize(n); }
+    void U8(std::uint8_t v) { *Room(1) = v; }
+    void I32(std::int32_t v) { Put(static_cast<std::uint32_t>(v), 4); }
+    void U32(std::uint32_t v) { Put(v, 4); }
+    void U64(std::uint64_t v) { Put(v, 8); }
     void Str(std::string_view s) {
+        std::uint8_t* p = Room(5 + s.size());
         std::size_t n = s.size();
+        std::size_t used = 0;
         do {
             std::uint8_t b = n & 0x7F;
             n >>= 7;
             if (n) b |= 0x80;
-            bytes.push_back(b);
+            p[used++] = b;
         } while (n);
-        bytes.insert(bytes.end(), s.begin(), s.end());
+        if (!s.empty()) std::memcpy(p + used, s.data(), s.size());
+        _size -= 5 - used;
     }
+    std::vector<std::uint8_t> Take() {
+        _bytes.resize(_size);
+        return std::move(_bytes);
+    }
+
+  private:
+    void Put(std::uint64_t v, int n) {
+        std::uint8_t* p = Room(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+    // Room for n more bytes, counted as written.
+    std::uint8_t* Room(std::size_t n) {
+        if (_size + n > _bytes.size()) _bytes.resize(std::max(_bytes.size() * 2, _size + n + 4096));
+        std::uint8_t* p = _bytes.data() + _size;
+        _size += n;
+        return p;
+    }
+    std::vector<std::uint8_t> _bytes;
+    std::size_t _size = 0;
 };
 
-std::uint32_t FloatBits(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-std::uint64_t DoubleBits(double d) {
-    std::uint64_t u;
-    std::memcpy(&u, &d, 8);
-    return u;
-}
-
-// Objects that get their own record, identified by address.
-enum class Kind {
+// Objects that get their own record. Each kind numbers its objects by index: the single dictionary,
+// comparer and pair array are index 0, lists and records their graph index, a list's backing array its
+// list's index, and the one shared empty array (every list without capacity points at it, as the
+// runtime's lists share one empty array) the index after the last list.
+enum class Kind : std::uint8_t {
     Key,
     Dictionary,
     Comparer,
@@ -58,35 +74,38 @@ enum class Kind {
     PetArray,
     SessionArray,
     Pet,
-    Session
+    Session,
+    Count
 };
-struct Pending {
-    Kind kind;
-    const void* ptr;
+struct ObjectKey {
+    Kind kind = Kind::Key;
+    std::uint32_t index = 0;
+    bool operator==(const ObjectKey&) const = default;
 };
-
-// Stand-ins for the runtime's shared empty backing arrays: every list with no capacity points at the one
-// empty array of its element type, so they are written once and referenced after.
-const char kEmptyPetArray = 0;
-const char kEmptySessionArray = 0;
-const char kComparerObject = 0;
 
 class Writer {
   public:
-    explicit Writer(const DataDict& data) : _data(data) {}
+    explicit Writer(const Graph& g) : _g(g) {
+        _ids[static_cast<int>(Kind::Dictionary)].assign(1, 0);
+        _ids[static_cast<int>(Kind::Comparer)].assign(1, 0);
+        _ids[static_cast<int>(Kind::PairArray)].assign(1, 0);
+        _ids[static_cast<int>(Kind::PetList)].assign(g.petLists.size(), 0);
+        _ids[static_cast<int>(Kind::SessionList)].assign(g.sessionLists.size(), 0);
+        _ids[static_cast<int>(Kind::PetArray)].assign(g.petLists.size() + 1, 0);
+        _ids[static_cast<int>(Kind::SessionArray)].assign(g.sessionLists.size() + 1, 0);
+        _ids[static_cast<int>(Kind::Pet)].assign(g.pets.size(), 0);
+        _ids[static_cast<int>(Kind::Session)].assign(g.sessions.size(), 0);
+    }
 
     std::vector<std::uint8_t> Run() {
-        // Size the tables once: every record and list gets an entry, and the output is about 20 bytes each.
-        std::size_t objects = 16;
-        _data.Dict().ForEach([&](const std::string&, const StoreValue& v) {
-            ++objects;
-            if (const auto* p = std::get_if<PetAliveListPtr>(&v); p && *p)
-                objects += static_cast<std::size_t>((*p)->Count());
-            if (const auto* q = std::get_if<SessionListPtr>(&v); q && *q)
-                objects += static_cast<std::size_t>((*q)->Count());
-        });
-        _ids.Reserve(objects);
-        _o.bytes.reserve(objects * 24 + 2048);
+        // Every record's size is bounded by its kind, so one buffer sized from the graph holds the output.
+        std::size_t bound = 8192 + 110 * (_g.petLists.size() + _g.sessionLists.size()) +
+                            5 * (_g.petSlots.size() + _g.sessionSlots.size()) + 13 * _g.pets.size() +
+                            25 * _g.sessions.size();
+        for (const Graph::Pair& p : _g.pairs) bound += 40 + p.key.size();
+        _o.Reserve(bound);
+        _queue.reserve(_g.pets.size() + _g.sessions.size() +
+                       2 * (_g.petLists.size() + _g.sessionLists.size()) + 8);
         const std::int32_t rootId = _next++;
         _o.U8(RecordType::SerializedStreamHeader);
         _o.I32(rootId);
@@ -97,42 +116,42 @@ class Writer {
         _o.I32(_next++);  // always kLibraryId: the root is the first object of our library
         _o.Str(kLibraryName);
         WriteRoot(rootId);
-        while (!_queue.empty()) {
-            const Pending p = _queue.front();
-            _queue.pop_front();
-            WriteObject(p);
-        }
+        for (std::size_t i = 0; i < _queue.size(); ++i) WriteObject(_queue[i]);
         _o.U8(RecordType::MessageEnd);
-        return std::move(_o.bytes);
+        return _o.Take();
     }
 
   private:
-    // Reference to obj: its number, allocated and queued at first sight.
+    std::int32_t& Slot(ObjectKey key) { return _ids[static_cast<int>(key.kind)][key.index]; }
+
+    // Reference to an object: its number, allocated and queued at first sight.
     // The formatter spends a number whenever it looks up an object that already has one and is not the
     // object it looked up last (its id cache only remembers that one), so we must too, or the numbers of
     // everything written later drift.
-    void Ref(Kind kind, const void* ptr) {
-        const ObjectKey key{ptr, kind};
-        auto [slot, fresh] = _ids.Emplace(key);
-        if (fresh) {
-            *slot = _next++;
-            _queue.push_back({kind, ptr});
+    void Ref(Kind kind, std::uint32_t index) {
+        const ObjectKey key{kind, index};
+        std::int32_t& id = Slot(key);
+        if (id == 0) {
+            id = _next++;
+            _queue.push_back(key);
         } else if (!(key == _lastLookup)) {
             ++_next;
         }
         _lastLookup = key;
         _o.U8(RecordType::MemberReference);
-        _o.I32(*slot);
+        _o.I32(id);
     }
-    std::int32_t IdOf(Kind kind, const void* ptr) const { return _ids.At(ObjectKey{ptr, kind}); }
 
     // First object of a type: full description; afterwards a pointer back to that first object.
     bool Metadata(Kind kind, std::int32_t id) {
-        auto [it, fresh] = _metadata.emplace(static_cast<int>(kind), id);
-        if (fresh) return true;
+        std::int32_t& first = _metadata[static_cast<int>(kind)];
+        if (first == 0) {
+            first = id;
+            return true;
+        }
         _o.U8(RecordType::ClassWithId);
         _o.I32(id);
-        _o.I32(it->second);
+        _o.I32(first);
         return false;
     }
 
@@ -145,45 +164,45 @@ class Writer {
         _o.U8(BinaryType::SystemClass);
         _o.Str(Names::kDictionary);
         _o.I32(kLibraryId);
-        Ref(Kind::Dictionary, &_data.Dict());
+        Ref(Kind::Dictionary, 0);
     }
 
-    void WriteObject(const Pending& p) {
-        switch (p.kind) {
+    void WriteObject(ObjectKey key) {
+        const std::int32_t id = Slot(key);
+        switch (key.kind) {
             case Kind::Key:
+            case Kind::Count:
                 return;  // keys are written inline, never queued
             case Kind::Dictionary:
-                return WriteDictionary(*static_cast<const StoreDictionary*>(p.ptr));
+                return WriteDictionary(id);
             case Kind::Comparer:
                 _o.U8(RecordType::SystemClassWithMembersAndTypes);
-                _o.I32(IdOf(p.kind, p.ptr));
+                _o.I32(id);
                 _o.Str(Names::kComparer);
                 _o.I32(0);
                 return;
             case Kind::PairArray:
-                return WritePairs();
+                return WritePairs(id);
             case Kind::PetList:
-                return WriteList(*static_cast<const PetAliveList*>(p.ptr), p.ptr, Kind::PetArray);
+                return WriteList(_g.petLists[key.index], id, true);
             case Kind::SessionList:
-                return WriteList(*static_cast<const SessionList*>(p.ptr), p.ptr, Kind::SessionArray);
+                return WriteList(_g.sessionLists[key.index], id, false);
             case Kind::PetArray:
-                return WriteItems<Pet::PetAliveData>(p.ptr, Kind::Pet, Names::kPetAliveData);
+                return WriteItems(key.index, id, true);
             case Kind::SessionArray:
-                return WriteItems<Packs::NotificationManager::SessionData>(p.ptr, Kind::Session,
-                                                                           Names::kSessionData);
+                return WriteItems(key.index, id, false);
             case Kind::Pet:
-                return WritePet(*static_cast<const Pet::PetAliveData*>(p.ptr), p.ptr);
+                return WritePet(_g.pets[key.index], id);
             case Kind::Session:
-                return WriteSession(*static_cast<const Packs::NotificationManager::SessionData*>(p.ptr),
-                                    p.ptr);
+                return WriteSession(_g.sessions[key.index], id);
         }
     }
 
-    void WriteDictionary(const StoreDictionary& d) {
+    void WriteDictionary(std::int32_t id) {
         const bool hasTable =
-            d.HashSize() != 0;  // a dictionary that never held a key has no table and no pairs
+            _g.hashSize != 0;  // a dictionary that never held a key has no table and no pairs
         _o.U8(RecordType::SystemClassWithMembersAndTypes);
-        _o.I32(IdOf(Kind::Dictionary, &d));
+        _o.I32(id);
         _o.Str(Names::kDictionary);
         _o.I32(hasTable ? 4 : 3);
         _o.Str("Version");
@@ -198,23 +217,23 @@ class Writer {
         _o.Str(Names::kComparer);
         _o.U8(PrimitiveType::Int32);
         if (hasTable) _o.Str(Names::kKeyValuePairArray);
-        _o.I32(d.Version());
-        Ref(Kind::Comparer, &kComparerObject);
-        _o.I32(d.HashSize());
-        if (hasTable) Ref(Kind::PairArray, &_pairsMarker);
+        _o.I32(_g.version);
+        Ref(Kind::Comparer, 0);
+        _o.I32(_g.hashSize);
+        if (hasTable) Ref(Kind::PairArray, 0);
     }
 
-    void WritePairs() {
-        const StoreDictionary& d = _data.Dict();
+    void WritePairs(std::int32_t arrayId) {
         _o.U8(RecordType::BinaryArray);
-        _o.I32(IdOf(Kind::PairArray, &_pairsMarker));
+        _o.I32(arrayId);
         _o.U8(ArrayShape::Single);
         _o.I32(1);
-        _o.I32(d.Count());
+        _o.I32(static_cast<std::int32_t>(_g.pairs.size()));
         _o.U8(BinaryType::SystemClass);
         _o.Str(Names::kKeyValuePair);
         std::int32_t pairMeta = 0;
-        d.ForEach([&](const std::string& key, const StoreValue& value) {
+        for (std::uint32_t i = 0; i < _g.pairs.size(); ++i) {
+            const Graph::Pair& pair = _g.pairs[i];
             const std::int32_t id = -(_next++);
             if (pairMeta == 0) {
                 pairMeta = id;
@@ -229,7 +248,7 @@ class Writer {
                 // member's type from that pair's value: a date there makes it the date class (the dates
                 // themselves are still written boxed), anything else leaves it Object. Every later pair
                 // shares the description, whatever it holds.
-                if (std::holds_alternative<Platform::DateTime>(value)) {
+                if (pair.value.type == Graph::DateTime) {
                     _o.U8(BinaryType::SystemClass);
                     _o.Str(Names::kDateTime);
                 } else {
@@ -242,10 +261,10 @@ class Writer {
             }
             _o.U8(RecordType::BinaryObjectString);
             _o.I32(_next++);
-            _lastLookup = ObjectKey{&key, Kind::Key};
-            _o.Str(key);
-            WriteValue(value);
-        });
+            _lastLookup = ObjectKey{Kind::Key, i};
+            _o.Str(pair.key);
+            WriteValue(pair.value);
+        }
     }
 
     void Boxed(std::uint8_t type) {
@@ -253,48 +272,39 @@ class Writer {
         _o.U8(type);
     }
 
-    void WriteValue(const StoreValue& v) {
-        switch (v.index()) {
-            case 0:
+    void WriteValue(const Graph::Value& v) {
+        switch (v.type) {
+            case Graph::Null:
                 _o.U8(RecordType::ObjectNull);
                 return;
-            case 1:
+            case Graph::Int32:
                 Boxed(PrimitiveType::Int32);
-                _o.I32(std::get<std::int32_t>(v));
+                _o.U32(static_cast<std::uint32_t>(v.raw));
                 return;
-            case 2:
+            case Graph::Boolean:
                 Boxed(PrimitiveType::Boolean);
-                _o.U8(std::get<bool>(v) ? 1 : 0);
+                _o.U8(v.raw ? 1 : 0);
                 return;
-            case 3:
+            case Graph::Single:
                 Boxed(PrimitiveType::Single);
-                _o.U64(FloatBits(std::get<float>(v)), 4);
+                _o.U32(static_cast<std::uint32_t>(v.raw));
                 return;
-            case 4:
+            case Graph::Double:
                 Boxed(PrimitiveType::Double);
-                _o.U64(DoubleBits(std::get<double>(v)));
+                _o.U64(v.raw);
                 return;
-            case 5:
+            case Graph::DateTime:
                 Boxed(PrimitiveType::DateTime);
-                _o.U64(std::get<Platform::DateTime>(v).Raw());
+                _o.U64(v.raw);
                 return;
-            case 6: {
-                const auto& list = std::get<PetAliveListPtr>(v);
-                if (!list) return _o.U8(RecordType::ObjectNull);
-                return Ref(Kind::PetList, list.get());
-            }
-            default: {
-                const auto& list = std::get<SessionListPtr>(v);
-                if (!list) return _o.U8(RecordType::ObjectNull);
-                return Ref(Kind::SessionList, list.get());
-            }
+            case Graph::PetList:
+                return Ref(Kind::PetList, static_cast<std::uint32_t>(v.raw));
+            case Graph::SessionList:
+                return Ref(Kind::SessionList, static_cast<std::uint32_t>(v.raw));
         }
     }
 
-    template <typename List>
-    void WriteList(const List& list, const void* self, Kind arrayKind) {
-        const bool pets = arrayKind == Kind::PetArray;
-        const std::int32_t id = IdOf(pets ? Kind::PetList : Kind::SessionList, self);
+    void WriteList(const Graph::List& list, std::int32_t id, bool pets) {
         if (Metadata(pets ? Kind::PetList : Kind::SessionList, id)) {
             _o.U8(RecordType::SystemClassWithMembersAndTypes);
             _o.I32(id);
@@ -311,35 +321,40 @@ class Writer {
             _o.U8(PrimitiveType::Int32);
             _o.U8(PrimitiveType::Int32);
         }
-        const void* items = list.Capacity() == 0
-                                ? static_cast<const void*>(pets ? &kEmptyPetArray : &kEmptySessionArray)
-                                : static_cast<const void*>(&list.RawItems());
-        _arrays.emplace(items, &list.RawItems());
-        Ref(arrayKind, items);
-        _o.I32(list.Count());
-        _o.I32(list.Version());
+        const auto& lists = pets ? _g.petLists : _g.sessionLists;
+        const auto index = list.capacity == 0 ? static_cast<std::uint32_t>(lists.size())
+                                              : static_cast<std::uint32_t>(&list - lists.data());
+        Ref(pets ? Kind::PetArray : Kind::SessionArray, index);
+        _o.I32(list.size);
+        _o.I32(list.version);
     }
 
-    template <typename T>
-    void WriteItems(const void* key, Kind itemKind, const char* elementName) {
-        const auto& items = *static_cast<const std::vector<std::shared_ptr<T>>*>(_arrays.at(key));
+    void WriteItems(std::uint32_t listIndex, std::int32_t id, bool pets) {
+        const auto& lists = pets ? _g.petLists : _g.sessionLists;
+        std::span<const std::int32_t> items;
+        if (listIndex < lists.size()) {
+            const Graph::List& list = lists[listIndex];
+            items = std::span(pets ? _g.petSlots : _g.sessionSlots)
+                        .subspan(list.first, static_cast<std::size_t>(list.capacity));
+        }
         _o.U8(RecordType::BinaryArray);
-        _o.I32(IdOf(itemKind == Kind::Pet ? Kind::PetArray : Kind::SessionArray, key));
+        _o.I32(id);
         _o.U8(ArrayShape::Single);
         _o.I32(1);
         _o.I32(static_cast<std::int32_t>(items.size()));
         _o.U8(BinaryType::Class);
-        _o.Str(elementName);
+        _o.Str(pets ? Names::kPetAliveData : Names::kSessionData);
         _o.I32(kLibraryId);
+        const Kind itemKind = pets ? Kind::Pet : Kind::Session;
         std::size_t i = 0;
         while (i < items.size()) {
-            if (items[i]) {
-                Ref(itemKind, items[i].get());
+            if (items[i] != Graph::kNoRecord) {
+                Ref(itemKind, static_cast<std::uint32_t>(items[i]));
                 ++i;
                 continue;
             }
             std::size_t run = 0;
-            while (i < items.size() && !items[i]) ++run, ++i;
+            while (i < items.size() && items[i] == Graph::kNoRecord) ++run, ++i;
             if (run == 1) {
                 _o.U8(RecordType::ObjectNull);
             } else if (run < 256) {
@@ -352,8 +367,7 @@ class Writer {
         }
     }
 
-    void WritePet(const Pet::PetAliveData& pet, const void* self) {
-        const std::int32_t id = IdOf(Kind::Pet, self);
+    void WritePet(std::uint32_t awakeBits, std::int32_t id) {
         if (Metadata(Kind::Pet, id)) {
             _o.U8(RecordType::ClassWithMembersAndTypes);
             _o.I32(id);
@@ -364,11 +378,10 @@ class Writer {
             _o.U8(PrimitiveType::Single);
             _o.I32(kLibraryId);
         }
-        _o.U64(FloatBits(pet.AwakeTimeRemain), 4);
+        _o.U32(awakeBits);
     }
 
-    void WriteSession(const Packs::NotificationManager::SessionData& s, const void* self) {
-        const std::int32_t id = IdOf(Kind::Session, self);
+    void WriteSession(const Graph::Session& s, std::int32_t id) {
         if (Metadata(Kind::Session, id)) {
             _o.U8(RecordType::ClassWithMembersAndTypes);
             _o.I32(id);
@@ -382,78 +395,165 @@ class Writer {
             _o.U8(PrimitiveType::TimeSpan);
             _o.I32(kLibraryId);
         }
-        _o.U64(s.time.Raw());
-        _o.U64(static_cast<std::uint64_t>(s.length.Ticks()));
+        _o.U64(s.time);
+        _o.U64(static_cast<std::uint64_t>(s.length));
     }
 
-    const DataDict& _data;
-    const char _pairsMarker = 0;
+    const Graph& _g;
     Out _o;
     std::int32_t _next = 1;
-    // Keyed by address and kind: a list and its backing vector can share an address. Open addressing: a
-    // big store has hundreds of thousands of records, and node-based maps spend most of their time in malloc.
-    struct ObjectKey {
-        const void* ptr;
-        Kind kind;
-        bool operator==(const ObjectKey&) const = default;
-    };
-    class IdTable {
-      public:
-        void Reserve(std::size_t n) {
-            std::size_t cap = 64;
-            while (cap < n * 2) cap <<= 1;
-            if (cap > _slots.size()) Rehash(cap);
-        }
-        // The id slot for key, and whether it was just added (its id is then 0).
-        std::pair<std::int32_t*, bool> Emplace(const ObjectKey& key) {
-            if ((_size + 1) * 2 > _slots.size()) Rehash(_slots.empty() ? 64 : _slots.size() * 2);
-            std::size_t i = Hash(key) & (_slots.size() - 1);
-            while (_slots[i].used) {
-                if (_slots[i].key == key) return {&_slots[i].id, false};
-                i = (i + 1) & (_slots.size() - 1);
-            }
-            _slots[i] = {key, 0, true};
-            ++_size;
-            return {&_slots[i].id, true};
-        }
-        std::int32_t At(const ObjectKey& key) const {
-            std::size_t i = Hash(key) & (_slots.size() - 1);
-            while (!(_slots[i].key == key)) i = (i + 1) & (_slots.size() - 1);
-            return _slots[i].id;
-        }
-
-      private:
-        struct Slot {
-            ObjectKey key{nullptr, Kind::Key};
-            std::int32_t id = 0;
-            bool used = false;
-        };
-        static std::size_t Hash(const ObjectKey& k) {
-            auto h =
-                static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(k.ptr)) * 0x9E3779B97F4A7C15ull;
-            return static_cast<std::size_t>((h >> 17) ^ (h >> 41) ^ static_cast<std::uint64_t>(k.kind));
-        }
-        void Rehash(std::size_t cap) {
-            std::vector<Slot> old = std::move(_slots);
-            _slots.assign(cap, Slot{});
-            _size = 0;
-            for (const Slot& s : old)
-                if (s.used) *Emplace(s.key).first = s.id;
-        }
-        std::vector<Slot> _slots;
-        std::size_t _size = 0;
-    };
-    IdTable _ids;
-    ObjectKey _lastLookup{nullptr, Kind::Key};
-    std::unordered_map<int, std::int32_t> _metadata;
-    std::unordered_map<const void*, const void*> _arrays;  // array identity -> the backing vector to write
-    std::deque<Pending> _queue;
+    std::vector<std::int32_t> _ids[static_cast<int>(Kind::Count)];  // 0: not numbered yet
+    std::int32_t _metadata[static_cast<int>(Kind::Count)] = {};
+    ObjectKey _lastLookup{};
+    std::vector<ObjectKey> _queue;  // numbered objects in number order; written front to back
 };
+
+// Record address -> graph index. Open addressing: a big store has hundreds of thousands of records, and
+// node-based maps spend most of their time in malloc.
+class AddressTable {
+  public:
+    explicit AddressTable(std::size_t expected) {
+        std::size_t cap = 64;
+        while (cap < expected * 2) cap <<= 1;
+        _slots.assign(cap, Slot{});
+    }
+    // The index stored for ptr, or next (then stored) when ptr is new; fresh says which.
+    std::uint32_t Find(const void* ptr, std::uint32_t next, bool& fresh) {
+        if ((_size + 1) * 2 > _slots.size()) Grow();
+        std::size_t i = Hash(ptr) & (_slots.size() - 1);
+        while (_slots[i].ptr) {
+            if (_slots[i].ptr == ptr) {
+                fresh = false;
+                return _slots[i].index;
+            }
+            i = (i + 1) & (_slots.size() - 1);
+        }
+        _slots[i] = {ptr, next};
+        ++_size;
+        fresh = true;
+        return next;
+    }
+
+  private:
+    struct Slot {
+        const void* ptr = nullptr;
+        std::uint32_t index = 0;
+    };
+    static std::size_t Hash(const void* p) {
+        const auto h =
+            static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>((h >> 17) ^ (h >> 41));
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(_slots);
+        _slots.assign(old.size() * 2, Slot{});
+        _size = 0;
+        bool fresh = false;
+        for (const Slot& s : old)
+            if (s.ptr) Find(s.ptr, s.index, fresh);
+    }
+    std::vector<Slot> _slots;
+    std::size_t _size = 0;
+};
+
+std::uint32_t FloatBits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+std::uint64_t DoubleBits(double d) {
+    std::uint64_t u;
+    std::memcpy(&u, &d, 8);
+    return u;
+}
 
 }  // namespace
 
+Graph Flatten(const DataDict& data) {
+    const StoreDictionary& dict = data.Dict();
+    Graph g;
+    g.version = dict.Version();
+    g.hashSize = dict.HashSize();
+    g.pairs.reserve(static_cast<std::size_t>(dict.Count()));
+    std::size_t slots = 0;
+    dict.ForEach([&](const std::string&, const StoreValue& v) {
+        if (const auto* p = std::get_if<PetAliveListPtr>(&v); p && *p) slots += (*p)->RawItems().size();
+        if (const auto* q = std::get_if<SessionListPtr>(&v); q && *q) slots += (*q)->RawItems().size();
+    });
+    std::unordered_map<const void*, std::uint32_t> lists;
+    AddressTable records(slots);
+    auto addList = [&](const auto& list, std::vector<Graph::List>& out, std::vector<std::int32_t>& slotTable,
+                       auto&& addRecord) -> std::uint32_t {
+        const auto [it, fresh] = lists.emplace(list.get(), static_cast<std::uint32_t>(out.size()));
+        if (!fresh) return it->second;
+        const auto& items = list->RawItems();
+        out.push_back(
+            {static_cast<std::uint32_t>(slotTable.size()), list->Capacity(), list->Count(), list->Version()});
+        for (const auto& item : items) {
+            if (!item) {
+                slotTable.push_back(Graph::kNoRecord);
+                continue;
+            }
+            bool freshRecord = false;
+            slotTable.push_back(static_cast<std::int32_t>(addRecord(*item, freshRecord)));
+        }
+        return it->second;
+    };
+    auto addPet = [&](const Pet::PetAliveData& pet, bool& fresh) {
+        const std::uint32_t i = records.Find(&pet, static_cast<std::uint32_t>(g.pets.size()), fresh);
+        if (fresh) g.pets.push_back(FloatBits(pet.AwakeTimeRemain));
+        return i;
+    };
+    auto addSession = [&](const Packs::NotificationManager::SessionData& s, bool& fresh) {
+        const std::uint32_t i = records.Find(&s, static_cast<std::uint32_t>(g.sessions.size()), fresh);
+        if (fresh) g.sessions.push_back({s.time.Raw(), s.length.Ticks()});
+        return i;
+    };
+    dict.ForEach([&](const std::string& key, const StoreValue& v) {
+        Graph::Value out;
+        out.type = static_cast<Graph::Type>(v.index());
+        switch (v.index()) {
+            case 0:
+                break;
+            case 1:
+                out.raw = static_cast<std::uint32_t>(std::get<std::int32_t>(v));
+                break;
+            case 2:
+                out.raw = std::get<bool>(v) ? 1 : 0;
+                break;
+            case 3:
+                out.raw = FloatBits(std::get<float>(v));
+                break;
+            case 4:
+                out.raw = DoubleBits(std::get<double>(v));
+                break;
+            case 5:
+                out.raw = std::get<Platform::DateTime>(v).Raw();
+                break;
+            case 6:
+                if (const auto& list = std::get<PetAliveListPtr>(v))
+                    out.raw = addList(list, g.petLists, g.petSlots, addPet);
+                else
+                    out.type = Graph::Null;  // an empty reference is written as one, whatever its type
+                break;
+            default:
+                if (const auto& list = std::get<SessionListPtr>(v))
+                    out.raw = addList(list, g.sessionLists, g.sessionSlots, addSession);
+                else
+                    out.type = Graph::Null;
+                break;
+        }
+        g.pairs.push_back({key, out});
+    });
+    return g;
+}
+
+std::vector<std::uint8_t> WriteGraph(const Graph& graph) {
+    return Writer(graph).Run();
+}
+
 std::vector<std::uint8_t> Write(const DataDict& data) {
-    return Writer(data).Run();
+    return WriteGraph(Flatten(data));
 }
 
 }  // namespace DataManager::Nrbf

@@ -77,7 +77,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return out;
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& bytes) {
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     const std::filesystem::path target(path);
     const std::string temp = path + ".tmp";
     int fd = -1;

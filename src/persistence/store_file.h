@@ -4,6 +4,7 @@
 // that keeps two processes from using one store at the same time.
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace DataManager {
 
@@ -13,7 +14,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Replaces path with bytes so that at every moment the file holds either the old or the new content.
 // Throws std::runtime_error (with the reason) on failure; the old file is then untouched.
-void WriteFileAtomically(const std::string& path, const std::string& bytes);
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // An exclusive advisory lock on "<path>.lock", held while the object lives.
 class StoreFile {

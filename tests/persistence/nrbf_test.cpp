@@ -145,6 +145,39 @@ TEST(Nrbf, HostileEditsAreRefused) {
     }
 }
 
+TEST(Nrbf, SharedClassDescriptionsPointAtTheRecordThatCarriesThem) {
+    // Three pets: the first record carries the pet class's description, the other two point back at it.
+    // Pointing back at the second instead (a record without a description) is refused, as the runtime does.
+    DataDict d;
+    auto pets = std::make_shared<PetAliveList>();
+    for (float f : {1.0f, 2.0f, 3.0f}) pets->Add(std::make_shared<Pet::PetAliveData>(f));
+    d.SetData("Herd", pets);
+    const auto good = Bytes(d);
+    // The pet array's elements follow its element class (name, library id): three references, ids a b c.
+    const std::string elementClass = std::string("\x04\x10") + Nrbf::Names::kPetAliveData;
+    std::size_t at = Find(good, elementClass);
+    ASSERT_NE(at, std::string::npos);
+    at += elementClass.size() + 4;
+    std::int32_t ids[3] = {};
+    for (std::int32_t& id : ids) {
+        ASSERT_EQ(good[at], 0x09);
+        std::memcpy(&id, &good[at + 1], 4);
+        at += 5;
+    }
+    std::string third = "\x01";
+    third.append(reinterpret_cast<const char*>(&ids[2]), 4).append(reinterpret_cast<const char*>(&ids[0]), 4);
+    const std::size_t record = Find(good, third);
+    ASSERT_NE(record, std::string::npos);
+    auto r = Nrbf::Read(good);
+    ASSERT_TRUE(r.data) << r.error;
+    EXPECT_EQ(CanonicalDump(*r.data), CanonicalDump(d));
+    auto bad = good;
+    Put32(bad, record + 5, ids[1]);
+    r = Nrbf::Read(bad);
+    EXPECT_FALSE(r.data);
+    EXPECT_EQ(r.error, "class refers to a description that is not there");
+}
+
 TEST(Nrbf, ReferenceCyclesAndWrongShapesFailWithoutLooping) {
     // The root's _dict member pointing back at the root itself.
     auto bytes = Bytes(DataDict());
