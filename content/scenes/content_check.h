@@ -20,7 +20,9 @@ inline constexpr const char* kUiLayoutNames[] = {
     // the wheel, the daily reward and their entries
     "popup_spin", "popup_daily_reward",
     // the farm
-    "farm_scene"};
+    "farm_scene",
+    // the farm's shops
+    "popup_shop_egg", "popup_shop_food", "farm_guides"};
 
 // Every problem of the content folder, each naming the file and the field; empty when sound.
 std::vector<std::string> CheckContent(const std::string& dir);

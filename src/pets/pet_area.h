@@ -13,6 +13,7 @@
 #include "pets/farm_views.h"
 #include "pets/i_pets.h"
 #include "pets/pet_data.h"
+#include "pets/shops.h"
 #include "platform/camera.h"
 #include "platform/event.h"
 #include "platform/object.h"
@@ -220,6 +221,12 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
     float visitSeconds = 3;
     // Stop the run on the farm once it shows this many pets (pictures of the farm); 0: never.
     static inline int stopWithPets = 0;
+    // The shops, as the errand buys through them (eggs and food), and the run's picture of a shop
+    // or a guide ("egg", "food", "guide"; empty: the farm itself).
+    Platform::Ref<Ui::PopupShopEgg::PopupShopEgg> shopEgg;
+    Platform::Ref<Ui::PopupShopFood::PopupShopFood> shopFood;
+    Platform::Ref<Platform::Button> foodShopButton;
+    static inline std::string pictureShop;
 
     void Awake() override;
     void OnDestroy() override;
@@ -229,6 +236,16 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
 
   private:
     bool TapWorld(Shell::AutoplayHands& hands, Platform::Vector3 world);
+    // The shops' part of a visit (shops_autoplay.cpp): true while it took a step.
+    bool ShopStep(Shell::AutoplayHands& hands, bool picture);
+    bool FeedStep(Shell::AutoplayHands& hands, PetView* pet);
+    bool ShopPictureReady() const;
+    bool ShopPictureStep(Shell::AutoplayHands& hands);
+    std::string ShopSummary() const;
+    int _foodBought = 0;
+    int _shopStage = 0;
+    Platform::Ref<PetView> _feeding;
+    float _shopTime = 0;
     enum class Phase { Idle, Going, Visit, Leaving, Done };
     Phase _phase = Phase::Done;
     float _time = 0;
