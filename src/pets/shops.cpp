@@ -81,8 +81,10 @@ void ButtonBuyView::OnClick() {
     _paidFrame = frame;
     DataManager::IMoneyStore* store = goldStore.Value();
     const DataManager::Money price = _targetCost;
-    // The store is read again after the purchase: its listeners may have moved gold meanwhile.
-    if (_buyAction) _buyAction();
+    // A copy runs: the purchase may set this button up again (a row refreshing on its food's
+    // change), which replaces the callback. The store is read again after the purchase, whose
+    // listeners may have moved gold meanwhile.
+    if (const std::function<void()> action = _buyAction) action();
     if (store) store->SetMoney(store->Money() - price);
 }
 
@@ -108,6 +110,7 @@ void WishListView::Setup(Pet::IFoodData* foodData, const std::vector<Pet::IPetVi
         if (_wishCount > maxCount || !item) continue;
         auto* picture = _pooler.GetObj(item.Get(), item->gameObject()->Parent());
         if (!picture) continue;
+        picture->Active();
         Place(picture->gameObject(), item->gameObject(), {itemStep, 0}, _wishCount - 1);
         if (picture->view && pet->TargetData()) picture->view->sprite = pet->TargetData()->Avatar();
     }
@@ -200,6 +203,7 @@ void PopupShopFood::Fill() {
     for (Pet::IFoodData* food : store->Data()) {
         auto* row = _pooler.GetObj(template_.Get(), template_->gameObject()->Parent());
         if (!row) continue;
+        row->Active();
         Place(row->gameObject(), template_->gameObject(), rowStep, index++);
         row->Setup(food);
     }
@@ -294,6 +298,7 @@ void PopupShopEgg::OnOpen() {
     for (Pet::IEggData* egg : store->Data()) {
         auto* row = _pooler.GetObj(template_.Get(), template_->gameObject()->Parent());
         if (!row) continue;
+        row->Active();
         Ui::PopupShopFood::Place(row->gameObject(), template_->gameObject(), rowStep, index);
         if (row->tutorial) row->tutorial->gameObject()->SetActive(index == 0);
         ++index;
