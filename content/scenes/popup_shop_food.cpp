@@ -110,6 +110,7 @@ Ui::PopupShopFood::PopupShopFood* BuildPopupShopFood(Platform::GameObject* popup
     auto* wishList = wishes->AddComponent<Ui::PopupShopFood::WishListView>();
     wishList->maxCount = static_cast<int>(ui.Number("wish_max", 3));
     wishList->itemStep = ui.Number("wish_step", 54);
+    wishList->label = wishLabel->gameObject();
     Platform::Image* wishPicture = MakeImage(wishes, "WishPet", ui.Rect("wish_item"), "emoji:🐥");
     wishPicture->raycastTarget = false;
     auto* wishItem = wishPicture->gameObject()->AddComponent<Ui::PopupShopFood::WishListItemView>();

@@ -571,7 +571,7 @@ bool FarmAutoplay::Step(Shell::AutoplayHands& hands) {
                 if (TapWorld(hands, egg->Component()->gameObject()->Position())) return true;
             const bool picture = stopWithPets > 0 &&
                                  static_cast<int>(farm->ListGeneratedPet().size()) >= stopWithPets &&
-                                 ShopPictureReady();
+                                 ShopPictureDue();
             // An egg through the egg shop when the gold reaches, food through the food shop.
             if (ShopStep(hands, picture)) return true;
             // A wishing pet is fed (a picture keeps its wish and its drops in the air).

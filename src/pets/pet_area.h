@@ -240,6 +240,7 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
     bool ShopStep(Shell::AutoplayHands& hands, bool picture);
     bool FeedStep(Shell::AutoplayHands& hands, PetView* pet);
     bool ShopPictureReady() const;
+    bool ShopPictureDue() const;
     bool ShopPictureStep(Shell::AutoplayHands& hands);
     std::string ShopSummary() const;
     int _foodBought = 0;

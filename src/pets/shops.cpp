@@ -114,6 +114,7 @@ void WishListView::Setup(Pet::IFoodData* foodData, const std::vector<Pet::IPetVi
         Place(picture->gameObject(), item->gameObject(), {itemStep, 0}, _wishCount - 1);
         if (picture->view && pet->TargetData()) picture->view->sprite = pet->TargetData()->Avatar();
     }
+    if (label) label->SetActive(_wishCount > 0);
     if (!itemPlus) return;
     itemPlus->Hide();
     if (_wishCount > maxCount) {

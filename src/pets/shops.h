@@ -72,6 +72,8 @@ class WishListView : public Platform::Component {
     int maxCount = 3;
     Platform::Ref<WishListItemView> item;
     Platform::Ref<WishListItemPlusView> itemPlus;
+    // Shown while some pet wishes for the food ("Wished by").
+    Platform::Ref<Platform::GameObject> label;
     // Canvas units from one picture to the next (the pictures stand in a row from the template's
     // place; the marker follows the last).
     float itemStep = 56;

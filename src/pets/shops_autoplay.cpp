@@ -137,12 +137,23 @@ bool FarmAutoplay::ShopPictureReady() const {
            static_cast<double>(gold->Money()) >= static_cast<double>(egg->Cost());
 }
 
+// The guides and the egg shop want gold for an egg: without it the visit goes on as usual and
+// the run plays on to earn it. The food shop's picture waits on the farm for a sleeping pet.
+bool FarmAutoplay::ShopPictureDue() const {
+    if (pictureShop == "egg" || pictureShop == "guide") return ShopPictureReady();
+    return true;
+}
+
 bool FarmAutoplay::ShopPictureStep(Shell::AutoplayHands& hands) {
     PetAreaView* farm = area.Get();
     if (pictureShop.empty() || !farm) return false;
     if (_shopStage != kPictureOpening && _shopStage != kPictureShown) {
         _shopStage = kPictureOpening;
         _shopTime = 0;
+    }
+    if (_shopStage == kPictureOpening && !ShopPictureReady() && _time < 60) {
+        _shopTime = 0;
+        return true;
     }
     if (_shopStage == kPictureOpening) {
         bool tapped = pictureShop == "guide";
