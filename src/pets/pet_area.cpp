@@ -516,6 +516,7 @@ void FarmAutoplay::Begin(int) {
     _wait = 0;
     _boughtThisVisit = false;
     _shopStage = 0;
+    _shopVisits = 0;
 }
 
 bool FarmAutoplay::TapWorld(Shell::AutoplayHands& hands, Vector3 world) {

@@ -245,6 +245,7 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
     std::string ShopSummary() const;
     int _foodBought = 0;
     int _shopStage = 0;
+    int _shopVisits = 0;  // food-shop openings this visit (a pet under a drop cannot be reached)
     Platform::Ref<PetView> _feeding;
     float _shopTime = 0;
     enum class Phase { Idle, Going, Visit, Leaving, Done };

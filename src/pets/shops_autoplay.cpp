@@ -14,6 +14,8 @@ enum Stage { kIdle = 0, kEggShopOpening, kFoodShopOpening, kFoodShopClosing, kPi
 
 // Seconds a shop may take to open (or to take taps) before the errand gives it up.
 constexpr float kShopPatience = 3;
+// Food-shop openings per visit, at most: a pet that a drop lies over is not reached by its tap.
+constexpr int kMaxShopVisits = 6;
 
 Platform::Button* ButtonOf(const Ui::PopupShopFood::ButtonBuyView* view) {
     return view ? view->gameObject()->GetComponent<Platform::Button>() : nullptr;
@@ -89,7 +91,9 @@ bool FarmAutoplay::ShopStep(Shell::AutoplayHands& hands, bool picture) {
         default:
             return false;
     }
-    if (picture) return false;
+    // A picture of the farm shows the egg bought on its visit; those of the guides at the buy-egg
+    // button want the button.
+    if (picture && !BuysEggs()) return false;
     // An egg when the gold reaches: the buy-egg button opens the egg shop.
     if (BuysEggs() && !farm->CurrentEggData() && !_boughtThisVisit && farm->buttonBuyEgg &&
         farm->buttonBuyEgg->gameObject()->ActiveInHierarchy() && shopEgg) {
@@ -112,8 +116,10 @@ bool FarmAutoplay::FeedStep(Shell::AutoplayHands& hands, PetView* pet) {
     if (!wished) return false;
     if (wished->Owned() > 0) return TapWorld(hands, pet->gameObject()->Position());
     // None held: the tap opens the food shop, where it is bought, if the gold reaches.
-    if (!shopFood || !gold || static_cast<double>(gold->Money()) < static_cast<double>(wished->Cost()))
+    if (!shopFood || !gold || static_cast<double>(gold->Money()) < static_cast<double>(wished->Cost()) ||
+        _shopVisits >= kMaxShopVisits)
         return false;
+    ++_shopVisits;
     if (!TapWorld(hands, pet->gameObject()->Position())) return false;
     _feeding = pet;
     _shopStage = kFoodShopOpening;
