@@ -153,5 +153,11 @@ farm_shot farm --farm-stop 4 --frames 20000
 # The pet collection on the same farm: the detail panel of the species owned most, the cards of
 # the species owned in colour and the others still dark.
 farm_shot pet_collection --farm-stop 4 --pet-collection --frames 20000
+# The food shop over the same farm: the sleeping pets beside the food they wish for.
+farm_shot shop_food --farm-stop 4 --farm-picture food --frames 20000
+# The first egg to buy: the red dot and the hint at the buy-egg button, then the egg shop with
+# its hint, once a level has earned the gold.
+shot farm_guide --autoplay --levels 3 --start-level 4 --farm-stop 1 --farm-picture guide
+shot shop_egg --autoplay --levels 3 --start-level 4 --farm-stop 1 --farm-picture egg
 # The Play/Farm tabs under a level before the farm opens: the lock tells the level that opens it.
 shot farm_locked --start-level 2 --frames 200

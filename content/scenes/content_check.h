@@ -22,7 +22,9 @@ inline constexpr const char* kUiLayoutNames[] = {
     // the farm
     "farm_scene",
     // the pet collection and the sale
-    "popup_pet", "popup_sell_pet"};
+    "popup_pet", "popup_sell_pet",
+    // the farm's shops
+    "popup_shop_egg", "popup_shop_food", "farm_guides"};
 
 // Every problem of the content folder, each naming the file and the field; empty when sound.
 std::vector<std::string> CheckContent(const std::string& dir);

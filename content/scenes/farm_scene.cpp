@@ -21,6 +21,7 @@
 #include "scenes/game_content.h"
 #include "scenes/pet_collection_scene.h"
 #include "scenes/scene_assets.h"
+#include "scenes/shops_scene.h"
 #include "scenes/ui_builders.h"
 #include "services/analytic_controller.h"
 #include "shell/art_names.h"
@@ -241,27 +242,17 @@ Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSp
     view->awakeEvent.AddListener(wish, show(false));
     view->clickEvent.AddListener([] { PlaySound(Art::kSoundPop); });
     view->eatEvent.AddListener([] { PlaySound(Art::kSoundEat); });
-    // Until the food shop opens here, a sleeping pet tapped without its food buys it with gold.
-    view->openFoodShop.AddListener(std::function<void(Pet::PetView*)>([](Pet::PetView* pet) {
-        auto* gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
-        Pet::IWishBubbleView* bubbleView = pet ? pet->WishBubbleView() : nullptr;
-        Pet::IFoodData* wished = bubbleView ? bubbleView->WishData() : nullptr;
-        if (!gold || !wished) return;
-        if (static_cast<double>(gold->Money()) < static_cast<double>(wished->Cost())) {
-            Toast(Fill0(Say("not_enough_gold_food"),
-                        fmt::format("{}", static_cast<long long>(static_cast<double>(wished->Cost())))));
-            return;
-        }
-        gold->SetMoney(gold->Money() - wished->Cost());
-        wished->Buy();
-        Analytics::AnalyticControllerExtension::LogBuyPetFood();
-        pet->Feed();
-    }));
+    // A sleeping pet tapped without its food in stock opens the food shop.
+    view->openFoodShop.AddListener(std::function<void(Pet::PetView*)>([](Pet::PetView*) { OpenFoodShop(); }));
     g->SetActive(false);
     return view;
 }
 
 }  // namespace
+
+Platform::Color EggTint(Pet::PetStar star) {
+    return StarTint(star);
+}
 
 FarmHooks& Hooks() {
     static FarmHooks hooks;
@@ -272,6 +263,7 @@ void CreateFarmAssets() {
     auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
     MakeSaved<DataManager::SavedDataBoolObject>(kOwnedFirstEgg, gameData, false);
     MakeSaved<DataManager::SavedDataBoolObject>(kCompletedTutorialFeed, gameData, false);
+    CreateShopAssets();
     Platform::Assets::Create<Pet::PetAreaViewInstance>(kPetAreaViewInstance);
     Platform::Assets::Create<Pet::ParticleFoodInstance>(kParticleFoodInstance);
 
@@ -528,18 +520,7 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     };
     out.area = area;
 
-    // The buy-egg button: the dearest egg the gold reaches; its price is the cheapest one's.
-    Platform::Ref<Pet::PetAreaView> areaRef(area);
-    Platform::Ref<DataManager::MoneyStoreObject> goldRef(gold);
-    buyButton->onClick.AddListener([areaRef, goldRef] {
-        if (!areaRef || !goldRef) return;
-        PlaySound(Art::kSoundButton);
-        if (areaRef->BuyEgg(*goldRef)) return;
-        Pet::IEggData* cheapest = areaRef->EggForSale();
-        Toast(Fill0(Say("not_enough_gold_egg"),
-                    fmt::format("{}", static_cast<long long>(cheapest ? static_cast<double>(cheapest->Cost())
-                                                                      : 0.0))));
-    });
+    // The buy-egg button opens the egg shop (farm_guides.cpp); it shows the cheapest egg's price.
     auto* priceView = buy->AddComponent<Pet::EggPriceView>();
     priceView->area = area;
     priceView->label = priceText;
@@ -651,11 +632,13 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
         bot->hearts = hearts;
     }
     BuildPetCollection(game, out, farmCanvas);
+    BuildShops(game, {area, buyButton, farmCanvas, flagButton, systems->GetComponent<Pet::FarmAutoplay>()});
     return out;
 }
 
 bool TakeFarmOptions(std::vector<std::string>& args, std::string& error) {
     if (!TakePetCollectionOptions(args, error)) return false;
+    if (!TakeShopOptions(args, error)) return false;
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--farm-stop") {
@@ -685,7 +668,7 @@ bool TakeFarmOptions(std::vector<std::string>& args, std::string& error) {
 
 std::string FarmUsage() {
     return "  --farm-stop N      autoplay stops on the farm once it shows N pets (pictures)\n" +
-           PetCollectionUsage();
+           PetCollectionUsage() + ShopUsage();
 }
 
 }  // namespace Content

@@ -519,6 +519,8 @@ void FarmAutoplay::Begin(int) {
     _wait = 0;
     _boughtThisVisit = false;
     sale.Reset();
+    _shopStage = 0;
+    _shopVisits = 0;
 }
 
 bool FarmAutoplay::TapWorld(Shell::AutoplayHands& hands, Vector3 world) {
@@ -573,21 +575,15 @@ bool FarmAutoplay::Step(Shell::AutoplayHands& hands) {
             if (IEggView* egg = farm->CurrentEggView();
                 egg && farm->CurrentEggData() && farm->CurrentEggData()->CanOpen())
                 if (TapWorld(hands, egg->Component()->gameObject()->Position())) return true;
-            // An egg when the gold reaches.
-            if (!farm->CurrentEggData() && !_boughtThisVisit && farm->buttonBuyEgg &&
-                farm->buttonBuyEgg->gameObject()->ActiveInHierarchy()) {
-                IEggData* egg = farm->EggForSale();
-                if (egg && gold && static_cast<double>(gold->Money()) >= static_cast<double>(egg->Cost())) {
-                    _boughtThisVisit = true;
-                    if (TapWorld(hands, farm->buttonBuyEgg->gameObject()->Position())) return true;
-                }
-            }
-            const bool picture =
-                stopWithPets > 0 && static_cast<int>(farm->ListGeneratedPet().size()) >= stopWithPets;
+            const bool picture = stopWithPets > 0 &&
+                                 static_cast<int>(farm->ListGeneratedPet().size()) >= stopWithPets &&
+                                 ShopPictureDue();
+            // An egg through the egg shop when the gold reaches, food through the food shop.
+            if (ShopStep(hands, picture)) return true;
             // A wishing pet is fed (a picture keeps its wish and its drops in the air).
             for (IPetView* pet : picture ? std::vector<IPetView*>{} : farm->ListGeneratedPet()) {
                 auto* view = dynamic_cast<PetView*>(pet);
-                if (view && view->Asleep() && TapWorld(hands, view->gameObject()->Position())) return true;
+                if (view && view->Asleep() && FeedStep(hands, view)) return true;
             }
             // The drops.
             for (GoldGenerator* g : {farm->heartGenerator.Get(), farm->goldGenerator.Get()}) {
@@ -604,7 +600,8 @@ bool FarmAutoplay::Step(Shell::AutoplayHands& hands) {
                 for (IPetView* pet : farm->ListGeneratedPet())
                     if (auto* view = dynamic_cast<PetView*>(pet)) wishing = wishing || view->Asleep();
                 const bool drop = farm->heartGenerator && !farm->heartGenerator->ActiveDrops().empty();
-                if ((_time > visitSeconds + 2 && wishing && drop) || _time > 60) {
+                if (ShopPictureStep(hands)) return true;
+                if ((_time > visitSeconds + 2 && wishing && drop) || _time > 60 || !pictureShop.empty()) {
                     std::printf("autoplay: stopped on the farm with %zu pets\n",
                                 farm->ListGeneratedPet().size());
                     std::fflush(stdout);
@@ -643,7 +640,7 @@ std::string FarmAutoplay::Summary() const {
     const long long heartTotal = hearts ? static_cast<long long>(hearts->Value()) : 0;
     return fmt::format("pets owned {}, eggs hatched {}, hearts {}", pets, farm ? farm->EggsHatched() : 0,
                        heartTotal) +
-           fmt::format(", pets sold {}", sale.Sold());
+           fmt::format(", pets sold {}", sale.Sold()) + ShopSummary();
 }
 
 }  // namespace Pet

@@ -14,6 +14,7 @@
 #include "pets/i_pets.h"
 #include "pets/pet_collection.h"
 #include "pets/pet_data.h"
+#include "pets/shops.h"
 #include "platform/camera.h"
 #include "platform/event.h"
 #include "platform/object.h"
@@ -223,6 +224,12 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
     static inline int stopWithPets = 0;
     // Selling a pet of a species the farm has too many of (the scene wires its buttons).
     Ui::PopupPet::PetSaleErrand sale;
+    // The shops, as the errand buys through them (eggs and food), and the run's picture of a shop
+    // or a guide ("egg", "food", "guide"; empty: the farm itself).
+    Platform::Ref<Ui::PopupShopEgg::PopupShopEgg> shopEgg;
+    Platform::Ref<Ui::PopupShopFood::PopupShopFood> shopFood;
+    Platform::Ref<Platform::Button> foodShopButton;
+    static inline std::string pictureShop;
 
     void Awake() override;
     void OnDestroy() override;
@@ -233,6 +240,18 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
   private:
     bool TapWorld(Shell::AutoplayHands& hands, Platform::Vector3 world);
     bool SellStep(Shell::AutoplayHands& hands);
+    // The shops' part of a visit (shops_autoplay.cpp): true while it took a step.
+    bool ShopStep(Shell::AutoplayHands& hands, bool picture);
+    bool FeedStep(Shell::AutoplayHands& hands, PetView* pet);
+    bool ShopPictureReady() const;
+    bool ShopPictureDue() const;
+    bool ShopPictureStep(Shell::AutoplayHands& hands);
+    std::string ShopSummary() const;
+    int _foodBought = 0;
+    int _shopStage = 0;
+    int _shopVisits = 0;  // food-shop openings this visit (a pet under a drop cannot be reached)
+    Platform::Ref<PetView> _feeding;
+    float _shopTime = 0;
     enum class Phase { Idle, Going, Visit, Leaving, Done };
     Phase _phase = Phase::Done;
     float _time = 0;

@@ -11,6 +11,7 @@
 #include "persistence/money.h"
 #include "persistence/saved_data_object.h"
 #include "pets/pet_area.h"
+#include "pets/shops.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -56,6 +57,20 @@ class FarmFlowTest : public E2E::LevelGameTest {
         Restart();
         ASSERT_TRUE(WaitPlayable());
     }
+    // The buy-egg button opens the egg shop; the row of the egg id is bought there.
+    void BuyEggInShop(const std::string& eggId) {
+        TapFarm(Area()->buttonBuyEgg->gameObject());
+        ASSERT_TRUE(ui().IsOpen("PopupShopEgg"));
+        ui().Wait(30);  // the popup takes taps once it has opened
+        auto* shop = world().ActiveScene()->FindObjectOfType<Ui::PopupShopEgg::PopupShopEgg>(true);
+        for (Ui::PopupShopEgg::ItemView* row : shop->Rows())
+            if (row->EggData()->Id() == eggId)
+                ui().TapScreen(row->buttonBuyView->gameObject()
+                                   ->GetComponent<RectTransform>()
+                                   ->GetScreenRect()
+                                   .Center());
+        ui().Wait(2);
+    }
     DataManager::MoneyStoreObject* Gold() { return Asset<DataManager::MoneyStoreObject>(Names::kGold); }
     DataManager::MoneyStoreObject* Hearts() { return Asset<DataManager::MoneyStoreObject>(Names::kHeart); }
     Pet::PetDataStore* Pets() { return Asset<Pet::PetDataStore>(Farm::kPetDataStore); }
@@ -86,14 +101,18 @@ TEST_F(FarmFlowTest, FromTheLockedFarmToTwoPetsAcrossARestart) {
     EXPECT_EQ(Pets()->OwnedPetCount(), 1);
     EXPECT_EQ(Area()->CurrentEggData(), nullptr);
 
-    // Not enough gold: a toast and nothing taken; then an egg for gold, counting down.
+    // Not enough gold: the egg shop's buttons are grey and a tap takes nothing; then an egg for
+    // gold, counting down.
     Gold()->SetMoney(100);
-    TapFarm(Area()->buttonBuyEgg->gameObject());
-    EXPECT_TRUE(Toasted("Not enough gold for an egg (150)"));
+    BuyEggInShop("EggCommon");
+    EXPECT_TRUE(ui().IsOpen("PopupShopEgg"));
     EXPECT_DOUBLE_EQ(static_cast<double>(Gold()->Money()), 100);
-    Gold()->SetMoney(450);
-    TapFarm(Area()->buttonBuyEgg->gameObject());
+    EXPECT_EQ(Area()->CurrentEggData(), nullptr);
+    ASSERT_TRUE(ui().PressButton("CloseButton"));
     ui().Wait(2);
+    Gold()->SetMoney(450);
+    BuyEggInShop("EggRare");
+    EXPECT_FALSE(ui().IsOpen("PopupShopEgg"));
     ASSERT_NE(Area()->CurrentEggData(), nullptr);
     EXPECT_EQ(Area()->CurrentEggData()->Id(), "EggRare");
     EXPECT_DOUBLE_EQ(static_cast<double>(Gold()->Money()), 50);
@@ -143,8 +162,7 @@ TEST_F(FarmFlowTest, TheDebugPanelHatchesTheEggOnTheSpot) {
     TapFarm(Area()->CurrentEggView()->Component()->gameObject());
     ui().Wait(3);
     Gold()->SetMoney(450);
-    TapFarm(Area()->buttonBuyEgg->gameObject());
-    ui().Wait(2);
+    BuyEggInShop("EggRare");
     ASSERT_NE(Area()->CurrentEggData(), nullptr);
     ASSERT_FALSE(Area()->CurrentEggData()->CanOpen());
 
@@ -167,8 +185,7 @@ TEST_F(FarmFlowTest, AnEggLeftIncubatingIsAReminderWhenTheGameGoesAway) {
     TapFarm(Area()->CurrentEggView()->Component()->gameObject());
     ui().Wait(3);
     Gold()->SetMoney(450);
-    TapFarm(Area()->buttonBuyEgg->gameObject());
-    ui().Wait(2);
+    BuyEggInShop("EggRare");
     ASSERT_NE(Area()->CurrentEggData(), nullptr);
     const double left = Area()->CurrentEggData()->SecondRemained();
     auto* egg = Asset<Packs::NotificationManager::CustomNotificationSetting>(
@@ -217,9 +234,13 @@ TEST_F(FarmFlowTest, ADropIsTappedASleepingPetIsFedAndTheTabsSwitchBackAndForth)
     auto* marks = pet->gameObject()->GetComponentInChildren<Pet::ZSleepViews>();
     ASSERT_NE(marks, nullptr);
     EXPECT_GT(marks->ActiveMarks(), 0) << "Z marks rise over a sleeping pet";
+    // A tap without its food opens the food shop, where the pet shows beside its food.
     TapFarm(pet->gameObject());
-    EXPECT_TRUE(Toasted("Not enough gold for its food"));
+    ASSERT_TRUE(ui().IsOpen("PopupShopFood"));
     EXPECT_TRUE(pet->Asleep());
+    ui().Wait(30);
+    ASSERT_TRUE(ui().PressButton("CloseButton"));
+    ui().Wait(2);
     for (auto& food : Asset<Pet::FoodDataStore>(Farm::kFoodDataStore)->data) food->Buy(1);
     TapFarm(pet->gameObject());
     ui().Wait(3);

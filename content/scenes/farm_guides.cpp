@@ -1,0 +1,151 @@
+// The shops' place on the farm and the farm's guides: the buy-egg button opens the egg shop, a
+// button beside the hearts flag and a sleeping pet's tap open the food shop; the red dot and the
+// hint at the buy-egg button, the hint at the hearts flag; and the run's pictures of them.
+#include "persistence/data_storage.h"
+#include "scenes/farm_scene.h"
+#include "scenes/game_content.h"
+#include "scenes/scene_assets.h"
+#include "scenes/shops_scene.h"
+#include "shell/art_names.h"
+
+namespace Content {
+
+namespace {
+
+using namespace ShopAssetNames;
+
+Platform::SpriteRenderer* Picture(Platform::GameObject* g, const std::string& sprite, float size, int order) {
+    auto* r = g->AddComponent<Platform::SpriteRenderer>();
+    r->sprite = Platform::Sprite{sprite};
+    r->size = {size, size};
+    r->sortingOrder = order;
+    return r;
+}
+
+// The red dot and the pointing hint on the buy-egg button, which opens the egg shop.
+void BuildEggGuides(const UiSpec& ui, const ShopLinks& links, ShopScene& out) {
+    Platform::GameObject* buy = links.buyEgg->gameObject();
+    Platform::GameObject* dot = buy->CreateChild("RedDot");
+    dot->SetLocalPosition({ui.Number("red_dot_x", 1.15f), ui.Number("red_dot_y", 1.05f), -0.3f});
+    auto* redDot = buy->AddComponent<Pet::Raw::RedDotEgg>();
+    redDot->dotView = Picture(dot, Art::kBadge, ui.Number("red_dot_size", 0.6f), 34);
+    redDot->goldStore = Asset<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    redDot->petArea = links.area;
+    redDot->eggDataStore = Asset<Pet::EggDataStore>(FarmAssetNames::kEggDataStore);
+
+    Platform::GameObject* hint = buy->CreateChild("OpenShopHint");
+    hint->SetLocalPosition({ui.Number("egg_hint_x", 0.55f), ui.Number("egg_hint_y", -1.75f), -0.4f});
+    Picture(hint, Art::kHand, ui.Number("egg_hint_size", 1.1f), 48);
+    auto* bob = hint->AddComponent<Pet::Raw::HintBob>();
+    bob->amplitude = ui.Number("egg_hint_bob", 0.22f);
+    bob->direction = {0, 1};
+    hint->SetActive(false);
+    auto* guide = buy->AddComponent<Pet::Raw::TutorialClickToOpenShopBuyEggView>();
+    guide->redDotEggView = redDot;
+    guide->tutView = hint;
+    guide->gold = redDot->goldStore;
+    guide->passedTutorial = Asset<DataManager::SavedDataBoolObject>(kPassedTutorialOpenShopBuyEgg);
+    guide->petDataStore = Asset<Pet::PetDataStore>(FarmAssetNames::kPetDataStore);
+
+    Ui::PopupShopEgg::PopupShopEgg* shop = out.shopEgg;
+    links.buyEgg->onClick.AddListener(
+        shop, std::function<void(Ui::PopupShopEgg::PopupShopEgg&)>([](Ui::PopupShopEgg::PopupShopEgg& s) {
+            PlayShopSound(Art::kSoundButton);
+            s.Open();
+        }));
+    // Both egg hints have done their work once an egg is bought.
+    shop->onEggBought.AddListener(guide, &Pet::Raw::TutorialClickToOpenShopBuyEggView::OnPassedTut);
+    if (auto* inShop = dynamic_cast<Pet::Raw::TutorialClickToBuyEggView*>(shop->template_->tutorial.Get()))
+        shop->onEggBought.AddListener(inShop, &Pet::Raw::TutorialClickToBuyEggView::OnPassedTut);
+}
+
+// The food-shop button beside the hearts flag.
+void BuildFoodShopButton(const UiSpec& ui, const ShopLinks& links, ShopScene& out) {
+    Platform::Button* button =
+        MakeButton(links.farmCanvas, "FoodShopButton", ui.Rect("food_button"), "", Art::kPanelDark);
+    MakeImage(button->gameObject(), "FoodIcon", ui.Rect("food_button_icon"), "emoji:🥕")->raycastTarget =
+        false;
+    Platform::Text* label =
+        MakeLabel(button->gameObject(), "FoodLabel", ui.Rect("food_button_label"), "shop_food_button",
+                  static_cast<int>(ui.Number("food_button_font", 34)));
+    label->color = Platform::Color::White();
+    button->onClick.AddListener([] { OpenFoodShop(); });
+    out.foodShopButton = button;
+}
+
+// The hint at the hearts flag, from a level on, until the flag is tapped.
+void BuildLeaderboardGuide(const UiSpec& ui, const ShopLinks& links) {
+    if (!links.heartFlag) return;
+    Platform::GameObject* flag = links.heartFlag->gameObject();
+    Platform::Image* hand = MakeImage(flag, "LeaderboardHint", ui.Rect("leaderboard_hint"), Art::kHand);
+    hand->raycastTarget = false;
+    auto* bob = hand->gameObject()->AddComponent<Pet::Raw::HintBob>();
+    bob->amplitude = ui.Number("leaderboard_hint_bob", 14);
+    bob->direction = {0, 1};
+    hand->gameObject()->SetActive(false);
+    auto* guide = flag->AddComponent<Pet::Raw::TotalHeartView::LeaderboardTutorialView>();
+    guide->tutView = hand->gameObject();
+    guide->levelIndex = Asset<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    guide->minLevelIndexToShow = static_cast<int>(ui.Number("leaderboard_min_level_index", 7));
+    guide->passedTutorial = Asset<DataManager::SavedDataBoolObject>(kPassedTutorialLeaderboard);
+    links.heartFlag->onClick.AddListener(guide,
+                                         &Pet::Raw::TotalHeartView::LeaderboardTutorialView::OnPassedTut);
+}
+
+}  // namespace
+
+void CreateShopAssets() {
+    auto* gameData = Asset<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    for (const char* name : {kCompletedTutorialBuyFood, kPassedTutorialOpenShopBuyEgg, kPassedTutorialBuyEgg,
+                             kPassedTutorialLeaderboard})
+        MakeSaved<DataManager::SavedDataBoolObject>(name, gameData, false);
+}
+
+void OpenFoodShop() {
+    auto* popups = Asset<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    if (auto* shop = popups ? popups->GetPopup<Ui::PopupShopFood::PopupShopFood>() : nullptr) {
+        PlayShopSound(Art::kSoundButton);
+        shop->Open();
+    }
+}
+
+ShopScene BuildShops(GameScene& game, const ShopLinks& links) {
+    ShopScene out;
+    const UiSpec ui = UiSpec::Load("farm_guides");
+    out.shopEgg = BuildPopupShopEgg(game.popupRoot);
+    out.shopFood = BuildPopupShopFood(game.popupRoot);
+    if (links.buyEgg) BuildEggGuides(ui, links, out);
+    if (links.farmCanvas) BuildFoodShopButton(ui, links, out);
+    BuildLeaderboardGuide(ui, links);
+    if (Pet::FarmAutoplay* bot = links.autoplay) {
+        bot->shopEgg = out.shopEgg;
+        bot->shopFood = out.shopFood;
+        bot->foodShopButton = out.foodShopButton;
+    }
+    return out;
+}
+
+bool TakeShopOptions(std::vector<std::string>& args, std::string& error) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--farm-picture") {
+            rest.push_back(args[i]);
+            continue;
+        }
+        const std::string v = i + 1 < args.size() ? args[++i] : std::string();
+        if (v != "egg" && v != "food" && v != "guide") {
+            error = "--farm-picture wants egg, food or guide, not '" + v + "'";
+            return false;
+        }
+        Pet::FarmAutoplay::pictureShop = v;
+    }
+    args = std::move(rest);
+    return true;
+}
+
+std::string ShopUsage() {
+    return "  --farm-picture S   with --farm-stop: the run ends on the egg shop, the food shop or the\n"
+           "                     guides at the buy-egg button (egg, food, guide)\n";
+}
+
+}  // namespace Content

@@ -1,0 +1,147 @@
+// The food shop: every food kind with its picture, name, units held and price, the sleeping pets
+// on the farm that wish for it (a highlighted row while fewer are held than wished for), the hint
+// to buy food once, and an advertisement that fills the stock.
+#include <algorithm>
+#include <cctype>
+
+#include "persistence/money.h"
+#include "scenes/farm_scene.h"
+#include "scenes/game_content.h"
+#include "scenes/puzzle_scene.h"
+#include "scenes/shops_scene.h"
+#include "scenes/ui_builders.h"
+#include "shell/art_names.h"
+#include "shell/sound_manager.h"
+#include "shell/text_localize.h"
+
+namespace Content {
+
+namespace {
+
+std::string Say(const char* key) {
+    const Localization::TextLocalizeData* t = Localization::FindText(key);
+    return t ? t->Text() : std::string();
+}
+
+// "food_carrot" for Carrot; the catalogue's name without such a text.
+std::string FoodName(const Pet::IFoodData& food) {
+    std::string key = "food_" + food.Name();
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    const Localization::TextLocalizeData* t = Localization::FindText(key);
+    return t ? t->Text() : food.Name();
+}
+
+Platform::GameObject* MakeBuyLook(Platform::GameObject* button, const UiSpec& ui, const char* name,
+                                  const char* sprite, Ui::PopupShopFood::ButtonBuyView* view) {
+    Platform::Image* look = MakeImage(button, name, Fill(), sprite, true);
+    look->raycastTarget = false;
+    MakeImage(look->gameObject(), "Coin", ui.Rect("coin_icon"), Art::kCoin)->raycastTarget = false;
+    Platform::Text* price = MakeText(look->gameObject(), "Price", ui.Rect("price"), "",
+                                     static_cast<int>(ui.Number("price_font", 36)));
+    price->color = Platform::Color::White();
+    price->alignment = Platform::TextAnchor::MiddleLeft;
+    price->wrap = false;
+    view->costView.emplace_back(price);
+    return look->gameObject();
+}
+
+}  // namespace
+
+void PlayShopSound(const char* clipName) {
+    if (auto* sounds =
+            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent))
+        sounds->PlayEffect(Platform::AudioClip::Named(clipName));
+}
+
+Ui::PopupShopFood::ButtonBuyView* MakeBuyButton(Platform::GameObject* row, const UiSpec& ui) {
+    Platform::Button* button = MakeButton(row, "BuyButton", ui.Rect("buy_button"), "", Art::kWhite);
+    button->gameObject()->GetComponent<Platform::Image>()->color = Platform::Color::Clear();
+    auto* view = button->gameObject()->AddComponent<Ui::PopupShopFood::ButtonBuyView>();
+    view->goldStore = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    view->groupActive = MakeBuyLook(button->gameObject(), ui, "Active", Art::kButtonGreen, view);
+    view->groupInactive = MakeBuyLook(button->gameObject(), ui, "Inactive", Art::kButtonGrey, view);
+    button->onClick.AddListener(view, &Ui::PopupShopFood::ButtonBuyView::OnClick);
+    return view;
+}
+
+Ui::PopupShopFood::PopupShopFood* BuildPopupShopFood(Platform::GameObject* popupRoot) {
+    const UiSpec ui = UiSpec::Load("popup_shop_food");
+    Platform::GameObject* root = MakeGroup(popupRoot, "PopupShopFood", Fill());
+    auto* popup = root->AddComponent<Ui::PopupShopFood::PopupShopFood>();
+    MakeDim(root);
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "shop_food_title", 50);
+    popup->data = Platform::Assets::Find<Pet::FoodDataStore>(FarmAssetNames::kFoodDataStore);
+    popup->gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    popup->rowStep = {0, ui.Number("row_step", -182)};
+
+    // The row template: its two backgrounds, the food, the wishes, the buy button, the hint.
+    Platform::GameObject* row = MakeGroup(panel, "FoodRow", ui.Rect("row"));
+    auto* item = row->AddComponent<Ui::PopupShopFood::ItemView>();
+    Platform::Image* normal = MakeImage(row, "BgNormal", Fill(), Art::kPanelDark, true);
+    normal->color = {1, 1, 1, 0.35f};
+    normal->raycastTarget = false;
+    Platform::Image* high = MakeImage(row, "BgHighLight", Fill(), Art::kButtonOrange, true);
+    high->color = {1, 1, 1, 0.8f};
+    high->raycastTarget = false;
+    item->bgNormal = normal->gameObject();
+    item->bgHighLight = high->gameObject();
+    item->avatarView = MakeImage(row, "Avatar", ui.Rect("avatar"), "emoji:🥕");
+    item->avatarView->raycastTarget = false;
+    auto* punch = item->avatarView->gameObject()->AddComponent<Pet::Raw::PunchScale>();
+    item->onPressBuySuccess.AddListener(punch, &Pet::Raw::PunchScale::Play);
+    item->playSoundPressBuySuccess.AddListener([] { PlayShopSound(Art::kSoundCoin); });
+    item->nameView = MakeText(row, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font", 34)));
+    item->nameView->alignment = Platform::TextAnchor::MiddleLeft;
+    item->nameText = FoodName;
+    item->ownedView =
+        MakeText(row, "Owned", ui.Rect("owned"), "", static_cast<int>(ui.Number("owned_font", 26)));
+    item->ownedFormat = Say("shop_food_owned");
+    item->buttonBuyView = MakeBuyButton(row, ui);
+    item->petAreaViewInstance =
+        Platform::Assets::Find<Pet::PetAreaViewInstance>(FarmAssetNames::kPetAreaViewInstance);
+    item->completedTutorialBuyFood =
+        Platform::Assets::Find<DataManager::SavedDataBoolObject>(ShopAssetNames::kCompletedTutorialBuyFood);
+
+    Platform::Text* wishLabel = MakeLabel(row, "WishLabel", ui.Rect("wish_label"), "shop_food_wishes",
+                                          static_cast<int>(ui.Number("wish_font", 24)));
+    wishLabel->alignment = Platform::TextAnchor::MiddleLeft;
+    wishLabel->color = {0.45f, 0.36f, 0.28f, 1};
+    Platform::GameObject* wishes = MakeGroup(row, "WishList", Fill());
+    auto* wishList = wishes->AddComponent<Ui::PopupShopFood::WishListView>();
+    wishList->maxCount = static_cast<int>(ui.Number("wish_max", 3));
+    wishList->itemStep = ui.Number("wish_step", 54);
+    wishList->label = wishLabel->gameObject();
+    Platform::Image* wishPicture = MakeImage(wishes, "WishPet", ui.Rect("wish_item"), "emoji:🐥");
+    wishPicture->raycastTarget = false;
+    auto* wishItem = wishPicture->gameObject()->AddComponent<Ui::PopupShopFood::WishListItemView>();
+    wishItem->view = wishPicture;
+    wishList->item = wishItem;
+    Platform::Text* plus = MakeText(wishes, "WishPlus", ui.Rect("wish_plus"), "+0",
+                                    static_cast<int>(ui.Number("wish_plus_font", 28)));
+    auto* plusView = plus->gameObject()->AddComponent<Ui::PopupShopFood::WishListItemPlusView>();
+    plusView->textView = plus;
+    wishList->itemPlus = plusView;
+    item->wishListView = wishList;
+
+    Platform::Image* hand = MakeImage(row, "BuyFoodHint", ui.Rect("hint"), Art::kHand);
+    hand->raycastTarget = false;
+    auto* bob = hand->gameObject()->AddComponent<Pet::Raw::HintBob>();
+    bob->amplitude = ui.Number("hint_bob", 14);
+    bob->direction = {0, 1};
+    item->tutorialView = hand->gameObject();
+    popup->template_ = item;
+    row->SetActive(false);
+
+    // An advertisement fills the stock: two of every food.
+    RewardButton reward =
+        MakeRewardButton(panel, "FullFoodButton", ui.Rect("reward_button"), "shop_full_food");
+    reward.reward->onRewardSuccess.AddListener(popup, &Ui::PopupShopFood::PopupShopFood::FullFood);
+    popup->onAdsFood.AddListener([] { PlayShopSound(Art::kSoundCoin); });
+
+    Platform::Button* close = MakeCloseCross(panel, ui);
+    close->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
+    popup->closeButton = close;
+    return popup;
+}
+
+}  // namespace Content
