@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/app.h"
+#include "platform/render.h"
 
 namespace Platform {
 
@@ -17,6 +18,10 @@ struct SdlBackendOptions {
     bool audio = true;  // false: keep the null audio backend
     bool vsync = true;
     std::string icon;  // picture shown as the window's icon; none when empty
+    RendererChoice renderer = RendererChoice::Auto;
+    // Draws what did not change since the last frame from one cached picture (see sdl_draw.cpp);
+    // off only to compare against a full draw.
+    bool layerCache = true;
 };
 
 class SdlBackend final : public IPlatformBackend {
@@ -44,6 +49,12 @@ class SdlBackend final : public IPlatformBackend {
     int TextTexturesMade() const;
     // Pages of the picture atlas in use.
     int AtlasPages() const;
+    // The cache of the still part of the picture: turned on or off (a full draw every frame),
+    // and how often it was drawn anew so far.
+    void SetLayerCache(bool on);
+    int LayerCacheRebuilds() const;
+    // Renderers skipped in the last frame because opaque ones in front hide them completely.
+    int HiddenSkipped() const;
 
     struct Impl;
 

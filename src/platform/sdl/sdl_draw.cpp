@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/camera.h"
+#include "platform/log.h"
 #include "platform/particles.h"
 #include "platform/perf_counters.h"
 #include "platform/pictures.h"
@@ -134,39 +136,214 @@ Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-void CollectRenderers(const Scene& s, std::vector<Renderer*>& out) {
-    for (auto& r : s.Roots())
-        for (Renderer* rd : r->GetComponentsInChildren<Renderer>())
-            if (rd->Enabled()) out.push_back(rd);
-}
+// Folds what decides a frame's pixels into one number, so two frames are compared by it.
+struct Look {
+    std::uint64_t h = 1469598103934665603ull;
+    void Mix(std::uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h *= 1099511628211ull;
+    }
+    void Add(float v) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        Mix(bits);
+    }
+    void Add(int v) { Mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
+    void Add(const std::string& v) { Mix(std::hash<std::string>{}(v)); }
+    void Add(Vector3 v) {
+        Add(v.x);
+        Add(v.y);
+        Add(v.z);
+    }
+    void Add(Color c) {
+        Add(c.r);
+        Add(c.g);
+        Add(c.b);
+        Add(c.a);
+    }
+};
 }  // namespace
 
+void SdlBackend::Impl::CollectWorld(const GameObject& g, int& sequence) {
+    if (!g.ActiveInHierarchy()) return;
+    for (const auto& c : g.Components())
+        if (auto* r = dynamic_cast<Renderer*>(c.get()); r && r->Enabled())
+            worldItems.push_back({r, r->gameObject()->Position().z, r->sortingOrder, sequence++, 0});
+    for (std::size_t i = 0; i < g.Children().size(); ++i) CollectWorld(*g.Children()[i], sequence);
+}
+
+std::uint64_t SdlBackend::Impl::LookOf(Renderer& r) const {
+    GameObject* g = r.gameObject();
+    Look k;
+    k.Add(g->Position());
+    k.Add(g->Rotation());
+    const Vector3 sc = g->LossyScale();
+    k.Add(sc.x);
+    k.Add(sc.y);
+    k.Add(r.alpha);
+    k.Add(r.material);
+    for (const auto& [name, value] : r.PropertyBlock().Values()) {
+        k.Add(name);
+        if (auto* f = std::get_if<float>(&value)) k.Add(*f);
+        if (auto* c = std::get_if<Color>(&value)) k.Add(*c);
+        if (auto* t = std::get_if<Texture>(&value)) k.Add(t->name);
+    }
+    if (auto* sr = dynamic_cast<SpriteRenderer*>(&r)) {
+        k.Add(1);
+        k.Add(sr->sprite.name);
+        k.Add(sr->color);
+        k.Add(sr->size.x);
+        k.Add(sr->size.y);
+        k.Add(sr->flipX ? 1 : 0);
+    } else if (auto* tr = dynamic_cast<TextRenderer*>(&r)) {
+        k.Add(2);
+        k.Add(tr->text);
+        k.Add(tr->fontSize);
+        k.Add(tr->color);
+        k.Add(static_cast<int>(tr->align));
+        k.Add(tr->bold ? 1 : 0);
+    } else if (auto* pe = dynamic_cast<ParticleEmitter*>(&r)) {
+        k.Add(3);
+        k.Add(pe->sprite.name);
+        k.Add(pe->color);
+        k.Add(pe->startSize);
+        for (const auto& p : pe->Particles()) {
+            k.Add(p.position);
+            k.Add(pe->SizeOf(p));
+            k.Add(pe->AlphaOf(p));
+            k.Add(p.rotation);
+        }
+    } else {
+        // A kind the backend does not draw changes nothing on screen.
+        k.Add(0);
+    }
+    return k.h;
+}
+
+void SdlBackend::Impl::DropLayerCache() {
+    if (layerCache.texture) SDL_DestroyTexture(layerCache.texture);
+    layerCache.texture = nullptr;
+    layerCache.w = layerCache.h = 0;
+    layerCache.looks.clear();
+    layerCache.previous.clear();
+}
+
+// The world is drawn far to near. What lies behind the first thing that moved or changed since
+// the last frame is drawn once into a picture of the whole screen and copied from it until
+// something there changes (a tile freed, shaken, picked or hidden, the camera moved, the window
+// resized); what follows (flying coins, sparkles, a sliding tile) is drawn over it every frame.
+// The picture is made on the same kind of surface the screen is, with the same drawing calls,
+// so a copy of it is the same pixels a full draw would give.
 void SdlBackend::Impl::DrawWorld(World& world) {
     Camera* cam = Camera::Main();
     const Color bg = cam ? cam->backgroundColor : Color{0.55f, 0.8f, 0.95f, 1};
-    SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-    SDL_RenderClear(renderer);
-    if (!cam) return;
-    std::vector<Renderer*> list;
-    CollectRenderers(world.PersistentScene(), list);
-    if (world.ActiveScene()) CollectRenderers(*world.ActiveScene(), list);
+    auto clear = [&] {
+        SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+        SDL_RenderClear(renderer);
+    };
+    worldItems.clear();
+    if (!cam) {
+        clear();
+        return;
+    }
+    int sequence = 0;
+    for (auto& root : world.PersistentScene().Roots()) CollectWorld(*root, sequence);
+    if (world.ActiveScene())
+        for (auto& root : world.ActiveScene()->Roots()) CollectWorld(*root, sequence);
     // Far to near, then by sorting order: what is nearer or sorted later covers the rest.
-    std::stable_sort(list.begin(), list.end(), [](Renderer* a, Renderer* b) {
-        const float za = a->gameObject()->Position().z, zb = b->gameObject()->Position().z;
-        if (za != zb) return za > zb;
-        return a->sortingOrder < b->sortingOrder;
+    std::sort(worldItems.begin(), worldItems.end(), [](const WorldItem& a, const WorldItem& b) {
+        if (a.z != b.z) return a.z > b.z;
+        if (a.order != b.order) return a.order < b.order;
+        return a.sequence < b.sequence;
     });
+    LayerCache& lc = layerCache;
+    if (!lc.enabled) {
+        clear();
+        for (WorldItem& it : worldItems) DrawWorldItem(*it.renderer);
+        return;
+    }
+    // The screen's size, the background and the camera's view are part of every picture.
+    Look frameLook;
+    frameLook.Add(bg);
+    frameLook.Add(outW);
+    frameLook.Add(outH);
+    frameLook.Add(cam->Position());
+    frameLook.Add(cam->orthographicSize);
+    const std::size_t n = worldItems.size();
+    for (WorldItem& it : worldItems) {
+        Look k = frameLook;
+        k.Mix(LookOf(*it.renderer));
+        it.look = k.h;
+    }
+    auto unchanged = [&](const std::vector<std::uint64_t>& looks) {
+        std::size_t i = 0;
+        while (i < looks.size() && i < n && looks[i] == worldItems[i].look) ++i;
+        return i;
+    };
+    std::size_t kept = lc.looks.size();
+    const bool cacheHolds = kept > 0 && unchanged(lc.looks) == kept && lc.w == outW && lc.h == outH;
+    // What stood still since the last frame: worth a new picture when it reaches well past
+    // the one kept (or there is none), so a tile's short animation costs two pictures, not one
+    // a frame.
+    const std::size_t still = unchanged(lc.previous);
+    constexpr std::size_t kMinItems = 4, kGrowth = 8;
+    if (!cacheHolds) kept = 0;
+    if (still >= kMinItems && (kept == 0 || still >= kept + kGrowth)) {
+        if (!lc.texture || lc.w != outW || lc.h != outH) {
+            if (lc.texture) SDL_DestroyTexture(lc.texture);
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(renderer, &info);
+            // The software renderer blends into the picture exactly as into the window's own
+            // surface only when both have one pixel layout.
+            Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+            if (info.name && std::string(info.name) == "software")
+                if (SDL_Surface* screen = SDL_GetWindowSurface(window)) format = screen->format->format;
+            lc.texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, outW, outH);
+            lc.w = outW;
+            lc.h = outH;
+            if (lc.texture) SDL_SetTextureBlendMode(lc.texture, SDL_BLENDMODE_NONE);
+        }
+        if (lc.texture && SDL_SetRenderTarget(renderer, lc.texture) == 0) {
+            clear();
+            for (std::size_t i = 0; i < still; ++i) DrawWorldItem(*worldItems[i].renderer);
+            SDL_SetRenderTarget(renderer, nullptr);
+            lc.looks.assign(still, 0);
+            for (std::size_t i = 0; i < still; ++i) lc.looks[i] = worldItems[i].look;
+            kept = still;
+            ++lc.rebuilds;
+        } else {
+            // No pictures to draw into on this device: draw everything, every frame.
+            Log::Warning("No cached layers: {0}", SDL_GetError());
+            lc.enabled = false;
+            kept = 0;
+        }
+    }
+    if (kept == 0) lc.looks.clear();
+    lc.previous.resize(n);
+    for (std::size_t i = 0; i < n; ++i) lc.previous[i] = worldItems[i].look;
+    if (kept > 0) {
+        PerfCounters::CountDrawCall();
+        SDL_RenderCopy(renderer, lc.texture, nullptr, nullptr);
+    } else {
+        clear();
+    }
+    for (std::size_t i = kept; i < n; ++i) DrawWorldItem(*worldItems[i].renderer);
+}
+
+void SdlBackend::Impl::DrawWorldItem(Renderer& rr) {
+    Renderer* r = &rr;
+    Camera* cam = Camera::Main();
     const float ppu = static_cast<float>(outH) / (2 * cam->orthographicSize);
     auto toScreen = [&](Vector3 w) {
         const Vector3 s = cam->WorldToScreenPoint(w);
         return Vector2{s.x, static_cast<float>(outH) - s.y};
     };
-    for (Renderer* r : list) {
+    {
         GameObject* g = r->gameObject();
         if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
             const Vector3 sc = g->LossyScale();
             const float w = std::abs(sr->size.x * sc.x) * ppu, h = std::abs(sr->size.y * sc.y) * ppu;
-            if (w < 0.5f || h < 0.5f) continue;
+            if (w < 0.5f || h < 0.5f) return;
             const Vector2 c = toScreen(g->Position());
             const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
             const float angle = -g->Rotation();
@@ -190,7 +367,7 @@ void SdlBackend::Impl::DrawWorld(World& world) {
                         Copy(*ic, SDL_FRect{ix - iw / 2, iy - ih / 2, iw, ih}, tint, angle);
                 }
             } else if (!sr->sprite.Empty()) {
-                if (angle == 0 && FillFlat(sr->sprite.name, dst, Tinted(sr->color, r->alpha))) continue;
+                if (angle == 0 && FillFlat(sr->sprite.name, dst, Tinted(sr->color, r->alpha))) return;
                 // Boards and panels placed in the world keep round corners however they are
                 // stretched: corners scale with the shorter side.
                 const PictureInfo info = Pictures::Info(sr->sprite.name);
@@ -198,7 +375,7 @@ void SdlBackend::Impl::DrawWorld(World& world) {
                     const float k = std::min(w / static_cast<float>(info.baseWidth),
                                              h / static_cast<float>(info.baseHeight));
                     DrawSliced(sr->sprite.name, dst, Tinted(sr->color, r->alpha), k);
-                    continue;
+                    return;
                 }
                 if (const Region* reg = Picture(sr->sprite.name, w, h))
                     Copy(*reg, dst, Tinted(sr->color, r->alpha), angle, sr->flipX);
@@ -206,11 +383,11 @@ void SdlBackend::Impl::DrawWorld(World& world) {
         } else if (auto* tr = dynamic_cast<TextRenderer*>(r)) {
             // Made at the unscaled size; a scale (a popping number) only stretches the copy.
             float scale = std::abs(g->LossyScale().y);
-            if (scale < 0.01f) continue;
+            if (scale < 0.01f) return;
             if (std::abs(scale - 1) < 0.01f) scale = 1;
             const int px = static_cast<int>(std::lround(tr->fontSize * ppu));
             const TextTexture* t = TextTex(tr->text, px, tr->bold, 0, static_cast<int>(tr->align), tr->color);
-            if (!t) continue;
+            if (!t) return;
             const Vector2 c = toScreen(g->Position());
             const float w = static_cast<float>(t->w) * scale, h = static_cast<float>(t->h) * scale;
             const float x = tr->align == TextAlign::Left     ? c.x
@@ -221,10 +398,10 @@ void SdlBackend::Impl::DrawWorld(World& world) {
             const TextTexture* o = TextTex(tr->text, px, tr->bold, 0, static_cast<int>(tr->align), outline);
             DrawText(*t, o, x, c.y - h / 2, tr->color.a * r->alpha, outline.a, scale);
         } else if (auto* pe = dynamic_cast<ParticleEmitter*>(r)) {
-            if (pe->Particles().empty() || pe->sprite.Empty()) continue;
+            if (pe->Particles().empty() || pe->sprite.Empty()) return;
             const float typical = pe->startSize * ppu;
             const Region* reg = Picture(pe->sprite.name, typical, typical);
-            if (!reg) continue;
+            if (!reg) return;
             for (const auto& p : pe->Particles()) {
                 const float s = pe->SizeOf(p) * ppu;
                 if (s < 0.5f) continue;
@@ -250,7 +427,8 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha, Color 
     if (auto* cg = g.GetComponent<CanvasGroup>()) alpha *= cg->alpha;
     if (alpha <= 0.001f) return;
     // A turned-off control greys itself and all it holds (its label, its icons).
-    for (const Selectable* sel : g.GetComponents<Selectable>()) tint = Multiply(tint, sel->Tint());
+    for (const auto& c : g.Components())
+        if (auto* sel = dynamic_cast<const Selectable*>(c.get())) tint = Multiply(tint, sel->Tint());
     auto* rt = g.GetComponent<RectTransform>();
     SDL_Rect prevClip{};
     const bool hadClip = SDL_RenderIsClipEnabled(renderer);
@@ -261,8 +439,9 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha, Color 
         const SDL_FRect d{sr.x, static_cast<float>(outH) - sr.y - sr.height, sr.width, sr.height};
         Canvas* canvas = rt->GetCanvas();
         const float k = canvas ? canvas->ScaleFactor() : 1;
-        for (Graphic* gr : g.GetComponents<Graphic>()) {
-            if (!gr->Enabled()) continue;
+        for (const auto& comp : g.Components()) {
+            auto* gr = dynamic_cast<Graphic*>(comp.get());
+            if (!gr || !gr->Enabled()) continue;
             const Color col{gr->color.r * tint.r, gr->color.g * tint.g, gr->color.b * tint.b,
                             gr->color.a * tint.a * alpha};
             if (auto* im = dynamic_cast<Image*>(gr)) {

@@ -76,6 +76,7 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
                 m.exactSizes.clear();
                 for (auto& [k, t] : m.texts) SDL_DestroyTexture(t.texture);
                 m.texts.clear();
+                m.DropLayerCache();
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 events.push_back(AppEvent::Minimized);
