@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/object.h"
+#include "platform/render.h"
 #include "platform/world.h"
 #include "puzzle/autoplay.h"
 #include "rewards/rewards_autoplay.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     Platform::AddAppUsage(Services::Standins::StandinUsage());
     Platform::AddAppUsage(Content::FarmUsage());
     Platform::AddAppUsage(Services::ScoresUsage());
+    Platform::AddAppUsage(Platform::RendererUsage());
+    Platform::RendererChoice rendererChoice = Platform::RendererChoice::Auto;
     const auto deliver = std::find(args.begin(), args.end(), "--deliver-reminders");
     const bool deliverReminders = deliver != args.end();
     if (deliverReminders) args.erase(deliver);
@@ -67,7 +70,8 @@ int main(int argc, char** argv) {
         !Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
         !Shell::ExtractDiagnosticsOptions(args, Shell::DiagnosticsSettings(), error) ||
         !Services::Standins::TakeStandinOptions(args, error) || !Content::TakeReminderOptions(args, error) ||
-        !Services::TakeScoresOptions(args, error) || !Content::TakeFarmOptions(args, error)) {
+        !Services::TakeScoresOptions(args, error) || !Content::TakeFarmOptions(args, error) ||
+        !Platform::TakeRendererOption(args, rendererChoice, error)) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;
     }
@@ -100,6 +104,7 @@ int main(int argc, char** argv) {
     if (!options->headless) {
         Platform::SdlBackendOptions window;
         window.icon = Art::kTile;  // a tile, drawn like the ones on the board
+        window.renderer = rendererChoice;
         backend = std::make_unique<Platform::SdlBackend>(window);
     }
 #endif
