@@ -89,6 +89,17 @@ bool SdlBackend::Init(const AppOptions& options) {
     return true;
 }
 
+void SdlBackend::Impl::ForgetPictures(bool labels) {
+    atlas->Clear();
+    exactSizes.clear();
+    opaqueCores.clear();
+    if (labels) {
+        for (auto& [k, t] : texts) SDL_DestroyTexture(t.texture);
+        texts.clear();
+        DropLayerCache();
+    }
+}
+
 SDL_Window* SdlBackend::Impl::OpenWindow(const SdlBackendOptions& o, int w, int h) {
     SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -175,8 +186,7 @@ void SdlBackend::Render(World& world) {
     // A long session sees pictures at many sizes (every level fits its board differently);
     // past a few pages start the atlas afresh rather than grow without end.
     if (m.atlas->PageCount() > kAtlasMaxPages || m.atlas->OwnTextureCount() > 64) {
-        m.atlas->Clear();
-        m.exactSizes.clear();
+        m.ForgetPictures(false);
         Log::Info("Picture atlas renewed");
     }
     m.DrawWorld(world);
@@ -276,6 +286,7 @@ void SdlBackend::Shutdown() {
     for (auto& [k, t] : m.texts) SDL_DestroyTexture(t.texture);
     m.texts.clear();
     m.DropLayerCache();
+    m.opaqueCores.clear();
     m.atlas.reset();
     m.fonts.Close();
     if (m.ttf) TTF_Quit();

@@ -103,6 +103,13 @@ struct SdlBackend::Impl {
     LayerCache layerCache;
     int hiddenSkipped = 0;
     void DropLayerCache();
+    // The part of a picture whose pixels are all opaque (null: none); known for atlas pictures
+    // and for those given with NotePicture. Forgotten with the pictures (ForgetPictures).
+    std::unordered_map<const Sdl::Region*, SDL_Rect> opaqueCores;
+    const SDL_Rect* OpaqueCore(const Sdl::Region& r);
+    void NotePicture(const Sdl::Region* r, const Bitmap& pixels);
+    // Every picture, label and cached layer goes; they are made again as they are drawn.
+    void ForgetPictures(bool labels);
     void CollectWorld(const GameObject& g, int& sequence);
     std::uint64_t LookOf(Renderer& r) const;
     void DrawWorldItem(Renderer& r);

@@ -42,12 +42,73 @@ void SdlBackend::Impl::Copy(const Region& r, SDL_FRect dst, Color c, float angle
         // Same size: a plain copy on whole pixels (the fast path of software drawing).
         const SDL_Rect d{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), s.w,
                          s.h};
-        SDL_RenderCopy(renderer, r.texture, &s, &d);
+        const SDL_Rect* core = !r.opaque && !src && ToByte(c.a) == 255 && cr == 255 && cg == 255 && cb == 255
+                                   ? OpaqueCore(r)
+                                   : nullptr;
+        if (!core) {
+            SDL_RenderCopy(renderer, r.texture, &s, &d);
+            return;
+        }
+        // Blending a pixel of full alpha leaves exactly that pixel, so the picture's opaque
+        // middle is copied without blending (a row copy) and only the frame around it blends.
+        const int cx = core->x, cy = core->y, cw = core->w, ch = core->h;
+        const SDL_Rect parts[4][2] = {
+            {{s.x, s.y, s.w, cy}, {d.x, d.y, s.w, cy}},
+            {{s.x, s.y + cy + ch, s.w, s.h - cy - ch}, {d.x, d.y + cy + ch, s.w, s.h - cy - ch}},
+            {{s.x, s.y + cy, cx, ch}, {d.x, d.y + cy, cx, ch}},
+            {{s.x + cx + cw, s.y + cy, s.w - cx - cw, ch}, {d.x + cx + cw, d.y + cy, s.w - cx - cw, ch}},
+        };
+        for (const auto& [ps, pd] : parts)
+            if (ps.w > 0 && ps.h > 0) SDL_RenderCopy(renderer, r.texture, &ps, &pd);
+        SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_NONE);
+        const SDL_Rect ms{s.x + cx, s.y + cy, cw, ch}, md{d.x + cx, d.y + cy, cw, ch};
+        SDL_RenderCopy(renderer, r.texture, &ms, &md);
+        SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
     } else if (angle == 0 && !flip)
         SDL_RenderCopyF(renderer, r.texture, &s, &dst);
     else
         SDL_RenderCopyExF(renderer, r.texture, &s, &dst, angle, nullptr,
                           flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+namespace {
+// The largest rectangle of fully opaque pixels (by area), in the picture's own pixels; empty
+// when there is none worth a copy of its own.
+SDL_Rect LargestOpaqueRect(const Bitmap& b) {
+    SDL_Rect best{0, 0, 0, 0};
+    std::vector<int> height(static_cast<std::size_t>(b.width) + 1, 0), stack;
+    for (int y = 0; y < b.height; ++y) {
+        for (int x = 0; x < b.width; ++x)
+            height[static_cast<std::size_t>(x)] =
+                b.At(x, y).a == 255 ? height[static_cast<std::size_t>(x)] + 1 : 0;
+        stack.clear();
+        for (int x = 0; x <= b.width; ++x) {
+            const int hx = height[static_cast<std::size_t>(x)];
+            while (!stack.empty() && height[static_cast<std::size_t>(stack.back())] >= hx) {
+                const int hh = height[static_cast<std::size_t>(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                if (hh * (x - left) > best.w * best.h) best = {left, y - hh + 1, x - left, hh};
+            }
+            stack.push_back(x);
+        }
+    }
+    if (best.w < 16 || best.h < 16) return {0, 0, 0, 0};
+    return best;
+}
+}  // namespace
+
+const SDL_Rect* SdlBackend::Impl::OpaqueCore(const Region& r) {
+    auto it = opaqueCores.find(&r);
+    if (it == opaqueCores.end()) {
+        const Bitmap* pixels = r.inAtlas ? atlas->ImageOf(r.key) : nullptr;
+        it = opaqueCores.emplace(&r, pixels ? LargestOpaqueRect(*pixels) : SDL_Rect{0, 0, 0, 0}).first;
+    }
+    return it->second.w > 0 ? &it->second : nullptr;
+}
+
+void SdlBackend::Impl::NotePicture(const Region* r, const Bitmap& pixels) {
+    if (r && !r->opaque) opaqueCores[r] = LargestOpaqueRect(pixels);
 }
 
 // Flat-colour pictures are filled rectangles: no texture, no scaling.
@@ -120,8 +181,12 @@ void SdlBackend::Impl::DrawSliced(const std::string& name, SDL_FRect d, Color co
     const std::string key = reg->key + "=" + std::to_string(iw) + "x" + std::to_string(ih);
     const Region* whole = atlas->Find(key);
     if (!whole && iw > 0 && ih > 0 && ExactAllowed(name + "#sliced", key))
-        if (const Bitmap* base = atlas->ImageOf(reg->key))
-            whole = atlas->Add(key, NineSlice(*base, reg->border, iw, ih), 0);
+        if (const Bitmap* base = atlas->ImageOf(reg->key)) {
+            const Bitmap whole9 = NineSlice(*base, reg->border, iw, ih);
+            whole = atlas->Add(key, whole9, 0);
+            // A panel too large for the atlas keeps no copy of its pixels there.
+            if (whole && !whole->inAtlas) NotePicture(whole, whole9);
+        }
     if (whole)
         Copy(*whole, d, col);
     else
@@ -256,6 +321,28 @@ void SdlBackend::Impl::DrawWorld(World& world) {
         if (a.order != b.order) return a.order < b.order;
         return a.sequence < b.sequence;
     });
+    // A sprite wholly off the screen draws nothing (the farm beside the puzzle, a level's
+    // tiles while the farm shows): leave it out, which also keeps it from breaking the cache.
+    {
+        const float ppu = static_cast<float>(outH) / (2 * cam->orthographicSize);
+        std::size_t kept = 0;
+        for (WorldItem& it : worldItems) {
+            if (auto* sr = dynamic_cast<SpriteRenderer*>(it.renderer)) {
+                GameObject* g = sr->gameObject();
+                const Vector3 sc = g->LossyScale();
+                // Half the diagonal: a turned sprite reaches no further from its centre.
+                const float w = std::abs(sr->size.x * sc.x) * ppu, h = std::abs(sr->size.y * sc.y) * ppu;
+                const float reach = 0.5f * std::sqrt(w * w + h * h) + 2;
+                const Vector3 c = cam->WorldToScreenPoint(g->Position());
+                const float x = c.x, y = static_cast<float>(outH) - c.y;
+                if (x + reach < 0 || y + reach < 0 || x - reach > static_cast<float>(outW) ||
+                    y - reach > static_cast<float>(outH))
+                    continue;
+            }
+            worldItems[kept++] = it;
+        }
+        worldItems.resize(kept);
+    }
     LayerCache& lc = layerCache;
     if (!lc.enabled) {
         clear();
