@@ -226,6 +226,16 @@ std::uint32_t SdlBackend::ReadPixel(int x, int y) const {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | 0xFF;
 }
 
+std::vector<std::uint32_t> SdlBackend::ReadFrame() const {
+    const Impl& m = *_impl;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(m.outW) * static_cast<std::size_t>(m.outH));
+    if (!m.renderer || px.empty()) return {};
+    if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGB888, px.data(), m.outW * 4) != 0)
+        return {};
+    for (auto& p : px) p &= 0xFFFFFFu;
+    return px;
+}
+
 std::string SdlBackend::RendererName() const {
     if (!_impl->renderer) return {};
     SDL_RendererInfo info{};

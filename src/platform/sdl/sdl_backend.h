@@ -5,6 +5,7 @@
 // includes SDL.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/app.h"
 #include "platform/render.h"
@@ -43,6 +44,8 @@ class SdlBackend final : public IPlatformBackend {
 
     // What the last Render drew, as 0xRRGGBBAA at a pixel from the top left (tests).
     std::uint32_t ReadPixel(int x, int y) const;
+    // The whole of what the last Render drew, row by row from the top, as 0xRRGGBB (tests).
+    std::vector<std::uint32_t> ReadFrame() const;
     // Name of the SDL render driver in use ("software", "opengl", ...).
     std::string RendererName() const;
     // Number of textures made for text so far (the cache keeps reusing them).
