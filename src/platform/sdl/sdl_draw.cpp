@@ -373,7 +373,7 @@ void SdlBackend::Impl::DrawWorld(World& world) {
     // the one kept (or there is none), so a tile's short animation costs two pictures, not one
     // a frame.
     const std::size_t still = unchanged(lc.previous);
-    constexpr std::size_t kMinItems = 4, kGrowth = 8;
+    constexpr std::size_t kMinItems = 1, kGrowth = 8;
     if (!cacheHolds) kept = 0;
     if (still >= kMinItems && (kept == 0 || still >= kept + kGrowth)) {
         if (!lc.texture || lc.w != outW || lc.h != outH) {
