@@ -258,6 +258,37 @@ TEST_F(SdlRenderTest, ACachedFrameIsTheFullDrawAfterEveryKindOfChange) {
     }
 }
 
+// A tile wholly under a larger opaque one is not drawn; one that shows anywhere (past an edge,
+// through a round corner, under a see-through or turned tile) is. Either way the picture is
+// the one drawing every tile gives.
+TEST_F(SdlRenderTest, OnlyTilesWhollyUnderOpaqueOnesAreSkipped) {
+    backend->SetLayerCache(false);
+    auto tile = [&](Vector3 pos, float size) {
+        auto* t = Box(pos, Color::White(), Art::kTile);
+        t->size = {size, size};
+        t->material = Art::kTileMaterial;
+        MaterialPropertyBlock pb;
+        pb.SetTexture("_MainTex1", {"emoji:\xF0\x9F\x8D\x8E"});
+        t->SetPropertyBlock(pb);
+        return t;
+    };
+    tile({-1.5f, 2, 0.2f}, 0.4f);  // hidden under the big one
+    tile({-1.5f, 2, 0.1f}, 1.6f);
+    tile({1.5f, 2, 0.2f}, 0.8f);  // its corner shows past the one on it
+    tile({1.9f, 2.4f, 0.1f}, 1.2f);
+    tile({-1.5f, -1, 0.2f}, 0.4f);  // under a see-through tile
+    tile({-1.5f, -1, 0.1f}, 1.6f)->alpha = 0.6f;
+    tile({1.5f, -1, 0.2f}, 0.4f);  // under a turned tile
+    tile({1.5f, -1, 0.1f}, 1.6f)->gameObject()->SetRotation(10);
+    Draw();
+    EXPECT_EQ(backend->HiddenSkipped(), 1);
+    const auto culled = backend->ReadFrame();
+    backend->SetHiddenCulling(false);
+    Draw();
+    EXPECT_EQ(backend->HiddenSkipped(), 0);
+    EXPECT_TRUE(culled == backend->ReadFrame());
+}
+
 TEST_F(SdlRenderTest, ScreenshotIsThePngOfTheLastFrame) {
     Box({0, 3, 0}, {0, 1, 0, 1});
     Draw();

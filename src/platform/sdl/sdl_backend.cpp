@@ -259,6 +259,9 @@ int SdlBackend::LayerCacheRebuilds() const {
 int SdlBackend::HiddenSkipped() const {
     return _impl->hiddenSkipped;
 }
+void SdlBackend::SetHiddenCulling(bool on) {
+    _impl->cullHidden = on;
+}
 
 void SdlBackend::Present() {
     Impl& m = *_impl;

@@ -56,8 +56,10 @@ class SdlBackend final : public IPlatformBackend {
     // and how often it was drawn anew so far.
     void SetLayerCache(bool on);
     int LayerCacheRebuilds() const;
-    // Renderers skipped in the last frame because opaque ones in front hide them completely.
+    // Renderers skipped in the last frame because opaque ones in front hide them completely,
+    // and turning that search off (to compare against drawing them).
     int HiddenSkipped() const;
+    void SetHiddenCulling(bool on);
 
     struct Impl;
 

@@ -88,6 +88,7 @@ struct SdlBackend::Impl {
         int order = 0;
         int sequence = 0;  // scene order, so sorting keeps equal keys as they were
         std::uint64_t look = 0;
+        bool hidden = false;  // wholly under opaque pictures drawn after it
     };
     // The world drawn far to near up to the first thing that changed, kept as one picture: a
     // frame with nothing new there copies it and draws only what follows.
@@ -102,6 +103,11 @@ struct SdlBackend::Impl {
     std::vector<WorldItem> worldItems;
     LayerCache layerCache;
     int hiddenSkipped = 0;
+    bool cullHidden = true;
+    // Marks the sprites among worldItems[from..] that opaque pictures nearer to the eye cover
+    // completely; those are not drawn.
+    void MarkHidden(std::size_t from);
+    std::vector<SDL_Rect> occluders;
     void DropLayerCache();
     // The part of a picture whose pixels are all opaque (null: none); known for atlas pictures
     // and for those given with NotePicture. Forgotten with the pictures (ForgetPictures).

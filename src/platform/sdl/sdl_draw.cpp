@@ -346,7 +346,9 @@ void SdlBackend::Impl::DrawWorld(World& world) {
     LayerCache& lc = layerCache;
     if (!lc.enabled) {
         clear();
-        for (WorldItem& it : worldItems) DrawWorldItem(*it.renderer);
+        MarkHidden(0);
+        for (WorldItem& it : worldItems)
+            if (!it.hidden) DrawWorldItem(*it.renderer);
         return;
     }
     // The screen's size, the background and the camera's view are part of every picture.
@@ -392,7 +394,9 @@ void SdlBackend::Impl::DrawWorld(World& world) {
         }
         if (lc.texture && SDL_SetRenderTarget(renderer, lc.texture) == 0) {
             clear();
-            for (std::size_t i = 0; i < still; ++i) DrawWorldItem(*worldItems[i].renderer);
+            MarkHidden(0);
+            for (std::size_t i = 0; i < still; ++i)
+                if (!worldItems[i].hidden) DrawWorldItem(*worldItems[i].renderer);
             SDL_SetRenderTarget(renderer, nullptr);
             lc.looks.assign(still, 0);
             for (std::size_t i = 0; i < still; ++i) lc.looks[i] = worldItems[i].look;
@@ -414,7 +418,104 @@ void SdlBackend::Impl::DrawWorld(World& world) {
     } else {
         clear();
     }
-    for (std::size_t i = kept; i < n; ++i) DrawWorldItem(*worldItems[i].renderer);
+    // A handful of moving things is not worth the search for what covers them.
+    if (n - kept > 16) MarkHidden(kept);
+    for (std::size_t i = kept; i < n; ++i)
+        if (!worldItems[i].hidden) DrawWorldItem(*worldItems[i].renderer);
+}
+
+namespace {
+bool Covered(const SDL_Rect& r, const std::vector<SDL_Rect>& covers) {
+    // What is left of r once every cover is cut out of it; none left: covered.
+    SDL_Rect left[64];
+    int n = 1;
+    left[0] = r;
+    for (const SDL_Rect& c : covers) {
+        SDL_Rect next[64];
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const SDL_Rect& p = left[i];
+            SDL_Rect cut;
+            if (!SDL_IntersectRect(&p, &c, &cut)) {
+                if (m == 64) return false;
+                next[m++] = p;
+                continue;
+            }
+            const SDL_Rect pieces[4] = {
+                {p.x, p.y, p.w, cut.y - p.y},
+                {p.x, cut.y + cut.h, p.w, p.y + p.h - cut.y - cut.h},
+                {p.x, cut.y, cut.x - p.x, cut.h},
+                {cut.x + cut.w, cut.y, p.x + p.w - cut.x - cut.w, cut.h},
+            };
+            for (const SDL_Rect& q : pieces)
+                if (q.w > 0 && q.h > 0) {
+                    if (m == 64) return false;  // too ragged to tell cheaply: call it seen
+                    next[m++] = q;
+                }
+        }
+        n = m;
+        std::copy(next, next + m, left);
+        if (n == 0) return true;
+    }
+    return n == 0;
+}
+}  // namespace
+
+// Only sprites drawn unturned and pixel for pixel cover anything, and only with the part of
+// their picture whose pixels are all opaque, at the whole pixels the copy puts them on; what
+// they may hide is anything whose whole box (with its face, and a pixel to spare) is inside.
+void SdlBackend::Impl::MarkHidden(std::size_t from) {
+    hiddenSkipped = 0;
+    for (WorldItem& it : worldItems) it.hidden = false;
+    if (!cullHidden) return;
+    Camera* cam = Camera::Main();
+    const float ppu = static_cast<float>(outH) / (2 * cam->orthographicSize);
+    occluders.clear();
+    for (std::size_t i = worldItems.size(); i-- > from;) {
+        auto* sr = dynamic_cast<SpriteRenderer*>(worldItems[i].renderer);
+        if (!sr || sr->sprite.Empty()) continue;
+        GameObject* g = sr->gameObject();
+        if (g->Rotation() != 0 || sr->flipX) continue;
+        const Vector3 sc = g->LossyScale();
+        const float w = std::abs(sr->size.x * sc.x) * ppu, h = std::abs(sr->size.y * sc.y) * ppu;
+        if (w < 0.5f || h < 0.5f) continue;
+        const Vector3 sp = cam->WorldToScreenPoint(g->Position());
+        const float cx = sp.x, cy = static_cast<float>(outH) - sp.y;
+        const bool tile = sr->material == kTileMaterial;
+        const PictureInfo info = Pictures::Info(sr->sprite.name);
+        float top = cy - h / 2, bottom = cy + h / 2;
+        float lft = cx - w / 2, rgt = cx + w / 2;
+        if (tile && !sr->PropertyBlock().GetTexture("_MainTex1").Empty()) {
+            const float iw = w * info.overlaySize, ih = h * info.overlaySize, iy = cy - h * info.overlayRaise;
+            top = std::min(top, iy - ih / 2);
+            bottom = std::max(bottom, iy + ih / 2);
+            lft = std::min(lft, cx - iw / 2);
+            rgt = std::max(rgt, cx + iw / 2);
+        }
+        const SDL_Rect box{static_cast<int>(std::floor(lft)) - 1, static_cast<int>(std::floor(top)) - 1,
+                           static_cast<int>(std::ceil(rgt - lft)) + 3,
+                           static_cast<int>(std::ceil(bottom - top)) + 3};
+        if (!occluders.empty() && Covered(box, occluders)) {
+            worldItems[i].hidden = true;
+            ++hiddenSkipped;
+            continue;
+        }
+        // Does this one cover what lies behind it?
+        const MaterialPropertyBlock& pb = sr->PropertyBlock();
+        const float a = sr->color.a * sr->alpha * (tile ? pb.GetColor("_Color", Color::White()).a : 1.0f);
+        if (ToByte(a) != 255 || (!tile && (info.border > 0 || info.flat))) continue;
+        const Region* reg = Picture(sr->sprite.name, w, h);
+        if (!reg || std::abs(w - static_cast<float>(reg->rect.w)) >= 0.5f ||
+            std::abs(h - static_cast<float>(reg->rect.h)) >= 0.5f)
+            continue;
+        const int dx = static_cast<int>(std::lround(cx - w / 2)),
+                  dy = static_cast<int>(std::lround(cy - h / 2));
+        if (reg->opaque) {
+            occluders.push_back({dx, dy, reg->rect.w, reg->rect.h});
+        } else if (const SDL_Rect* core = OpaqueCore(*reg)) {
+            occluders.push_back({dx + core->x, dy + core->y, core->w, core->h});
+        }
+    }
 }
 
 void SdlBackend::Impl::DrawWorldItem(Renderer& rr) {
