@@ -1,6 +1,9 @@
 // Frame time of a busy game screen on the software renderer in an offscreen window: 150 tiles in
 // four layers, the tray, 30 flying coins, sparkles, the top bar and an open popup with text.
-// Set TM_BENCH_SCREENSHOT=file.png to also save the drawn frame.
+// BM_GameFrameSeries draws the same screen with a board of 30 to 168 tiles and 0 to 100 coins,
+// with the cache of the still layers and without it (every frame drawn in full), so the cost of
+// one more tile and one more coin can be read off. Set TM_BENCH_SCREENSHOT=file.png to also save
+// the drawn frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -83,7 +86,7 @@ Text* Label(GameObject* parent, const std::string& text, int size, Color c, Vect
     return t;
 }
 
-void BuildScene(Scene& s) {
+void BuildScene(Scene& s, int tiles = 150, int coins = 30) {
     LifecycleBatch batch;
     GameObject* camObj = s.CreateObject("Main Camera");
     camObj->SetPosition({0, 0, -10});
@@ -98,18 +101,19 @@ void BuildScene(Scene& s) {
         int cols, rows;
         float z;
     };
-    const Layer layers[] = {{7, 8, 0.3f}, {6, 7, 0.2f}, {7, 6, 0.1f}, {5, 2, 0.0f}};
+    // 56 + 42 + 42 + 10 = 150 tiles; a fifth layer of 18 makes 168, smaller boards stop early.
+    const Layer layers[] = {{7, 8, 0.3f}, {6, 7, 0.2f}, {7, 6, 0.1f}, {5, 2, 0.0f}, {6, 3, -0.1f}};
     int n = 0;
     for (const Layer& l : layers)
         for (int r = 0; r < l.rows; ++r)
-            for (int c = 0; c < l.cols; ++c) {
+            for (int c = 0; c < l.cols && n < tiles; ++c) {
                 const float x = (static_cast<float>(c) - static_cast<float>(l.cols - 1) / 2) * step;
                 const float y = 0.9f + (static_cast<float>(r) - static_cast<float>(l.rows - 1) / 2) * step;
                 auto* t = Sprite(s, Art::kTile, {x, y, l.z}, {size, size});
                 t->material = Art::kTileMaterial;
                 MaterialPropertyBlock pb;
                 pb.SetTexture("_MainTex1", {icons[static_cast<std::size_t>(n++) % icons.size()]});
-                const bool free = l.z == 0.0f || (l.z == 0.1f && (r == 0 || r == l.rows - 1));
+                const bool free = l.z <= 0.0f || (l.z == 0.1f && (r == 0 || r == l.rows - 1));
                 pb.SetColor("_Color", free ? Color::White() : Color{0.7f, 0.7f, 0.7f, 1});
                 pb.SetFloat("_Darkness", free ? 0.0f : 1.0f);
                 t->SetPropertyBlock(pb);
@@ -130,12 +134,12 @@ void BuildScene(Scene& s) {
     }
 
     // Thirty coins on their way to the gold counter, and a burst of sparkles.
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < coins; ++i) {
         auto* c = Sprite(s, Art::kCoin, {0, 0, -0.5f}, {0.42f, 0.42f});
         auto* f = c->gameObject()->AddComponent<FlyingCoin>();
-        f->from = {-2.0f + 0.13f * static_cast<float>(i), 0.5f, -0.5f};
+        f->from = {-2.0f + 0.13f * static_cast<float>(i % 30), 0.5f, -0.5f};
         f->to = {-1.9f, 4.45f, -0.5f};
-        f->t = static_cast<float>(i) / 30.0f;
+        f->t = static_cast<float>(i) / static_cast<float>(coins);
     }
     GameObject* fx = s.CreateObject("Sparkles");
     fx->SetPosition({0.5f, 1, -0.6f});
@@ -183,7 +187,7 @@ void BuildScene(Scene& s) {
     Label(dbl->gameObject(), "x2 Gold", 40, Color::White());
 }
 
-void BM_GameFrame(benchmark::State& state) {
+void RunFrames(benchmark::State& state, int tiles, int coins, bool cache) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -192,12 +196,13 @@ void BM_GameFrame(benchmark::State& state) {
     SdlBackendOptions o;
     o.audio = false;
     o.vsync = false;
+    o.layerCache = cache;
     SdlBackend backend(o);
     if (!backend.Init({})) {
         state.SkipWithError("no SDL display");
         return;
     }
-    BuildScene(world.CreateScene("Bench"));
+    BuildScene(world.CreateScene("Bench"), tiles, coins);
     // The first frames make the pictures and labels; measure the steady state.
     for (int i = 0; i < 3; ++i) {
         world.Step(1.0f / 60);
@@ -218,7 +223,21 @@ void BM_GameFrame(benchmark::State& state) {
         backend.SaveScreenshot(shot);
     }
 }
+
+void BM_GameFrame(benchmark::State& state) {
+    RunFrames(state, 150, 30, true);
+}
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Args: tiles, coins, cache (1 on, 0 off).
+void BM_GameFrameSeries(benchmark::State& state) {
+    RunFrames(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+}
+BENCHMARK(BM_GameFrameSeries)
+    ->ArgNames({"tiles", "coins", "cache"})
+    ->ArgsProduct({{30, 60, 120, 168}, {0, 30, 100}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.3);
 
 }  // namespace
 

@@ -28,9 +28,11 @@ shot() {
   shift
   rm -rf "$work/data"
   mkdir -p "$work/data"
-  # Room for the widest and the tallest window asked for with --window.
+  # Room for the widest and the tallest window asked for with --window. The pictures are those of
+  # a machine with a GPU: OpenGL, even where Xvfb's OpenGL draws in software and the game would
+  # take its software renderer (whose scaled pictures differ in the last bits).
   xvfb-run -a -s "-screen 0 1920x1400x24" \
-    "$game" --seed 7 --data-dir "$work/data" --screenshot "$out/$name.png" "$@" >"$work/$name.log" 2>&1 || {
+    "$game" --renderer accelerated --seed 7 --data-dir "$work/data" --screenshot "$out/$name.png" "$@" >"$work/$name.log" 2>&1 || {
     echo "screenshots: $name failed; its log:" >&2
     tail -n 20 "$work/$name.log" >&2
     exit 1

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/object.h"
+#include "platform/render.h"
 #include "platform/world.h"
 #include "puzzle/autoplay.h"
 #include "rewards/rewards_autoplay.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     Platform::AddAppUsage(Content::FarmUsage());
     Platform::AddAppUsage(Services::ScoresUsage());
     Platform::AddAppUsage(Content::StartupProbeUsage());
+    Platform::AddAppUsage(Platform::RendererUsage());
+    Platform::RendererChoice rendererChoice = Platform::RendererChoice::Auto;
     const auto deliver = std::find(args.begin(), args.end(), "--deliver-reminders");
     const bool deliverReminders = deliver != args.end();
     if (deliverReminders) args.erase(deliver);
@@ -71,7 +74,8 @@ int main(int argc, char** argv) {
         !Shell::ExtractDiagnosticsOptions(args, Shell::DiagnosticsSettings(), error) ||
         !Services::Standins::TakeStandinOptions(args, error) || !Content::TakeReminderOptions(args, error) ||
         !Services::TakeScoresOptions(args, error) || !Content::TakeFarmOptions(args, error) ||
-        !Content::TakeStartupProbeOptions(args, error)) {
+        !Content::TakeStartupProbeOptions(args, error) ||
+        !Platform::TakeRendererOption(args, rendererChoice, error)) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;
     }
@@ -107,6 +111,7 @@ int main(int argc, char** argv) {
     if (!options->headless) {
         Platform::SdlBackendOptions window;
         window.icon = Art::kTile;  // a tile, drawn like the ones on the board
+        window.renderer = rendererChoice;
         backend = std::make_unique<Platform::SdlBackend>(window);
     }
 #endif

@@ -64,6 +64,18 @@ void PerfCounters::RecordFrame(double seconds) {
     _ringFilled = std::min(_ringFilled + 1, kFrameWindow);
     _lastFrameSeconds = seconds;
     ++_framesCounted;
+    // The minute is one of frame time, in seconds: a frame moves it on by what it took.
+    _droppedSecondTime += seconds;
+    for (int k = 0; _droppedSecondTime >= 1.0 && k < 61; ++k) {
+        _droppedSecondTime -= 1.0;
+        _droppedSecond = (_droppedSecond + 1) % static_cast<int>(_droppedPerSecond.size());
+        _droppedPerSecond[static_cast<std::size_t>(_droppedSecond)] = 0;
+    }
+    if (_droppedSecondTime >= 1.0) _droppedSecondTime = 0;  // a stall of over a minute
+    if (seconds > kDroppedFrameSeconds) {
+        ++_droppedFrames;
+        ++_droppedPerSecond[static_cast<std::size_t>(_droppedSecond)];
+    }
     _last = _current;
     _current = FrameCounts{};
 }
@@ -72,6 +84,12 @@ void PerfCounters::BeginFrame() {
     const double now = Now();
     if (_frameStart >= 0) RecordFrame(now - _frameStart);
     _frameStart = now;
+}
+
+int PerfCounters::DroppedLastMinute() {
+    int n = 0;
+    for (int d : _droppedPerSecond) n += d;
+    return n;
 }
 
 std::vector<double> PerfCounters::RecentFrameSeconds() {
@@ -107,19 +125,13 @@ std::uint64_t PerfCounters::ResidentBytes() {
 
 std::vector<StatInfo> PerfCounters::AvailableStats() {
     std::vector<StatInfo> stats = {
-        {"Frame", "Frame Time", "ms"},
-        {"Frame", "Frame Time 99th Percentile", "ms"},
-        {"Frame", "Frame Time Worst", "ms"},
-        {"Frame", "Update Time", "ms"},
-        {"Frame", "Tasks Time", "ms"},
-        {"Frame", "Animation Time", "ms"},
-        {"Frame", "Render Time", "ms"},
-        {"Render", "Draw Calls Count", "count"},
-        {"Render", "Textures Uploaded", "count"},
-        {"Render", "Atlas Pages", "count"},
-        {"Objects", "Live Objects", "count"},
-        {"Objects", "Live Components", "count"},
-        {"Memory", "System Used Memory", "bytes"},
+        {"Frame", "Frame Time", "ms"},           {"Frame", "Frame Time 99th Percentile", "ms"},
+        {"Frame", "Frame Time Worst", "ms"},     {"Frame", "Dropped Frames", "count per minute"},
+        {"Frame", "Update Time", "ms"},          {"Frame", "Tasks Time", "ms"},
+        {"Frame", "Animation Time", "ms"},       {"Frame", "Render Time", "ms"},
+        {"Render", "Draw Calls Count", "count"}, {"Render", "Textures Uploaded", "count"},
+        {"Render", "Atlas Pages", "count"},      {"Objects", "Live Objects", "count"},
+        {"Objects", "Live Components", "count"}, {"Memory", "System Used Memory", "bytes"},
     };
     std::sort(stats.begin(), stats.end(), [](const StatInfo& a, const StatInfo& b) {
         if (a.Cat != b.Cat) return a.Cat < b.Cat;
@@ -136,12 +148,16 @@ void PerfCounters::Reset() {
     _lastFrameSeconds = 0;
     _framesCounted = 0;
     _atlasPages = 0;
+    _droppedPerSecond.fill(0);
+    _droppedSecond = 0;
+    _droppedSecondTime = 0;
+    _droppedFrames = 0;
 }
 
 // ---------------------------------------------------------------- PerfLog
 const char* PerfLog::Header() {
     return "time_s,frames,fps,mean_ms,p50_ms,p99_ms,worst_ms,update_ms,tasks_ms,animation_ms,render_ms,"
-           "draw_calls,resident_mb";
+           "draw_calls,resident_mb,dropped,dropped_per_min";
 }
 
 bool PerfLog::Open(const std::string& file, std::string& error) {
@@ -157,6 +173,7 @@ bool PerfLog::Open(const std::string& file, std::string& error) {
     _frames.reserve(256);
     _phases.fill(0);
     _drawCalls = 0;
+    _dropped = 0;
     _window = 0;
     _lines = 0;
     return true;
@@ -175,6 +192,7 @@ void PerfLog::OnFrame(double realtime, float dt, double frameSeconds, const Fram
     _frames.push_back(frameSeconds);
     for (std::size_t i = 0; i < kFramePhaseCount; ++i) _phases[i] += counts.phaseSeconds[i];
     _drawCalls += counts.drawCalls;
+    if (frameSeconds > PerfCounters::kDroppedFrameSeconds) ++_dropped;
     if (dt > 0 && std::isfinite(dt)) _window += dt;
     _realtime = realtime;
     if (_window >= 1.0) WriteLine();
@@ -184,16 +202,18 @@ void PerfLog::WriteLine() {
     const FrameTimeSummary s = SummariseFrameTimes(_frames);
     const double n = static_cast<double>(std::max<std::size_t>(_frames.size(), 1));
     const double window = _window;
-    std::fprintf(_out, "%.2f,%d,%.1f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.1f,%.1f\n", _realtime,
+    std::fprintf(_out, "%.2f,%d,%.1f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.1f,%.1f,%d,%d\n", _realtime,
                  s.frames, FrameRate(window / n), s.meanMs, s.p50Ms, s.p99Ms, s.worstMs, _phases[0] / n * 1e3,
                  _phases[1] / n * 1e3, _phases[2] / n * 1e3, _phases[3] / n * 1e3,
                  static_cast<double>(_drawCalls) / n,
-                 static_cast<double>(PerfCounters::ResidentBytes()) / (1024.0 * 1024.0));
+                 static_cast<double>(PerfCounters::ResidentBytes()) / (1024.0 * 1024.0), _dropped,
+                 PerfCounters::DroppedLastMinute());
     std::fflush(_out);
     ++_lines;
     _frames.clear();
     _phases.fill(0);
     _drawCalls = 0;
+    _dropped = 0;
     _window = 0;
 }
 

@@ -55,6 +55,9 @@ class PerfCounters {
   public:
     // Frames the frame-time summary looks back over.
     static constexpr int kFrameWindow = 120;
+    // A frame longer than this missed a display refresh at 60 Hz and one after it: the player
+    // sees a stutter. Counted as dropped.
+    static constexpr double kDroppedFrameSeconds = 0.020;
 
     // --- the frame loop ---------------------------------------------------------------
     // Start of a frame: the time since the previous start is that frame's time, and the counts
@@ -91,6 +94,10 @@ class PerfCounters {
     static double LastFrameSeconds() { return _lastFrameSeconds; }
     static long long FramesCounted() { return _framesCounted; }
     static int AtlasPages() { return _atlasPages; }
+    // Frames over kDroppedFrameSeconds: in all, and within the last minute of frames (all of
+    // them while the run is shorter than a minute).
+    static long long DroppedFrames() { return _droppedFrames; }
+    static int DroppedLastMinute();
     static long long LiveObjects() { return _liveObjects; }
     static long long LiveComponents() { return _liveComponents; }
     // The process's resident memory in bytes (0 where the system does not tell); read from the
@@ -114,6 +121,11 @@ class PerfCounters {
     static inline int _atlasPages = 0;
     static inline long long _liveObjects = 0;
     static inline long long _liveComponents = 0;
+    // Dropped frames per second of frame time, for the last minute.
+    static inline std::array<int, 60> _droppedPerSecond{};
+    static inline int _droppedSecond = 0;
+    static inline double _droppedSecondTime = 0;
+    static inline long long _droppedFrames = 0;
 };
 
 // Times one phase of the frame from its construction to its end.
@@ -130,7 +142,8 @@ class PhaseTimer {
 };
 
 // One line per second of the run to a file, so a long run can be charted: the frame times of
-// that second (mean and percentiles), its frame rate, the phase split, draw calls and memory.
+// that second (mean and percentiles), its frame rate, the phase split, draw calls, memory, and
+// the frames dropped in that second and in the last minute.
 // The first line names the columns.
 class PerfLog {
   public:
@@ -155,6 +168,7 @@ class PerfLog {
     std::vector<double> _frames;
     std::array<double, kFramePhaseCount> _phases{};
     long long _drawCalls = 0;
+    int _dropped = 0;
     double _window = 0;
     double _realtime = 0;
     int _lines = 0;

@@ -41,4 +41,34 @@ Bounds TextRenderer::GetBounds() const {
     return {{c.x - w, c.y - h, c.z}, {c.x + w, c.y + h, c.z}};
 }
 
+bool TakeRendererOption(std::vector<std::string>& args, RendererChoice& choice, std::string& error) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--renderer") {
+            rest.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = "--renderer needs a value (software or accelerated)";
+            return false;
+        }
+        const std::string& v = args[++i];
+        if (v == "software") {
+            choice = RendererChoice::Software;
+        } else if (v == "accelerated") {
+            choice = RendererChoice::Accelerated;
+        } else {
+            error = "--renderer wants software or accelerated, not '" + v + "'";
+            return false;
+        }
+    }
+    args = std::move(rest);
+    return true;
+}
+
+std::string RendererUsage() {
+    return "  --renderer R       draw with R: software or accelerated (default: the faster on this "
+           "machine)\n";
+}
+
 }  // namespace Platform

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/object.h"
@@ -33,6 +34,8 @@ class MaterialPropertyBlock {
     bool Empty() const { return _values.empty(); }
     void Clear() { _values.clear(); }
     bool operator==(const MaterialPropertyBlock&) const = default;
+    // Every value by name (the backend tells a changed look from an unchanged one by them).
+    const std::map<std::string, Value>& Values() const { return _values; }
 
   private:
     std::map<std::string, Value> _values;
@@ -86,5 +89,15 @@ class TextRenderer : public Renderer {
     bool bold = true;
     Bounds GetBounds() const override;
 };
+
+// Which drawing device a window asks for. Auto: the accelerated one, unless it is an OpenGL
+// driver that draws in software (a window without a GPU), where the backend's own software
+// renderer is faster; SDL_RENDER_DRIVER in the environment still wins over Auto.
+enum class RendererChoice { Auto, Software, Accelerated };
+
+// Takes `--renderer software|accelerated` out of args; false with error on a bad value.
+bool TakeRendererOption(std::vector<std::string>& args, RendererChoice& choice, std::string& error);
+// The option's line of the usage text.
+std::string RendererUsage();
 
 }  // namespace Platform

@@ -204,6 +204,7 @@ std::string ProfilerViewer::BuildStatsText() {
     return fmt::format(
         "Frame Time: {0:.1f} ms\n"
         "99th {1:.1f}  Worst {2:.1f} ms\n"
+        "Dropped: {13}/min (>20 ms)\n"
         "Update {3:.2f}  Tasks {4:.2f}\n"
         "Anim {5:.2f}  Render {6:.2f} ms\n"
         "Draw Calls: {7}  Uploads: {8}\n"
@@ -214,7 +215,7 @@ std::string ProfilerViewer::BuildStatsText() {
         ms(Platform::FramePhase::Tasks), ms(Platform::FramePhase::Animation),
         ms(Platform::FramePhase::Render), last.drawCalls, last.texturesUploaded, PerfCounters::AtlasPages(),
         PerfCounters::LiveObjects(), PerfCounters::LiveComponents(),
-        PerfCounters::ResidentBytes() / (1024 * 1024));
+        PerfCounters::ResidentBytes() / (1024 * 1024), PerfCounters::DroppedLastMinute());
 }
 
 void ProfilerViewer::Update() {

@@ -224,6 +224,28 @@ TEST_F(PerfLogTest, OneLinePerSecondOfTheGamesClock) {
     EXPECT_GT(col(first, "resident_mb"), 0);
     EXPECT_NEAR(col(Columns(lines[2]), "worst_ms"), 10, 1e-6);
     EXPECT_EQ(col(Columns(lines[3]), "frames"), 30);
+    EXPECT_EQ(col(first, "dropped"), 1);
+    EXPECT_EQ(col(Columns(lines[2]), "dropped"), 0);
+}
+
+// A frame over 20 ms is dropped; the count is of the last minute of frame time, so a stutter
+// an hour ago no longer shows, and a frame of exactly 20 ms is still on time.
+TEST_F(PerfCountersTest, DroppedFramesAreCountedOverTheLastMinute) {
+    PerfCounters::Reset();
+    PerfCounters::RecordFrame(0.020);
+    EXPECT_EQ(PerfCounters::DroppedLastMinute(), 0);
+    PerfCounters::RecordFrame(0.021);
+    PerfCounters::RecordFrame(0.100);
+    EXPECT_EQ(PerfCounters::DroppedLastMinute(), 2);
+    for (int i = 0; i < 59 * 60; ++i) PerfCounters::RecordFrame(1.0 / 60);
+    EXPECT_EQ(PerfCounters::DroppedLastMinute(), 2) << "still within the minute";
+    for (int i = 0; i < 2 * 60; ++i) PerfCounters::RecordFrame(1.0 / 60);
+    EXPECT_EQ(PerfCounters::DroppedLastMinute(), 0) << "a minute later";
+    PerfCounters::RecordFrame(90.0);  // a stall longer than the minute
+    EXPECT_EQ(PerfCounters::DroppedLastMinute(), 1);
+    EXPECT_EQ(PerfCounters::DroppedFrames(), 3);
+    PerfCounters::Reset();
+    EXPECT_EQ(PerfCounters::DroppedFrames(), 0);
 }
 
 TEST_F(PerfLogTest, FramesOfNoTimeNeverMakeARateOfInfinity) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -201,6 +202,133 @@ TEST_F(SdlRenderTest, TileMaterialTintsDarkensAndCarriesItsIcon) {
     const Rgb i = At({1.8f, 0.05f, 0}), pc = At({-1.8f, 0.05f, 0});
     EXPECT_GT(i.g, i.b + 80) << i.r << "," << i.g << "," << i.b;
     EXPECT_FALSE(Near(i, pc, 30));
+}
+
+// The still part of the world comes from a cached picture. After every kind of change a tile or
+// the view goes through, the frame drawn with the cache (the frame of the change, and the next,
+// when the picture is made again) is exactly the frame a full draw gives.
+TEST_F(SdlRenderTest, ACachedFrameIsTheFullDrawAfterEveryKindOfChange) {
+    Box({0, 0, 5}, {0.3f, 0.6f, 0.3f, 1}, Art::kBgMeadow)->size = {12, 10};
+    std::vector<SpriteRenderer*> tiles;
+    const char* icons[] = {"emoji:\xF0\x9F\x90\xB8", "emoji:\xF0\x9F\x8D\x8E", "emoji:\xE2\xAD\x90"};
+    for (int layer = 0; layer < 3; ++layer)
+        for (int i = 0; i < 12; ++i) {
+            const float off = 0.4f * static_cast<float>(layer);
+            auto* t =
+                Box({-2.2f + off + 0.8f * static_cast<float>(i % 6),
+                     -1 + off + 0.8f * static_cast<float>(i / 6), 0.3f - 0.1f * static_cast<float>(layer)},
+                    Color::White(), Art::kTile);
+            t->size = {0.78f, 0.78f};
+            t->material = Art::kTileMaterial;
+            MaterialPropertyBlock pb;
+            pb.SetTexture("_MainTex1", {icons[i % 3]});
+            pb.SetFloat("_Darkness", layer < 2 ? 1.0f : 0.0f);
+            t->SetPropertyBlock(pb);
+            tiles.push_back(t);
+        }
+    auto* coin = Box({1, 3, -0.5f}, Color::White(), Art::kCoin);
+    coin->size = {0.5f, 0.5f};
+    auto fullDraw = [&] {
+        backend->SetLayerCache(false);
+        Draw();
+        const auto frame = backend->ReadFrame();
+        backend->SetLayerCache(true);
+        Draw();
+        Draw();  // the picture is kept again before the next change
+        return frame;
+    };
+    Draw();
+    Draw();
+    ASSERT_GT(backend->LayerCacheRebuilds(), 0);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    SpriteRenderer* t = tiles[3];
+    const std::vector<Change> changes = {
+        {"nothing", [] {}},
+        {"a coin flies on",
+         [&] {
+             coin->gameObject()->SetPosition({1.2f, 2.5f, -0.5f});
+         }},
+        {"a covered tile is freed",
+         [&] {
+             MaterialPropertyBlock pb;
+             t->GetPropertyBlock(pb);
+             pb.SetFloat("_Darkness", 0);
+             t->SetPropertyBlock(pb);
+         }},
+        {"a tile is highlighted",
+         [&] {
+             tiles[14]->color = {1, 0.9f, 0.5f, 1};
+         }},
+        {"a tile shakes", [&] { tiles[20]->gameObject()->SetRotation(8); }},
+        {"a tile moves",
+         [&] {
+             tiles[26]->gameObject()->SetPosition({0.3f, -3, 0.0f});
+         }},
+        {"a tile fades", [&] { tiles[30]->alpha = 0.5f; }},
+        {"a tile is hidden", [&] { tiles[5]->gameObject()->SetActive(false); }},
+        {"a tile's renderer is turned off", [&] { tiles[6]->SetEnabled(false); }},
+        {"the icon changes",
+         [&] {
+             MaterialPropertyBlock pb;
+             tiles[33]->GetPropertyBlock(pb);
+             pb.SetTexture("_MainTex1", {icons[0]});
+             tiles[33]->SetPropertyBlock(pb);
+         }},
+        {"the camera moves",
+         [&] {
+             camera->gameObject()->SetPosition({0.3f, -0.2f, -10});
+         }},
+        {"the camera zooms", [&] { camera->orthographicSize = 4.5f; }},
+        {"the background colour changes",
+         [&] {
+             camera->backgroundColor = {0.2f, 0.1f, 0.3f, 1};
+         }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        Draw();
+        const auto onChange = backend->ReadFrame();
+        Draw();
+        const auto next = backend->ReadFrame();
+        const auto full = fullDraw();
+        ASSERT_EQ(full.size(), 720u * 1280u);
+        EXPECT_TRUE(onChange == full) << c.what << ": the frame of the change";
+        EXPECT_TRUE(next == full) << c.what << ": the frame after it";
+    }
+}
+
+// A tile wholly under a larger opaque one is not drawn; one that shows anywhere (past an edge,
+// through a round corner, under a see-through or turned tile) is. Either way the picture is
+// the one drawing every tile gives.
+TEST_F(SdlRenderTest, OnlyTilesWhollyUnderOpaqueOnesAreSkipped) {
+    backend->SetLayerCache(false);
+    auto tile = [&](Vector3 pos, float size) {
+        auto* t = Box(pos, Color::White(), Art::kTile);
+        t->size = {size, size};
+        t->material = Art::kTileMaterial;
+        MaterialPropertyBlock pb;
+        pb.SetTexture("_MainTex1", {"emoji:\xF0\x9F\x8D\x8E"});
+        t->SetPropertyBlock(pb);
+        return t;
+    };
+    tile({-1.5f, 2, 0.2f}, 0.4f);  // hidden under the big one
+    tile({-1.5f, 2, 0.1f}, 1.6f);
+    tile({1.5f, 2, 0.2f}, 0.8f);  // its corner shows past the one on it
+    tile({1.9f, 2.4f, 0.1f}, 1.2f);
+    tile({-1.5f, -1, 0.2f}, 0.4f);  // under a see-through tile
+    tile({-1.5f, -1, 0.1f}, 1.6f)->alpha = 0.6f;
+    tile({1.5f, -1, 0.2f}, 0.4f);  // under a turned tile
+    tile({1.5f, -1, 0.1f}, 1.6f)->gameObject()->SetRotation(10);
+    Draw();
+    EXPECT_EQ(backend->HiddenSkipped(), 1);
+    const auto culled = backend->ReadFrame();
+    backend->SetHiddenCulling(false);
+    Draw();
+    EXPECT_EQ(backend->HiddenSkipped(), 0);
+    EXPECT_TRUE(culled == backend->ReadFrame());
 }
 
 TEST_F(SdlRenderTest, ScreenshotIsThePngOfTheLastFrame) {

@@ -181,8 +181,8 @@ TEST_F(DiagnosticsTest, TheOverlayWritesTheStatsListAndShowsTheCounters) {
     Frames(2);
     EXPECT_EQ(text->text, overlay->StatsText());
     EXPECT_EQ(text->text.rfind("Frame Time: ", 0), 0u) << text->text;
-    for (const char* line :
-         {"99th ", "Update ", "Render ", "Draw Calls: ", "Atlas Pages: ", "Objects: ", "System Memory: "})
+    for (const char* line : {"99th ", "Dropped: ", "Update ", "Render ",
+                             "Draw Calls: ", "Atlas Pages: ", "Objects: ", "System Memory: "})
         EXPECT_NE(text->text.find(line), std::string::npos) << line;
     PerfCounters::Reset();
 }

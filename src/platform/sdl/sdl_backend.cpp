@@ -33,10 +33,6 @@ bool SdlBackend::Init(const AppOptions& options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // The software renderer's window surface goes straight to the display: as an OpenGL texture
-    // (SDL's default) it loads the whole GL stack, 20 ms at start and over 80 MB resident on a
-    // software GL driver. It does not change what the other renderers do.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         Log::Error("Cannot start the display: {0}", SDL_GetError());
         return false;
@@ -54,30 +50,25 @@ bool SdlBackend::Init(const AppOptions& options) {
         w = static_cast<int>(static_cast<float>(w) * k);
         h = static_cast<int>(static_cast<float>(h) * k);
     }
-    m.window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    m.window = m.OpenWindow(_options, w, h);
     if (!m.window) {
         Log::Error("Cannot open a window: {0}", SDL_GetError());
         SDL_Quit();
         return false;
     }
-    SDL_SetWindowMinimumSize(m.window, 180, 320);
+    if (!m.CreateRenderer(_options, w, h)) {
+        Log::Error("Cannot draw: {0}", SDL_GetError());
+        if (m.window) SDL_DestroyWindow(m.window);
+        m.window = nullptr;
+        SDL_Quit();
+        return false;
+    }
     if (const Bitmap icon = _options.icon.empty() ? Bitmap{} : Pictures::Draw(_options.icon, 64, 64);
         !icon.Empty())
         if (SDL_Surface* surface = ImageToSurface(icon)) {
             SDL_SetWindowIcon(m.window, surface);
             SDL_FreeSurface(surface);
         }
-    const Uint32 vs = _options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | vs);
-    if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m.renderer) {
-        Log::Error("Cannot draw: {0}", SDL_GetError());
-        SDL_DestroyWindow(m.window);
-        m.window = nullptr;
-        SDL_Quit();
-        return false;
-    }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(m.renderer, &info);
     m.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
@@ -97,7 +88,83 @@ bool SdlBackend::Init(const AppOptions& options) {
     m.MeasureOutput();
     Log::Info("Display: {0}x{1} pixels, {2} renderer{3}", m.outW, m.outH, info.name,
               m.vsync ? ", vsync" : "");
+    m.layerCache.enabled = _options.layerCache;
     return true;
+}
+
+void SdlBackend::Impl::ForgetPictures(bool labels) {
+    atlas->Clear();
+    exactSizes.clear();
+    opaqueCores.clear();
+    if (labels) {
+        for (auto& [k, t] : texts) SDL_DestroyTexture(t.texture);
+        texts.clear();
+        DropLayerCache();
+    }
+}
+
+SDL_Window* SdlBackend::Impl::OpenWindow(const SdlBackendOptions& o, int w, int h) {
+    SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (win) SDL_SetWindowMinimumSize(win, 180, 320);
+    return win;
+}
+
+namespace {
+// The OpenGL driver's own name ("llvmpipe (LLVM 15.0.6, 256 bits)"); empty for other renderers.
+std::string GlDriverName(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name) return {};
+    const std::string name = info.name;
+    if (name.rfind("opengl", 0) != 0 || !SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* s = get ? get(kGlRenderer) : nullptr;
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+bool DrawsInSoftware(const std::string& glDriver) {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (glDriver.find(soft) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+// A window without a GPU still offers OpenGL, through a driver that rasterises on the CPU with
+// a thread per core; measured on two cores the backend's software renderer draws the same
+// frames at a full 60 fps with a fraction of the CPU (docs/ARCHITECTURE.md, Frame cost), so
+// such a driver is recognised by name and left for the software renderer.
+bool SdlBackend::Impl::CreateRenderer(const SdlBackendOptions& o, int w, int h) {
+    const Uint32 vs = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool forcedSoftware = forced && SDL_strcasecmp(forced, "software") == 0;
+    auto software = [&](const char* why) {
+        // The software renderer's picture goes to the window as it is; letting SDL pass it
+        // through an OpenGL texture first would put the software GL driver back in the loop
+        // (20 ms at start and over 80 MB resident on a software GL driver).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vs);
+        if (renderer) Log::Info("Renderer: software ({0})", why);
+        return renderer != nullptr;
+    };
+    if (o.renderer == RendererChoice::Software) return software("asked for with --renderer");
+    if (o.renderer == RendererChoice::Auto && forcedSoftware) return software("SDL_RENDER_DRIVER");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vs);
+    if (!renderer) return software("no accelerated renderer");
+    const std::string gl = GlDriverName(renderer);
+    if (o.renderer == RendererChoice::Accelerated || forced || !DrawsInSoftware(gl)) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        Log::Info("Renderer: {0}{1}", info.name ? info.name : "?", gl.empty() ? "" : " on " + gl);
+        return true;
+    }
+    // The OpenGL renderer remade the window for itself; a fresh one takes the software renderer.
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    SDL_DestroyWindow(window);
+    window = OpenWindow(o, w, h);
+    if (!window) return false;
+    return software(("OpenGL here is " + gl + ", which draws in software too and is slower").c_str());
 }
 
 void SdlBackend::Impl::MeasureOutput() {
@@ -123,8 +190,7 @@ void SdlBackend::Render(World& world) {
     // A long session sees pictures at many sizes (every level fits its board differently);
     // past a few pages start the atlas afresh rather than grow without end.
     if (m.atlas->PageCount() > kAtlasMaxPages || m.atlas->OwnTextureCount() > 64) {
-        m.atlas->Clear();
-        m.exactSizes.clear();
+        m.ForgetPictures(false);
         Log::Info("Picture atlas renewed");
     }
     m.DrawWorld(world);
@@ -164,6 +230,16 @@ std::uint32_t SdlBackend::ReadPixel(int x, int y) const {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | 0xFF;
 }
 
+std::vector<std::uint32_t> SdlBackend::ReadFrame() const {
+    const Impl& m = *_impl;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(m.outW) * static_cast<std::size_t>(m.outH));
+    if (!m.renderer || px.empty()) return {};
+    if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGB888, px.data(), m.outW * 4) != 0)
+        return {};
+    for (auto& p : px) p &= 0xFFFFFFu;
+    return px;
+}
+
 std::string SdlBackend::RendererName() const {
     if (!_impl->renderer) return {};
     SDL_RendererInfo info{};
@@ -176,6 +252,19 @@ int SdlBackend::TextTexturesMade() const {
 }
 int SdlBackend::AtlasPages() const {
     return _impl->atlas ? _impl->atlas->PageCount() : 0;
+}
+void SdlBackend::SetLayerCache(bool on) {
+    _impl->layerCache.enabled = on;
+    _impl->DropLayerCache();
+}
+int SdlBackend::LayerCacheRebuilds() const {
+    return _impl->layerCache.rebuilds;
+}
+int SdlBackend::HiddenSkipped() const {
+    return _impl->hiddenSkipped;
+}
+void SdlBackend::SetHiddenCulling(bool on) {
+    _impl->cullHidden = on;
 }
 
 void SdlBackend::Present() {
@@ -213,6 +302,8 @@ void SdlBackend::Shutdown() {
     Clipboard::Set(nullptr);
     for (auto& [k, t] : m.texts) SDL_DestroyTexture(t.texture);
     m.texts.clear();
+    m.DropLayerCache();
+    m.opaqueCores.clear();
     m.atlas.reset();
     m.fonts.Close();
     if (m.ttf) TTF_Quit();

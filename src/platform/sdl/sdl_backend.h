@@ -5,8 +5,10 @@
 // includes SDL.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/app.h"
+#include "platform/render.h"
 
 namespace Platform {
 
@@ -17,6 +19,10 @@ struct SdlBackendOptions {
     bool audio = true;  // false: keep the null audio backend
     bool vsync = true;
     std::string icon;  // picture shown as the window's icon; none when empty
+    RendererChoice renderer = RendererChoice::Auto;
+    // Draws what did not change since the last frame from one cached picture (see sdl_draw.cpp);
+    // off only to compare against a full draw.
+    bool layerCache = true;
 };
 
 class SdlBackend final : public IPlatformBackend {
@@ -38,12 +44,22 @@ class SdlBackend final : public IPlatformBackend {
 
     // What the last Render drew, as 0xRRGGBBAA at a pixel from the top left (tests).
     std::uint32_t ReadPixel(int x, int y) const;
+    // The whole of what the last Render drew, row by row from the top, as 0xRRGGBB (tests).
+    std::vector<std::uint32_t> ReadFrame() const;
     // Name of the SDL render driver in use ("software", "opengl", ...).
     std::string RendererName() const;
     // Number of textures made for text so far (the cache keeps reusing them).
     int TextTexturesMade() const;
     // Pages of the picture atlas in use.
     int AtlasPages() const;
+    // The cache of the still part of the picture: turned on or off (a full draw every frame),
+    // and how often it was drawn anew so far.
+    void SetLayerCache(bool on);
+    int LayerCacheRebuilds() const;
+    // Renderers skipped in the last frame because opaque ones in front hide them completely,
+    // and turning that search off (to compare against drawing them).
+    int HiddenSkipped() const;
+    void SetHiddenCulling(bool on);
 
     struct Impl;
 

@@ -75,7 +75,51 @@ struct SdlBackend::Impl {
                                     Color c);
     void TrimTextCache();
 
+    // ------------------------------------------------------------ window (sdl_backend.cpp)
+    SDL_Window* OpenWindow(const SdlBackendOptions& o, int w, int h);
+    bool CreateRenderer(const SdlBackendOptions& o, int w, int h);
+
     // ------------------------------------------------------------ drawing (sdl_draw.cpp)
+    // One world renderer of this frame, in drawing order, with what it looks like folded into
+    // `look`: two frames with equal looks draw the same pixels.
+    struct WorldItem {
+        Renderer* renderer = nullptr;
+        float z = 0;
+        int order = 0;
+        int sequence = 0;  // scene order, so sorting keeps equal keys as they were
+        std::uint64_t look = 0;
+        bool hidden = false;  // wholly under opaque pictures drawn after it
+    };
+    // The world drawn far to near up to the first thing that changed, kept as one picture: a
+    // frame with nothing new there copies it and draws only what follows.
+    struct LayerCache {
+        bool enabled = true;
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        std::vector<std::uint64_t> looks;     // of the items in the picture; empty: none kept
+        std::vector<std::uint64_t> previous;  // every item's look in the last frame
+        int rebuilds = 0;
+    };
+    std::vector<WorldItem> worldItems;
+    LayerCache layerCache;
+    int hiddenSkipped = 0;
+    bool cullHidden = true;
+    // Marks the sprites among worldItems[from..] that opaque pictures nearer to the eye cover
+    // completely; those are not drawn.
+    void MarkHidden(std::size_t from);
+    std::vector<SDL_Rect> occluders;
+    void DropLayerCache();
+    // The part of a picture whose pixels are all opaque (null: none); known for atlas pictures
+    // and for those given with NotePicture. Forgotten with the pictures (ForgetPictures).
+    std::unordered_map<const Sdl::Region*, SDL_Rect> opaqueCores;
+    const SDL_Rect* OpaqueCore(const Sdl::Region& r);
+    void NotePicture(const Sdl::Region* r, const Bitmap& pixels);
+    // Every picture, label and cached layer goes; they are made again as they are drawn.
+    void ForgetPictures(bool labels);
+    void CollectWorld(const GameObject& g, int& sequence);
+    std::uint64_t LookOf(Renderer& r) const;
+    void DrawWorldItem(Renderer& r);
+
     void Copy(const Sdl::Region& r, SDL_FRect dst, Color c, float angle = 0, bool flip = false,
               const SDL_Rect* src = nullptr);
     bool FillFlat(const std::string& name, SDL_FRect d, Color c);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/camera.h"
+#include "platform/log.h"
 #include "platform/particles.h"
 #include "platform/perf_counters.h"
 #include "platform/pictures.h"
@@ -40,12 +42,73 @@ void SdlBackend::Impl::Copy(const Region& r, SDL_FRect dst, Color c, float angle
         // Same size: a plain copy on whole pixels (the fast path of software drawing).
         const SDL_Rect d{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), s.w,
                          s.h};
-        SDL_RenderCopy(renderer, r.texture, &s, &d);
+        const SDL_Rect* core = !r.opaque && !src && ToByte(c.a) == 255 && cr == 255 && cg == 255 && cb == 255
+                                   ? OpaqueCore(r)
+                                   : nullptr;
+        if (!core) {
+            SDL_RenderCopy(renderer, r.texture, &s, &d);
+            return;
+        }
+        // Blending a pixel of full alpha leaves exactly that pixel, so the picture's opaque
+        // middle is copied without blending (a row copy) and only the frame around it blends.
+        const int cx = core->x, cy = core->y, cw = core->w, ch = core->h;
+        const SDL_Rect parts[4][2] = {
+            {{s.x, s.y, s.w, cy}, {d.x, d.y, s.w, cy}},
+            {{s.x, s.y + cy + ch, s.w, s.h - cy - ch}, {d.x, d.y + cy + ch, s.w, s.h - cy - ch}},
+            {{s.x, s.y + cy, cx, ch}, {d.x, d.y + cy, cx, ch}},
+            {{s.x + cx + cw, s.y + cy, s.w - cx - cw, ch}, {d.x + cx + cw, d.y + cy, s.w - cx - cw, ch}},
+        };
+        for (const auto& [ps, pd] : parts)
+            if (ps.w > 0 && ps.h > 0) SDL_RenderCopy(renderer, r.texture, &ps, &pd);
+        SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_NONE);
+        const SDL_Rect ms{s.x + cx, s.y + cy, cw, ch}, md{d.x + cx, d.y + cy, cw, ch};
+        SDL_RenderCopy(renderer, r.texture, &ms, &md);
+        SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
     } else if (angle == 0 && !flip)
         SDL_RenderCopyF(renderer, r.texture, &s, &dst);
     else
         SDL_RenderCopyExF(renderer, r.texture, &s, &dst, angle, nullptr,
                           flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+namespace {
+// The largest rectangle of fully opaque pixels (by area), in the picture's own pixels; empty
+// when there is none worth a copy of its own.
+SDL_Rect LargestOpaqueRect(const Bitmap& b) {
+    SDL_Rect best{0, 0, 0, 0};
+    std::vector<int> height(static_cast<std::size_t>(b.width) + 1, 0), stack;
+    for (int y = 0; y < b.height; ++y) {
+        for (int x = 0; x < b.width; ++x)
+            height[static_cast<std::size_t>(x)] =
+                b.At(x, y).a == 255 ? height[static_cast<std::size_t>(x)] + 1 : 0;
+        stack.clear();
+        for (int x = 0; x <= b.width; ++x) {
+            const int hx = height[static_cast<std::size_t>(x)];
+            while (!stack.empty() && height[static_cast<std::size_t>(stack.back())] >= hx) {
+                const int hh = height[static_cast<std::size_t>(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                if (hh * (x - left) > best.w * best.h) best = {left, y - hh + 1, x - left, hh};
+            }
+            stack.push_back(x);
+        }
+    }
+    if (best.w < 16 || best.h < 16) return {0, 0, 0, 0};
+    return best;
+}
+}  // namespace
+
+const SDL_Rect* SdlBackend::Impl::OpaqueCore(const Region& r) {
+    auto it = opaqueCores.find(&r);
+    if (it == opaqueCores.end()) {
+        const Bitmap* pixels = r.inAtlas ? atlas->ImageOf(r.key) : nullptr;
+        it = opaqueCores.emplace(&r, pixels ? LargestOpaqueRect(*pixels) : SDL_Rect{0, 0, 0, 0}).first;
+    }
+    return it->second.w > 0 ? &it->second : nullptr;
+}
+
+void SdlBackend::Impl::NotePicture(const Region* r, const Bitmap& pixels) {
+    if (r && !r->opaque) opaqueCores[r] = LargestOpaqueRect(pixels);
 }
 
 // Flat-colour pictures are filled rectangles: no texture, no scaling.
@@ -118,8 +181,12 @@ void SdlBackend::Impl::DrawSliced(const std::string& name, SDL_FRect d, Color co
     const std::string key = reg->key + "=" + std::to_string(iw) + "x" + std::to_string(ih);
     const Region* whole = atlas->Find(key);
     if (!whole && iw > 0 && ih > 0 && ExactAllowed(name + "#sliced", key))
-        if (const Bitmap* base = atlas->ImageOf(reg->key))
-            whole = atlas->Add(key, NineSlice(*base, reg->border, iw, ih), 0);
+        if (const Bitmap* base = atlas->ImageOf(reg->key)) {
+            const Bitmap whole9 = NineSlice(*base, reg->border, iw, ih);
+            whole = atlas->Add(key, whole9, 0);
+            // A panel too large for the atlas keeps no copy of its pixels there.
+            if (whole && !whole->inAtlas) NotePicture(whole, whole9);
+        }
     if (whole)
         Copy(*whole, d, col);
     else
@@ -134,39 +201,337 @@ Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-void CollectRenderers(const Scene& s, std::vector<Renderer*>& out) {
-    for (auto& r : s.Roots())
-        for (Renderer* rd : r->GetComponentsInChildren<Renderer>())
-            if (rd->Enabled()) out.push_back(rd);
-}
+// Folds what decides a frame's pixels into one number, so two frames are compared by it.
+struct Look {
+    std::uint64_t h = 1469598103934665603ull;
+    void Mix(std::uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h *= 1099511628211ull;
+    }
+    void Add(float v) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        Mix(bits);
+    }
+    void Add(int v) { Mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
+    void Add(const std::string& v) { Mix(std::hash<std::string>{}(v)); }
+    void Add(Vector3 v) {
+        Add(v.x);
+        Add(v.y);
+        Add(v.z);
+    }
+    void Add(Color c) {
+        Add(c.r);
+        Add(c.g);
+        Add(c.b);
+        Add(c.a);
+    }
+};
 }  // namespace
 
+void SdlBackend::Impl::CollectWorld(const GameObject& g, int& sequence) {
+    if (!g.ActiveInHierarchy()) return;
+    for (const auto& c : g.Components())
+        if (auto* r = dynamic_cast<Renderer*>(c.get()); r && r->Enabled())
+            worldItems.push_back({r, r->gameObject()->Position().z, r->sortingOrder, sequence++, 0});
+    for (std::size_t i = 0; i < g.Children().size(); ++i) CollectWorld(*g.Children()[i], sequence);
+}
+
+std::uint64_t SdlBackend::Impl::LookOf(Renderer& r) const {
+    GameObject* g = r.gameObject();
+    Look k;
+    k.Add(g->Position());
+    k.Add(g->Rotation());
+    const Vector3 sc = g->LossyScale();
+    k.Add(sc.x);
+    k.Add(sc.y);
+    k.Add(r.alpha);
+    k.Add(r.material);
+    for (const auto& [name, value] : r.PropertyBlock().Values()) {
+        k.Add(name);
+        if (auto* f = std::get_if<float>(&value)) k.Add(*f);
+        if (auto* c = std::get_if<Color>(&value)) k.Add(*c);
+        if (auto* t = std::get_if<Texture>(&value)) k.Add(t->name);
+    }
+    if (auto* sr = dynamic_cast<SpriteRenderer*>(&r)) {
+        k.Add(1);
+        k.Add(sr->sprite.name);
+        k.Add(sr->color);
+        k.Add(sr->size.x);
+        k.Add(sr->size.y);
+        k.Add(sr->flipX ? 1 : 0);
+    } else if (auto* tr = dynamic_cast<TextRenderer*>(&r)) {
+        k.Add(2);
+        k.Add(tr->text);
+        k.Add(tr->fontSize);
+        k.Add(tr->color);
+        k.Add(static_cast<int>(tr->align));
+        k.Add(tr->bold ? 1 : 0);
+    } else if (auto* pe = dynamic_cast<ParticleEmitter*>(&r)) {
+        k.Add(3);
+        k.Add(pe->sprite.name);
+        k.Add(pe->color);
+        k.Add(pe->startSize);
+        for (const auto& p : pe->Particles()) {
+            k.Add(p.position);
+            k.Add(pe->SizeOf(p));
+            k.Add(pe->AlphaOf(p));
+            k.Add(p.rotation);
+        }
+    } else {
+        // A kind the backend does not draw changes nothing on screen.
+        k.Add(0);
+    }
+    return k.h;
+}
+
+void SdlBackend::Impl::DropLayerCache() {
+    if (layerCache.texture) SDL_DestroyTexture(layerCache.texture);
+    layerCache.texture = nullptr;
+    layerCache.w = layerCache.h = 0;
+    layerCache.looks.clear();
+    layerCache.previous.clear();
+}
+
+// The world is drawn far to near. What lies behind the first thing that moved or changed since
+// the last frame is drawn once into a picture of the whole screen and copied from it until
+// something there changes (a tile freed, shaken, picked or hidden, the camera moved, the window
+// resized); what follows (flying coins, sparkles, a sliding tile) is drawn over it every frame.
+// The picture is made on the same kind of surface the screen is, with the same drawing calls,
+// so a copy of it is the same pixels a full draw would give.
 void SdlBackend::Impl::DrawWorld(World& world) {
     Camera* cam = Camera::Main();
     const Color bg = cam ? cam->backgroundColor : Color{0.55f, 0.8f, 0.95f, 1};
-    SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-    SDL_RenderClear(renderer);
-    if (!cam) return;
-    std::vector<Renderer*> list;
-    CollectRenderers(world.PersistentScene(), list);
-    if (world.ActiveScene()) CollectRenderers(*world.ActiveScene(), list);
+    auto clear = [&] {
+        SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+        SDL_RenderClear(renderer);
+    };
+    worldItems.clear();
+    if (!cam) {
+        clear();
+        return;
+    }
+    int sequence = 0;
+    for (auto& root : world.PersistentScene().Roots()) CollectWorld(*root, sequence);
+    if (world.ActiveScene())
+        for (auto& root : world.ActiveScene()->Roots()) CollectWorld(*root, sequence);
     // Far to near, then by sorting order: what is nearer or sorted later covers the rest.
-    std::stable_sort(list.begin(), list.end(), [](Renderer* a, Renderer* b) {
-        const float za = a->gameObject()->Position().z, zb = b->gameObject()->Position().z;
-        if (za != zb) return za > zb;
-        return a->sortingOrder < b->sortingOrder;
+    std::sort(worldItems.begin(), worldItems.end(), [](const WorldItem& a, const WorldItem& b) {
+        if (a.z != b.z) return a.z > b.z;
+        if (a.order != b.order) return a.order < b.order;
+        return a.sequence < b.sequence;
     });
+    // A sprite wholly off the screen draws nothing (the farm beside the puzzle, a level's
+    // tiles while the farm shows): leave it out, which also keeps it from breaking the cache.
+    {
+        const float ppu = static_cast<float>(outH) / (2 * cam->orthographicSize);
+        std::size_t kept = 0;
+        for (WorldItem& it : worldItems) {
+            if (auto* sr = dynamic_cast<SpriteRenderer*>(it.renderer)) {
+                GameObject* g = sr->gameObject();
+                const Vector3 sc = g->LossyScale();
+                // Half the diagonal: a turned sprite reaches no further from its centre.
+                const float w = std::abs(sr->size.x * sc.x) * ppu, h = std::abs(sr->size.y * sc.y) * ppu;
+                const float reach = 0.5f * std::sqrt(w * w + h * h) + 2;
+                const Vector3 c = cam->WorldToScreenPoint(g->Position());
+                const float x = c.x, y = static_cast<float>(outH) - c.y;
+                if (x + reach < 0 || y + reach < 0 || x - reach > static_cast<float>(outW) ||
+                    y - reach > static_cast<float>(outH))
+                    continue;
+            }
+            worldItems[kept++] = it;
+        }
+        worldItems.resize(kept);
+    }
+    LayerCache& lc = layerCache;
+    if (!lc.enabled) {
+        clear();
+        MarkHidden(0);
+        for (WorldItem& it : worldItems)
+            if (!it.hidden) DrawWorldItem(*it.renderer);
+        return;
+    }
+    // The screen's size, the background and the camera's view are part of every picture.
+    Look frameLook;
+    frameLook.Add(bg);
+    frameLook.Add(outW);
+    frameLook.Add(outH);
+    frameLook.Add(cam->Position());
+    frameLook.Add(cam->orthographicSize);
+    const std::size_t n = worldItems.size();
+    for (WorldItem& it : worldItems) {
+        Look k = frameLook;
+        k.Mix(LookOf(*it.renderer));
+        it.look = k.h;
+    }
+    auto unchanged = [&](const std::vector<std::uint64_t>& looks) {
+        std::size_t i = 0;
+        while (i < looks.size() && i < n && looks[i] == worldItems[i].look) ++i;
+        return i;
+    };
+    std::size_t kept = lc.looks.size();
+    const bool cacheHolds = kept > 0 && unchanged(lc.looks) == kept && lc.w == outW && lc.h == outH;
+    // What stood still since the last frame: worth a new picture when it reaches well past
+    // the one kept (or there is none), so a tile's short animation costs two pictures, not one
+    // a frame.
+    const std::size_t still = unchanged(lc.previous);
+    constexpr std::size_t kMinItems = 1, kGrowth = 8;
+    if (!cacheHolds) kept = 0;
+    if (still >= kMinItems && (kept == 0 || still >= kept + kGrowth)) {
+        if (!lc.texture || lc.w != outW || lc.h != outH) {
+            if (lc.texture) SDL_DestroyTexture(lc.texture);
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(renderer, &info);
+            // The software renderer blends into the picture exactly as into the window's own
+            // surface only when both have one pixel layout.
+            Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+            if (info.name && std::string(info.name) == "software")
+                if (SDL_Surface* screen = SDL_GetWindowSurface(window)) format = screen->format->format;
+            lc.texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, outW, outH);
+            lc.w = outW;
+            lc.h = outH;
+            if (lc.texture) SDL_SetTextureBlendMode(lc.texture, SDL_BLENDMODE_NONE);
+        }
+        if (lc.texture && SDL_SetRenderTarget(renderer, lc.texture) == 0) {
+            clear();
+            MarkHidden(0);
+            for (std::size_t i = 0; i < still; ++i)
+                if (!worldItems[i].hidden) DrawWorldItem(*worldItems[i].renderer);
+            SDL_SetRenderTarget(renderer, nullptr);
+            lc.looks.assign(still, 0);
+            for (std::size_t i = 0; i < still; ++i) lc.looks[i] = worldItems[i].look;
+            kept = still;
+            ++lc.rebuilds;
+        } else {
+            // No pictures to draw into on this device: draw everything, every frame.
+            Log::Warning("No cached layers: {0}", SDL_GetError());
+            lc.enabled = false;
+            kept = 0;
+        }
+    }
+    if (kept == 0) lc.looks.clear();
+    lc.previous.resize(n);
+    for (std::size_t i = 0; i < n; ++i) lc.previous[i] = worldItems[i].look;
+    if (kept > 0) {
+        PerfCounters::CountDrawCall();
+        SDL_RenderCopy(renderer, lc.texture, nullptr, nullptr);
+    } else {
+        clear();
+    }
+    // A handful of moving things is not worth the search for what covers them.
+    if (n - kept > 16) MarkHidden(kept);
+    for (std::size_t i = kept; i < n; ++i)
+        if (!worldItems[i].hidden) DrawWorldItem(*worldItems[i].renderer);
+}
+
+namespace {
+bool Covered(const SDL_Rect& r, const std::vector<SDL_Rect>& covers) {
+    // What is left of r once every cover is cut out of it; none left: covered.
+    SDL_Rect left[64];
+    int n = 1;
+    left[0] = r;
+    for (const SDL_Rect& c : covers) {
+        SDL_Rect next[64];
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const SDL_Rect& p = left[i];
+            SDL_Rect cut;
+            if (!SDL_IntersectRect(&p, &c, &cut)) {
+                if (m == 64) return false;
+                next[m++] = p;
+                continue;
+            }
+            const SDL_Rect pieces[4] = {
+                {p.x, p.y, p.w, cut.y - p.y},
+                {p.x, cut.y + cut.h, p.w, p.y + p.h - cut.y - cut.h},
+                {p.x, cut.y, cut.x - p.x, cut.h},
+                {cut.x + cut.w, cut.y, p.x + p.w - cut.x - cut.w, cut.h},
+            };
+            for (const SDL_Rect& q : pieces)
+                if (q.w > 0 && q.h > 0) {
+                    if (m == 64) return false;  // too ragged to tell cheaply: call it seen
+                    next[m++] = q;
+                }
+        }
+        n = m;
+        std::copy(next, next + m, left);
+        if (n == 0) return true;
+    }
+    return n == 0;
+}
+}  // namespace
+
+// Only sprites drawn unturned and pixel for pixel cover anything, and only with the part of
+// their picture whose pixels are all opaque, at the whole pixels the copy puts them on; what
+// they may hide is anything whose whole box (with its face, and a pixel to spare) is inside.
+void SdlBackend::Impl::MarkHidden(std::size_t from) {
+    hiddenSkipped = 0;
+    for (WorldItem& it : worldItems) it.hidden = false;
+    if (!cullHidden) return;
+    Camera* cam = Camera::Main();
+    const float ppu = static_cast<float>(outH) / (2 * cam->orthographicSize);
+    occluders.clear();
+    for (std::size_t i = worldItems.size(); i-- > from;) {
+        auto* sr = dynamic_cast<SpriteRenderer*>(worldItems[i].renderer);
+        if (!sr || sr->sprite.Empty()) continue;
+        GameObject* g = sr->gameObject();
+        if (g->Rotation() != 0 || sr->flipX) continue;
+        const Vector3 sc = g->LossyScale();
+        const float w = std::abs(sr->size.x * sc.x) * ppu, h = std::abs(sr->size.y * sc.y) * ppu;
+        if (w < 0.5f || h < 0.5f) continue;
+        const Vector3 sp = cam->WorldToScreenPoint(g->Position());
+        const float cx = sp.x, cy = static_cast<float>(outH) - sp.y;
+        const bool tile = sr->material == kTileMaterial;
+        const PictureInfo info = Pictures::Info(sr->sprite.name);
+        float top = cy - h / 2, bottom = cy + h / 2;
+        float lft = cx - w / 2, rgt = cx + w / 2;
+        if (tile && !sr->PropertyBlock().GetTexture("_MainTex1").Empty()) {
+            const float iw = w * info.overlaySize, ih = h * info.overlaySize, iy = cy - h * info.overlayRaise;
+            top = std::min(top, iy - ih / 2);
+            bottom = std::max(bottom, iy + ih / 2);
+            lft = std::min(lft, cx - iw / 2);
+            rgt = std::max(rgt, cx + iw / 2);
+        }
+        const SDL_Rect box{static_cast<int>(std::floor(lft)) - 1, static_cast<int>(std::floor(top)) - 1,
+                           static_cast<int>(std::ceil(rgt - lft)) + 3,
+                           static_cast<int>(std::ceil(bottom - top)) + 3};
+        if (!occluders.empty() && Covered(box, occluders)) {
+            worldItems[i].hidden = true;
+            ++hiddenSkipped;
+            continue;
+        }
+        // Does this one cover what lies behind it?
+        const MaterialPropertyBlock& pb = sr->PropertyBlock();
+        const float a = sr->color.a * sr->alpha * (tile ? pb.GetColor("_Color", Color::White()).a : 1.0f);
+        if (ToByte(a) != 255 || (!tile && (info.border > 0 || info.flat))) continue;
+        const Region* reg = Picture(sr->sprite.name, w, h);
+        if (!reg || std::abs(w - static_cast<float>(reg->rect.w)) >= 0.5f ||
+            std::abs(h - static_cast<float>(reg->rect.h)) >= 0.5f)
+            continue;
+        const int dx = static_cast<int>(std::lround(cx - w / 2)),
+                  dy = static_cast<int>(std::lround(cy - h / 2));
+        if (reg->opaque) {
+            occluders.push_back({dx, dy, reg->rect.w, reg->rect.h});
+        } else if (const SDL_Rect* core = OpaqueCore(*reg)) {
+            occluders.push_back({dx + core->x, dy + core->y, core->w, core->h});
+        }
+    }
+}
+
+void SdlBackend::Impl::DrawWorldItem(Renderer& rr) {
+    Renderer* r = &rr;
+    Camera* cam = Camera::Main();
     const float ppu = static_cast<float>(outH) / (2 * cam->orthographicSize);
     auto toScreen = [&](Vector3 w) {
         const Vector3 s = cam->WorldToScreenPoint(w);
         return Vector2{s.x, static_cast<float>(outH) - s.y};
     };
-    for (Renderer* r : list) {
+    {
         GameObject* g = r->gameObject();
         if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
             const Vector3 sc = g->LossyScale();
             const float w = std::abs(sr->size.x * sc.x) * ppu, h = std::abs(sr->size.y * sc.y) * ppu;
-            if (w < 0.5f || h < 0.5f) continue;
+            if (w < 0.5f || h < 0.5f) return;
             const Vector2 c = toScreen(g->Position());
             const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
             const float angle = -g->Rotation();
@@ -190,7 +555,7 @@ void SdlBackend::Impl::DrawWorld(World& world) {
                         Copy(*ic, SDL_FRect{ix - iw / 2, iy - ih / 2, iw, ih}, tint, angle);
                 }
             } else if (!sr->sprite.Empty()) {
-                if (angle == 0 && FillFlat(sr->sprite.name, dst, Tinted(sr->color, r->alpha))) continue;
+                if (angle == 0 && FillFlat(sr->sprite.name, dst, Tinted(sr->color, r->alpha))) return;
                 // Boards and panels placed in the world keep round corners however they are
                 // stretched: corners scale with the shorter side.
                 const PictureInfo info = Pictures::Info(sr->sprite.name);
@@ -198,7 +563,7 @@ void SdlBackend::Impl::DrawWorld(World& world) {
                     const float k = std::min(w / static_cast<float>(info.baseWidth),
                                              h / static_cast<float>(info.baseHeight));
                     DrawSliced(sr->sprite.name, dst, Tinted(sr->color, r->alpha), k);
-                    continue;
+                    return;
                 }
                 if (const Region* reg = Picture(sr->sprite.name, w, h))
                     Copy(*reg, dst, Tinted(sr->color, r->alpha), angle, sr->flipX);
@@ -206,11 +571,11 @@ void SdlBackend::Impl::DrawWorld(World& world) {
         } else if (auto* tr = dynamic_cast<TextRenderer*>(r)) {
             // Made at the unscaled size; a scale (a popping number) only stretches the copy.
             float scale = std::abs(g->LossyScale().y);
-            if (scale < 0.01f) continue;
+            if (scale < 0.01f) return;
             if (std::abs(scale - 1) < 0.01f) scale = 1;
             const int px = static_cast<int>(std::lround(tr->fontSize * ppu));
             const TextTexture* t = TextTex(tr->text, px, tr->bold, 0, static_cast<int>(tr->align), tr->color);
-            if (!t) continue;
+            if (!t) return;
             const Vector2 c = toScreen(g->Position());
             const float w = static_cast<float>(t->w) * scale, h = static_cast<float>(t->h) * scale;
             const float x = tr->align == TextAlign::Left     ? c.x
@@ -221,10 +586,10 @@ void SdlBackend::Impl::DrawWorld(World& world) {
             const TextTexture* o = TextTex(tr->text, px, tr->bold, 0, static_cast<int>(tr->align), outline);
             DrawText(*t, o, x, c.y - h / 2, tr->color.a * r->alpha, outline.a, scale);
         } else if (auto* pe = dynamic_cast<ParticleEmitter*>(r)) {
-            if (pe->Particles().empty() || pe->sprite.Empty()) continue;
+            if (pe->Particles().empty() || pe->sprite.Empty()) return;
             const float typical = pe->startSize * ppu;
             const Region* reg = Picture(pe->sprite.name, typical, typical);
-            if (!reg) continue;
+            if (!reg) return;
             for (const auto& p : pe->Particles()) {
                 const float s = pe->SizeOf(p) * ppu;
                 if (s < 0.5f) continue;
@@ -250,7 +615,8 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha, Color 
     if (auto* cg = g.GetComponent<CanvasGroup>()) alpha *= cg->alpha;
     if (alpha <= 0.001f) return;
     // A turned-off control greys itself and all it holds (its label, its icons).
-    for (const Selectable* sel : g.GetComponents<Selectable>()) tint = Multiply(tint, sel->Tint());
+    for (const auto& c : g.Components())
+        if (auto* sel = dynamic_cast<const Selectable*>(c.get())) tint = Multiply(tint, sel->Tint());
     auto* rt = g.GetComponent<RectTransform>();
     SDL_Rect prevClip{};
     const bool hadClip = SDL_RenderIsClipEnabled(renderer);
@@ -261,8 +627,9 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha, Color 
         const SDL_FRect d{sr.x, static_cast<float>(outH) - sr.y - sr.height, sr.width, sr.height};
         Canvas* canvas = rt->GetCanvas();
         const float k = canvas ? canvas->ScaleFactor() : 1;
-        for (Graphic* gr : g.GetComponents<Graphic>()) {
-            if (!gr->Enabled()) continue;
+        for (const auto& comp : g.Components()) {
+            auto* gr = dynamic_cast<Graphic*>(comp.get());
+            if (!gr || !gr->Enabled()) continue;
             const Color col{gr->color.r * tint.r, gr->color.g * tint.g, gr->color.b * tint.b,
                             gr->color.a * tint.a * alpha};
             if (auto* im = dynamic_cast<Image*>(gr)) {

@@ -72,10 +72,7 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
             case SDL_RENDER_TARGETS_RESET:
                 // The drawing device lost its textures (driver reset, a phone's context loss):
                 // every picture and label is made again as it is drawn.
-                m.atlas->Clear();
-                m.exactSizes.clear();
-                for (auto& [k, t] : m.texts) SDL_DestroyTexture(t.texture);
-                m.texts.clear();
+                m.ForgetPictures(true);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 events.push_back(AppEvent::Minimized);
