@@ -66,7 +66,12 @@ void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out) {
 
     auto* timeTravel = MakeGiftPopup<Ui::PopupTimeTravel>(popupRoot, "PopupTimeTravel", panel);
     timeTravel->skipSeconds = 3600;
-    timeTravel->secondView = MakeText(panel, "Seconds", Centred({300, 90}), "-1h", 56);
+    RectSpec hourglass = Centred({160, 160});
+    hourglass.pos = {0, 160};
+    MakeImage(panel, "Hourglass", hourglass, "emoji:⏳");
+    RectSpec seconds = Centred({300, 90});
+    seconds.pos = {0, 20};
+    timeTravel->secondView = MakeText(panel, "Seconds", seconds, "-1h", 56);
     RewardButton watch = MakeRewardButton(panel, "SkipButton", Below(180, {400, 100}), "claim");
     watch.reward->onRewardSuccess.AddListener(timeTravel, &Ui::PopupTimeTravel::OnWatchedAds);
     MakeButton(panel, "CloseButton", Below(60, {320, 90}), "close", Art::kButtonGrey)

@@ -334,6 +334,14 @@ RewardsScene BuildRewardsScene(GameScene& game, PuzzleScene& puzzle) {
             if (puzzle.giftDouble)
                 if (Platform::GameObject* twice = puzzle.giftDouble->gameObject()->Find("Panel/DoubleButton"))
                     errand->giftDouble = twice->GetComponent<Platform::Button>();
+            errand->timeTravel = puzzle.timeTravel;
+            if (puzzle.timeTravel) {
+                Platform::GameObject* popup = puzzle.timeTravel->gameObject();
+                if (Platform::GameObject* skip = popup->Find("Panel/SkipButton"))
+                    errand->timeTravelSkip = skip->GetComponent<Platform::Button>();
+                if (Platform::GameObject* close = popup->Find("Panel/CloseButton"))
+                    errand->timeTravelClose = close->GetComponent<Platform::Button>();
+            }
             errand->adsManager = Services::CreateServiceAssets().adsManager;
         }
     }

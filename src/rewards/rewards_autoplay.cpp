@@ -81,6 +81,12 @@ bool RewardsAutoplay::Stop(float settle) {
 }
 
 bool RewardsAutoplay::StepGift(Shell::AutoplayHands& hands) {
+    if (timeTravel && timeTravel->Showing()) {
+        if (stopAt == RewardsStop::SpinReward && _spinPressed) return Stop(settleSeconds);
+        if (hands.WatchAds() && AdReady() && hands.PressIfShowing(timeTravelSkip.Get())) return true;
+        hands.PressIfShowing(timeTravelClose.Get());
+        return true;
+    }
     if (!gift || !gift->Showing()) return false;
     if (stopAt == RewardsStop::SpinReward && _spinPressed) return Stop(settleSeconds);
     // Doubled after an advertisement when the run watches them, else taken as it is.

@@ -61,6 +61,10 @@ class RewardsAutoplay : public Platform::Component, public Shell::IAutoplayErran
     Platform::Ref<Ui::PopupGiftDouble> gift;
     Platform::Ref<Platform::Button> giftClaim;
     Platform::Ref<Platform::Button> giftDouble;
+    // The wheel's time skip: watched when the run watches advertisements, else put away.
+    Platform::Ref<Ui::PopupTimeTravel> timeTravel;
+    Platform::Ref<Platform::Button> timeTravelSkip;
+    Platform::Ref<Platform::Button> timeTravelClose;
     Platform::Ref<AdsManager::AdsManager> adsManager;
     // Seconds a stop moment is left to settle before the run quits (0 for mid-spin).
     float settleSeconds = 1.0f;
