@@ -49,6 +49,8 @@ struct SdlBackend::Impl {
     int presents = 0;
     double firstPresent = 0;
     bool ttf = false, img = false;
+    // The event a main-thread notice pushes to wake the loop (0: not registered yet).
+    Uint32 wakeEvent = 0;
     bool pointerDown = false;
     SDL_FingerID finger = -1;
     bool fingerActive = false;
