@@ -72,13 +72,13 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
                 break;
             case SDL_RENDER_DEVICE_RESET:
             case SDL_RENDER_TARGETS_RESET:
+                events.push_back(AppEvent::Exposed);
                 // The drawing device lost its textures (driver reset, a phone's context loss):
                 // every picture and label is made again as it is drawn.
                 m.atlas->Clear();
                 m.exactSizes.clear();
                 for (auto& [k, t] : m.texts) SDL_DestroyTexture(t.texture);
                 m.texts.clear();
-                events.push_back(AppEvent::Exposed);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 events.push_back(AppEvent::Minimized);
