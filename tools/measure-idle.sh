@@ -9,7 +9,8 @@
 # A fresh data folder starts on level 6 under the daily reward; the tool taps (xdotool) its
 # Collect and the coins' Claim, so the level is on screen, then waits --settle seconds (6).
 # --farm taps the Farm button after that. --click replaces the taps with your own (window
-# pixels from the top left, 2 s apart). GAME ARGS default to "--start-level 5".
+# pixels from the top left, 2 s apart); --no-taps taps nothing (e.g. the cost of play:
+# "--no-taps -- --start-level 5 --autoplay"). GAME ARGS default to "--start-level 5".
 # The renderer is chosen the usual way, e.g.
 #   SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 tools/measure-idle.sh
 # Prints: cpu=<share of one core in %> rss=<resident MB>.
@@ -22,9 +23,11 @@ seconds=20
 args=(--start-level 5)
 clicks=(360,955 360,877)
 own=()
+notaps=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --farm) clicks+=(500,1235); shift ;;
+        --no-taps) notaps=1; shift ;;
         --click) own+=("$2"); shift 2 ;;
         --game) game=$2; shift 2 ;;
         --settle) settle=$2; shift 2 ;;
@@ -37,6 +40,7 @@ done
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (apt-get install xvfb)" >&2; exit 2; }
 command -v xdotool >/dev/null || { echo "xdotool is missing (apt-get install xdotool)" >&2; exit 2; }
 if [ ${#own[@]} -gt 0 ]; then clicks=("${own[@]}"); fi
+if [ "$notaps" = 1 ]; then clicks=(); fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -190,9 +190,19 @@ void SdlBackend::Present() {
     SDL_RenderPresent(m.renderer);
     if (!m.vsync) return;
     constexpr int kSample = 30;
-    if (m.presents == 0) m.firstPresent = Now();
-    if (++m.presents == kSample + 1) {
-        const double interval = (Now() - m.firstPresent) / kSample;
+    if (m.presents > kSample) return;
+    // Only presents of back-to-back frames tell: a loop that rests, or a frame it did not need to
+    // draw, puts gaps between them that would pass for waiting on the display.
+    const double now = Now();
+    if (m.lastPresent >= 0 && m.presentPoll + 1 == m.polls) {
+        m.presentSpan += now - m.lastPresent;
+        ++m.presents;
+    }
+    m.lastPresent = now;
+    m.presentPoll = m.polls;
+    if (m.presents == kSample) {
+        ++m.presents;
+        const double interval = m.presentSpan / kSample;
         if (interval < 1.0 / 90) {
             m.vsync = false;
             Log::Info("The display does not wait for vsync; frames are paced by the game");

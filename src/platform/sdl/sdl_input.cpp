@@ -9,6 +9,7 @@ namespace Platform {
 void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
     Impl& m = *_impl;
     if (!m.renderer) return;
+    ++m.polls;
     auto pointer = [&](float wx, float wy) {
         return Vector2{wx * m.pointScaleX, static_cast<float>(m.outH) - wy * m.pointScaleY};
     };
