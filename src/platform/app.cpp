@@ -306,8 +306,9 @@ int App::Run() {
     std::vector<AppEvent> events;
     double last = _backend.Now();
     bool closing = false;
-    // Resting needs real time and a backend that wakes for events; fixed steps draw every frame.
-    const bool rests = _options.fixedDt <= 0 && _backend.CanWaitForEvents();
+    // Resting needs real time and a backend that wakes for events. Fixed steps, and runs of a
+    // set number of frames (tools that stop or take a picture at frame N), run every frame.
+    const bool rests = _options.fixedDt <= 0 && _options.frames <= 0 && _backend.CanWaitForEvents();
     bool redraw = true;  // the first frame is always drawn
     std::uint64_t drawnPicture = 0;
     double lastChange = last;

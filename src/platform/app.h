@@ -152,7 +152,8 @@ class HeadlessBackend final : public IPlatformBackend {
 // or input or a window event came; and while nothing is pending (no task waiting for frames or
 // a condition, no animator playing, no main-thread notice, nothing drawn or put in for a moment)
 // the loop waits for the next event, the next task deadline or at most kLongestRest, then steps
-// the world by the real time that passed. Headless and fixed-step runs step and draw every frame.
+// the world by the real time that passed. Headless and fixed-step runs, and runs of a set number
+// of frames (--frames: tools that stop or take a picture at frame N), step and draw every frame.
 // At the end it tells the world once that the app goes to the background (the save), unless
 // that was the last thing it heard anyway. While it runs, an interrupt, terminate or hang-up
 // signal (Ctrl-C, a shutdown, the terminal closed) ends it the same way, with the save, whatever

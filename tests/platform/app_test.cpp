@@ -661,18 +661,7 @@ TEST_F(RestingLoopTest, AWaitForAConditionKeepsSteppingEveryFrameButAnUnchangedP
     EXPECT_NEAR(b.draws[1], 0.5, 1.0 / 60 + 1e-9);
 }
 
-TEST_F(RestingLoopTest, FixedStepAndHeadlessRunsStepAndDrawEveryFrame) {
-    AppOptions o;
-    o.frames = 30;
-    o.fixedDt = 1.0f / 60;
-    App fixed(world, b, o);
-    fixed.Run();
-    EXPECT_EQ(fixed.FramesRun(), 30);
-    EXPECT_EQ(fixed.FramesDrawn(), 30);
-    EXPECT_EQ(b.draws.size(), 30u);
-    EXPECT_TRUE(b.waits.empty());
-    EXPECT_EQ(fixed.Rests(), 0);
-
+TEST_F(RestingLoopTest, FixedStepHeadlessAndFrameLimitedRunsStepAndDrawEveryFrame) {
     AppOptions h;
     h.headless = true;
     h.frames = 30;
@@ -681,6 +670,24 @@ TEST_F(RestingLoopTest, FixedStepAndHeadlessRunsStepAndDrawEveryFrame) {
     app.Run();
     EXPECT_EQ(headless.RenderCount(), 30);
     EXPECT_EQ(app.Rests(), 0);
+
+    AppOptions limited;  // a tool's run to frame N (a picture of that moment)
+    limited.frames = 30;
+    AppOptions fixedStep;
+    fixedStep.fixedDt = 1.0f / 60;
+    // The fixed-step run ends with the game's quit, which stays asked for: it goes last.
+    for (AppOptions o : {limited, fixedStep}) {
+        RestingBackend rb;
+        if (o.frames == 0) rb.QuitAt(0.5);
+        App run(world, rb, o);
+        run.Run();
+        const int frames = run.FramesRun();
+        EXPECT_GE(frames, 30);
+        EXPECT_EQ(run.FramesDrawn(), frames);
+        EXPECT_EQ(rb.draws.size(), static_cast<std::size_t>(frames));
+        EXPECT_TRUE(rb.waits.empty());
+        EXPECT_EQ(run.Rests(), 0);
+    }
 }
 
 TEST_F(RestingLoopTest, TheFingerprintChangesWithEverythingThatIsDrawnAndOnlyWithThat) {
