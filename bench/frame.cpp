@@ -11,7 +11,6 @@
 #include "art/game_art.h"
 #include "platform/camera.h"
 #include "platform/particles.h"
-#include "platform/picture_state.h"
 #include "platform/render.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/time.h"
@@ -220,16 +219,6 @@ void BM_GameFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// What a windowed frame adds to tell whether its picture changed (drawn frames pay it on top of
-// drawing; resting frames pay only it and the step).
-void BM_PictureFingerprint(benchmark::State& state) {
-    World world;
-    BuildScene(world.CreateScene("Bench"));
-    world.Step(1.0f / 60);
-    for (auto _ : state) benchmark::DoNotOptimize(PictureFingerprint(world));
-}
-BENCHMARK(BM_PictureFingerprint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
