@@ -106,6 +106,13 @@ void Animator::TickAll(float dt) {
         if (auto* a = dynamic_cast<Animator*>(r.Get()); a && a->IsActiveAndEnabled()) a->Tick(dt);
 }
 
+bool Animator::AnyPlaying() {
+    for (auto& r : Animators())
+        if (auto* a = dynamic_cast<Animator*>(r.Get()); a && a->IsActiveAndEnabled() && a->IsPlaying())
+            return true;
+    return false;
+}
+
 void Animator::Tick(float dt) {
     if (!controller) return;
     // Triggers are consumed by the first transition that takes them.

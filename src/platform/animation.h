@@ -122,6 +122,8 @@ class Animator : public Component {
     void OnDisable() override;
     // Advances every active animator by the frame's time; the frame loop calls it.
     static void TickAll(float dt);
+    // Whether an active animator is playing a clip (a frame loop that rests must not).
+    static bool AnyPlaying();
 
   private:
     void Tick(float dt);

@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/main_thread.h"
 #include "platform/perf_counters.h"
+#include "platform/picture_state.h"
 #include "platform/random.h"
 #include "platform/time.h"
 
@@ -303,6 +306,12 @@ int App::Run() {
     std::vector<AppEvent> events;
     double last = _backend.Now();
     bool closing = false;
+    // Resting needs real time and a backend that wakes for events. Fixed steps, and runs of a
+    // set number of frames (tools that stop or take a picture at frame N), run every frame.
+    const bool rests = _options.fixedDt <= 0 && _options.frames <= 0 && _backend.CanWaitForEvents();
+    bool redraw = true;  // the first frame is always drawn
+    std::uint64_t drawnPicture = 0;
+    double lastChange = last;
     while (!closing && !_world.QuitRequested()) {
         const double frameStart = _backend.Now();
         events.clear();
@@ -325,7 +334,11 @@ int App::Run() {
                 case AppEvent::CloseRequested:
                     asked = true;
                     break;
+                case AppEvent::Input:
+                case AppEvent::Exposed:
+                    break;
             }
+            if (e != AppEvent::CloseRequested) redraw = true;
         }
         const bool signalled = CloseSignals::Take();
         closing = asked || signalled;
@@ -339,12 +352,18 @@ int App::Run() {
         }
         if (closing) break;
         if (background && !Application::RunInBackground()) {
-            // Nothing runs while away; a visible but unfocused window keeps showing the game.
-            if (!_minimized) {
+            // Nothing runs while away; a visible but unfocused window keeps showing the game,
+            // drawn again only when the window asks (the world stands still).
+            if (!_minimized && (redraw || !rests)) {
                 _backend.Render(_world);
                 _backend.Present();
+                ++_drawn;
+                redraw = false;
             }
-            _backend.Sleep(0.05);
+            if (rests)
+                _backend.WaitForEvent(0.05);
+            else
+                _backend.Sleep(0.05);
             last = _backend.Now();
             PerfCounters::Interrupt();
             continue;
@@ -361,20 +380,46 @@ int App::Run() {
         _world.Step(dt);
         Audio::Update(dt);
         ++_frames;
-        {
+        const bool lastFrame = (_options.frames > 0 && _frames >= _options.frames) || _world.QuitRequested();
+        bool draw = true;
+        if (rests) {
+            const std::uint64_t picture = PictureFingerprint(_world);
+            draw = redraw || picture != drawnPicture || (lastFrame && !_options.screenshot.empty());
+            drawnPicture = picture;
+        }
+        if (draw) {
             PhaseTimer timer(FramePhase::Render);
             _backend.Render(_world);
+            ++_drawn;
+            redraw = false;
+            lastChange = _backend.Now();
         }
         if (perfLog.IsOpen() && PerfCounters::FramesCounted() > 0)
             perfLog.OnFrame(Time::RealtimeSinceStartup(), dt, PerfCounters::LastFrameSeconds(),
                             PerfCounters::LastFrame());
-        const bool lastFrame = (_options.frames > 0 && _frames >= _options.frames) || _world.QuitRequested();
         if (lastFrame && !_options.screenshot.empty()) _backend.SaveScreenshot(_options.screenshot);
-        _backend.Present();
+        if (draw) _backend.Present();
         if (lastFrame) break;
         const int fps = Application::TargetFrameRate();
-        if (!_backend.VSynced() && fps > 0) {
-            const double wait = 1.0 / fps - (_backend.Now() - frameStart);
+        // A frame not presented does not wait for the display: pace it like an unsynced one.
+        const double period = fps > 0 ? 1.0 / fps : (draw ? 0.0 : 1.0 / 60);
+        if (rests && !draw && _backend.Now() - lastChange >= kAwakeAfterChange) {
+            const World::TaskWake wake = _world.NextTaskWake();
+            if (!wake.everyFrame && !Animator::AnyPlaying() && MainThreadQueue::Pending() == 0) {
+                // Until the next deadline (reckoned from the time the world was stepped to),
+                // but never sooner than the next frame would have come.
+                const double untilDeadline = last + std::min(wake.seconds, kLongestRest) - _backend.Now();
+                const double untilFrame = period - (_backend.Now() - frameStart);
+                const double wait = std::max(untilDeadline, untilFrame);
+                ++_rests;
+                if (wait > 0) _backend.WaitForEvent(wait);
+                // A rest is not a slow frame.
+                PerfCounters::Interrupt();
+                continue;
+            }
+        }
+        if (!(draw && _backend.VSynced()) && period > 0) {
+            const double wait = period - (_backend.Now() - frameStart);
             if (wait > 0) _backend.Sleep(wait);
         }
     }

@@ -79,7 +79,9 @@ void AddAppUsage(const std::string& lines);
 // Applies the options that must hold before any asset exists: the seed and the data folder.
 void ApplyAppOptions(const AppOptions& options);
 
-enum class AppEvent { FocusLost, FocusGained, Minimized, Restored, CloseRequested };
+// Input: pointer, key or typed input arrived (it is in Input's queue). Exposed: the window was
+// uncovered, shown or resized, so its picture must be drawn again.
+enum class AppEvent { FocusLost, FocusGained, Minimized, Restored, CloseRequested, Input, Exposed };
 
 // What the frame loop runs on. PollEvents feeds pointer and key input into Input's queue and
 // reports lifecycle events; Render draws the world and its interface.
@@ -98,6 +100,14 @@ class IPlatformBackend {
     // Seconds on a steady clock (frame timing).
     virtual double Now() const = 0;
     virtual void Sleep(double seconds) = 0;
+    // True when WaitForEvent wakes for input, window events and main-thread notices (a real
+    // window): then a loop on real time rests while nothing on screen can change.
+    virtual bool CanWaitForEvents() const { return false; }
+    // Waits until an event is queued for PollEvents or the seconds pass; true when one came.
+    virtual bool WaitForEvent(double seconds) {
+        Sleep(seconds);
+        return false;
+    }
     virtual void Shutdown() = 0;
 };
 
@@ -137,6 +147,13 @@ class HeadlessBackend final : public IPlatformBackend {
 // Runs frames until the game quits, the window closes or the frame limit is reached:
 //   poll events -> lifecycle (pause BEFORE anything else, so stores are saved) -> step the
 //   world -> audio -> render -> present -> wait for the next frame when not vsynced.
+// On real time over a backend that can wait for events, the picture rests when nothing moves:
+// a frame is drawn only when its fingerprint (picture_state.h) differs from the last one drawn,
+// or input or a window event came; and while nothing is pending (no task waiting for frames or
+// a condition, no animator playing, no main-thread notice, nothing drawn or put in for a moment)
+// the loop waits for the next event, the next task deadline or at most kLongestRest, then steps
+// the world by the real time that passed. Headless and fixed-step runs, and runs of a set number
+// of frames (--frames: tools that stop or take a picture at frame N), step and draw every frame.
 // At the end it tells the world once that the app goes to the background (the save), unless
 // that was the last thing it heard anyway. While it runs, an interrupt, terminate or hang-up
 // signal (Ctrl-C, a shutdown, the terminal closed) ends it the same way, with the save, whatever
@@ -147,6 +164,16 @@ class App {
     // 0 on a clean end; 1 when the backend could not start.
     int Run();
     int FramesRun() const { return _frames; }
+    // Frames drawn, and waits for an event while nothing was pending (tests, the idle tool).
+    int FramesDrawn() const { return _drawn; }
+    int Rests() const { return _rests; }
+    // The longest rest: below the cap on one step, so every rest is stepped at its real length
+    // and components that count time in their Update (a hint's delay) or read the clock (a
+    // countdown label) keep their meaning without telling the loop anything.
+    static constexpr double kLongestRest = 0.09;
+    // How long the loop keeps stepping every frame after a drawn frame or input, for what
+    // reacts a few frames later.
+    static constexpr double kAwakeAfterChange = 0.1;
     bool Paused() const { return _paused; }
 
   private:
@@ -155,6 +182,8 @@ class App {
     IPlatformBackend& _backend;
     AppOptions _options;
     int _frames = 0;
+    int _drawn = 0;
+    int _rests = 0;
     bool _paused = false;
     bool _minimized = false;
     bool _unfocused = false;

@@ -15,6 +15,7 @@ struct QueueState {
     std::mutex mutex;
     std::condition_variable posted;
     std::deque<std::function<void()>> actions;
+    std::function<void()> wake;
 };
 
 // Never destroyed: a worker thread may still post while static objects are torn down.
@@ -27,11 +28,20 @@ QueueState& State() {
 void MainThreadQueue::Post(std::function<void()> action) {
     if (!action) return;
     QueueState& s = State();
+    std::function<void()> wake;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.actions.push_back(std::move(action));
+        wake = s.wake;
     }
     s.posted.notify_all();
+    if (wake) wake();
+}
+
+void MainThreadQueue::SetWakeHook(std::function<void()> wake) {
+    QueueState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.wake = std::move(wake);
 }
 
 std::size_t MainThreadQueue::Drain() {

@@ -24,6 +24,9 @@ class MainThreadQueue {
     static bool WaitForPending(std::size_t count, std::chrono::milliseconds timeout);
     // Drops everything pending (between tests).
     static void Clear();
+    // Called on the posting thread after every Post, so a frame loop resting until the next
+    // event hears of the notice (the window backend turns it into an event). Null: none.
+    static void SetWakeHook(std::function<void()> wake);
 };
 
 // Drains the queue once a frame. It lives in the persistent scene, so it survives scene

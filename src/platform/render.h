@@ -1,6 +1,7 @@
 #pragma once
 // What the game tells the renderer: plain data on components. The backend (SDL, or nothing
 // when headless) reads it every frame; game code never draws.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <variant>
@@ -56,14 +57,21 @@ class Renderer : public Component {
     std::string material = kSpriteMaterial;
     float alpha = 1;
 
-    void SetPropertyBlock(const MaterialPropertyBlock& b) { _block = b; }
+    void SetPropertyBlock(const MaterialPropertyBlock& b) {
+        if (_block == b) return;
+        _block = b;
+        ++_blockRevision;
+    }
     void GetPropertyBlock(MaterialPropertyBlock& b) const { b = _block; }
     const MaterialPropertyBlock& PropertyBlock() const { return _block; }
     // World-space box the renderer covers.
     virtual Bounds GetBounds() const = 0;
+    // Counts the changes of the property block (whether the picture can have changed).
+    std::uint64_t PropertyBlockRevision() const { return _blockRevision; }
 
   private:
     MaterialPropertyBlock _block;
+    std::uint64_t _blockRevision = 0;
 };
 
 class SpriteRenderer : public Renderer {

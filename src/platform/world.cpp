@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/animation.h"
@@ -376,6 +377,30 @@ void World::StopTasksOf(const Component* owner) {
 std::size_t World::RunningTaskCount() const {
     return static_cast<std::size_t>(
         std::count_if(_tasks.begin(), _tasks.end(), [](auto& r) { return !r->stopped && !r->root.done(); }));
+}
+
+World::TaskWake World::NextTaskWake() const {
+    TaskWake wake{false, std::numeric_limits<double>::infinity()};
+    for (auto& r : _tasks) {
+        if (r->stopped || r->root.done() || !r->ownerRef.Alive()) continue;
+        const WaitSpec& w = r->leaf.promise().wait;
+        double seconds = 0;
+        switch (w.kind) {
+            case WaitSpec::Kind::Frames:
+            case WaitSpec::Kind::Until:
+                wake.everyFrame = true;
+                return wake;
+            case WaitSpec::Kind::GameSeconds:
+                if (Time::TimeScale() <= 0) continue;
+                seconds = (w.until - Time::GameTime()) / Time::TimeScale();
+                break;
+            case WaitSpec::Kind::RealSeconds:
+                seconds = w.until - Time::RealtimeSinceStartup();
+                break;
+        }
+        wake.seconds = std::min(wake.seconds, std::max(seconds, 0.0));
+    }
+    return wake;
 }
 
 void World::RunTasks() {

@@ -76,6 +76,15 @@ class World {
     void StopTask(Component* owner, TaskHandle h);
     void StopTasksOf(const Component* owner);
     std::size_t RunningTaskCount() const;
+    // When a task can next go on, for a frame loop that rests while nothing is pending:
+    // everyFrame when some task waits for frames or for a condition (which only a frame can
+    // check), else the real seconds until the nearest timed wait ends (infinity: none; a
+    // game-time wait while time is stopped never ends by itself).
+    struct TaskWake {
+        bool everyFrame = false;
+        double seconds = 0;
+    };
+    TaskWake NextTaskWake() const;
     void QueueDestroy(Object* o);
     void NotifyActivated(Component* c);
     void NotifyDeactivated(Component* c);

@@ -7,12 +7,19 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "platform/camera.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "platform/main_thread.h"
+#include "platform/particles.h"
+#include "platform/picture_state.h"
 #include "platform/random.h"
+#include "platform/render.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 #include "support/test_world.h"
 
 namespace {
@@ -457,5 +464,292 @@ TEST(DataFolderTest, OnlyAFolderThatTakesAFileIsAccepted) {
     }
     Files::SetPersistentDataPath(before);
     fs::remove_all(base);
+}
+// A window on a fake clock that can rest: waiting for an event ends at the first scripted
+// happening that queues an event or posts a main-thread notice, or when the time is up.
+class RestingBackend final : public IPlatformBackend {
+  public:
+    double now = 0;
+    struct Happening {
+        double at;
+        std::function<void(RestingBackend&)> what;
+    };
+    std::vector<Happening> script;                 // in time order
+    std::vector<AppEvent> queued;                  // delivered by the next poll
+    std::vector<std::pair<double, double>> waits;  // when, how long
+    std::vector<double> draws;
+    std::function<void()> onRender;
+
+    bool Init(const AppOptions&) override {
+        MainThreadQueue::SetWakeHook([this] { _woken = true; });
+        return true;
+    }
+    void PollEvents(std::vector<AppEvent>& events) override {
+        events.insert(events.end(), queued.begin(), queued.end());
+        queued.clear();
+    }
+    void Render(World&) override {
+        draws.push_back(now);
+        if (onRender) onRender();
+        now += 0.002;
+    }
+    bool SaveScreenshot(const std::string&) override { return true; }
+    void Present() override {}
+    bool VSynced() const override { return false; }
+    double Now() const override { return now; }
+    void Sleep(double s) override { Advance(now + s, false); }
+    bool CanWaitForEvents() const override { return true; }
+    bool WaitForEvent(double s) override {
+        waits.emplace_back(now, s);
+        return Advance(now + s, true);
+    }
+    void Shutdown() override { MainThreadQueue::SetWakeHook(nullptr); }
+    void At(double t, std::function<void(RestingBackend&)> what) { script.push_back({t, std::move(what)}); }
+    void QuitAt(double t) {
+        At(t, [](RestingBackend& b) {
+            Application::Quit();
+            b.queued.push_back(AppEvent::Input);  // anything that wakes the loop
+        });
+    }
+    // How many draws came within a millisecond after t.
+    int DrawsAt(double t) const {
+        return static_cast<int>(
+            std::count_if(draws.begin(), draws.end(), [t](double d) { return d >= t && d < t + 0.001; }));
+    }
+
+  private:
+    bool Advance(double end, bool stopAtEvent) {
+        while (!script.empty() && script.front().at <= end) {
+            Happening h = std::move(script.front());
+            script.erase(script.begin());
+            now = std::max(now, h.at);
+            h.what(*this);
+            if (stopAtEvent && (_woken || !queued.empty())) {
+                _woken = false;
+                return true;
+            }
+        }
+        now = std::max(now, end);
+        return false;
+    }
+    bool _woken = false;
+};
+
+class RestingLoopTest : public AppTest {
+  protected:
+    RestingLoopTest() {
+        MainThreadDispatcher::Instance();
+        sprite = scene().CreateObject("Sprite")->AddComponent<SpriteRenderer>();
+        sprite->sprite = {"circle"};
+    }
+    ~RestingLoopTest() override { MainThreadQueue::Clear(); }
+    // Runs the loop on real (fake) time until the scripted quit.
+    void RunWindowed(double quitAt) {
+        b.QuitAt(quitAt);
+        App app(world, b, AppOptions{});
+        app.Run();
+        framesRun = app.FramesRun();
+        rests = app.Rests();
+    }
+    RestingBackend b;
+    SpriteRenderer* sprite = nullptr;
+    int rests = 0;
+};
+
+TEST_F(RestingLoopTest, SleepsWhileNothingIsPendingAndWakesForInputAWindowEventAndANotice) {
+    b.At(0.5, [](RestingBackend& rb) {
+        Input::QueuePointerDown({10, 10});
+        rb.queued.push_back(AppEvent::Input);
+    });
+    b.At(1.0, [](RestingBackend& rb) { rb.queued.push_back(AppEvent::Exposed); });
+    // An ad network's answer from its own thread: the notice changes what is shown.
+    b.At(1.5, [this](RestingBackend&) {
+        MainThreadQueue::Post([this] { sprite->color = Color{1, 0, 0, 1}; });
+    });
+    RunWindowed(2.0);
+
+    EXPECT_EQ(b.draws.size(), 4u) << "the first frame, the input, the exposed window, the notice";
+    EXPECT_EQ(b.DrawsAt(0.0), 1);
+    EXPECT_EQ(b.DrawsAt(0.5), 1) << "input wakes the loop at once";
+    EXPECT_EQ(b.DrawsAt(1.0), 1);
+    EXPECT_EQ(b.DrawsAt(1.5), 1) << "the notice is run and drawn when it comes";
+    // Resting: a step now and then (for components that count time) instead of 120 frames.
+    EXPECT_GT(rests, 10);
+    EXPECT_LT(framesRun, 60);
+    for (auto [at, w] : b.waits) EXPECT_LE(w, App::kLongestRest + 1e-9);
+    // Game time still follows the clock, however the frames were spaced (the quit came during
+    // the last rest).
+    EXPECT_NEAR(Time::RealtimeSinceStartup(), b.now, App::kLongestRest);
+    EXPECT_NEAR(Time::GameTime(), Time::RealtimeSinceStartup(), 1e-4);
+    EXPECT_EQ(Count("update"), framesRun);
+}
+
+TEST_F(RestingLoopTest, ATimedTaskWakesTheLoopAtItsDeadlineAndItsAnimationIsDrawnFromTheFirstFrame) {
+    // A countdown label that changes each second, and a slide that starts after 1.25 s.
+    struct Timers : public Component {
+        TM_COMPONENT(Timers)
+      public:
+        Text* label = nullptr;
+        GameObject* slider = nullptr;
+        void Start() override {
+            StartCoroutine(IeCountdown());
+            StartCoroutine(IeSlide());
+        }
+        Task IeCountdown() {
+            for (int left = 3; left >= 0; --left) {
+                label->text = std::to_string(left);
+                co_await WaitSeconds(1.0);
+            }
+        }
+        Task IeSlide() {
+            co_await WaitSeconds(1.25);
+            for (int x = 1; x <= 5; ++x) {
+                slider->SetLocalPosition({static_cast<float>(x), 0, 0});
+                co_await NextFrame();
+            }
+        }
+    };
+    auto* timers = scene().CreateObject("Timers")->AddComponent<Timers>();
+    timers->label = scene().CreateObject("Label")->AddComponent<Text>();
+    timers->slider = sprite->gameObject();
+    std::vector<std::pair<double, std::string>> drawn;
+    b.onRender = [&] {
+        drawn.emplace_back(b.now, timers->label->text + "@" +
+                                      std::to_string(static_cast<int>(timers->slider->LocalPosition().x)));
+    };
+    RunWindowed(3.5);
+
+    std::vector<std::string> shown;
+    for (auto& d : drawn) shown.push_back(d.second);
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"3@0", "2@0", "2@1", "2@2", "2@3", "2@4", "2@5", "1@5", "0@5"}));
+    ASSERT_EQ(drawn.size(), 9u);
+    // Each is drawn when its deadline comes (within a frame, as when every frame runs), not at
+    // the end of a rest; the countdown's next second starts from the last.
+    EXPECT_NEAR(drawn[1].first, 1.0, 1.0 / 60);
+    EXPECT_NEAR(drawn[2].first, 1.25, 1.0 / 60);
+    for (int i = 3; i <= 6; ++i) EXPECT_NEAR(drawn[i].first - drawn[i - 1].first, 1.0 / 60, 0.003) << i;
+    EXPECT_NEAR(drawn[7].first - drawn[1].first, 1.0, 1.0 / 60);
+    EXPECT_NEAR(drawn[8].first - drawn[7].first, 1.0, 1.0 / 60);
+    EXPECT_GT(rests, 10);
+}
+
+TEST_F(RestingLoopTest, AWaitForAConditionKeepsSteppingEveryFrameButAnUnchangedPictureIsNotDrawn) {
+    bool open = false;
+    struct Gate : public Component {
+        TM_COMPONENT(Gate)
+      public:
+        bool* open = nullptr;
+        SpriteRenderer* sprite = nullptr;
+        void Start() override { StartCoroutine(IeWait()); }
+        Task IeWait() {
+            co_await WaitUntil([this] { return *open; });
+            sprite->alpha = 0.5f;
+        }
+    };
+    auto* gate = scene().CreateObject("Gate")->AddComponent<Gate>();
+    gate->open = &open;
+    gate->sprite = sprite;
+    // Nothing tells the loop that the condition holds: only a frame can see it.
+    b.At(0.5, [&](RestingBackend&) { open = true; });
+    RunWindowed(1.0);
+    ASSERT_FALSE(b.waits.empty()) << "rests once nothing waits";
+    EXPECT_GE(b.waits.front().first, 0.5 + App::kAwakeAfterChange)
+        << "none while the condition is waited for";
+    EXPECT_GE(framesRun, 30);
+    ASSERT_EQ(b.draws.size(), 2u) << "the first frame and the one the condition changed";
+    EXPECT_NEAR(b.draws[1], 0.5, 1.0 / 60 + 1e-9);
+}
+
+TEST_F(RestingLoopTest, FixedStepHeadlessAndFrameLimitedRunsStepAndDrawEveryFrame) {
+    AppOptions h;
+    h.headless = true;
+    h.frames = 30;
+    HeadlessBackend headless;
+    App app(world, headless, h);
+    app.Run();
+    EXPECT_EQ(headless.RenderCount(), 30);
+    EXPECT_EQ(app.Rests(), 0);
+
+    AppOptions limited;  // a tool's run to frame N (a picture of that moment)
+    limited.frames = 30;
+    AppOptions fixedStep;
+    fixedStep.fixedDt = 1.0f / 60;
+    // The fixed-step run ends with the game's quit, which stays asked for: it goes last.
+    for (AppOptions o : {limited, fixedStep}) {
+        RestingBackend rb;
+        if (o.frames == 0) rb.QuitAt(0.5);
+        App run(world, rb, o);
+        run.Run();
+        const int frames = run.FramesRun();
+        EXPECT_GE(frames, 30);
+        EXPECT_EQ(run.FramesDrawn(), frames);
+        EXPECT_EQ(rb.draws.size(), static_cast<std::size_t>(frames));
+        EXPECT_TRUE(rb.waits.empty());
+        EXPECT_EQ(run.Rests(), 0);
+    }
+}
+
+TEST_F(RestingLoopTest, TheFingerprintChangesWithEverythingThatIsDrawnAndOnlyWithThat) {
+    GameObject* ui = scene().CreateObject("Canvas");
+    ui->AddComponent<Canvas>();
+    GameObject* panel = ui->CreateChild("Panel");
+    auto* rect = panel->AddComponent<RectTransform>();
+    auto* image = panel->AddComponent<Image>();
+    auto* group = panel->AddComponent<CanvasGroup>();
+    auto* button = panel->AddComponent<Button>();
+    auto* label = panel->CreateChild("Label")->AddComponent<Text>();
+    auto* sparks = scene().CreateObject("Sparks")->AddComponent<ParticleEmitter>();
+    auto* words = scene().CreateObject("Words")->AddComponent<TextRenderer>();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"the same colour again", [&] { sprite->color = sprite->color; }, false},
+        {"the same property block again", [&] { sprite->SetPropertyBlock(sprite->PropertyBlock()); }, false},
+        {"a sprite's colour", [&] { sprite->color.a = 0.5f; }, true},
+        {"a sprite's picture", [&] { sprite->sprite = {"star"}; }, true},
+        {"a renderer's alpha", [&] { sprite->alpha = 0.3f; }, true},
+        {"a property block",
+         [&] {
+             MaterialPropertyBlock pb;
+             pb.SetFloat("_Darkness", 0.5f);
+             sprite->SetPropertyBlock(pb);
+         },
+         true},
+        {"a move",
+         [&] {
+             sprite->gameObject()->SetLocalPosition({0, 0.01f, 0});
+         },
+         true},
+        {"a parent's turn", [&] { ui->SetLocalRotation(3); }, true},
+        {"hiding an object", [&] { panel->SetActive(false); }, true},
+        {"showing it again", [&] { panel->SetActive(true); }, true},
+        {"a component turned off", [&] { image->SetEnabled(false); }, true},
+        {"a label's text", [&] { label->text = "5"; }, true},
+        {"a world text", [&] { words->text = "+10"; }, true},
+        {"an image's fill", [&] { image->fillAmount = 0.5f; }, true},
+        {"a canvas group's fade", [&] { group->alpha = 0.9f; }, true},
+        {"a layout change",
+         [&] {
+             rect->anchoredPosition = {0, 4};
+         },
+         true},
+        {"a button turned off", [&] { button->interactable = false; }, true},
+        {"particles", [&] { sparks->Emit(3); }, true},
+        {"a new object", [&] { scene().CreateObject("Late"); }, true},
+        {"the screen's size",
+         [] { Camera::SetScreenSize(Camera::ScreenWidth() + 1, Camera::ScreenHeight()); }, true},
+    };
+    const int screenW = Camera::ScreenWidth(), screenH = Camera::ScreenHeight();
+    for (const Case& c : cases) {
+        const std::uint64_t before = PictureFingerprint(world);
+        c.change();
+        EXPECT_EQ(PictureFingerprint(world) != before, c.changes) << c.name;
+    }
+    Camera::SetScreenSize(screenW, screenH);
 }
 }  // namespace

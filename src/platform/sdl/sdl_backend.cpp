@@ -4,10 +4,14 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/clipboard.h"
 #include "platform/log.h"
+#include "platform/main_thread.h"
 #include "platform/perf_counters.h"
 #include "platform/pictures.h"
 #include "platform/sdl/sdl_audio.h"
@@ -86,6 +90,15 @@ bool SdlBackend::Init(const AppOptions& options) {
     Application::SetUrlOpener([](const std::string& url) { OpenUrlWithSystemHandler(url); });
     Clipboard::Set(MakeSdlClipboard());
     m.MeasureOutput();
+    // A notice from another thread (an ad network's answer) must wake a loop resting in
+    // WaitForEvent; SDL_PushEvent may be called from any thread.
+    if (m.wakeEvent == 0) m.wakeEvent = SDL_RegisterEvents(1);
+    if (m.wakeEvent != static_cast<Uint32>(-1))
+        MainThreadQueue::SetWakeHook([type = m.wakeEvent] {
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);
+        });
     Log::Info("Display: {0}x{1} pixels, {2} renderer{3}", m.outW, m.outH, info.name,
               m.vsync ? ", vsync" : "");
     m.layerCache.enabled = _options.layerCache;
@@ -273,9 +286,19 @@ void SdlBackend::Present() {
     SDL_RenderPresent(m.renderer);
     if (!m.vsync) return;
     constexpr int kSample = 30;
-    if (m.presents == 0) m.firstPresent = Now();
-    if (++m.presents == kSample + 1) {
-        const double interval = (Now() - m.firstPresent) / kSample;
+    if (m.presents > kSample) return;
+    // Only presents of back-to-back frames tell: a loop that rests, or a frame it did not need to
+    // draw, puts gaps between them that would pass for waiting on the display.
+    const double now = Now();
+    if (m.lastPresent >= 0 && m.presentPoll + 1 == m.polls) {
+        m.presentSpan += now - m.lastPresent;
+        ++m.presents;
+    }
+    m.lastPresent = now;
+    m.presentPoll = m.polls;
+    if (m.presents == kSample) {
+        ++m.presents;
+        const double interval = m.presentSpan / kSample;
         if (interval < 1.0 / 90) {
             m.vsync = false;
             Log::Info("The display does not wait for vsync; frames are paced by the game");
@@ -292,10 +315,24 @@ double SdlBackend::Now() const {
 void SdlBackend::Sleep(double seconds) {
     if (seconds > 0) SDL_Delay(static_cast<Uint32>(seconds * 1000));
 }
+bool SdlBackend::CanWaitForEvents() const {
+    return _impl->renderer != nullptr;
+}
+bool SdlBackend::WaitForEvent(double seconds) {
+    if (!_impl->renderer) {
+        Sleep(seconds);
+        return false;
+    }
+    // Rounded up: waking a little before a deadline would only make the loop wait again.
+    const int ms = static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000));
+    // A null event leaves what came in the queue for PollEvents.
+    return SDL_WaitEventTimeout(nullptr, ms) == 1;
+}
 
 void SdlBackend::Shutdown() {
     Impl& m = *_impl;
     if (!m.window && !m.renderer) return;
+    MainThreadQueue::SetWakeHook(nullptr);
     // Sounds go first: their backend belongs to this window's SDL session.
     if (_options.audio && !Audio::Null()) Audio::SetBackend(nullptr);
     Application::SetUrlOpener(nullptr);

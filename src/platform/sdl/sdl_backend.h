@@ -40,6 +40,8 @@ class SdlBackend final : public IPlatformBackend {
     bool VSynced() const override;
     double Now() const override;
     void Sleep(double seconds) override;
+    bool CanWaitForEvents() const override;
+    bool WaitForEvent(double seconds) override;
     void Shutdown() override;
 
     // What the last Render drew, as 0xRRGGBBAA at a pixel from the top left (tests).

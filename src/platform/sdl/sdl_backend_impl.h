@@ -46,9 +46,14 @@ struct SdlBackend::Impl {
     bool vsync = false;
     // Whether presenting really waits for the display is measured, not trusted: some drivers
     // (software, virtual displays) report vsync and return at once.
-    int presents = 0;
-    double firstPresent = 0;
+    int presents = 0;        // intervals measured so far
+    double presentSpan = 0;  // their total
+    double lastPresent = -1;
+    long long polls = 0;        // PollEvents calls: one a frame
+    long long presentPoll = 0;  // the poll before the last present
     bool ttf = false, img = false;
+    // The event a main-thread notice pushes to wake the loop (0: not registered yet).
+    Uint32 wakeEvent = 0;
     bool pointerDown = false;
     SDL_FingerID finger = -1;
     bool fingerActive = false;

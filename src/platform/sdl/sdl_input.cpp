@@ -9,6 +9,7 @@ namespace Platform {
 void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
     Impl& m = *_impl;
     if (!m.renderer) return;
+    ++m.polls;
     auto pointer = [&](float wx, float wy) {
         return Vector2{wx * m.pointScaleX, static_cast<float>(m.outH) - wy * m.pointScaleY};
     };
@@ -62,6 +63,8 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
                 return false;
         }
     };
+    // Input of any kind redraws the frame (one notice however many events came).
+    bool input = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -70,6 +73,7 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
                 break;
             case SDL_RENDER_DEVICE_RESET:
             case SDL_RENDER_TARGETS_RESET:
+                events.push_back(AppEvent::Exposed);
                 // The drawing device lost its textures (driver reset, a phone's context loss):
                 // every picture and label is made again as it is drawn.
                 m.ForgetPictures(true);
@@ -99,23 +103,33 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         m.MeasureOutput();
+                        events.push_back(AppEvent::Exposed);
+                        break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        events.push_back(AppEvent::Exposed);
                         break;
                     default:
                         break;
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
+                input = true;
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 m.pointerDown = true;
                 Input::QueuePointerDown(
                     pointer(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
             case SDL_MOUSEMOTION:
+                input = true;
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 Input::QueuePointerMove(
                     pointer(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
+                input = true;
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
                     !m.pointerDown)
                     break;
@@ -124,6 +138,7 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
                     pointer(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
             case SDL_FINGERDOWN:
+                input = true;
                 // One pointer: a second finger is ignored while the first is down.
                 if (m.fingerActive) break;
                 m.fingerActive = true;
@@ -132,26 +147,31 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
                                          (1 - e.tfinger.y) * static_cast<float>(m.outH)});
                 break;
             case SDL_FINGERMOTION:
+                input = true;
                 if (!m.fingerActive || e.tfinger.fingerId != m.finger) break;
                 Input::QueuePointerMove({e.tfinger.x * static_cast<float>(m.outW),
                                          (1 - e.tfinger.y) * static_cast<float>(m.outH)});
                 break;
             case SDL_FINGERUP:
+                input = true;
                 if (!m.fingerActive || e.tfinger.fingerId != m.finger) break;
                 m.fingerActive = false;
                 Input::QueuePointerUp({e.tfinger.x * static_cast<float>(m.outW),
                                        (1 - e.tfinger.y) * static_cast<float>(m.outH)});
                 break;
             case SDL_TEXTINPUT:
+                input = true;
                 Input::QueueTypedText(e.text.text);
                 break;
             case SDL_KEYDOWN: {
+                input = true;
                 if (e.key.keysym.sym == SDLK_BACKSPACE) Input::QueueTypedBackspace();
                 Key k{};
                 if (!e.key.repeat && key(e.key.keysym.sym, k)) Input::QueueKeyDown(k);
                 break;
             }
             case SDL_KEYUP: {
+                input = true;
                 Key k{};
                 if (key(e.key.keysym.sym, k)) Input::QueueKeyUp(k);
                 break;
@@ -160,6 +180,7 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
                 break;
         }
     }
+    if (input) events.push_back(AppEvent::Input);
 }
 
 }  // namespace Platform
