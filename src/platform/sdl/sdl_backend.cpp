@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/audio.h"
 #include "platform/camera.h"
@@ -136,6 +137,15 @@ std::string GlDriverName(SDL_Renderer* r) {
     const unsigned char* s = get ? get(kGlRenderer) : nullptr;
     return s ? reinterpret_cast<const char*>(s) : "";
 }
+// A machine with a GPU has a render node; without one any OpenGL driver rasterises on the CPU,
+// and trying it first would load the whole GL stack for nothing (over 70 MB that stay resident
+// after the renderer is put away).
+bool HasGpuRenderNode() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
 bool DrawsInSoftware(const std::string& glDriver) {
     for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
         if (glDriver.find(soft) != std::string::npos) return true;
@@ -162,6 +172,7 @@ bool SdlBackend::Impl::CreateRenderer(const SdlBackendOptions& o, int w, int h) 
     };
     if (o.renderer == RendererChoice::Software) return software("asked for with --renderer");
     if (o.renderer == RendererChoice::Auto && forcedSoftware) return software("SDL_RENDER_DRIVER");
+    if (o.renderer == RendererChoice::Auto && !forced && !HasGpuRenderNode()) return software("no GPU here");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vs);
     if (!renderer) return software("no accelerated renderer");
     const std::string gl = GlDriverName(renderer);
