@@ -1,9 +1,9 @@
 #include "platform/picture_state.h"
 
-#include <bit>
 #include <string_view>
 
 #include "platform/camera.h"
+#include "platform/look_hash.h"
 #include "platform/particles.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -12,45 +12,7 @@
 namespace Platform {
 
 namespace {
-// FNV-1a over the values, widened to 64 bits: enough to tell one picture from the next.
-class Hash {
-  public:
-    void Add(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            _h ^= (v >> (8 * i)) & 0xFF;
-            _h *= 0x100000001B3ull;
-        }
-    }
-    void Add(float v) { Add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
-    void Add(bool v) { Add(static_cast<std::uint64_t>(v ? 1 : 2)); }
-    void Add(int v) { Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
-    void Add(Vector2 v) {
-        Add(v.x);
-        Add(v.y);
-    }
-    void Add(Vector3 v) {
-        Add(v.x);
-        Add(v.y);
-        Add(v.z);
-    }
-    void Add(Color c) {
-        Add(c.r);
-        Add(c.g);
-        Add(c.b);
-        Add(c.a);
-    }
-    void Add(std::string_view s) {
-        Add(static_cast<std::uint64_t>(s.size()));
-        for (char ch : s) {
-            _h ^= static_cast<unsigned char>(ch);
-            _h *= 0x100000001B3ull;
-        }
-    }
-    std::uint64_t Value() const { return _h; }
-
-  private:
-    std::uint64_t _h = 0xCBF29CE484222325ull;
-};
+using Hash = LookHash;
 
 void AddRenderer(Hash& h, const Renderer& r) {
     h.Add(r.sortingOrder);

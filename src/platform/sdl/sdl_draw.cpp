@@ -7,6 +7,7 @@
 
 #include "platform/camera.h"
 #include "platform/log.h"
+#include "platform/look_hash.h"
 #include "platform/particles.h"
 #include "platform/perf_counters.h"
 #include "platform/pictures.h"
@@ -201,32 +202,7 @@ Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-// Folds what decides a frame's pixels into one number, so two frames are compared by it.
-struct Look {
-    std::uint64_t h = 1469598103934665603ull;
-    void Mix(std::uint64_t v) {
-        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        h *= 1099511628211ull;
-    }
-    void Add(float v) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        Mix(bits);
-    }
-    void Add(int v) { Mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
-    void Add(const std::string& v) { Mix(std::hash<std::string>{}(v)); }
-    void Add(Vector3 v) {
-        Add(v.x);
-        Add(v.y);
-        Add(v.z);
-    }
-    void Add(Color c) {
-        Add(c.r);
-        Add(c.g);
-        Add(c.b);
-        Add(c.a);
-    }
-};
+using Look = LookHash;
 }  // namespace
 
 void SdlBackend::Impl::CollectWorld(const GameObject& g, int& sequence) {
@@ -282,7 +258,7 @@ std::uint64_t SdlBackend::Impl::LookOf(Renderer& r) const {
         // A kind the backend does not draw changes nothing on screen.
         k.Add(0);
     }
-    return k.h;
+    return k.Value();
 }
 
 void SdlBackend::Impl::DropLayerCache() {
@@ -362,7 +338,7 @@ void SdlBackend::Impl::DrawWorld(World& world) {
     for (WorldItem& it : worldItems) {
         Look k = frameLook;
         k.Mix(LookOf(*it.renderer));
-        it.look = k.h;
+        it.look = k.Value();
     }
     auto unchanged = [&](const std::vector<std::uint64_t>& looks) {
         std::size_t i = 0;
