@@ -31,6 +31,24 @@ void Place(Platform::GameObject* g, const Platform::GameObject* templateObject, 
     }
 }
 
+// One pooled row per item, in order, each at the template's place moved on by its index; the
+// template and the rows of the last fill are put away first.
+template <typename Row, typename Item, typename SetUp>
+void FillRows(PoolerPack::Pooler& pooler, Row* template_, Platform::Vector2 step,
+              const std::vector<Item*>& items, SetUp setUp) {
+    if (!template_) return;
+    template_->gameObject()->SetActive(false);
+    pooler.InActiveAll();
+    int index = 0;
+    for (Item* item : items) {
+        Row* row = pooler.GetObj(template_, template_->gameObject()->Parent());
+        if (!row) continue;
+        row->Active();
+        Place(row->gameObject(), template_->gameObject(), step, index);
+        setUp(*row, item, index++);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the buy button
@@ -195,19 +213,9 @@ void PopupShopFood::OnOpen() {
 }
 
 void PopupShopFood::Fill() {
-    if (!template_) return;
-    template_->gameObject()->SetActive(false);
-    _pooler.InActiveAll();
     Pet::IFoodDataStore* store = data.Value();
-    if (!store) return;
-    int index = 0;
-    for (Pet::IFoodData* food : store->Data()) {
-        auto* row = _pooler.GetObj(template_.Get(), template_->gameObject()->Parent());
-        if (!row) continue;
-        row->Active();
-        Place(row->gameObject(), template_->gameObject(), rowStep, index++);
-        row->Setup(food);
-    }
+    FillRows(_pooler, template_.Get(), rowStep, store ? store->Data() : std::vector<Pet::IFoodData*>{},
+             [](ItemView& row, Pet::IFoodData* food, int) { row.Setup(food); });
 }
 
 std::vector<ItemView*> PopupShopFood::Rows() const {
@@ -290,21 +298,14 @@ void ItemView::Setup(Pet::IEggData* eggData, PopupShopEgg* popupShopEgg) {
 
 void PopupShopEgg::OnOpen() {
     if (heartRewardAddedEffect) heartRewardAddedEffect->SetActive(false);
-    if (!template_) return;
-    template_->gameObject()->SetActive(false);
-    _pooler.InActiveAll();
     Pet::IEggDataStore* store = data.Value();
-    if (!store) return;
-    int index = 0;
-    for (Pet::IEggData* egg : store->Data()) {
-        auto* row = _pooler.GetObj(template_.Get(), template_->gameObject()->Parent());
-        if (!row) continue;
-        row->Active();
-        Ui::PopupShopFood::Place(row->gameObject(), template_->gameObject(), rowStep, index);
-        if (row->tutorial) row->tutorial->gameObject()->SetActive(index == 0);
-        ++index;
-        row->Setup(egg, this);
-    }
+    Ui::PopupShopFood::FillRows(_pooler, template_.Get(), rowStep,
+                                store ? store->Data() : std::vector<Pet::IEggData*>{},
+                                [this](ItemView& row, Pet::IEggData* egg, int index) {
+                                    // The hint points at the first row only.
+                                    if (row.tutorial) row.tutorial->gameObject()->SetActive(index == 0);
+                                    row.Setup(egg, this);
+                                });
 }
 
 void PopupShopEgg::BuyEgg(Pet::IEggData* egg) {
