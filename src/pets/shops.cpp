@@ -31,6 +31,17 @@ void Place(Platform::GameObject* g, const Platform::GameObject* templateObject, 
     }
 }
 
+// The rows of the last fill still showing, in the order they were taken.
+template <typename Row>
+std::vector<Row*> ActiveRows(const PoolerPack::Pooler& pooler, const Row* template_) {
+    std::vector<Row*> out;
+    if (!template_) return out;
+    for (PoolerPack::IObjPooler* p :
+         const_cast<PoolerPack::Pooler&>(pooler).GetPooler(template_).ListActive())
+        if (auto* row = dynamic_cast<Row*>(p)) out.push_back(row);
+    return out;
+}
+
 // One pooled row per item, in order, each at the template's place moved on by its index; the
 // template and the rows of the last fill are put away first.
 template <typename Row, typename Item, typename SetUp>
@@ -219,12 +230,7 @@ void PopupShopFood::Fill() {
 }
 
 std::vector<ItemView*> PopupShopFood::Rows() const {
-    std::vector<ItemView*> out;
-    if (!template_) return out;
-    for (PoolerPack::IObjPooler* p :
-         const_cast<PoolerPack::Pooler&>(_pooler).GetPooler(template_.Get()).ListActive())
-        if (auto* row = dynamic_cast<ItemView*>(p)) out.push_back(row);
-    return out;
+    return ActiveRows(_pooler, template_.Get());
 }
 
 void PopupShopFood::FullFood() {
@@ -317,12 +323,7 @@ void PopupShopEgg::BuyEgg(Pet::IEggData* egg) {
 }
 
 std::vector<ItemView*> PopupShopEgg::Rows() const {
-    std::vector<ItemView*> out;
-    if (!template_) return out;
-    for (PoolerPack::IObjPooler* p :
-         const_cast<PoolerPack::Pooler&>(_pooler).GetPooler(template_.Get()).ListActive())
-        if (auto* row = dynamic_cast<ItemView*>(p)) out.push_back(row);
-    return out;
+    return Ui::PopupShopFood::ActiveRows(_pooler, template_.Get());
 }
 
 void PopupShopEgg::AddGold(int golds) {
