@@ -3,8 +3,6 @@
 // floating amounts, the hearts flag, and the tabs that switch between the puzzle and the farm.
 #include "scenes/farm_scene.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 
 #include "persistence/data_manager.h"
@@ -23,7 +21,6 @@
 #include "scenes/scene_assets.h"
 #include "scenes/shops_scene.h"
 #include "scenes/ui_builders.h"
-#include "services/analytic_controller.h"
 #include "shell/art_names.h"
 #include "shell/money_views.h"
 #include "shell/sound_manager.h"
