@@ -51,11 +51,30 @@ if [ -z "$game" ] || [ ! -x "$game" ]; then
 fi
 game="$(cd "$(dirname "$game")" && pwd)/$(basename "$game")"
 
-# systemd splits ExecStart on spaces unless quoted.
-exec_line="\"$game\" --deliver-reminders"
+# One word of ExecStart, as systemd reads it: inside double quotes a backslash and a quote are
+# escaped with a backslash, and "%" would start a specifier (%h is the home folder) unless doubled.
+# Arguments also expand $NAME, so their "$" is doubled; the program's own path is not expanded.
+unit_word() {
+  local s="$1" kind="$2"
+  case "$s" in *[[:cntrl:]]*)
+    echo "install-reminders: '$s' holds a control character; a unit file cannot carry it" >&2
+    exit 2 ;;
+  esac
+  s="${s//\\/\\\\}"
+  s="${s//\"/\\\"}"
+  s="${s//%/%%}"
+  [ "$kind" = argument ] && s="${s//\$/\$\$}"
+  printf '"%s"' "$s"
+}
+
+# systemd refuses a program path holding a quote or a backslash; env starts such a game instead.
+case "$game" in
+  *[\"\'\\]*) exec_line="/usr/bin/env $(unit_word "$game" argument) --deliver-reminders" ;;
+  *) exec_line="$(unit_word "$game" program) --deliver-reminders" ;;
+esac
 if [ -n "$data_dir" ]; then
   case "$data_dir" in /*) ;; *) data_dir="$PWD/$data_dir" ;; esac
-  exec_line="$exec_line --data-dir \"$data_dir\""
+  exec_line="$exec_line --data-dir $(unit_word "$data_dir" argument)"
 fi
 
 service="[Unit]
