@@ -31,6 +31,10 @@ void CheckTexts(const fs::path& dir, std::vector<std::string>& problems) {
         return;
     }
     if (files.empty()) problems.push_back(fmt::format("{}: holds no text files", dir.string()));
+    for (const char* name : kTextFileNames)
+        if (std::none_of(files.begin(), files.end(), [&](const fs::path& p) { return p.stem() == name; }))
+            problems.push_back(
+                fmt::format("{}: missing; the scenes read it", (dir / name).string() + ".json"));
     std::sort(files.begin(), files.end());
     std::map<std::string, std::string> definedIn;
     for (const fs::path& path : files) {

@@ -24,7 +24,13 @@ inline constexpr const char* kUiLayoutNames[] = {
     // the pet collection and the sale
     "popup_pet", "popup_sell_pet",
     // the farm's shops
-    "popup_shop_egg", "popup_shop_food", "farm_guides"};
+    "popup_shop_egg", "popup_shop_food", "farm_guides",
+    // the leaderboard, the save that failed and the debug panel
+    "popup_leaderboard", "popup_player_name", "popup_save_failed", "debug_panel"};
+// The text files the scenes take their texts from (content/texts/<name>.json).
+inline constexpr const char* kTextFileNames[] = {"challenge", "diagnostics", "leaderboard", "pet_collection",
+                                                 "pets",      "puzzle",      "reminders",   "rewards",
+                                                 "shell",     "shops"};
 
 // Every problem of the content folder, each naming the file and the field; empty when sound.
 std::vector<std::string> CheckContent(const std::string& dir);

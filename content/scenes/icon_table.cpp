@@ -16,7 +16,8 @@ std::vector<Platform::Texture> ReadIconTable(const std::string& path, std::vecto
         if (root["icons"].IsArray() && icons.empty()) root["icons"].Fail("lists no icons");
         for (const ContentData::Node& icon : icons) {
             if (!icon.Keys({"name", "sprite"})) continue;
-            if (icon["name"].Exists()) icon["name"].String();
+            // The name is what a level and the tool call the icon by.
+            if (const auto name = icon["name"].String(); name && name->empty()) icon["name"].Fail("is empty");
             const std::optional<std::string> sprite = icon["sprite"].String();
             if (sprite && sprite->empty()) icon["sprite"].Fail("names no picture");
             if (sprite) out.push_back({*sprite});

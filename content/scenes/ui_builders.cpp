@@ -33,11 +33,12 @@ void CheckLayout(ContentData::Document& doc) {
     for (const auto& [key, value] : root.Members()) {
         if (value.IsObject()) {
             value.Keys({"anchor", "pos", "size"});
-            for (const char* field : {"anchor", "pos", "size"})
+            for (const char* field : {"anchor", "pos"})
                 if (value[field].Exists()) value[field].Pair(kCanvas);
-            if (const auto size = value["size"].Exists() ? value["size"].Pair(kCanvas) : std::nullopt;
-                size && (size->first < 0 || size->second < 0))
-                value["size"].Fail("width and height must not be negative");
+            // A rectangle without a size, or an empty one, is a button nobody can see or press.
+            if (const auto size = value["size"].Pair(kCanvas);
+                size && (size->first <= 0 || size->second <= 0))
+                value["size"].Fail("width and height must be above 0");
         } else if (value.IsArray()) {
             value.Pair(kCanvas);
         } else if (value.IsNumber()) {

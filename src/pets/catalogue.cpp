@@ -60,7 +60,7 @@ FarmCatalogue ReadFarmCatalogue(ContentData::Document& doc) {
         entry.goldValueToDrop = s["goldValueToDrop"].Number({0.001, 1e12}).value_or(entry.goldValueToDrop);
         entry.maxAliveTime = s["maxAliveTime"].Float({1, 86400}).value_or(entry.maxAliveTime);
         entry.idleTime = s["idleTime"].Float({0, 60}).value_or(entry.idleTime);
-        entry.walkSpeed = s["walkSpeed"].Float({0, 20}).value_or(entry.walkSpeed);
+        entry.walkSpeed = s["walkSpeed"].Float({0.01, 20}).value_or(entry.walkSpeed);
         entry.size = s["size"].Float({0.1, 10}).value_or(entry.size);
         out.species.push_back(entry);
     }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -213,7 +214,12 @@ std::optional<int> Node::Integer(int min, int max) const {
     const bool isUnsigned = _json->is_number_unsigned();
     const auto u = isUnsigned ? _json->get<std::uint64_t>() : 0;
     const auto i = isUnsigned ? 0 : _json->get<std::int64_t>();
-    if ((isUnsigned && u > static_cast<std::uint64_t>(max)) || (!isUnsigned && (i < min || i > max))) {
+    // The parser keeps every non-negative whole number unsigned, so the lower bound matters there
+    // too (a count of 0 where at least 1 is needed).
+    const bool outside = isUnsigned ? (u > static_cast<std::uint64_t>(std::max(max, 0)) ||
+                                       (min > 0 && u < static_cast<std::uint64_t>(min)) || max < 0)
+                                    : (i < min || i > max);
+    if (outside) {
         Fail(fmt::format("{} is outside {} ... {}", isUnsigned ? fmt::format("{}", u) : fmt::format("{}", i),
                          min, max));
         return std::nullopt;

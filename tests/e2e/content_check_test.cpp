@@ -26,7 +26,7 @@ TEST(ContentCheck, TheGameRefusesBrokenContentNamingFileAndField) {
     struct Case {
         const char* what;
         std::function<void(const ContentFolder&)> spoil;
-        std::string expected;  // on stderr, after the folder
+        std::string expected;  // on stderr; after the folder when it starts with '/'
     };
     const Case cases[] = {
         {"a template field of the wrong type",
@@ -80,15 +80,47 @@ TEST(ContentCheck, TheGameRefusesBrokenContentNamingFileAndField) {
              c.Edit("art/icons.json", [](Json& j) { j["icons"][3]["sprite"] = 5; });
          },
          "/art/icons.json: icons[3].sprite: expected a string, found number"},
+        {"an icon without its name",
+         [](const ContentFolder& c) {
+             c.Edit("art/icons.json", [](Json& j) { j["icons"][2].erase("name"); });
+         },
+         "/art/icons.json: icons[2].name: missing field"},
+        {"a text file gone",
+         [](const ContentFolder& c) { std::filesystem::remove(c.File("texts/puzzle.json")); },
+         "/texts/puzzle.json: missing; the scenes read it"},
+        {"a button without a size",
+         [](const ContentFolder& c) {
+             c.Edit("ui/game_scene.json", [](Json& j) { j["booster_ads_icon"].erase("size"); });
+         },
+         "/ui/game_scene.json: booster_ads_icon.size: missing field"},
+        {"a button of no size",
+         [](const ContentFolder& c) {
+             c.Edit("ui/game_scene.json", [](Json& j) {
+                 j["booster_autopick"]["size"] = Json::array({0, 0});
+             });
+         },
+         "/ui/game_scene.json: booster_autopick.size: width and height must be above 0"},
+        {"a pet that cannot walk",
+         [](const ContentFolder& c) {
+             c.Edit("pets/farm.json", [](Json& j) { j["species"][0]["walkSpeed"] = 0; });
+         },
+         "pets/farm.json: species[0].walkSpeed: 0 is outside 0.01 ... 20"},
+        {"a daily reward of nothing",
+         [](const ContentFolder& c) {
+             c.Edit("rewards/daily.json", [](Json& j) { j["days"][0]["count"] = 0; });
+         },
+         "rewards/daily.json: days[0].count: 0 is outside 1 ... 1000000"},
     };
     for (const Case& c : cases) {
         const ContentFolder folder("check");
         c.spoil(folder);
         const E2E::ProcessResult r = E2E::RunWithContent(folder.Dir(), kGame);
         EXPECT_EQ(r.exitCode, 2) << c.what << "\n" << r.err;
-        EXPECT_NE(r.err.find(folder.Dir().string() + c.expected), std::string::npos)
-            << c.what << ": wanted \"" << c.expected << "\" in\n"
-            << r.err;
+        // The farm's and the rewards' tables name their file within the folder.
+        const std::string wanted =
+            c.expected.starts_with('/') ? folder.Dir().string() + c.expected : c.expected;
+        EXPECT_NE(r.err.find(wanted), std::string::npos) << c.what << ": wanted \"" << c.expected << "\" in\n"
+                                                         << r.err;
         EXPECT_NE(r.err.find("not starting"), std::string::npos) << c.what << "\n" << r.err;
     }
 }

@@ -35,6 +35,7 @@ TEST(ContentReader, ReadsTypedFieldsAndNamesFileAndFieldOfEveryProblem) {
     EXPECT_EQ(tiles[0]["x"].Number(Range{-100, 100}), 1.0);
     for (std::size_t i = 1; i < tiles.size(); ++i) EXPECT_FALSE(tiles[i]["x"].Number(Range{-100, 100}));
     EXPECT_FALSE(root["count"].Integer(0, 5));
+    EXPECT_FALSE(root["count"].Integer(8, 20)) << "a non-negative number below the lower bound";
     EXPECT_FALSE(root["speed"].Integer());
     EXPECT_FALSE(root["name"].Float());
     EXPECT_FALSE(root["missing"]["deeper"].String());
@@ -47,6 +48,7 @@ TEST(ContentReader, ReadsTypedFieldsAndNamesFileAndFieldOfEveryProblem) {
              "tables/meadow.json: tiles[2].x: 5000 is outside -100 ... 100",
              "tables/meadow.json: tiles[3].x: missing field",
              "tables/meadow.json: count: 7 is outside 0 ... 5",
+             "tables/meadow.json: count: 7 is outside 8 ... 20",
              "tables/meadow.json: speed: expected a whole number, found a fractional number",
              "tables/meadow.json: name: expected a number, found string",
              "tables/meadow.json: missing.deeper: missing field",
