@@ -26,7 +26,7 @@ constexpr const char* kUsage =
     "  --db FILE              the SQLite file of players and scores (default tile-meadow-scores.db)\n"
     "  --request-timeout MS   time for a whole request, first byte to last (default 10000)\n"
     "  --idle-timeout MS      how long a connection may wait between requests (default 5000)\n"
-    "  --max-connections N    open connections at most (default 10000, and no more than the\n"
+    "  --max-connections N    open connections at most (default 20000, and no more than the\n"
     "                         open-file limit allows)\n"
     "  --help                 this text\n"
     "GET /health answers {\"status\":\"ok\"} once the server takes requests, and 503 while\n"

@@ -38,7 +38,7 @@ struct ServerLimits {
     // How long a connection may wait for its next request.
     std::chrono::milliseconds idleTimeout{5000};
     // Open connections at most; near it the longest idle ones are closed to make room.
-    std::size_t maxConnections = 10000;
+    std::size_t maxConnections = 20000;
     int storeThreads = 2;
     // How long a /health answer about the store's writes stays good.
     std::chrono::milliseconds healthCache{1000};
