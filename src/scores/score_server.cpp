@@ -317,7 +317,8 @@ struct ScoreServer::Impl {
     void Accept();
     void Health(std::shared_ptr<Connection> c);
     Answer HealthAnswer() const {
-        return writable ? Ok(json{{"status", "ok"}}) : Refusal(503, "the store cannot write: " + writeError);
+        return writable ? Ok(json{{"status", "ok"}})
+                        : Refusal(503, "the store cannot keep scores: " + writeError);
     }
     void NoteAnswer(const Answer& a) {
         // A store that failed to answer is not healthy, whatever the last probe said.
@@ -694,8 +695,18 @@ int ScoreServer::Port() const {
 bool ScoreServer::Run() {
     if (!_impl->acceptor.is_open()) return false;
     _impl->Accept();
-    _impl->io.run();
-    return true;
+    // A handler that throws (out of memory, most likely) costs the request it served, not the
+    // server: the loop logs it and goes on.
+    while (true) {
+        try {
+            _impl->io.run();
+            return true;
+        } catch (const std::exception& e) {
+            _impl->Log(std::string("error: ") + e.what());
+        } catch (...) {
+            _impl->Log("error: unknown");
+        }
+    }
 }
 
 void ScoreServer::Stop() {
