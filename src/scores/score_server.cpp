@@ -321,7 +321,7 @@ struct ScoreServer::Impl {
                         : Refusal(503, "the store cannot keep scores: " + writeError);
     }
     void NoteAnswer(const Answer& a) {
-        // A store that failed to answer is not healthy, whatever the last probe said.
+        // A store that failed a route's call is not healthy, whatever the last probe said.
         if (a.status == 503) {
             writable = false;
             writeError = a.reason;
@@ -355,7 +355,6 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
 
     void Answer(const Scores::Answer& a) {
         if (_closed) return;
-        _server.NoteAnswer(a);
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - _started).count();
         std::string line =
@@ -547,7 +546,10 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
             } catch (...) {
                 a = Refusal(500, "the server failed");
             }
-            asio::post(self->_server.io, [self, a = std::move(a)] { self->Answer(a); });
+            asio::post(self->_server.io, [self, a = std::move(a)] {
+                self->_server.NoteAnswer(a);
+                self->Answer(a);
+            });
         });
     }
 
@@ -711,10 +713,6 @@ bool ScoreServer::Run() {
 
 void ScoreServer::Stop() {
     _impl->io.stop();
-}
-
-std::size_t ScoreServer::Connections() const {
-    return _impl->open.load();
 }
 
 }  // namespace Scores

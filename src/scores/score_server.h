@@ -59,8 +59,6 @@ class ScoreServer {
     // Serves until Stop (from another thread or a signal handler's thread).
     bool Run();
     void Stop();
-    // How many connections are open (tests).
-    std::size_t Connections() const;
 
   private:
     struct Impl;

@@ -449,6 +449,7 @@ TEST(ScoreServerHealthTest, HealthAnswersFromACheckMadeWithinTheLastSecond) {
         }
     };
     Counting store(*sqlite);
+    int checksWhileWell = 0;
     {
         ScoreServer server(store, nullptr);
         ASSERT_TRUE(server.Bind("127.0.0.1", 0, error)) << error;
@@ -458,12 +459,30 @@ TEST(ScoreServerHealthTest, HealthAnswersFromACheckMadeWithinTheLastSecond) {
             auto r = c.Get("/health");
             ASSERT_TRUE(r && r->status == 200);
         }
+        checksWhileWell = store.checks.load();
+        // A route's failed write turns /health at once, and it stays the same answer while it
+        // stands.
+        auto signin = c.Post("/signin", R"({"name":"Anna","device":"anna"})", "application/json");
+        ASSERT_TRUE(signin && signin->status == 200);
+        const std::string token = nlohmann::json::parse(signin->body)["token"];
+        store.broken = true;
+        auto report = c.Post("/boards/1/scores", {{"Authorization", "Bearer " + token}}, R"({"score":5})",
+                             "application/json");
+        ASSERT_TRUE(report && report->status == 503);
+        auto first = c.Get("/health");
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->status, 503);
+        for (int i = 0; i < 5; ++i) {
+            auto again = c.Get("/health");
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->body, first->body);
+        }
         server.Stop();
         runner.join();
     }
     // Fifty in well under a second on any machine take one or two looks at the disk, not fifty.
-    EXPECT_LE(store.checks.load(), 5);
-    EXPECT_GE(store.checks.load(), 1);
+    EXPECT_LE(checksWhileWell, 5);
+    EXPECT_GE(checksWhileWell, 1);
     sqlite.reset();
     fs::remove_all(dir);
 }
