@@ -542,7 +542,9 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
             try {
                 a = Route(self->_server.store, req);
             } catch (const std::exception& e) {
-                a = Refusal(500, std::string("the server failed: ") + e.what());
+                // What went wrong inside is for the log, not for the client.
+                a = Refusal(500, "the server failed");
+                a.reason += std::string(": ") + e.what();
             } catch (...) {
                 a = Refusal(500, "the server failed");
             }
