@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/resource.h>
 
 #include <charconv>
 #include <cstdio>
@@ -18,12 +19,18 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tile-meadow-scores [--listen ADDR:PORT] [--db FILE]\n"
-    "  --listen ADDR:PORT  where to answer (default 127.0.0.1:8787; port 0 takes a free one,\n"
-    "                      and the line \"Listening on ADDR:PORT\" on standard output names it)\n"
-    "  --db FILE           the SQLite file of players and scores (default tile-meadow-scores.db)\n"
-    "  --help              this text\n"
-    "GET /health answers {\"status\":\"ok\"} once the server takes requests.\n";
+    "usage: tile-meadow-scores [--listen ADDR:PORT] [--db FILE] [--request-timeout MS]\n"
+    "                          [--idle-timeout MS] [--max-connections N]\n"
+    "  --listen ADDR:PORT     where to answer (default 127.0.0.1:8787; port 0 takes a free one,\n"
+    "                         and the line \"Listening on ADDR:PORT\" on standard output names it)\n"
+    "  --db FILE              the SQLite file of players and scores (default tile-meadow-scores.db)\n"
+    "  --request-timeout MS   time for a whole request, first byte to last (default 10000)\n"
+    "  --idle-timeout MS      how long a connection may wait between requests (default 5000)\n"
+    "  --max-connections N    open connections at most (default 20000, and no more than the\n"
+    "                         open-file limit allows)\n"
+    "  --help                 this text\n"
+    "GET /health answers {\"status\":\"ok\"} once the server takes requests, and 503 while\n"
+    "the database cannot be written.\n";
 
 bool SplitListen(const std::string& text, std::string& host, int& port) {
     const auto colon = text.rfind(':');
@@ -35,11 +42,29 @@ bool SplitListen(const std::string& text, std::string& host, int& port) {
     return ec == std::errc() && end == p.data() + p.size() && port >= 0 && port <= 65535;
 }
 
+bool PositiveNumber(const std::string& text, long long& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out > 0;
+}
+
+// Every connection is a descriptor: the soft limit (often 1024) goes up to the hard one.
+rlim_t RaiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    return limit.rlim_cur;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string listen = "127.0.0.1:8787";
     std::string dbFile = "tile-meadow-scores.db";
+    Scores::ServerLimits limits;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -49,6 +74,22 @@ int main(int argc, char** argv) {
         }
         if ((a == "--listen" || a == "--db") && i + 1 < args.size()) {
             (a == "--listen" ? listen : dbFile) = args[++i];
+            continue;
+        }
+        if ((a == "--request-timeout" || a == "--idle-timeout" || a == "--max-connections") &&
+            i + 1 < args.size()) {
+            long long n = 0;
+            if (!PositiveNumber(args[++i], n)) {
+                std::fprintf(stderr, "tile-meadow-scores: %s wants a positive number, not '%s'\n", a.c_str(),
+                             args[i].c_str());
+                return 2;
+            }
+            if (a == "--request-timeout")
+                limits.requestTimeout = std::chrono::milliseconds(n);
+            else if (a == "--idle-timeout")
+                limits.idleTimeout = std::chrono::milliseconds(n);
+            else
+                limits.maxConnections = static_cast<std::size_t>(n);
             continue;
         }
         std::fprintf(stderr, "tile-meadow-scores: unknown or incomplete argument '%s'\n%s", a.c_str(),
@@ -72,7 +113,16 @@ int main(int argc, char** argv) {
         log->error("{}", error);
         return 1;
     }
-    Scores::ScoreServer server(*store, [log](const std::string& line) { log->info("{}", line); });
+    // The database, the log and the listening socket need a few descriptors of their own.
+    const rlim_t files = RaiseOpenFileLimit();
+    const std::size_t fit = files > 64 ? static_cast<std::size_t>(files - 64) : 1;
+    if (limits.maxConnections > fit) {
+        log->warn("at most {} connections: the open-file limit is {}", fit,
+                  static_cast<unsigned long long>(files));
+        limits.maxConnections = fit;
+    }
+    Scores::ScoreServer server(
+        *store, [log](const std::string& line) { log->info("{}", line); }, limits);
     if (!server.Bind(host, port, error)) {
         log->error("{}", error);
         return 1;

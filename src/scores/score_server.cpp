@@ -1,14 +1,30 @@
 #include "scores/score_server.h"
 
-#include <httplib.h>
+// Boost 1.74's Asio uses std::exchange without including <utility>, so it comes first.
+// clang-format off
+#include <utility>
+// clang-format on
 
+#include <algorithm>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <charconv>
-#include <chrono>
+#include <list>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
 
 namespace Scores {
 
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
 using nlohmann::json;
+using Clock = std::chrono::steady_clock;
 
 int HttpStatus(Status s) {
     switch (s) {
@@ -30,15 +46,92 @@ int HttpStatus(Status s) {
 
 namespace {
 
-thread_local std::chrono::steady_clock::time_point t_requestStart;
+// A request as the routes see it: the path decoded, the query split, the token taken out.
+struct Request {
+    std::string method;
+    std::string path;
+    std::map<std::string, std::string> query;
+    std::string token;
+    std::string body;
+};
 
-void Reply(httplib::Response& res, int status, const json& body) {
-    res.status = status;
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+// What goes back, and for a refusal or failure the reason the log line gives.
+struct Answer {
+    int status = 200;
+    std::string body;
+    std::string reason;
+};
+
+std::string Dump(const json& j) {
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void Refuse(httplib::Response& res, const Outcome& o) {
-    Reply(res, HttpStatus(o.status), json{{"error", o.message}});
+Answer Ok(const json& body) {
+    return Answer{200, Dump(body), {}};
+}
+
+Answer Refusal(int status, const std::string& why) {
+    return Answer{status, Dump(json{{"error", why}}), why};
+}
+
+Answer Refuse(const Outcome& o) {
+    return Refusal(HttpStatus(o.status), o.message);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string Decode(std::string_view text, bool plusIsSpace) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 2 < text.size()) {
+            const int hi = HexDigit(text[i + 1]), lo = HexDigit(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(plusIsSpace && c == '+' ? ' ' : c);
+    }
+    return out;
+}
+
+void SplitTarget(std::string_view target, Request& req) {
+    const auto q = target.find('?');
+    req.path = Decode(target.substr(0, q), false);
+    if (q == std::string_view::npos) return;
+    std::string_view rest = target.substr(q + 1);
+    while (!rest.empty()) {
+        const auto amp = rest.find('&');
+        const std::string_view pair = rest.substr(0, amp);
+        const auto eq = pair.find('=');
+        if (!pair.empty())
+            req.query.emplace(Decode(pair.substr(0, eq), true), eq == std::string_view::npos
+                                                                    ? std::string()
+                                                                    : Decode(pair.substr(eq + 1), true));
+        if (amp == std::string_view::npos) break;
+        rest = rest.substr(amp + 1);
+    }
+}
+
+std::vector<std::string_view> Segments(std::string_view path) {
+    std::vector<std::string_view> out;
+    if (path.empty() || path.front() != '/') return out;
+    path.remove_prefix(1);
+    while (true) {
+        const auto slash = path.find('/');
+        out.push_back(path.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return out;
 }
 
 json EntryJson(const Entry& e) {
@@ -46,38 +139,36 @@ json EntryJson(const Entry& e) {
         {"rank", e.rank}, {"player", e.playerId}, {"name", e.name}, {"value", e.value}, {"text", e.text}};
 }
 
-bool ParseInt(const std::string& text, std::int64_t& out) {
+json EntriesJson(const std::vector<Entry>& entries) {
+    json list = json::array();
+    for (const auto& e : entries) list.push_back(EntryJson(e));
+    return json{{"entries", list}};
+}
+
+bool ParseInt(std::string_view text, std::int64_t& out) {
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && p == end && !text.empty();
 }
 
-// The board of a route like /boards/<board>/…, or a refusal.
-Outcome BoardOf(const httplib::Request& req, std::int64_t& board) {
-    if (req.matches.size() < 2 || !ParseInt(req.matches[1].str(), board))
+Outcome BoardOf(std::string_view text, std::int64_t& board) {
+    if (!ParseInt(text, board))
         return Outcome::Fail(Status::BadRequest, "the board must be a 64-bit integer");
     return Outcome::Ok();
 }
 
-std::string TokenOf(const httplib::Request& req) {
-    const std::string auth = req.get_header_value("Authorization");
-    static const std::string kBearer = "Bearer ";
-    if (auth.compare(0, kBearer.size(), kBearer) != 0) return {};
-    return auth.substr(kBearer.size());
-}
-
-Outcome CountOf(const httplib::Request& req, int& count) {
+Outcome CountOf(const Request& req, int& count) {
     count = 10;
-    if (!req.has_param("count")) return Outcome::Ok();
+    auto it = req.query.find("count");
+    if (it == req.query.end()) return Outcome::Ok();
     std::int64_t n = 0;
-    if (!ParseInt(req.get_param_value("count"), n) || n < 1 || n > kMaxListCount)
+    if (!ParseInt(it->second, n) || n < 1 || n > kMaxListCount)
         return Outcome::Fail(Status::BadRequest, "count must be 1 to " + std::to_string(kMaxListCount));
     count = static_cast<int>(n);
     return Outcome::Ok();
 }
 
-// The body as a JSON object, or a refusal.
-Outcome ObjectOf(const httplib::Request& req, json& body) {
+Outcome ObjectOf(const Request& req, json& body) {
     body = json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object())
         return Outcome::Fail(Status::BadRequest, "the body is not a JSON object");
@@ -92,181 +183,513 @@ Outcome StringField(const json& body, const char* key, std::string& out) {
     return Outcome::Ok();
 }
 
-// The library listens with a backlog of five, so a crowd connecting at once would see resets;
-// listening again on the bound socket raises it to the system's limit.
-class BackloggedServer : public httplib::Server {
-  public:
-    void RaiseBacklog() {
-        if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
+Answer SignIn(IScoreStore& store, const Request& req) {
+    json body;
+    std::string name, device;
+    Outcome o = ObjectOf(req, body);
+    if (o) o = StringField(body, "name", name);
+    if (o) o = StringField(body, "device", device);
+    Session s;
+    if (o) o = store.SignIn(name, device, s);
+    if (!o) return Refuse(o);
+    return Ok(json{{"player", s.playerId}, {"name", s.name}, {"token", s.token}});
+}
+
+Answer Report(IScoreStore& store, const Request& req, std::int64_t board) {
+    json body;
+    Outcome o = ObjectOf(req, body);
+    std::int64_t score = 0;
+    if (o) {
+        auto it = body.find("score");
+        if (it == body.end() || !it->is_number_integer() ||
+            (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxScore)))
+            o = Outcome::Fail(Status::BadRequest,
+                              "\"score\" must be a whole number from 0 to " + std::to_string(kMaxScore));
+        else
+            score = it->get<std::int64_t>();
     }
-};
+    // A token reports for its own player only: a body naming another is refused.
+    if (o && body.contains("player")) {
+        const auto& p = body["player"];
+        std::int64_t owner = 0;
+        if (!p.is_number_integer()) o = Outcome::Fail(Status::BadRequest, "\"player\" must be a number");
+        if (o) o = store.Identify(req.token, owner);
+        if (o && owner != p.get<std::int64_t>())
+            o = Outcome::Fail(Status::Forbidden, "the token belongs to another player");
+    }
+    std::int64_t best = 0;
+    if (o) o = store.Report(req.token, board, score, best);
+    if (!o) return Refuse(o);
+    return Ok(json{{"best", best}});
+}
+
+// Every route but /health, which the I/O thread answers itself.
+Answer Route(IScoreStore& store, const Request& req) {
+    const auto seg = Segments(req.path);
+    const bool get = req.method == "GET", post = req.method == "POST";
+    if (get && seg.size() == 1 && seg[0] == "me") {
+        std::int64_t player = 0;
+        if (Outcome o = store.Identify(req.token, player); !o) return Refuse(o);
+        return Ok(json{{"player", player}});
+    }
+    if (post && seg.size() == 1 && seg[0] == "signin") return SignIn(store, req);
+    if (seg.size() >= 3 && seg[0] == "boards" && !seg[1].empty()) {
+        const std::string_view what = seg[2];
+        const bool known = (post && seg.size() == 3 && what == "scores") ||
+                           (get && seg.size() == 4 && what == "scores" && seg[3] == "me") ||
+                           (get && seg.size() == 3 && (what == "top" || what == "around"));
+        if (known) {
+            std::int64_t board = 0;
+            if (Outcome o = BoardOf(seg[1], board); !o) return Refuse(o);
+            if (post) return Report(store, req, board);
+            if (seg.size() == 4) {
+                Entry e;
+                if (Outcome o = store.LoadOwn(req.token, board, e); !o) return Refuse(o);
+                return Ok(EntryJson(e));
+            }
+            int count = 10;
+            if (Outcome o = CountOf(req, count); !o) return Refuse(o);
+            std::vector<Entry> entries;
+            Outcome o = what == "top" ? store.Top(board, count, entries)
+                                      : store.Around(req.token, board, count, entries);
+            if (!o) return Refuse(o);
+            return Ok(EntriesJson(entries));
+        }
+    }
+    return Refusal(404, "no such route");
+}
+
+std::string Wire(const Answer& a, bool close) {
+    const auto reason = http::obsolete_reason(static_cast<http::status>(a.status));
+    std::string out;
+    out.reserve(128 + a.body.size());
+    out += "HTTP/1.1 ";
+    out += std::to_string(a.status);
+    out += ' ';
+    out.append(reason.data(), reason.size());
+    out += "\r\nContent-Type: application/json\r\nContent-Length: ";
+    out += std::to_string(a.body.size());
+    out += close ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n";
+    out += a.body;
+    return out;
+}
 
 }  // namespace
 
 struct ScoreServer::Impl {
+    class Connection;
+
     IScoreStore& store;
     std::function<void(const std::string&)> log;
-    BackloggedServer http;
+    ServerLimits limits;
+    // Connections not yet closed.
+    std::atomic<std::size_t> open{0};
+    asio::io_context io{1};
+    tcp::acceptor acceptor{io};
+    asio::steady_timer acceptPause{io};
     int port = 0;
+    // Longest idle first: under pressure these go before anyone waiting on an answer.
+    std::list<Connection*> idle;
+    // What /health says about the store's writes, and since when.
+    bool writable = true;
+    std::string writeError;
+    std::optional<Clock::time_point> checkedAt;
+    bool probing = false;
+    std::vector<std::shared_ptr<Connection>> healthWaiting;
+    // Last: its threads are joined before anything they post back to goes away.
+    asio::thread_pool workers;
 
-    Impl(IScoreStore& s, std::function<void(const std::string&)> l) : store(s), log(std::move(l)) {}
+    Impl(IScoreStore& s, std::function<void(const std::string&)> l, ServerLimits lim)
+        : store(s),
+          log(std::move(l)),
+          limits(lim),
+          workers(static_cast<std::size_t>(std::max(1, lim.storeThreads))) {}
+
+    ~Impl() { workers.join(); }
 
     void Log(const std::string& line) const {
         if (log) log(line);
     }
 
-    void Routes() {
-        http.set_payload_max_length(kMaxBody);
-        http.set_read_timeout(5, 0);
-        http.set_write_timeout(5, 0);
-        http.set_keep_alive_timeout(2);
-        // A client that keeps a connection open holds a worker; enough workers for a crowd.
-        http.new_task_queue = [] { return new httplib::ThreadPool(32); };
-        http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-            t_requestStart = std::chrono::steady_clock::now();
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-        http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - t_requestStart)
-                                .count();
-            Log(req.method + " " + req.path + " " + std::to_string(res.status) + " " + std::to_string(ms) +
-                "ms");
-        });
-        // Whatever refusal httplib makes itself (unknown route, body too large, bad request line)
-        // still answers in JSON.
-        http.set_error_handler(
-            httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-                if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-                std::string what = res.status == 404   ? "no such route"
-                                   : res.status == 413 ? "the body is too large"
-                                                       : "the request was refused";
-                Reply(res, res.status, json{{"error", what}});
-                return httplib::Server::HandlerResponse::Handled;
-            }));
-        http.set_exception_handler(
-            [this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-                std::string what = "unknown error";
-                try {
-                    if (ep) std::rethrow_exception(ep);
-                } catch (const std::exception& e) {
-                    what = e.what();
-                } catch (...) {
-                }
-                Log("error: " + what);
-                Reply(res, 500, json{{"error", "the server failed"}});
-            });
-
-        http.Get("/health", [](const httplib::Request&, httplib::Response& res) {
-            Reply(res, 200, json{{"status", "ok"}});
-        });
-        http.Get("/me", [this](const httplib::Request& req, httplib::Response& res) {
-            std::int64_t player = 0;
-            Outcome o = store.Identify(TokenOf(req), player);
-            if (!o) return Refuse(res, o);
-            Reply(res, 200, json{{"player", player}});
-        });
-        http.Post("/signin", [this](const httplib::Request& req, httplib::Response& res) {
-            json body;
-            std::string name, device;
-            Outcome o = ObjectOf(req, body);
-            if (o) o = StringField(body, "name", name);
-            if (o) o = StringField(body, "device", device);
-            Session s;
-            if (o) o = store.SignIn(name, device, s);
-            if (!o) return Refuse(res, o);
-            Reply(res, 200, json{{"player", s.playerId}, {"name", s.name}, {"token", s.token}});
-        });
-        http.Post(R"(/boards/([^/]+)/scores)", [this](const httplib::Request& req, httplib::Response& res) {
-            std::int64_t board = 0;
-            json body;
-            Outcome o = BoardOf(req, board);
-            if (o) o = ObjectOf(req, body);
-            std::int64_t score = 0;
-            if (o) {
-                auto it = body.find("score");
-                if (it == body.end() || !it->is_number_integer() ||
-                    (it->is_number_unsigned() &&
-                     it->get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxScore)))
-                    o = Outcome::Fail(Status::BadRequest, "\"score\" must be a whole number from 0 to " +
-                                                              std::to_string(kMaxScore));
-                else
-                    score = it->get<std::int64_t>();
-            }
-            const std::string token = TokenOf(req);
-            // A token reports for its own player only: a body naming another is refused.
-            if (o && body.contains("player")) {
-                const auto& p = body["player"];
-                std::int64_t owner = 0;
-                if (!p.is_number_integer())
-                    o = Outcome::Fail(Status::BadRequest, "\"player\" must be a number");
-                if (o) o = store.Identify(token, owner);
-                if (o && owner != p.get<std::int64_t>())
-                    o = Outcome::Fail(Status::Forbidden, "the token belongs to another player");
-            }
-            std::int64_t best = 0;
-            if (o) o = store.Report(token, board, score, best);
-            if (!o) return Refuse(res, o);
-            Reply(res, 200, json{{"best", best}});
-        });
-        http.Get(R"(/boards/([^/]+)/scores/me)", [this](const httplib::Request& req, httplib::Response& res) {
-            std::int64_t board = 0;
-            Outcome o = BoardOf(req, board);
-            Entry e;
-            if (o) o = store.LoadOwn(TokenOf(req), board, e);
-            if (!o) return Refuse(res, o);
-            Reply(res, 200, EntryJson(e));
-        });
-        http.Get(R"(/boards/([^/]+)/top)", [this](const httplib::Request& req, httplib::Response& res) {
-            std::int64_t board = 0;
-            int count = 10;
-            Outcome o = BoardOf(req, board);
-            if (o) o = CountOf(req, count);
-            std::vector<Entry> entries;
-            if (o) o = store.Top(board, count, entries);
-            if (!o) return Refuse(res, o);
-            json list = json::array();
-            for (const auto& e : entries) list.push_back(EntryJson(e));
-            Reply(res, 200, json{{"entries", list}});
-        });
-        http.Get(R"(/boards/([^/]+)/around)", [this](const httplib::Request& req, httplib::Response& res) {
-            std::int64_t board = 0;
-            int count = 10;
-            Outcome o = BoardOf(req, board);
-            if (o) o = CountOf(req, count);
-            std::vector<Entry> entries;
-            if (o) o = store.Around(TokenOf(req), board, count, entries);
-            if (!o) return Refuse(res, o);
-            json list = json::array();
-            for (const auto& e : entries) list.push_back(EntryJson(e));
-            Reply(res, 200, json{{"entries", list}});
-        });
+    // Sheds idle connections once the open ones near the cap, so a crowd of silent sockets cannot
+    // keep out a player who wants an answer.
+    void ShedIdle();
+    void Accept();
+    void Health(std::shared_ptr<Connection> c);
+    Answer HealthAnswer() const {
+        return writable ? Ok(json{{"status", "ok"}})
+                        : Refusal(503, "the store cannot keep scores: " + writeError);
+    }
+    void NoteAnswer(const Answer& a) {
+        // A store that failed a route's call is not healthy, whatever the last probe said.
+        if (a.status == 503) {
+            writable = false;
+            writeError = a.reason;
+            checkedAt = Clock::now();
+        }
     }
 };
 
-ScoreServer::ScoreServer(IScoreStore& store, std::function<void(const std::string&)> log)
-    : _impl(std::make_unique<Impl>(store, std::move(log))) {
-    _impl->Routes();
+class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connection> {
+  public:
+    Connection(Impl& server, tcp::socket socket)
+        : _server(server), _socket(std::move(socket)), _timer(server.io) {
+        ++_server.open;
+    }
+    ~Connection() {
+        if (!_closed) --_server.open;
+    }
+
+    void Start() { WaitForRequest(); }
+
+    // Closes at once; whatever is pending on the socket ends with an error and lets go.
+    void Close() {
+        if (_closed) return;
+        _closed = true;
+        --_server.open;
+        Unidle();
+        beast::error_code ignored;
+        _socket.close(ignored);
+        _timer.cancel();
+    }
+
+    void Answer(const Scores::Answer& a) {
+        if (_closed) return;
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - _started).count();
+        std::string line =
+            _method + " " + _path + " " + std::to_string(a.status) + " " + std::to_string(ms) + "ms";
+        if (a.status >= 400) line += ": " + (a.reason.empty() ? std::string("no reason given") : a.reason);
+        _server.Log(line);
+        const bool close = !_keepAlive || a.status == 408 || a.status == 413 || a.status == 431 ||
+                           (a.status == 400 && _parseFailed);
+        _out = Wire(a, close);
+        _state = State::Writing;
+        Deadline(_server.limits.requestTimeout);
+        auto self = shared_from_this();
+        asio::async_write(_socket, asio::buffer(_out), [self, close](beast::error_code ec, std::size_t) {
+            if (self->_closed) return;
+            if (ec) return self->Close();
+            self->_out.clear();
+            if (close) return self->Linger();
+            self->WaitForRequest();
+        });
+    }
+
+  private:
+    enum class State { Idle, Reading, Working, Writing, Lingering };
+
+    void Deadline(std::chrono::milliseconds after) {
+        const auto generation = ++_generation;
+        _timer.expires_after(after);
+        _timer.async_wait([self = shared_from_this(), generation](beast::error_code ec) {
+            if (ec || self->_closed || generation != self->_generation) return;
+            self->Expired();
+        });
+    }
+
+    void NoDeadline() {
+        ++_generation;
+        _timer.cancel();
+    }
+
+    void Expired() {
+        if (_state == State::Reading) {
+            // The client gets a word on why, if its socket has room; it is closed either way.
+            const std::string why = "the request was not complete within " +
+                                    std::to_string(_server.limits.requestTimeout.count()) + "ms";
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - _started).count();
+            _server.Log((_method.empty() ? std::string("-") : _method) + " " +
+                        (_path.empty() ? std::string("-") : _path) + " 408 " + std::to_string(ms) +
+                        "ms: " + why);
+            const std::string out = Wire(Refusal(408, why), true);
+            beast::error_code ignored;
+            _socket.non_blocking(true, ignored);
+            _socket.write_some(asio::buffer(out), ignored);
+        }
+        Close();
+    }
+
+    void Unidle() {
+        if (!_idle) return;
+        _server.idle.erase(_idleAt);
+        _idle = false;
+    }
+
+    void WaitForRequest() {
+        _parser.emplace();
+        _parser->header_limit(static_cast<std::uint32_t>(_server.limits.maxHeaderBytes));
+        _parser->body_limit(_server.limits.maxBody);
+        _parser->eager(true);
+        _headerChecked = false;
+        _parseFailed = false;
+        _method.clear();
+        _path.clear();
+        if (_buffer.size() > 0) {  // the next request came with the last one
+            Begin();
+            return Parse();
+        }
+        _state = State::Idle;
+        _idleAt = _server.idle.insert(_server.idle.end(), this);
+        _idle = true;
+        Deadline(_server.limits.idleTimeout);
+        // An idle connection holds no buffer: it waits for bytes to arrive, then reads them.
+        _buffer.shrink_to_fit();
+        _socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+            if (self->_closed) return;
+            if (ec) return self->Close();
+            self->Read();
+        });
+    }
+
+    void Begin() {
+        Unidle();
+        _state = State::Reading;
+        _started = Clock::now();
+        Deadline(_server.limits.requestTimeout);
+    }
+
+    std::size_t BufferCap() const { return _server.limits.maxHeaderBytes + _server.limits.maxBody + 4096; }
+
+    void Read() {
+        const std::size_t room =
+            std::min<std::size_t>(4096, BufferCap() - std::min(BufferCap(), _buffer.size()));
+        if (room == 0)
+            return Refuse(400, "the request does not fit in " + std::to_string(BufferCap()) + " bytes");
+        _socket.async_read_some(_buffer.prepare(room),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    if (self->_closed) return;
+                                    if (ec) return self->Close();
+                                    self->_buffer.commit(n);
+                                    if (self->_state == State::Idle) self->Begin();
+                                    self->Parse();
+                                });
+    }
+
+    void Refuse(int status, const std::string& why) {
+        _parseFailed = true;
+        NoDeadline();
+        Answer(Refusal(status, why));
+    }
+
+    void Parse() {
+        while (!_parser->is_done() && _buffer.size() > 0) {
+            beast::error_code ec;
+            const std::size_t used = _parser->put(_buffer.data(), ec);
+            _buffer.consume(used);
+            if (ec == http::error::need_more) break;
+            if (ec == http::error::header_limit)
+                return Refuse(
+                    431, "the headers are over " + std::to_string(_server.limits.maxHeaderBytes) + " bytes");
+            if (ec == http::error::body_limit)
+                return Refuse(413, "the body is over " + std::to_string(_server.limits.maxBody) + " bytes");
+            if (ec) return Refuse(400, "a malformed request: " + ec.message());
+            if (_parser->is_header_done() && !_headerChecked) {
+                _headerChecked = true;
+                if (!CheckHeader()) return;
+                if (_continueSent) return;  // Parse goes on once the interim answer is out
+            }
+            if (used == 0) break;
+        }
+        if (_parser->is_done()) return Dispatch();
+        Read();
+    }
+
+    // False when the header alone is a refusal.
+    bool CheckHeader() {
+        const auto& h = _parser->get();
+        _method = std::string(h.method_string());
+        const std::string_view target = h.target();
+        _path = std::string(target.substr(0, target.find('?')));
+        const auto fields = static_cast<std::size_t>(std::distance(h.begin(), h.end()));
+        if (fields > _server.limits.maxHeaders) {
+            Refuse(431, "more than " + std::to_string(_server.limits.maxHeaders) + " headers");
+            return false;
+        }
+        // A declared body over the limit was refused by the parser before this; only a body that
+        // may fit is asked for.
+        _continueSent = false;
+        if (!_parser->is_done() && beast::iequals(h[http::field::expect], "100-continue")) {
+            _continueSent = true;
+            static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+            asio::async_write(_socket, asio::buffer(kContinue),
+                              [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                  if (self->_closed) return;
+                                  if (ec) return self->Close();
+                                  self->_continueSent = false;
+                                  self->Parse();
+                              });
+        }
+        return true;
+    }
+
+    void Dispatch() {
+        auto message = _parser->release();
+        _keepAlive = message.keep_alive();
+        Request req;
+        req.method = _method;
+        SplitTarget(message.target(), req);
+        const std::string_view auth = message[http::field::authorization];
+        static constexpr std::string_view kBearer = "Bearer ";
+        if (auth.substr(0, kBearer.size()) == kBearer) req.token = std::string(auth.substr(kBearer.size()));
+        req.body = std::move(message.body());
+        _state = State::Working;
+        NoDeadline();
+        if (req.path == "/health" && req.method == "GET") return _server.Health(shared_from_this());
+        asio::post(_server.workers, [self = shared_from_this(), req = std::move(req)] {
+            Scores::Answer a;
+            try {
+                a = Route(self->_server.store, req);
+            } catch (const std::exception& e) {
+                // What went wrong inside is for the log, not for the client.
+                a = Refusal(500, "the server failed");
+                a.reason += std::string(": ") + e.what();
+            } catch (...) {
+                a = Refusal(500, "the server failed");
+            }
+            asio::post(self->_server.io, [self, a = std::move(a)] {
+                self->_server.NoteAnswer(a);
+                self->Answer(a);
+            });
+        });
+    }
+
+    // After a closing answer the client may still be sending; reading a little more before
+    // closing keeps its answer from being lost to a reset.
+    void Linger() {
+        _state = State::Lingering;
+        beast::error_code ignored;
+        _socket.shutdown(tcp::socket::shutdown_send, ignored);
+        Deadline(std::chrono::milliseconds(1000));
+        _buffer.clear();
+        Drain(0);
+    }
+
+    void Drain(std::size_t drained) {
+        if (drained > 1024 * 1024) return Close();
+        _socket.async_read_some(_buffer.prepare(4096),
+                                [self = shared_from_this(), drained](beast::error_code ec, std::size_t n) {
+                                    if (self->_closed) return;
+                                    if (ec) return self->Close();
+                                    self->_buffer.clear();
+                                    self->Drain(drained + n);
+                                });
+    }
+
+    Impl& _server;
+    tcp::socket _socket;
+    asio::steady_timer _timer;
+    std::uint64_t _generation = 0;
+    beast::flat_buffer _buffer;
+    std::optional<http::request_parser<http::string_body>> _parser;
+    State _state = State::Idle;
+    bool _closed = false;
+    bool _idle = false;
+    std::list<Connection*>::iterator _idleAt;
+    bool _headerChecked = false;
+    bool _continueSent = false;
+    bool _parseFailed = false;
+    bool _keepAlive = true;
+    std::string _method;
+    std::string _path;
+    Clock::time_point _started = Clock::now();
+    std::string _out;
+};
+
+void ScoreServer::Impl::ShedIdle() {
+    // Near the cap means within a sixteenth of it: room stays for the ones that are busy.
+    const std::size_t mark = limits.maxConnections - limits.maxConnections / 16;
+    while (open.load() >= mark && !idle.empty()) idle.front()->Close();
 }
+
+void ScoreServer::Impl::Accept() {
+    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted) return;
+        if (ec) {
+            // Out of descriptors, most likely: make room and try again in a moment rather than
+            // spinning on the same error.
+            Log("cannot accept a connection: " + ec.message());
+            if (!idle.empty()) idle.front()->Close();
+            acceptPause.expires_after(std::chrono::milliseconds(50));
+            acceptPause.async_wait([this](beast::error_code e) {
+                if (!e) Accept();
+            });
+            return;
+        }
+        ShedIdle();
+        if (open.load() >= limits.maxConnections) {
+            Log("refused a connection: " + std::to_string(open.load()) + " are open, none idle");
+            beast::error_code ignored;
+            socket.close(ignored);
+        } else {
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Connection>(*this, std::move(socket))->Start();
+        }
+        Accept();
+    });
+}
+
+void ScoreServer::Impl::Health(std::shared_ptr<Connection> c) {
+    if (checkedAt && Clock::now() - *checkedAt < limits.healthCache) return c->Answer(HealthAnswer());
+    healthWaiting.push_back(std::move(c));
+    if (probing) return;
+    probing = true;
+    asio::post(workers, [this] {
+        Outcome o = Outcome::Fail(Status::Unavailable, "the check failed");
+        try {
+            o = store.CheckWritable();
+        } catch (const std::exception& e) {
+            o = Outcome::Fail(Status::Unavailable, e.what());
+        }
+        asio::post(io, [this, o] {
+            probing = false;
+            writable = static_cast<bool>(o);
+            writeError = o.message;
+            checkedAt = Clock::now();
+            auto waiting = std::move(healthWaiting);
+            healthWaiting.clear();
+            for (auto& w : waiting) w->Answer(HealthAnswer());
+        });
+    });
+}
+
+ScoreServer::ScoreServer(IScoreStore& store, std::function<void(const std::string&)> log, ServerLimits limits)
+    : _impl(std::make_unique<Impl>(store, std::move(log), limits)) {}
 
 ScoreServer::~ScoreServer() {
     Stop();
 }
 
 bool ScoreServer::Bind(const std::string& host, int port, std::string& error) {
-    if (port == 0) {
-        _impl->port = _impl->http.bind_to_any_port(host);
-        if (_impl->port > 0) {
-            _impl->http.RaiseBacklog();
-            return true;
+    beast::error_code ec;
+    tcp::endpoint endpoint;
+    const auto address = asio::ip::make_address(host, ec);
+    if (!ec) {
+        endpoint = tcp::endpoint(address, static_cast<unsigned short>(port));
+    } else {
+        tcp::resolver resolver(_impl->io);
+        auto found = resolver.resolve(host, std::to_string(port), ec);
+        if (ec || found.empty()) {
+            error = "cannot find the address " + host + (ec ? ": " + ec.message() : std::string());
+            return false;
         }
-    } else if (_impl->http.bind_to_port(host, port)) {
-        _impl->port = port;
-        _impl->http.RaiseBacklog();
-        return true;
+        endpoint = found.begin()->endpoint();
     }
-    error = "cannot listen on " + host + ":" + std::to_string(port);
-    return false;
+    auto& a = _impl->acceptor;
+    a.open(endpoint.protocol(), ec);
+    if (!ec) a.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) a.bind(endpoint, ec);
+    if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message();
+        beast::error_code ignored;
+        a.close(ignored);
+        return false;
+    }
+    _impl->port = a.local_endpoint().port();
+    return true;
 }
 
 int ScoreServer::Port() const {
@@ -274,11 +697,24 @@ int ScoreServer::Port() const {
 }
 
 bool ScoreServer::Run() {
-    return _impl->http.listen_after_bind();
+    if (!_impl->acceptor.is_open()) return false;
+    _impl->Accept();
+    // A handler that throws (out of memory, most likely) costs the request it served, not the
+    // server: the loop logs it and goes on.
+    while (true) {
+        try {
+            _impl->io.run();
+            return true;
+        } catch (const std::exception& e) {
+            _impl->Log(std::string("error: ") + e.what());
+        } catch (...) {
+            _impl->Log("error: unknown");
+        }
+    }
 }
 
 void ScoreServer::Stop() {
-    _impl->http.stop();
+    _impl->io.stop();
 }
 
 }  // namespace Scores

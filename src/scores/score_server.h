@@ -10,8 +10,13 @@
 //   GET  /boards/<board>/top?count=N                         → {"entries":[…]}
 //   GET  /boards/<board>/around?count=N token                → {"entries":[…]}
 //
-// A refusal is a 4xx with {"error": "..."}; a store that cannot answer is a 503. Bodies are
-// limited to kMaxBody bytes.
+// A refusal is a 4xx with {"error": "..."}; a store that cannot answer is a 503, and /health
+// is a 503 too while the store cannot be written. Bodies are limited to kMaxBody bytes.
+//
+// One I/O thread serves every connection and the store's work runs on a few threads beside it,
+// so an idle or slow connection costs a socket and a timer, never a thread. Each request has one
+// deadline from its first byte to its last, whatever the pace of the bytes in between.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -23,11 +28,27 @@ namespace Scores {
 
 inline constexpr std::size_t kMaxBody = 4096;
 
+struct ServerLimits {
+    std::size_t maxBody = kMaxBody;         // chunked or not, after decoding
+    std::size_t maxHeaderBytes = 8 * 1024;  // the request line and every header
+    std::size_t maxHeaders = 64;
+    // From the first byte of a request to its last; a client dribbling a byte at a time is
+    // closed when it runs out, however often it sends.
+    std::chrono::milliseconds requestTimeout{10000};
+    // How long a connection may wait for its next request.
+    std::chrono::milliseconds idleTimeout{5000};
+    // Open connections at most; near it the longest idle ones are closed to make room.
+    std::size_t maxConnections = 20000;
+    int storeThreads = 2;
+    // How long a /health answer about the store's writes stays good.
+    std::chrono::milliseconds healthCache{1000};
+};
+
 class ScoreServer {
   public:
-    // `log` receives one line per request (method, path, status, milliseconds) and the server's
-    // own notices; it is called from the server's threads.
-    ScoreServer(IScoreStore& store, std::function<void(const std::string&)> log);
+    // `log` receives one line per request (method, path, status, milliseconds and, for a refusal
+    // or failure, its reason) and the server's own notices; it is called from the I/O thread.
+    ScoreServer(IScoreStore& store, std::function<void(const std::string&)> log, ServerLimits limits = {});
     ~ScoreServer();
     ScoreServer(const ScoreServer&) = delete;
     ScoreServer& operator=(const ScoreServer&) = delete;

@@ -89,6 +89,9 @@ class IScoreStore {
     // empty when the player has no score on the board.
     virtual Outcome Around(std::string_view token, std::int64_t board, int count,
                            std::vector<Entry>& out) = 0;
+    // Whether a write would land now (disk full, read-only file, I/O errors all say no). Cheap
+    // enough to ask once a second; a store that writes nowhere of its own has nothing to check.
+    virtual Outcome CheckWritable() { return Outcome::Ok(); }
 };
 
 }  // namespace Scores

@@ -26,7 +26,16 @@ CREATE TABLE IF NOT EXISTS scores(
     updated INTEGER NOT NULL,
     PRIMARY KEY(board, player));
 CREATE INDEX IF NOT EXISTS scores_order ON scores(board, score DESC, updated, player);
+CREATE TABLE IF NOT EXISTS write_check(
+    id INTEGER PRIMARY KEY CHECK(id = 1),
+    checked INTEGER NOT NULL);
 )sql";
+
+// The write-ahead log is folded back into the file every this many pages (SQLite's own default
+// is a thousand) and cut back to the size below when it starts over, so it stays small beside
+// a small board instead of growing for as long as the server runs.
+constexpr int kCheckpointPages = 128;
+constexpr int kWalKeepBytes = 512 * 1024;
 
 // The order of a board: higher score first, then who reached it first, then the older player.
 constexpr const char* kOrder = " ORDER BY s.score DESC, s.updated ASC, s.player ASC ";
@@ -73,10 +82,11 @@ struct SqliteScoreStore::Statements {
     sqlite3_stmt* page = nullptr;
     sqlite3_stmt* countPlayers = nullptr;
     sqlite3_stmt* countScores = nullptr;
+    sqlite3_stmt* writeCheck = nullptr;
 
     ~Statements() {
         for (sqlite3_stmt* s : {upsertPlayer, playerByDevice, playerByToken, report, scoreOf, position, page,
-                                countPlayers, countScores})
+                                countPlayers, countScores, writeCheck})
             sqlite3_finalize(s);
     }
 };
@@ -128,14 +138,27 @@ std::unique_ptr<SqliteScoreStore> SqliteScoreStore::Open(const std::string& file
     sqlite3_busy_timeout(store->_db, 5000);
     char* message = nullptr;
     const std::string setup =
-        std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;") + kSchema;
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; "
+        "PRAGMA journal_size_limit=" +
+        std::to_string(kWalKeepBytes) + ";" + kSchema;
     if (sqlite3_exec(store->_db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         error = "cannot set up " + file + ": " + (message ? message : "unknown error");
         sqlite3_free(message);
         return nullptr;
     }
+    sqlite3_wal_autocheckpoint(store->_db, kCheckpointPages);
     if (!store->Prepare(error)) {
         error = "cannot prepare the statements for " + file + ": " + error;
+        return nullptr;
+    }
+    // SQLite opens a file it may not write read-only without a word; a server that cannot keep
+    // a report should not start at all.
+    if (sqlite3_db_readonly(store->_db, "main") == 1) {
+        error = file + " is read-only";
+        return nullptr;
+    }
+    if (Outcome o = store->CheckWritable(); !o) {
+        error = "cannot write to " + file + ": " + o.message;
         return nullptr;
     }
     return store;
@@ -169,6 +192,9 @@ bool SqliteScoreStore::Prepare(std::string& error) {
         {&_st->page, rowColumns + kOrder + "LIMIT ?2 OFFSET ?3"},
         {&_st->countPlayers, "SELECT COUNT(*) FROM players"},
         {&_st->countScores, "SELECT COUNT(*) FROM scores"},
+        {&_st->writeCheck,
+         "INSERT INTO write_check(id, checked) VALUES(1, ?1) "
+         "ON CONFLICT(id) DO UPDATE SET checked = excluded.checked"},
     };
     for (const auto& [slot, sql] : all) {
         if (sqlite3_prepare_v3(_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) != SQLITE_OK) {
@@ -195,6 +221,15 @@ Outcome SqliteScoreStore::PlayerOf(std::string_view token, std::int64_t& player)
     }
     if (rc == SQLITE_DONE) return Outcome::Fail(Status::Unauthorized, "unknown token");
     return Failed("cannot read the players");
+}
+
+Outcome SqliteScoreStore::CheckWritable() {
+    // One row rewritten: a real write that goes to disk, as a report would, and no more.
+    std::lock_guard<std::mutex> lock(_mutex);
+    Use q(_st->writeCheck);
+    q.Int(1, NowMillis());
+    if (q.Step() != SQLITE_DONE) return Failed("cannot write");
+    return Outcome::Ok();
 }
 
 Outcome SqliteScoreStore::Identify(std::string_view token, std::int64_t& playerId) {

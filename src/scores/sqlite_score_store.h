@@ -29,6 +29,8 @@ class SqliteScoreStore final : public IScoreStore {
     Outcome LoadOwn(std::string_view token, std::int64_t board, Entry& out) override;
     Outcome Top(std::int64_t board, int count, std::vector<Entry>& out) override;
     Outcome Around(std::string_view token, std::int64_t board, int count, std::vector<Entry>& out) override;
+    // Rewrites one row of its own; what /health asks once a second.
+    Outcome CheckWritable() override;
 
     // How many players and scores the file holds (tests and the server's start line).
     std::int64_t PlayerCount();

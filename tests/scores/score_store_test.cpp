@@ -186,6 +186,23 @@ TEST_F(ScoreStoreTest, TheFileKeepsNoDeviceIdNorTokenInTheClear) {
     EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
+// A server that runs for months on a small board must not let its write-ahead log grow beside
+// the file until the disk is full.
+TEST_F(ScoreStoreTest, TheWriteAheadLogStaysSmallWhileTheServerRuns) {
+    std::vector<Session> players;
+    for (int i = 0; i < 20; ++i)
+        players.push_back(SignIn("P" + std::to_string(i), "wal-" + std::to_string(i)));
+    for (int round = 1; round <= 30; ++round)
+        for (const Session& p : players) Report(p, 3, round);
+    ASSERT_TRUE(store->CheckWritable());
+    const fs::path wal = dir / "scores.db-wal";
+    ASSERT_TRUE(fs::exists(wal));
+    EXPECT_LT(fs::file_size(wal), 1024u * 1024u);
+    std::vector<Entry> top;
+    ASSERT_TRUE(store->Top(3, 100, top));
+    EXPECT_EQ(top.size(), players.size());
+}
+
 TEST(ScoreTextTest, GroupsThousands) {
     const std::pair<std::int64_t, const char*> cases[] = {
         {0, "0"}, {999, "999"}, {1000, "1,000"}, {120, "120"}, {1234567, "1,234,567"}, {-4500, "-4,500"}};

@@ -16,8 +16,12 @@ extern char** environ;
 
 namespace TestSupport {
 
-ScoreServerProcess::ScoreServerProcess(std::string exe, std::string dbFile)
-    : _exe(std::move(exe)), _db(std::move(dbFile)), _logFile(_db + ".log") {}
+ScoreServerProcess::ScoreServerProcess(std::string exe, std::string dbFile,
+                                       std::vector<std::string> extraArgs)
+    : _exe(std::move(exe)),
+      _db(std::move(dbFile)),
+      _extraArgs(std::move(extraArgs)),
+      _logFile(_db + ".log") {}
 
 ScoreServerProcess::~ScoreServerProcess() {
     if (_pid > 0) Stop();
@@ -38,6 +42,8 @@ bool ScoreServerProcess::Start(std::string& error, std::chrono::milliseconds tim
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, _logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                      0644);
     std::vector<std::string> args{_exe, "--listen", "127.0.0.1:0", "--db", _db};
+    args.insert(args.end(), _extraArgs.begin(), _extraArgs.end());
+    _exitCode = -1;
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -64,6 +70,19 @@ bool ScoreServerProcess::Start(std::string& error, std::chrono::milliseconds tim
         line.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fds[0]);
+    // No line because the server refused to start: it is ending, and how it ended is kept.
+    if (line.rfind("Listening on ", 0) != 0) {
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(_pid, &status, WNOHANG) == _pid) {
+                _pid = -1;
+                _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                error = "the server ended before it said where it listens\n" + Log();
+                return false;
+            }
+            ::poll(nullptr, 0, 10);
+        }
+    }
     const auto colon = line.rfind(':');
     if (line.rfind("Listening on ", 0) != 0 || colon == std::string::npos) {
         error = "the server did not say where it listens: '" + line + "'\n" + Log();
@@ -80,6 +99,7 @@ bool ScoreServerProcess::Start(std::string& error, std::chrono::milliseconds tim
         int status = 0;
         if (::waitpid(_pid, &status, WNOHANG) == _pid) {
             _pid = -1;
+            _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             error = "the server ended before it answered\n" + Log();
             return false;
         }
@@ -103,7 +123,8 @@ int ScoreServerProcess::Stop() {
     int status = 0;
     ::waitpid(_pid, &status, 0);
     _pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return _exitCode;
 }
 
 std::string ScoreServerProcess::Log() const {

@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
 class ScoreServerProcess {
   public:
-    ScoreServerProcess(std::string exe, std::string dbFile);
+    // `extraArgs` go on the server's command line after the address and the file.
+    ScoreServerProcess(std::string exe, std::string dbFile, std::vector<std::string> extraArgs = {});
     ~ScoreServerProcess();
     ScoreServerProcess(const ScoreServerProcess&) = delete;
     ScoreServerProcess& operator=(const ScoreServerProcess&) = delete;
@@ -25,15 +27,19 @@ class ScoreServerProcess {
     // SIGTERM and wait; the exit code (or -1).
     int Stop();
     bool Running() const { return _pid > 0; }
+    // How the last run ended by itself (Start saw it end, or Stop): its exit code, or -1.
+    int ExitCode() const { return _exitCode; }
     // What the server wrote to its standard error so far (its log).
     std::string Log() const;
 
   private:
     std::string _exe;
     std::string _db;
+    std::vector<std::string> _extraArgs;
     std::string _logFile;
     pid_t _pid = -1;
     int _port = 0;
+    int _exitCode = -1;
 };
 
 }  // namespace TestSupport
