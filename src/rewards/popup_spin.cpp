@@ -24,6 +24,32 @@ bool SegmentsCross(Platform::Vector2 p1, Platform::Vector2 p2, Platform::Vector2
     return Cross(p1, p2, a) * Cross(p1, p2, b) < 0 && Cross(a, b, p1) * Cross(a, b, p2) < 0;
 }
 
+float KeepOffEdges(float wheelAngle, float pointerDegrees, std::vector<float> edgeDegrees,
+                   float marginShare) {
+    if (edgeDegrees.size() < 2) return wheelAngle;
+    auto wrap = [](float a) {
+        a = std::fmod(a, 360.0f);
+        return a < 0 ? a + 360.0f : a;
+    };
+    for (float& e : edgeDegrees) e = wrap(e);
+    std::sort(edgeDegrees.begin(), edgeDegrees.end());
+    const float q = wrap(pointerDegrees - wheelAngle);
+    // The sector holding q: the last edge at or below it, or the one that wraps past 360.
+    std::size_t i = edgeDegrees.size() - 1;
+    for (std::size_t k = 0; k < edgeDegrees.size(); ++k)
+        if (edgeDegrees[k] <= q) i = k;
+    const float begin = edgeDegrees[i];
+    const float end = i + 1 < edgeDegrees.size() ? edgeDegrees[i + 1] : edgeDegrees.front() + 360.0f;
+    const float into = wrap(q - begin);
+    const float width = end - begin;
+    const float margin = width * std::clamp(marginShare, 0.0f, 0.5f);
+    float moved = into;
+    if (into < margin) moved = margin;
+    if (into > width - margin) moved = width - margin;
+    // The pointer's place on the wheel goes up as the wheel's angle goes down.
+    return wheelAngle - (moved - into);
+}
+
 // --- RewardStoreView -------------------------------------------------------------------------
 
 Platform::Vector2 RewardStoreView::MockPoint() const {
@@ -183,6 +209,39 @@ RewardStoreView* PopupSpin::FindTargetRewardOfArrow() const {
     return rewardStoreViews.back().Get();
 }
 
+bool PopupSpin::Geometry(float& pointerDegrees, std::vector<float>& edgeDegrees) const {
+    const SpinArrowView* arrow = arrowView.Get();
+    const Platform::GameObject* wheel = circleView.Get();
+    if (!arrow || !wheel) return false;
+    const float toDeg = 180.0f / std::numbers::pi_v<float>;
+    const Platform::Vector2 centre = Flat(wheel->Position());
+    const Platform::Vector2 p1 = arrow->P1(), p2 = arrow->P2();
+    const Platform::Vector2 mid{(p1.x + p2.x) / 2 - centre.x, (p1.y + p2.y) / 2 - centre.y};
+    pointerDegrees = std::atan2(mid.y, mid.x) * toDeg;
+    edgeDegrees.clear();
+    for (const Platform::Ref<RewardStoreView>& view : rewardStoreViews) {
+        const RewardStoreView* sector = view.Get();
+        const Platform::GameObject* mock = sector ? sector->mockPointView.Get() : nullptr;
+        if (!mock) continue;
+        const Platform::Vector3 local = mock->LocalPosition();
+        edgeDegrees.push_back(std::atan2(local.y, local.x) * toDeg);
+    }
+    return edgeDegrees.size() >= 2;
+}
+
+float PopupSpin::DrawStopAngle() const {
+    const float r1 = Platform::Random::Range(0.0f, 360.0f);
+    const float m = 2880 + r1;
+    const int k = Platform::Random::Range(0, 360);
+    const float drawn = -Platform::Random::Range(m, m + static_cast<float>(k));
+    // The wheel rests at the curve's last value times the drawn turn.
+    const float last = spinCurve.Empty() ? 1.0f : spinCurve.Evaluate(1);
+    float pointer = 0;
+    std::vector<float> edges;
+    if (std::abs(last) < 1e-4f || !Geometry(pointer, edges)) return drawn;
+    return KeepOffEdges(drawn * last, pointer, std::move(edges), kEdgeMarginShare) / last;
+}
+
 void PopupSpin::OnStartSpin() {
     _spinning = true;
     ++_spinsStarted;
@@ -212,10 +271,7 @@ void PopupSpin::Step(float p, float selectedAngle, RewardStoreView*& oldTarget) 
 
 Platform::Task PopupSpin::IeSpin() {
     OnStartSpin();
-    const float r1 = Platform::Random::Range(0.0f, 360.0f);
-    const float m = 2880 + r1;
-    const int k = Platform::Random::Range(0, 360);
-    const float selectedAngle = -Platform::Random::Range(m, m + static_cast<float>(k));
+    const float selectedAngle = DrawStopAngle();
     RewardStoreView* oldTarget = FindTargetRewardOfArrow();
     float t = 0;
     while (t < kSpinTime) {

@@ -26,6 +26,12 @@ namespace Ui::PopupSpin {
 // The pointer's segment crosses the segment a–b (strictly; touching is not crossing).
 bool SegmentsCross(Platform::Vector2 p1, Platform::Vector2 p2, Platform::Vector2 a, Platform::Vector2 b);
 
+// The wheel angle that brings the pointer (at pointerDegrees) at least marginShare of its sector's
+// width away from the sector's edges, moving it only within the sector it lands in: a sector's
+// chance stays its width, and no stop leaves the player guessing which side of a divider won.
+// edgeDegrees are where the sectors begin, in the wheel's own frame.
+float KeepOffEdges(float wheelAngle, float pointerDegrees, std::vector<float> edgeDegrees, float marginShare);
+
 // One sector of the wheel.
 class RewardStoreView : public Platform::Component {
     TM_COMPONENT(RewardStoreView)
@@ -143,6 +149,8 @@ class PopupSpin : public Popup {
   public:
     static constexpr float kSpinTime = 7.5f;
     static constexpr float kPauseAfter = 0.5f;
+    // How close to a divider the pointer may come to rest, as a share of the sector's width.
+    static constexpr float kEdgeMarginShare = 0.15f;
 
     Platform::Ref<Platform::GameObject> circleView;
     Platform::AnimationCurve spinCurve;
@@ -168,6 +176,12 @@ class PopupSpin : public Popup {
     void Close() override;
     // The sector under the pointer; null only for a wheel without sectors.
     RewardStoreView* FindTargetRewardOfArrow() const;
+    // Draws where the next spin ends: eight to nine whole turns and a random part, clockwise,
+    // with the pointer kept off the dividers.
+    float DrawStopAngle() const;
+    // The pointer's direction from the wheel's centre and the sectors' edges on the wheel, in
+    // degrees; false for a wheel without its pointer or sectors.
+    bool Geometry(float& pointerDegrees, std::vector<float>& edgeDegrees) const;
     // The spins started, for the summary and tests.
     int SpinsStarted() const { return _spinsStarted; }
     // A wheel taken away mid-spin (its scene goes) must not stay locked as spinning.
