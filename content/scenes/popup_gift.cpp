@@ -52,6 +52,11 @@ void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out) {
     twice.reward->onRewardSuccess.AddListener(giftDouble, &Ui::PopupGiftDouble::CloseDouble);
     MakeButton(panel, "ClaimButton", Below(60, {320, 90}), "claim", Art::kButtonGreen)
         ->onClick.AddListener(static_cast<Ui::Popup*>(giftDouble), &Ui::Popup::Close);
+    // Above the reward: what a prize became when it was paid as something else.
+    RectSpec note = Centred({520, 70});
+    note.pos = {0, 225};
+    giftDouble->noteView = MakeText(panel, "Note", note, "", 30);
+    giftDouble->noteView->gameObject()->SetActive(false);
     out.giftDouble = giftDouble;
 
     auto* getGold = MakeGiftPopup<Ui::PopupGetGold>(popupRoot, "PopupGetGold", panel);

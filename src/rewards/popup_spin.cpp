@@ -301,20 +301,33 @@ void PopupSpin::Pay(RewardStoreView* reward) {
     if (!reward) return;
     PopupGiftDouble* gift = popupEvent ? popupEvent->GetPopup<PopupGiftDouble>() : nullptr;
     Platform::Ref<RewardStoreView> ref(reward);
-    auto once = [ref] {
-        if (ref) ref->ReceiveReward();
-    };
-    auto twice = [ref] {
+    // Decided once, when the wheel stops: the popup shows what will be paid, and pays that.
+    const bool instead = !reward->UsableNow();
+    if (instead)
+        Platform::Log::InfoCtx(reward, "Spin prize of no use now, paid as {0} x{1}",
+                               reward->insteadAvatar.name, reward->insteadCount);
+    auto grant = [ref, instead] {
         if (!ref) return;
-        ref->ReceiveReward();
-        ref->ReceiveReward();
+        if (instead)
+            ref->ReceiveInstead();
+        else
+            ref->ReceiveReward();
+    };
+    auto twice = [grant] {
+        grant();
+        grant();
     };
     if (!gift) {
         // Without the gift popup the player still gets what the wheel shows.
-        once();
+        grant();
         return;
     }
-    gift->Open(reward->Avatar(), reward->Count(), once, twice);
+    if (!instead) {
+        gift->Open(reward->Avatar(), reward->Count(), grant, twice);
+        return;
+    }
+    gift->Open(reward->insteadAvatar, reward->insteadCount, grant, twice);
+    if (const Localization::TextLocalizeData* note = reward->insteadNote.Get()) gift->SetNote(note->Text());
 }
 
 }  // namespace Ui::PopupSpin

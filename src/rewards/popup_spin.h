@@ -20,6 +20,7 @@
 #include "platform/ui.h"
 #include "rewards/spin_schedule.h"
 #include "shell/popup.h"
+#include "shell/text_localize.h"
 
 namespace Ui::PopupSpin {
 
@@ -44,8 +45,17 @@ class RewardStoreView : public Platform::Component {
     Platform::Sprite avatar;
     Platform::Ref<Platform::Text> countView;
     Platform::Ref<Platform::Image> avatarView;
+    // A prize that is no use at the moment it is won (the hourglass with no egg on the nest)
+    // pays its stand-in instead, and the claim popup tells the player what it became.
+    std::function<bool()> usableNow;
+    Platform::Sprite insteadAvatar;
+    int insteadCount = 0;
+    Platform::Ref<Localization::TextLocalizeData> insteadNote;
+    Platform::EventSlot<> receiveInstead;
 
     Platform::Vector2 MockPoint() const;
+    bool UsableNow() const { return !usableNow || usableNow(); }
+    void ReceiveInstead() { receiveInstead.Invoke(); }
     const Platform::Sprite& Avatar() const { return avatar; }
     int Count() const { return count; }
     void ReceiveReward() { receiveReward.Invoke(); }
