@@ -154,7 +154,6 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     auto* spinCount = Asset<DataManager::SavedDataIntObject>(kSpinCount);
     auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
     auto* levelIndex = Asset<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
-    AdsManager::AdsManager* ads = Services::CreateServiceAssets().adsManager;
 
     // --- the popup ----------------------------------------------------------------------
     Platform::GameObject* root = MakeGroup(game.popupRoot, "PopupSpin", Fill());
@@ -283,13 +282,20 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
 
     Platform::Text* left = MakeText(active, "SpinsLeft", ui.Rect("spins_left"), "",
                                     static_cast<int>(ui.Number("small_font", 30)));
-    auto* leftFormat = left->gameObject()->AddComponent<Ui::TextFormatView>();
-    leftFormat->textView = left;
-    FollowFormat<Ui::TextFormatView>(leftFormat, "spin_left",
-                                     [](Ui::TextFormatView& v, std::string f) { v.format = std::move(f); });
+    group->spinCountData = spinCount;
+    FollowFormat<Ui::PopupSpin::ButtonSpinGroup>(group, "spin_left",
+                                                 [](Ui::PopupSpin::ButtonSpinGroup& g, std::string f) {
+                                                     g.freeFormat = std::move(f);
+                                                     if (g.IsActiveAndEnabled()) g.UpdateView();
+                                                 });
+    FollowFormat<Ui::PopupSpin::ButtonSpinGroup>(group, "spin_left_ad",
+                                                 [](Ui::PopupSpin::ButtonSpinGroup& g, std::string f) {
+                                                     g.adFormat = std::move(f);
+                                                     if (g.IsActiveAndEnabled()) g.UpdateView();
+                                                 });
     group->availableSpinCountString.AddListener(
-        leftFormat, std::function<void(Ui::TextFormatView&, std::string)>(
-                        [](Ui::TextFormatView& v, std::string n) { v.SetAString(std::move(n)); }));
+        left, std::function<void(Platform::Text&, std::string)>(
+                  [](Platform::Text& label, std::string text) { label.text = std::move(text); }));
 
     Platform::Text* wait =
         MakeText(waiting, "Wait", ui.Rect("wait_label"), "", static_cast<int>(ui.Number("wait_font", 40)));
@@ -313,7 +319,6 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     auto* entryView = entry->AddComponent<Rewards::ButtonOpenSpinPopupView>();
     entryView->redDot = dot->gameObject();
     entryView->requireLevelIndex = table.requireLevelIndex;
-    entryView->adsManager = ads;
     entryView->spinCount = spinCount;
     entryView->levelIndex = levelIndex;
     entryView->spinTimeDataStore = bank;

@@ -127,12 +127,15 @@ void ButtonSpinGroup::OnEnable() {
         _time = store->OnWaitTimeChanged.SubscribeScoped(this, update);
         _count = store->OnAvailableSpinCountChanged.SubscribeScoped(this, update);
     }
+    if (DataManager::SavedDataIntObject* free = spinCountData.Get())
+        _free = free->OnDataChanged.SubscribeScoped(this, [this](int) { UpdateView(); });
 }
 
 void ButtonSpinGroup::OnDisable() {
     _status.Reset();
     _time.Reset();
     _count.Reset();
+    _free.Reset();
 }
 
 void ButtonSpinGroup::Show() {
@@ -145,10 +148,27 @@ void ButtonSpinGroup::Hide() {
 void ButtonSpinGroup::UpdateView() {
     Rewards::SpinTimeDataStore* store = spinTimeDataStore.Get();
     if (!store) return;
-    availableSpinCountString.Invoke(std::to_string(store->AvailableSpinCount()));
+    const int ready = store->AvailableSpinCount();
+    const int freeLeft = spinCountData ? std::max(0, spinCountData->Value()) : 0;
+    const int free = std::min(ready, freeLeft);
+    availableSpinCountString.Invoke(SpinsReadyText(free, ready - free, freeFormat, adFormat));
     const bool wait = store->MustWait();
     if (Platform::GameObject* on = groupActive.Get()) on->SetActive(!wait);
     if (Platform::GameObject* off = groupInactive.Get()) off->SetActive(wait);
+}
+
+std::string ButtonSpinGroup::SpinsReadyText(int free, int withAd, const std::string& freeFormat,
+                                            const std::string& adFormat) {
+    auto fill = [](std::string format, int n) {
+        const std::string value = std::to_string(n);
+        for (std::size_t at = format.find("{0}"); at != std::string::npos;
+             at = format.find("{0}", at + value.size()))
+            format.replace(at, 3, value);
+        return format;
+    };
+    std::string text = fill(freeFormat, free);
+    if (withAd > 0 && !adFormat.empty()) text += " · " + fill(adFormat, withAd);
+    return text;
 }
 
 // --- WheelFaces ------------------------------------------------------------------------------

@@ -126,8 +126,16 @@ class ButtonSpinGroup : public Platform::Component {
     Platform::Ref<Platform::GameObject> view;
     Platform::Ref<Platform::GameObject> groupActive;
     Platform::Ref<Platform::GameObject> groupInactive;
+    // The spins ready, free ones and those an advertisement pays told apart ("Free spins: 1 ·
+    // with an ad: 2"): a banked spin is free only while a free spin is left to go with it.
     Platform::EventSlot<std::string> availableSpinCountString;
     Platform::Ref<Rewards::SpinTimeDataStore> spinTimeDataStore;
+    Platform::Ref<DataManager::SavedDataIntObject> spinCountData;
+    std::string freeFormat = "{0}";
+    std::string adFormat = "+{0}";
+
+    static std::string SpinsReadyText(int free, int withAd, const std::string& freeFormat,
+                                      const std::string& adFormat);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -139,6 +147,7 @@ class ButtonSpinGroup : public Platform::Component {
     Platform::Subscription _status;
     Platform::Subscription _time;
     Platform::Subscription _count;
+    Platform::Subscription _free;
 };
 
 // Keeps upright faces (picture and amount) over their sectors as the wheel turns: each face sits

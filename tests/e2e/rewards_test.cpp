@@ -197,6 +197,73 @@ TEST_F(HourglassTest, WithAnEggHatchingItTakesAnHourOffAtOnce) {
     EXPECT_FALSE(Offer()->Showing()) << "the prize asked for another advertisement";
 }
 
+// The wheel's red dot calls only for a free spin, and its count tells the free spins from those
+// an advertisement pays for.
+TEST_F(RewardsTest, TheWheelTellsFreeSpinsFromPaidOnes) {
+    StartAtLevel(1);
+    ASSERT_EQ(FreeSpins()->Value(), 1);
+    ASSERT_EQ(Bank()->AvailableSpinCount(), 3);
+    Platform::GameObject* dot = ui().FindObject("SpinEntry", true)->Find("RedDot");
+    ASSERT_NE(dot, nullptr);
+    EXPECT_TRUE(dot->ActiveSelf());
+    OpenWheel();
+    EXPECT_TRUE(ui().ShowsText("Free spins: 1 · with an ad: 2"));
+    ASSERT_TRUE(ui().PressButton("CloseButton"));
+    ui().WaitSeconds(0.4f);
+
+    FreeSpins()->SetValue(0);
+    ASSERT_TRUE(WaitRewardReady());
+    ui().Wait(2);
+    EXPECT_FALSE(dot->ActiveSelf()) << "a spin an advertisement pays for is no free spin";
+    OpenWheel();
+    EXPECT_TRUE(ui().ShowsText("Free spins: 0 · with an ad: 3"));
+    FreeSpins()->SetValue(5);
+    ui().Wait(2);
+    EXPECT_TRUE(ui().ShowsText("Free spins: 3")) << "a free spin still needs a banked one";
+    EXPECT_FALSE(ui().ShowsText("Free spins: 3 · with an ad: 0"));
+}
+
+// The daily entry's red dot follows the clock while the game runs; a streak a missed day broke
+// starts again at day 1 and the popup says so, which a very first streak does not.
+TEST_F(RewardsTest, TheDailyDotFollowsMidnightAndABrokenStreakSaysSo) {
+    StartAtLevel(1);
+    Platform::GameObject* dot = ui().FindObject("DailyEntry", true)->Find("RedDot");
+    ASSERT_NE(dot, nullptr);
+    ui().WaitSeconds(0.6f);
+    EXPECT_TRUE(dot->ActiveSelf()) << "today's reward waits";
+    auto collect = [this] {
+        ASSERT_TRUE(ui().PressButton("CollectButton"));
+        ASSERT_TRUE(ui().WaitUntil([this] { return Gift()->Showing(); }, 30));
+        ui().WaitSeconds(0.4f);
+        ASSERT_TRUE(ui().PressButton("ClaimButton"));
+        ui().WaitSeconds(0.6f);
+    };
+    ASSERT_TRUE(ui().PressButton("DailyEntry"));
+    ui().WaitSeconds(0.4f);
+    EXPECT_FALSE(ui().ShowsText("A day was missed: back to Day 1")) << "a first streak is not a broken one";
+    collect();
+    EXPECT_FALSE(dot->ActiveSelf());
+
+    // Midnight passes with the game running.
+    Platform::Clock::SetOffset(Platform::TimeSpan::FromDays(1));
+    ui().WaitSeconds(0.6f);
+    EXPECT_TRUE(dot->ActiveSelf()) << "the new day's reward waits";
+
+    // Two days later, still running: the streak begins again, and the popup says why.
+    Platform::Clock::SetOffset(Platform::TimeSpan::FromDays(3));
+    ui().WaitSeconds(0.6f);
+    auto* manager = Asset<Rewards::DailyRewardManager>(RewardNames::kDailyRewardManager);
+    EXPECT_EQ(manager->CurrentStreakIndex(), 0);
+    ASSERT_TRUE(ui().PressButton("DailyEntry"));
+    ui().WaitSeconds(0.4f);
+    EXPECT_TRUE(ui().ShowsText("A day was missed: back to Day 1"));
+    collect();
+    ASSERT_TRUE(ui().PressButton("DailyEntry"));
+    ui().WaitSeconds(0.4f);
+    EXPECT_FALSE(ui().ShowsText("A day was missed: back to Day 1")) << "said once the day's reward is taken";
+    EXPECT_TRUE(ui().ShowsText("Come back tomorrow for more!"));
+}
+
 TEST_F(RewardsTest, TheDailyRewardOpensByItselfIsDoubledAndTheNextDayMovesTheStreakOn) {
     Ui::PopupDailyReward::AutoShowDailyReward::SetAutoShowEnabled(true);
     StartAtLevel(1);
