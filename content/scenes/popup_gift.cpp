@@ -71,8 +71,11 @@ void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out) {
 
     auto* timeTravel = MakeGiftPopup<Ui::PopupTimeTravel>(popupRoot, "PopupTimeTravel", panel);
     timeTravel->skipSeconds = 3600;
-    RectSpec hourglass = Centred({160, 160});
-    hourglass.pos = {0, 160};
+    RectSpec title = Centred({500, 70});
+    title.pos = {0, 245};
+    MakeLabel(panel, "Title", title, "time_skip_title", 44);
+    RectSpec hourglass = Centred({130, 130});
+    hourglass.pos = {0, 135};
     MakeImage(panel, "Hourglass", hourglass, "emoji:⏳");
     RectSpec seconds = Centred({300, 90});
     seconds.pos = {0, 20};

@@ -177,6 +177,10 @@ TEST_F(HourglassTest, WithNoEggHatchingItIsPaidInGoldAndTheClaimSaysSo) {
     ui().Wait(2);
     EXPECT_FALSE(ui().ShowsText("No egg hatching: paid in gold"));
     Gift()->Close();
+    // The farm's own time-skip offer says what it is.
+    Offer()->Open(nullptr);
+    ui().Wait(2);
+    EXPECT_TRUE(ui().ShowsText("Hatch sooner"));
 }
 
 TEST_F(HourglassTest, WithAnEggHatchingItTakesAnHourOffAtOnce) {
