@@ -82,6 +82,10 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
     popup->message = MakeLabel(panel, "ComeBack", ui.Rect("message"), "daily_come_back",
                                static_cast<int>(ui.Number("message_font", 32)))
                          ->gameObject();
+    popup->restartedNote = MakeLabel(panel, "StreakRestarted", ui.Rect("restarted"), "daily_streak_restart",
+                                     static_cast<int>(ui.Number("restarted_font", 30)))
+                               ->gameObject();
+    popup->restartedNote->SetActive(false);
     out.dailyCollectButton = collect;
     out.dailyCloseButton = close;
     auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
@@ -96,6 +100,15 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
                                 Art::kButtonRound);
     MakeImage(out.dailyEntry->gameObject(), "Icon", ui.Rect("entry_icon"),
               ui.String("entry_picture", "emoji:🎁"));
+    Platform::Image* dot =
+        MakeImage(out.dailyEntry->gameObject(), "RedDot", ui.Rect("entry_dot"), Art::kBadge);
+    dot->gameObject()->SetActive(false);
+    auto* entryView =
+        out.dailyEntry->gameObject()->AddComponent<Ui::PopupDailyReward::DailyRewardEntryView>();
+    entryView->redDot = dot->gameObject();
+    entryView->manager = manager;
+    entryView->levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    entryView->requireLevelIndex = table.requireLevelIndex;
     Platform::Ref<Ui::PopupDailyReward::PopupDailyReward> popupRef(popup);
     const auto open = [popupRef] {
         if (popupRef && !popupRef->Showing()) popupRef->Open();

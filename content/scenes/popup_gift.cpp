@@ -52,6 +52,11 @@ void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out) {
     twice.reward->onRewardSuccess.AddListener(giftDouble, &Ui::PopupGiftDouble::CloseDouble);
     MakeButton(panel, "ClaimButton", Below(60, {320, 90}), "claim", Art::kButtonGreen)
         ->onClick.AddListener(static_cast<Ui::Popup*>(giftDouble), &Ui::Popup::Close);
+    // Above the reward: what a prize became when it was paid as something else.
+    RectSpec note = Centred({520, 70});
+    note.pos = {0, 225};
+    giftDouble->noteView = MakeText(panel, "Note", note, "", 30);
+    giftDouble->noteView->gameObject()->SetActive(false);
     out.giftDouble = giftDouble;
 
     auto* getGold = MakeGiftPopup<Ui::PopupGetGold>(popupRoot, "PopupGetGold", panel);
@@ -66,8 +71,11 @@ void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out) {
 
     auto* timeTravel = MakeGiftPopup<Ui::PopupTimeTravel>(popupRoot, "PopupTimeTravel", panel);
     timeTravel->skipSeconds = 3600;
-    RectSpec hourglass = Centred({160, 160});
-    hourglass.pos = {0, 160};
+    RectSpec title = Centred({500, 70});
+    title.pos = {0, 245};
+    MakeLabel(panel, "Title", title, "time_skip_title", 44);
+    RectSpec hourglass = Centred({130, 130});
+    hourglass.pos = {0, 135};
     MakeImage(panel, "Hourglass", hourglass, "emoji:⏳");
     RectSpec seconds = Centred({300, 90});
     seconds.pos = {0, 20};

@@ -27,7 +27,11 @@ Leaderboard::LeaderboardRowView MakeRow(Platform::GameObject* panel, const UiSpe
     row.band = band;
     const int font = static_cast<int>(ui.Number("row_font", 32));
     row.rank = MakeText(g, "Rank", ui.Rect("rank"), "", font);
-    row.name = MakeText(g, "Name", ui.Rect("name"), "", font);
+    // Rank, name and hearts are columns side by side; a name longer than its column is cut at
+    // the column's edge rather than running under the heart.
+    Platform::GameObject* nameColumn = MakeGroup(g, "NameColumn", ui.Rect("name"));
+    nameColumn->AddComponent<Platform::Mask>();
+    row.name = MakeText(nameColumn, "Name", Fill(), "", font);
     row.name->alignment = Platform::TextAnchor::MiddleLeft;
     row.name->wrap = false;
     MakeImage(g, "HeartIcon", ui.Rect("heart_icon"), Art::kHeart)->raycastTarget = false;

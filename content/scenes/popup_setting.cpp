@@ -78,9 +78,12 @@ Ui::Popup* BuildPopupSetting(Platform::GameObject* popupRoot) {
     Platform::GameObject* panel = MakeTitledPanel(root, ui, "settings_title", 52);
 
     const int rowFont = static_cast<int>(ui.Number("row_font", 44));
-    MakeLabel(panel, "SoundLabel", ui.Rect("sound_label"), "settings_sound", rowFont);
+    // The two row labels start at one edge, whatever their lengths in the language shown.
+    MakeLabel(panel, "SoundLabel", ui.Rect("sound_label"), "settings_sound", rowFont)->alignment =
+        Platform::TextAnchor::MiddleLeft;
     MakeSwitch(panel, "SoundSwitch", ui.Rect("sound_switch"), AssetNames::kSoundOn);
-    MakeLabel(panel, "MusicLabel", ui.Rect("music_label"), "settings_music", rowFont);
+    MakeLabel(panel, "MusicLabel", ui.Rect("music_label"), "settings_music", rowFont)->alignment =
+        Platform::TextAnchor::MiddleLeft;
     MakeSwitch(panel, "MusicSwitch", ui.Rect("music_switch"), AssetNames::kMusicOn);
     MakeLanguageRow(panel, ui, rowFont);
     MakeVersionLabel(panel, ui);

@@ -7,11 +7,14 @@
 
 #include "persistence/data_storage.h"
 #include "persistence/money.h"
+#include "pets/i_pets.h"
+#include "pets/pet_data.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "puzzle/autoplay.h"
 #include "rewards/gifts.h"
 #include "rewards/rewards_autoplay.h"
+#include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "scenes/rewards_scene.h"
 #include "scenes/scene_assets.h"
@@ -41,6 +44,18 @@ void PlaySound(const char* clipName) {
     if (auto* sounds =
             Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent))
         sounds->PlayEffect(Platform::AudioClip::Named(clipName));
+}
+
+// An hour of the wheel's or the daily reward's time skip.
+constexpr double kTimeSkipSeconds = 3600;
+
+// The egg on the nest that still has a wait to cut short, if any.
+Pet::IEggData* IncubatingEgg() {
+    auto* eggs = Platform::Assets::Find<Pet::EggDataStore>(FarmAssetNames::kEggDataStore);
+    if (!eggs) return nullptr;
+    for (Pet::IEggData* egg : eggs->Data())
+        if (egg && egg->Owned() && !egg->CanOpen() && egg->SecondRemained() > 0) return egg;
+    return nullptr;
 }
 
 }  // namespace
@@ -103,14 +118,27 @@ std::function<void()> GrantReward(const Rewards::RewardEntry& entry) {
         case Rewards::RewardKind::BoosterAutoPick:
             return booster(AssetNames::kBoosterAutoPick);
         case Rewards::RewardKind::TimeSkip: {
-            // The farm's time-travel offer; it skips the egg's wait after its own advertisement.
-            Platform::Ref<Ui::PopupEvent> popups(
-                Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent));
-            return [popups] {
-                if (!popups) return;
-                Ui::PopupTimeTravel* offer = popups->GetPopup<Ui::PopupTimeTravel>();
-                // Doubled, the offer is still one offer: a second opening of a showing popup adds nothing.
-                if (offer && !offer->Showing()) offer->Open(nullptr);
+            // A prize already won: it goes straight onto the egg, with no advertisement of its
+            // own. The wheel checks there is an egg before it shows this prize (else it pays
+            // gold); should the egg hatch in between, the log says the hour found nothing.
+            Platform::Ref<Pet::PetAreaViewInstance> farm(
+                Platform::Assets::Find<Pet::PetAreaViewInstance>(FarmAssetNames::kPetAreaViewInstance));
+            const double seconds = kTimeSkipSeconds * count;
+            return [farm, seconds] {
+                Pet::IEggData* egg = IncubatingEgg();
+                if (!egg) {
+                    Platform::Log::Warning("Time skip of {0} s found no egg hatching", seconds);
+                    return;
+                }
+                Platform::Log::Info("Time skip of {0} s on egg {1}", seconds, egg->Id());
+                // A farm on screen with this egg on its nest shows the hour flying off too.
+                Pet::IPetAreaView* area = farm ? farm->Instance() : nullptr;
+                if (area && area->CurrentEggData() == egg) {
+                    const Localization::TextLocalizeData* label = Localization::FindText("time_skip_label");
+                    area->SkipTime(seconds, label ? label->Text() : std::string("-1h"));
+                } else {
+                    egg->SkipTime(seconds);
+                }
             };
         }
     }
@@ -126,7 +154,6 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     auto* spinCount = Asset<DataManager::SavedDataIntObject>(kSpinCount);
     auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
     auto* levelIndex = Asset<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
-    AdsManager::AdsManager* ads = Services::CreateServiceAssets().adsManager;
 
     // --- the popup ----------------------------------------------------------------------
     Platform::GameObject* root = MakeGroup(game.popupRoot, "PopupSpin", Fill());
@@ -176,6 +203,15 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
         sector->countView->color = Platform::Color::White();
         sector->countView->outlineColor = {0.2f, 0.1f, 0.05f, 0.8f};
         sector->receiveReward.AddListener(GrantReward(entry));
+        if (entry.kind == Rewards::RewardKind::TimeSkip) {
+            // With no egg hatching an hour off the wait is worth nothing: its gold instead.
+            sector->usableNow = [] { return IncubatingEgg() != nullptr; };
+            sector->insteadAvatar = Platform::Sprite{Art::kCoin};
+            sector->insteadCount = table.timeSkipGold * entry.count;
+            sector->insteadNote = Localization::FindText("spin_time_skip_as_gold");
+            sector->receiveInstead.AddListener(
+                GrantReward({Rewards::RewardKind::Gold, table.timeSkipGold * entry.count, ""}));
+        }
         popup->rewardStoreViews.emplace_back(sector);
         faces->faces.emplace_back(face->GetComponent<Platform::RectTransform>());
         faces->middleDegrees.push_back(edge + 180.0f / static_cast<float>(sectors));
@@ -246,13 +282,20 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
 
     Platform::Text* left = MakeText(active, "SpinsLeft", ui.Rect("spins_left"), "",
                                     static_cast<int>(ui.Number("small_font", 30)));
-    auto* leftFormat = left->gameObject()->AddComponent<Ui::TextFormatView>();
-    leftFormat->textView = left;
-    FollowFormat<Ui::TextFormatView>(leftFormat, "spin_left",
-                                     [](Ui::TextFormatView& v, std::string f) { v.format = std::move(f); });
+    group->spinCountData = spinCount;
+    FollowFormat<Ui::PopupSpin::ButtonSpinGroup>(group, "spin_left",
+                                                 [](Ui::PopupSpin::ButtonSpinGroup& g, std::string f) {
+                                                     g.freeFormat = std::move(f);
+                                                     if (g.IsActiveAndEnabled()) g.UpdateView();
+                                                 });
+    FollowFormat<Ui::PopupSpin::ButtonSpinGroup>(group, "spin_left_ad",
+                                                 [](Ui::PopupSpin::ButtonSpinGroup& g, std::string f) {
+                                                     g.adFormat = std::move(f);
+                                                     if (g.IsActiveAndEnabled()) g.UpdateView();
+                                                 });
     group->availableSpinCountString.AddListener(
-        leftFormat, std::function<void(Ui::TextFormatView&, std::string)>(
-                        [](Ui::TextFormatView& v, std::string n) { v.SetAString(std::move(n)); }));
+        left, std::function<void(Platform::Text&, std::string)>(
+                  [](Platform::Text& label, std::string text) { label.text = std::move(text); }));
 
     Platform::Text* wait =
         MakeText(waiting, "Wait", ui.Rect("wait_label"), "", static_cast<int>(ui.Number("wait_font", 40)));
@@ -276,7 +319,6 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     auto* entryView = entry->AddComponent<Rewards::ButtonOpenSpinPopupView>();
     entryView->redDot = dot->gameObject();
     entryView->requireLevelIndex = table.requireLevelIndex;
-    entryView->adsManager = ads;
     entryView->spinCount = spinCount;
     entryView->levelIndex = levelIndex;
     entryView->spinTimeDataStore = bank;

@@ -1,5 +1,7 @@
 #include "scenes/reminders.h"
 
+#include <vector>
+
 #include "persistence/data_manager.h"
 #include "persistence/saved_data_object.h"
 #include "platform/app.h"
@@ -13,6 +15,7 @@
 #include "shell/autoplay_errands.h"
 #include "shell/text_localize.h"
 #include "shell/toast.h"
+#include "shell/widgets.h"
 
 namespace Content {
 
@@ -185,7 +188,13 @@ Ui::PopupRate* BuildPopupRate(Platform::GameObject* popupRoot, RemindersScene& o
     Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
     MakeLabel(panel, "Title", ui.Rect("title"), "rate_title", static_cast<int>(ui.Number("title_font", 46)));
     Platform::GameObject* stars = MakeGroup(panel, "Stars", ui.Rect("stars"));
-    for (int i = 0; i < 5; ++i) MakeImage(stars, "Star" + std::to_string(i), StarRect(ui, i), Art::kStar);
+    std::vector<Platform::Button*> starButtons;
+    for (int i = 0; i < 5; ++i) {
+        Platform::Image* star = MakeImage(stars, "Star" + std::to_string(i), StarRect(ui, i), Art::kStar);
+        // Stars look like something to tap: any of them rates, as the button does.
+        starButtons.push_back(star->gameObject()->AddComponent<Platform::Button>());
+        star->gameObject()->AddComponent<Ui::ScaleWhenPress>();
+    }
     MakeLabel(panel, "Message", ui.Rect("message"), "rate_message",
               static_cast<int>(ui.Number("message_font", 34)));
 
@@ -197,6 +206,10 @@ Ui::PopupRate* BuildPopupRate(Platform::GameObject* popupRoot, RemindersScene& o
     // Marked as rated first: a page that fails to open must not bring the prompt back.
     out.rateButton->onClick.AddListener(popup, &Ui::PopupRate::ClickRate);
     if (rateConfig) out.rateButton->onClick.AddListener(rateConfig, &Packs::RateConfig::OpenRateLink);
+    for (Platform::Button* star : starButtons) {
+        star->onClick.AddListener(popup, &Ui::PopupRate::ClickRate);
+        if (rateConfig) star->onClick.AddListener(rateConfig, &Packs::RateConfig::OpenRateLink);
+    }
     out.shareButton =
         MakeButton(panel, "ShareButton", ui.Rect("share_button"), "share_button", Art::kButtonBlue, font);
     if (share) out.shareButton->onClick.AddListener(share, &Packs::ShareConfig::Share);

@@ -38,8 +38,19 @@ void DailyRewardManager::Setup() {
     const std::int32_t today = GetDateIndexFromBeginTime(Platform::Clock::Now());
     const std::int64_t gap = static_cast<std::int64_t>(today) - LastDateIndexGotReward();
     if (gap < 2) return;
+    // Nothing ever collected is a first streak, not a broken one.
+    if (LastDateIndexGotReward() > 0) Write(kRestarted, today);
     SetBeginDateIndexGotReward(today);
     SetLastDateIndexGotReward(today - 1);
+}
+
+bool DailyRewardManager::RewardWaiting() {
+    return CurrentStreakIndex() >= StreakCount();
+}
+
+bool DailyRewardManager::StreakRestartedToday() {
+    const std::int32_t today = GetDateIndexFromBeginTime(Platform::Clock::Now());
+    return Read(kRestarted) == today && BeginDateIndexGotReward() == today && RewardWaiting();
 }
 
 int DailyRewardManager::StreakCount() {
@@ -126,6 +137,36 @@ void PopupDailyReward::UpdateView() {
     if (Platform::GameObject* close = buttonClose.Get()) close->SetActive(received);
     if (Platform::GameObject* note = message.Get()) note->SetActive(received);
     if (Platform::GameObject* receive = buttonReceive.Get()) receive->SetActive(!received);
+    if (Platform::GameObject* restarted = restartedNote.Get()) {
+        auto* concrete = dynamic_cast<Rewards::DailyRewardManager*>(manager);
+        restarted->SetActive(!received && concrete && concrete->StreakRestartedToday());
+    }
+}
+
+void DailyRewardEntryView::OnEnable() {
+    _day = 0;
+    StartCoroutine(IeWatch());
+}
+
+void DailyRewardEntryView::UpdateView() {
+    Rewards::DailyRewardManager* m = manager.Get();
+    const bool level = !levelIndex || levelIndex->Value() >= requireLevelIndex;
+    const bool show = m && level && m->RewardWaiting();
+    if (Platform::GameObject* dot = redDot.Get(); dot && dot->ActiveSelf() != show) dot->SetActive(show);
+}
+
+Platform::Task DailyRewardEntryView::IeWatch() {
+    for (;;) {
+        const std::int64_t today = Rewards::TodayIndex();
+        if (today != _day) {
+            // A new day while the game runs: a streak the missed day broke starts again now.
+            if (_day != 0)
+                if (Rewards::DailyRewardManager* m = manager.Get()) m->Setup();
+            _day = today;
+        }
+        UpdateView();
+        co_await Platform::WaitSeconds(kCheckSeconds);
+    }
 }
 
 void PopupDailyReward::OnClickItem(ItemView& item) {

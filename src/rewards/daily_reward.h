@@ -58,6 +58,8 @@ class DailyRewardManager : public Platform::DataAsset, public IDailyRewardManage
   public:
     static constexpr const char* kBegin = "BeginDateIndexGotReward";
     static constexpr const char* kLast = "LastDateIndexGotReward";
+    // The day a streak that had been collected before was found broken and began again.
+    static constexpr const char* kRestarted = "StreakRestartedDateIndex";
 
     Platform::InterfaceObject<DataManager::IDataStorage> dataStore;
     std::vector<Platform::Ref<DailyRewardData>> listData;
@@ -70,6 +72,11 @@ class DailyRewardManager : public Platform::DataAsset, public IDailyRewardManage
     // The entry for that streak day; the last one past the end. Null only for an empty list.
     IDailyRewardData* GetReward(int streakIndex) override;
     void SetReceivedToDay() override;
+    // Today's streak day is the first of a streak that began again today after a missed day
+    // (not the very first streak), and today's reward still waits: the player is told.
+    bool StreakRestartedToday();
+    // Today's reward waits to be collected (read without the diagnostic line of CheckReceived).
+    bool RewardWaiting();
 
     std::int32_t BeginDateIndexGotReward() const;
     void SetBeginDateIndexGotReward(std::int32_t v);
@@ -124,6 +131,8 @@ class PopupDailyReward : public Popup {
     Platform::Ref<Platform::GameObject> buttonReceive;
     Platform::Ref<Platform::GameObject> buttonClose;
     Platform::Ref<Platform::GameObject> message;
+    // Shown while the streak has just begun again at day 1 after a missed day.
+    Platform::Ref<Platform::GameObject> restartedNote;
     Platform::Ref<PopupEvent> popupEvent;
     // Today's reward was collected (the collect sound, the autoplay's count).
     Platform::EventSlot<> onCollected;
@@ -140,6 +149,26 @@ class PopupDailyReward : public Popup {
 
   private:
     int _collected = 0;
+};
+
+// The daily reward's entry on the game screen: its red dot shows while today's reward waits.
+// It follows the clock, so a day that turns while the game runs lights it (and starts a streak
+// the missed day broke again) without a restart.
+class DailyRewardEntryView : public Platform::Component {
+    TM_COMPONENT(DailyRewardEntryView)
+  public:
+    static constexpr float kCheckSeconds = 0.5f;
+    Platform::Ref<Platform::GameObject> redDot;
+    Platform::Ref<Rewards::DailyRewardManager> manager;
+    Platform::Ref<DataManager::SavedDataIntObject> levelIndex;
+    std::int32_t requireLevelIndex = 1;
+
+    void OnEnable() override;
+    void UpdateView();
+
+  private:
+    Platform::Task IeWatch();
+    std::int64_t _day = 0;
 };
 
 // Opens the daily reward by itself once per run, a second after the first level board at or

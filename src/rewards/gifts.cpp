@@ -33,7 +33,15 @@ void PopupGiftDouble::Open(const Platform::Sprite& avatar, int count, std::funct
                            std::function<void()> callBackCloseAndDouble) {
     _callBackClose = std::move(callBackClose);
     _callBackCloseAndDouble = std::move(callBackCloseAndDouble);
+    SetNote("");
     Show(avatar, count);
+}
+
+void PopupGiftDouble::SetNote(const std::string& text) {
+    if (Platform::Text* note = noteView.Get()) {
+        note->text = text;
+        note->gameObject()->SetActive(!text.empty());
+    }
 }
 
 void PopupGiftDouble::Finish(bool doubled) {

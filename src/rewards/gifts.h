@@ -69,6 +69,10 @@ class PopupGiftDouble : public GiftPopupView {
     // whichever routes fire; a popup that is not showing calls nothing.
     void Close() override;
     void CloseDouble();
+    // A line for this opening only, under the reward (what a prize became); an opening
+    // without one hides it.
+    Platform::Ref<Platform::Text> noteView;
+    void SetNote(const std::string& text);
 
   private:
     using Popup::Open;

@@ -24,6 +24,32 @@ bool SegmentsCross(Platform::Vector2 p1, Platform::Vector2 p2, Platform::Vector2
     return Cross(p1, p2, a) * Cross(p1, p2, b) < 0 && Cross(a, b, p1) * Cross(a, b, p2) < 0;
 }
 
+float KeepOffEdges(float wheelAngle, float pointerDegrees, std::vector<float> edgeDegrees,
+                   float marginShare) {
+    if (edgeDegrees.size() < 2) return wheelAngle;
+    auto wrap = [](float a) {
+        a = std::fmod(a, 360.0f);
+        return a < 0 ? a + 360.0f : a;
+    };
+    for (float& e : edgeDegrees) e = wrap(e);
+    std::sort(edgeDegrees.begin(), edgeDegrees.end());
+    const float q = wrap(pointerDegrees - wheelAngle);
+    // The sector holding q: the last edge at or below it, or the one that wraps past 360.
+    std::size_t i = edgeDegrees.size() - 1;
+    for (std::size_t k = 0; k < edgeDegrees.size(); ++k)
+        if (edgeDegrees[k] <= q) i = k;
+    const float begin = edgeDegrees[i];
+    const float end = i + 1 < edgeDegrees.size() ? edgeDegrees[i + 1] : edgeDegrees.front() + 360.0f;
+    const float into = wrap(q - begin);
+    const float width = end - begin;
+    const float margin = width * std::clamp(marginShare, 0.0f, 0.5f);
+    float moved = into;
+    if (into < margin) moved = margin;
+    if (into > width - margin) moved = width - margin;
+    // The pointer's place on the wheel goes up as the wheel's angle goes down.
+    return wheelAngle - (moved - into);
+}
+
 // --- RewardStoreView -------------------------------------------------------------------------
 
 Platform::Vector2 RewardStoreView::MockPoint() const {
@@ -101,12 +127,15 @@ void ButtonSpinGroup::OnEnable() {
         _time = store->OnWaitTimeChanged.SubscribeScoped(this, update);
         _count = store->OnAvailableSpinCountChanged.SubscribeScoped(this, update);
     }
+    if (DataManager::SavedDataIntObject* free = spinCountData.Get())
+        _free = free->OnDataChanged.SubscribeScoped(this, [this](int) { UpdateView(); });
 }
 
 void ButtonSpinGroup::OnDisable() {
     _status.Reset();
     _time.Reset();
     _count.Reset();
+    _free.Reset();
 }
 
 void ButtonSpinGroup::Show() {
@@ -119,10 +148,27 @@ void ButtonSpinGroup::Hide() {
 void ButtonSpinGroup::UpdateView() {
     Rewards::SpinTimeDataStore* store = spinTimeDataStore.Get();
     if (!store) return;
-    availableSpinCountString.Invoke(std::to_string(store->AvailableSpinCount()));
+    const int ready = store->AvailableSpinCount();
+    const int freeLeft = spinCountData ? std::max(0, spinCountData->Value()) : 0;
+    const int free = std::min(ready, freeLeft);
+    availableSpinCountString.Invoke(SpinsReadyText(free, ready - free, freeFormat, adFormat));
     const bool wait = store->MustWait();
     if (Platform::GameObject* on = groupActive.Get()) on->SetActive(!wait);
     if (Platform::GameObject* off = groupInactive.Get()) off->SetActive(wait);
+}
+
+std::string ButtonSpinGroup::SpinsReadyText(int free, int withAd, const std::string& freeFormat,
+                                            const std::string& adFormat) {
+    auto fill = [](std::string format, int n) {
+        const std::string value = std::to_string(n);
+        for (std::size_t at = format.find("{0}"); at != std::string::npos;
+             at = format.find("{0}", at + value.size()))
+            format.replace(at, 3, value);
+        return format;
+    };
+    std::string text = fill(freeFormat, free);
+    if (withAd > 0 && !adFormat.empty()) text += " · " + fill(adFormat, withAd);
+    return text;
 }
 
 // --- WheelFaces ------------------------------------------------------------------------------
@@ -183,6 +229,39 @@ RewardStoreView* PopupSpin::FindTargetRewardOfArrow() const {
     return rewardStoreViews.back().Get();
 }
 
+bool PopupSpin::Geometry(float& pointerDegrees, std::vector<float>& edgeDegrees) const {
+    const SpinArrowView* arrow = arrowView.Get();
+    const Platform::GameObject* wheel = circleView.Get();
+    if (!arrow || !wheel) return false;
+    const float toDeg = 180.0f / std::numbers::pi_v<float>;
+    const Platform::Vector2 centre = Flat(wheel->Position());
+    const Platform::Vector2 p1 = arrow->P1(), p2 = arrow->P2();
+    const Platform::Vector2 mid{(p1.x + p2.x) / 2 - centre.x, (p1.y + p2.y) / 2 - centre.y};
+    pointerDegrees = std::atan2(mid.y, mid.x) * toDeg;
+    edgeDegrees.clear();
+    for (const Platform::Ref<RewardStoreView>& view : rewardStoreViews) {
+        const RewardStoreView* sector = view.Get();
+        const Platform::GameObject* mock = sector ? sector->mockPointView.Get() : nullptr;
+        if (!mock) continue;
+        const Platform::Vector3 local = mock->LocalPosition();
+        edgeDegrees.push_back(std::atan2(local.y, local.x) * toDeg);
+    }
+    return edgeDegrees.size() >= 2;
+}
+
+float PopupSpin::DrawStopAngle() const {
+    const float r1 = Platform::Random::Range(0.0f, 360.0f);
+    const float m = 2880 + r1;
+    const int k = Platform::Random::Range(0, 360);
+    const float drawn = -Platform::Random::Range(m, m + static_cast<float>(k));
+    // The wheel rests at the curve's last value times the drawn turn.
+    const float last = spinCurve.Empty() ? 1.0f : spinCurve.Evaluate(1);
+    float pointer = 0;
+    std::vector<float> edges;
+    if (std::abs(last) < 1e-4f || !Geometry(pointer, edges)) return drawn;
+    return KeepOffEdges(drawn * last, pointer, std::move(edges), kEdgeMarginShare) / last;
+}
+
 void PopupSpin::OnStartSpin() {
     _spinning = true;
     ++_spinsStarted;
@@ -212,10 +291,7 @@ void PopupSpin::Step(float p, float selectedAngle, RewardStoreView*& oldTarget) 
 
 Platform::Task PopupSpin::IeSpin() {
     OnStartSpin();
-    const float r1 = Platform::Random::Range(0.0f, 360.0f);
-    const float m = 2880 + r1;
-    const int k = Platform::Random::Range(0, 360);
-    const float selectedAngle = -Platform::Random::Range(m, m + static_cast<float>(k));
+    const float selectedAngle = DrawStopAngle();
     RewardStoreView* oldTarget = FindTargetRewardOfArrow();
     float t = 0;
     while (t < kSpinTime) {
@@ -245,20 +321,33 @@ void PopupSpin::Pay(RewardStoreView* reward) {
     if (!reward) return;
     PopupGiftDouble* gift = popupEvent ? popupEvent->GetPopup<PopupGiftDouble>() : nullptr;
     Platform::Ref<RewardStoreView> ref(reward);
-    auto once = [ref] {
-        if (ref) ref->ReceiveReward();
-    };
-    auto twice = [ref] {
+    // Decided once, when the wheel stops: the popup shows what will be paid, and pays that.
+    const bool instead = !reward->UsableNow();
+    if (instead)
+        Platform::Log::InfoCtx(reward, "Spin prize of no use now, paid as {0} x{1}",
+                               reward->insteadAvatar.name, reward->insteadCount);
+    auto grant = [ref, instead] {
         if (!ref) return;
-        ref->ReceiveReward();
-        ref->ReceiveReward();
+        if (instead)
+            ref->ReceiveInstead();
+        else
+            ref->ReceiveReward();
+    };
+    auto twice = [grant] {
+        grant();
+        grant();
     };
     if (!gift) {
         // Without the gift popup the player still gets what the wheel shows.
-        once();
+        grant();
         return;
     }
-    gift->Open(reward->Avatar(), reward->Count(), once, twice);
+    if (!instead) {
+        gift->Open(reward->Avatar(), reward->Count(), grant, twice);
+        return;
+    }
+    gift->Open(reward->insteadAvatar, reward->insteadCount, grant, twice);
+    if (const Localization::TextLocalizeData* note = reward->insteadNote.Get()) gift->SetNote(note->Text());
 }
 
 }  // namespace Ui::PopupSpin

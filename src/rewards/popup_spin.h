@@ -20,11 +20,18 @@
 #include "platform/ui.h"
 #include "rewards/spin_schedule.h"
 #include "shell/popup.h"
+#include "shell/text_localize.h"
 
 namespace Ui::PopupSpin {
 
 // The pointer's segment crosses the segment a–b (strictly; touching is not crossing).
 bool SegmentsCross(Platform::Vector2 p1, Platform::Vector2 p2, Platform::Vector2 a, Platform::Vector2 b);
+
+// The wheel angle that brings the pointer (at pointerDegrees) at least marginShare of its sector's
+// width away from the sector's edges, moving it only within the sector it lands in: a sector's
+// chance stays its width, and no stop leaves the player guessing which side of a divider won.
+// edgeDegrees are where the sectors begin, in the wheel's own frame.
+float KeepOffEdges(float wheelAngle, float pointerDegrees, std::vector<float> edgeDegrees, float marginShare);
 
 // One sector of the wheel.
 class RewardStoreView : public Platform::Component {
@@ -38,8 +45,17 @@ class RewardStoreView : public Platform::Component {
     Platform::Sprite avatar;
     Platform::Ref<Platform::Text> countView;
     Platform::Ref<Platform::Image> avatarView;
+    // A prize that is no use at the moment it is won (the hourglass with no egg on the nest)
+    // pays its stand-in instead, and the claim popup tells the player what it became.
+    std::function<bool()> usableNow;
+    Platform::Sprite insteadAvatar;
+    int insteadCount = 0;
+    Platform::Ref<Localization::TextLocalizeData> insteadNote;
+    Platform::EventSlot<> receiveInstead;
 
     Platform::Vector2 MockPoint() const;
+    bool UsableNow() const { return !usableNow || usableNow(); }
+    void ReceiveInstead() { receiveInstead.Invoke(); }
     const Platform::Sprite& Avatar() const { return avatar; }
     int Count() const { return count; }
     void ReceiveReward() { receiveReward.Invoke(); }
@@ -110,8 +126,16 @@ class ButtonSpinGroup : public Platform::Component {
     Platform::Ref<Platform::GameObject> view;
     Platform::Ref<Platform::GameObject> groupActive;
     Platform::Ref<Platform::GameObject> groupInactive;
+    // The spins ready, free ones and those an advertisement pays told apart ("Free spins: 1 ·
+    // with an ad: 2"): a banked spin is free only while a free spin is left to go with it.
     Platform::EventSlot<std::string> availableSpinCountString;
     Platform::Ref<Rewards::SpinTimeDataStore> spinTimeDataStore;
+    Platform::Ref<DataManager::SavedDataIntObject> spinCountData;
+    std::string freeFormat = "{0}";
+    std::string adFormat = "+{0}";
+
+    static std::string SpinsReadyText(int free, int withAd, const std::string& freeFormat,
+                                      const std::string& adFormat);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -123,6 +147,7 @@ class ButtonSpinGroup : public Platform::Component {
     Platform::Subscription _status;
     Platform::Subscription _time;
     Platform::Subscription _count;
+    Platform::Subscription _free;
 };
 
 // Keeps upright faces (picture and amount) over their sectors as the wheel turns: each face sits
@@ -143,6 +168,8 @@ class PopupSpin : public Popup {
   public:
     static constexpr float kSpinTime = 7.5f;
     static constexpr float kPauseAfter = 0.5f;
+    // How close to a divider the pointer may come to rest, as a share of the sector's width.
+    static constexpr float kEdgeMarginShare = 0.15f;
 
     Platform::Ref<Platform::GameObject> circleView;
     Platform::AnimationCurve spinCurve;
@@ -168,6 +195,12 @@ class PopupSpin : public Popup {
     void Close() override;
     // The sector under the pointer; null only for a wheel without sectors.
     RewardStoreView* FindTargetRewardOfArrow() const;
+    // Draws where the next spin ends: eight to nine whole turns and a random part, clockwise,
+    // with the pointer kept off the dividers.
+    float DrawStopAngle() const;
+    // The pointer's direction from the wheel's centre and the sectors' edges on the wheel, in
+    // degrees; false for a wheel without its pointer or sectors.
+    bool Geometry(float& pointerDegrees, std::vector<float>& edgeDegrees) const;
     // The spins started, for the summary and tests.
     int SpinsStarted() const { return _spinsStarted; }
     // A wheel taken away mid-spin (its scene goes) must not stay locked as spinning.

@@ -96,7 +96,7 @@ SpinTable ReadSpinTable(const std::string& contentDir, std::vector<std::string>&
     const ContentData::Node root = doc.Root();
     if (root.Exists()) {
         root.Keys({"data_key", "wait_seconds", "buff_spin_count", "require_level_index", "spin_curve",
-                   "min_pitch", "max_pitch", "max_time", "sectors"});
+                   "min_pitch", "max_pitch", "max_time", "time_skip_gold", "sectors"});
         if (const auto v = root["data_key"].String()) t.dataKey = *v;
         // Below two seconds the one-second margin of a taken spin would eat the whole wait.
         if (const auto v = root["wait_seconds"].Float({2, 30 * 86400})) t.waitSeconds = *v;
@@ -105,6 +105,7 @@ SpinTable ReadSpinTable(const std::string& contentDir, std::vector<std::string>&
         if (const auto v = root["min_pitch"].Float({0.1, 4})) t.minPitch = *v;
         if (const auto v = root["max_pitch"].Float({0.1, 4})) t.maxPitch = *v;
         if (const auto v = root["max_time"].Float({0.01, 10})) t.maxTime = *v;
+        if (const auto v = root["time_skip_gold"].Integer(0, 100000)) t.timeSkipGold = *v;
         const ContentData::Node curve = root["spin_curve"];
         if (curve.Exists()) {
             std::vector<ContentData::Node> keys = curve.Items(64);

@@ -9,7 +9,7 @@
 
 namespace Rewards {
 
-// What a reward grants. A time skip opens the farm's time-travel offer.
+// What a reward grants. A time skip takes an hour per count off the egg on the nest.
 enum class RewardKind { Gold, Hearts, BoosterShuffle, BoosterUndo, BoosterAutoPick, TimeSkip };
 
 struct RewardEntry {
@@ -30,6 +30,8 @@ struct SpinTable {
     float minPitch = 0.8f;
     float maxPitch = 1.5f;
     float maxTime = 0.35f;
+    // What an hour of time skip is worth in gold, paid instead when no egg is hatching.
+    int timeSkipGold = 150;
     std::vector<RewardEntry> sectors;
 };
 

@@ -175,7 +175,6 @@ Platform::Task FreeSpinCardTimeView::IeUpdate() {
 
 void ButtonOpenSpinPopupView::OnEnable() {
     auto update = [this] { UpdateView(); };
-    if (adsManager) _adsLoaded = adsManager->OnRewardLoaded.SubscribeScoped(this, update);
     if (spinCount) _spinCountChanged = spinCount->OnDataObjectChanged.SubscribeScoped(this, update);
     if (levelIndex) _levelChanged = levelIndex->OnDataObjectChanged.SubscribeScoped(this, update);
     if (spinTimeDataStore)
@@ -184,7 +183,6 @@ void ButtonOpenSpinPopupView::OnEnable() {
 }
 
 void ButtonOpenSpinPopupView::OnDisable() {
-    _adsLoaded.Reset();
     _spinCountChanged.Reset();
     _levelChanged.Reset();
     _waitChanged.Reset();
@@ -192,9 +190,8 @@ void ButtonOpenSpinPopupView::OnDisable() {
 
 bool ButtonOpenSpinPopupView::SpinOnOffer() const {
     if (!levelIndex || levelIndex->Value() < requireLevelIndex) return false;
-    const bool free = spinCount && spinCount->Value() > 0;
-    const bool ad = adsManager && adsManager->RewardVideoReady();
-    if (!free && !ad) return false;
+    // Only a free spin calls the player back: one an advertisement pays for is no gift waiting.
+    if (!spinCount || spinCount->Value() <= 0) return false;
     return spinTimeDataStore && !spinTimeDataStore->MustWait();
 }
 

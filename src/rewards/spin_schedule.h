@@ -116,13 +116,12 @@ class FreeSpinCardTimeView : public Platform::Component {
     Platform::Task IeUpdate();
 };
 
-// The spin entry on the game screen: its red dot shows when a spin can be had now.
+// The spin entry on the game screen: its red dot shows when a free spin can be had now.
 class ButtonOpenSpinPopupView : public Platform::Component {
     TM_COMPONENT(ButtonOpenSpinPopupView)
   public:
     Platform::Ref<Platform::GameObject> redDot;
     std::int32_t requireLevelIndex = 1;
-    Platform::Ref<AdsManager::AdsManager> adsManager;
     Platform::Ref<DataManager::SavedDataIntObject> spinCount;
     Platform::Ref<DataManager::SavedDataIntObject> levelIndex;
     Platform::Ref<SpinTimeDataStore> spinTimeDataStore;
@@ -134,7 +133,6 @@ class ButtonOpenSpinPopupView : public Platform::Component {
     bool SpinOnOffer() const;
 
   private:
-    Platform::Subscription _adsLoaded;
     Platform::Subscription _spinCountChanged;
     Platform::Subscription _levelChanged;
     Platform::Subscription _waitChanged;

@@ -1,6 +1,7 @@
 #include "services/ads_manager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -150,6 +151,8 @@ void AdsManager::ShowReward(Action callBackRewardOpen, Action callBackRewardFail
     _callBackRewardClose = std::move(callBackRewardClose);
     _callBackRewardCancel = std::move(callBackRewardCancel);
     _callBackRewardSuccess = std::move(callBackRewardSuccess);
+    _gotReward = false;
+    _rewardOutcomeOpen = true;
     _rewardedAd->Show();
 }
 
@@ -170,8 +173,17 @@ void AdsManager::RequestReward() {
 
     ad.OnAdClosed.Add(OnMain(attached, [this] {
         InvokeDelay(0.2f, [this] {
-            if (!_gotReward) Call(_callBackRewardCancel);
-            Call(_callBackRewardClose);
+            // The outcome is decided here, once: a reward notice that turns up later (a slow
+            // hand-off, or a provider that reports after its close) must not pay a showing
+            // already told it was cancelled.
+            _rewardOutcomeOpen = false;
+            Action cancel = std::exchange(_callBackRewardCancel, nullptr);
+            Action close = std::exchange(_callBackRewardClose, nullptr);
+            _callBackRewardSuccess = nullptr;
+            _callBackRewardOpen = nullptr;
+            _callBackRewardFailedToOpen = nullptr;
+            if (!_gotReward) Call(cancel);
+            Call(close);
             AddToDelayQueue([this] { RequestReward(); });
         });
     }));
@@ -182,13 +194,19 @@ void AdsManager::RequestReward() {
         [post = OnMain(attached, [this] { OnRewardFailedToShow(); })](const Ads::AdError&) { post(); });
     ad.OnAdOpening.Add(OnMain(attached, [this] {
         OnRewardOpen.Invoke();
-        _gotReward = false;
         Call(_callBackRewardOpen);
     }));
     // Handed over twice, so it runs a frame after the notices raised with it.
     ad.OnUserEarnedReward.Add([self = Platform::WeakRef(this), attached, this](const Ads::Reward&) {
         PostChecked(self, attached, [self, attached, this] {
             PostChecked(self, attached, [this] {
+                if (!_rewardOutcomeOpen) {
+                    Platform::Log::Warning(
+                        "A reward notice came after the advertisement was closed: nothing paid");
+                    return;
+                }
+                // A provider that reports the reward twice still pays once.
+                if (_gotReward) return;
                 _gotReward = true;
                 Call(_callBackRewardSuccess);
             });
@@ -205,6 +223,7 @@ void AdsManager::OnRewardFailedToShow() {
     // failed-to-open for every offer for the rest of the run, so it is cut off (a late notice
     // of it cannot pay) and a new one is requested, as after a close.
     Action failed = _callBackRewardFailedToOpen;
+    _rewardOutcomeOpen = false;
     DetachReward();
     _rewardedAd.reset();
     _rewardAttached.reset();

@@ -119,6 +119,8 @@ class AdsManager : public Platform::DataAsset, public IAdsManager {
     std::shared_ptr<Platform::Ads::IRewardedAd> _rewardedAd;
     std::shared_ptr<bool> _rewardAttached;
     bool _gotReward = false;
+    // From a showing's start until its close has decided between success and cancel.
+    bool _rewardOutcomeOpen = false;
     Action _callBackRewardOpen;
     Action _callBackRewardFailedToOpen;
     Action _callBackRewardClose;

@@ -130,6 +130,30 @@ TEST_F(LeaderboardE2ETest, TwoProfilesOnTheEmbeddedBoardBothAppearOnIt) {
     EXPECT_TRUE(fs::exists(root / "tile-meadow-scores.db")) << "the board is beside the profiles";
 }
 
+// Rank, name and hearts stand in columns: the longest name a player may take is cut at its
+// column's edge, which ends before the heart.
+TEST_F(LeaderboardE2ETest, ALongNameStaysInItsColumnClearOfTheHearts) {
+    StartProfile("long");
+    const std::string name = "Maximiliana Wolfberg";  // the longest a name may be
+    ASSERT_EQ(name.size(), Scores::kMaxNameCodePoints);
+    OpenBoardAs(name, 123456);
+    ASSERT_TRUE(Await([&] { return !Rows().empty() && Rows().front() == "1 " + name + " 123,456 *"; }))
+        << ::testing::PrintToString(Rows());
+    const Leaderboard::LeaderboardRowView& row = Board()->rows.front();
+    auto rectOf = [](const Platform::GameObject* g) {
+        return g->GetComponent<Platform::RectTransform>()->GetScreenRect();
+    };
+    const Platform::GameObject* column = row.name->gameObject()->Parent();
+    ASSERT_NE(column->GetComponent<Platform::Mask>(), nullptr) << "the name is not cut at its column";
+    const Platform::Rect rank = rectOf(row.rank->gameObject()), names = rectOf(column),
+                         heart = rectOf(row.root->Find("HeartIcon")),
+                         hearts = rectOf(row.hearts->gameObject());
+    EXPECT_LE(rank.x + rank.width, names.x);
+    EXPECT_LE(names.x + names.width, heart.x) << "the name column runs under the heart";
+    EXPECT_LE(heart.x + heart.width, hearts.x);
+    EXPECT_LE(hearts.x + hearts.width, rectOf(row.root.Get()).x + rectOf(row.root.Get()).width);
+}
+
 TEST_F(LeaderboardE2ETest, APlayerOutsideTheBestTenSeesTheirOwnRowBelowThem) {
     TestSupport::ScoreServerProcess server(TM_SCORES_EXE, (root / "server.db").string());
     std::string error;

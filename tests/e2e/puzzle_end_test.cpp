@@ -22,6 +22,7 @@
 #include "puzzle/level_generator.h"
 #include "puzzle/stacking_store_view.h"
 #include "rewards/gifts.h"
+#include "rewards/popup_spin.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "services/ads_controller.h"
@@ -202,6 +203,10 @@ const std::vector<Unwired>& AllowedUnwired() {
         Allow(&AdsManager::ButtonReward::onRewardCancel),
         // The gift popups need nothing done as they open.
         Allow(&Ui::GiftPopupView::onOpen),
+        // Only a wheel prize that can be of no use when won (the hourglass) has a stand-in.
+        Allow(&Ui::PopupSpin::RewardStoreView::receiveInstead,
+              std::function<bool(const Ui::PopupSpin::RewardStoreView&)>(
+                  [](const Ui::PopupSpin::RewardStoreView& r) { return !r.usableNow; })),
         // A switch flips its saved value by itself; its button only gives the press look.
         Allow(&Button::onClick, std::function<bool(const Button&)>([](const Button& b) {
             return b.gameObject()->GetComponent<Ui::SwitchView>() != nullptr;

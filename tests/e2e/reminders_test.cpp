@@ -69,6 +69,19 @@ TEST_F(RemindersGameTest, TheRatingPromptComesAtItsLevelsOncePerRunAndNeverAfter
     EXPECT_FALSE(PromptShows());
 }
 
+// The prompt's stars look like something to tap, and tapping one rates.
+TEST_F(RemindersGameTest, ATappedStarRates) {
+    RunAt(7);
+    ASSERT_TRUE(PromptShows());
+    ui().Wait(30);
+    ASSERT_TRUE(ui().PressButton("Star4"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("https://tilemeadow.example/game"), std::string::npos) << opened[0];
+    EXPECT_FALSE(ui().IsOpen("PopupRate"));
+    RunAt(17);
+    EXPECT_FALSE(PromptShows()) << "rated: never again";
+}
+
 TEST_F(RemindersGameTest, GoingAwaySetsTheDailyRemindersAndTheNextStartTakesThemBack) {
     ui().WaitSeconds(2);
     world().SendApplicationPause(true);

@@ -8,10 +8,14 @@
 #include "content_folder.h"
 #include "level_fixture.h"
 #include "persistence/money.h"
+#include "pets/pet_data.h"
 #include "platform/clock.h"
+#include "platform/random.h"
 #include "rewards/daily_reward.h"
+#include "rewards/gifts.h"
 #include "rewards/popup_spin.h"
 #include "rewards/spin_schedule.h"
+#include "scenes/farm_scene.h"
 #include "scenes/rewards_scene.h"
 #include "services/service_assets.h"
 
@@ -122,9 +126,146 @@ TEST_F(RewardsTest, APaidSpinTurnsOnlyAfterAWatchedAdvertisement) {
     const double before = Wealth();
     ASSERT_TRUE(ui().PressButton("ClaimButton"));
     ui().Wait(5);
-    // This deal stops on the time skip: its payout is the farm's time-travel offer.
+    // This deal stops on the time skip; with no egg on the nest it pays its gold, and no
+    // offer asks for another advertisement.
     auto* offer = world().ActiveScene()->FindObjectOfType<Ui::PopupTimeTravel>(true);
-    EXPECT_TRUE(Wealth() > before || offer->Showing()) << "the wheel paid nothing";
+    EXPECT_GT(Wealth(), before) << "the wheel paid nothing";
+    EXPECT_FALSE(offer->Showing());
+}
+
+// Pressing Spin with every random draw at 0.436 turns the wheel -3105 degrees: the pointer stops
+// in the middle of sector 5, the hourglass.
+class HourglassTest : public RewardsTest {
+  protected:
+    struct Fixed final : Platform::IRandom {
+        int Range(int a, int b) override { return a + static_cast<int>((b - a) * 0.436f); }
+        float Value() override { return 0.436f; }
+    };
+    void SpinOntoTheHourglass() {
+        OpenWheel();
+        Platform::Random::SetSource(std::make_shared<Fixed>());
+        ASSERT_TRUE(ui().PressButton("SpinButton"));
+        ui().Wait(2);
+        Platform::Random::SetSource(std::make_shared<Platform::SeededRandom>(7));
+        WaitForTheGift();
+    }
+    Pet::EggData* Egg() {
+        auto* eggs = Asset<Pet::EggDataStore>(Content::FarmAssetNames::kEggDataStore);
+        return eggs->Data().empty() ? nullptr : static_cast<Pet::EggData*>(eggs->Data().front());
+    }
+    double Gold() { return Asset<DataManager::MoneyStoreObject>(Names::kGold)->Value(); }
+    Ui::PopupTimeTravel* Offer() {
+        return world().ActiveScene()->FindObjectOfType<Ui::PopupTimeTravel>(true);
+    }
+};
+
+TEST_F(HourglassTest, WithNoEggHatchingItIsPaidInGoldAndTheClaimSaysSo) {
+    StartAtLevel(1);
+    ASSERT_NE(Egg(), nullptr);
+    ASSERT_FALSE(Egg()->Owned());
+    SpinOntoTheHourglass();
+    EXPECT_TRUE(ui().ShowsText("No egg hatching: paid in gold"));
+    EXPECT_EQ(Gift()->countView->text, "150");
+    const double gold = Gold();
+    ASSERT_TRUE(ui().PressButton("ClaimButton"));
+    ui().Wait(5);
+    EXPECT_EQ(Gold(), gold + 150);
+    EXPECT_FALSE(Offer()->Showing()) << "the prize asked for another advertisement";
+    // The next gift has no such line.
+    Gift()->OpenGolds(
+        5, [] {}, [] {});
+    ui().Wait(2);
+    EXPECT_FALSE(ui().ShowsText("No egg hatching: paid in gold"));
+    Gift()->Close();
+    // The farm's own time-skip offer says what it is.
+    Offer()->Open(nullptr);
+    ui().Wait(2);
+    EXPECT_TRUE(ui().ShowsText("Hatch sooner"));
+}
+
+TEST_F(HourglassTest, WithAnEggHatchingItTakesAnHourOffAtOnce) {
+    StartAtLevel(1);
+    Pet::EggData* egg = Egg();
+    ASSERT_NE(egg, nullptr);
+    egg->totalTimeToOpenEgg = 5 * 3600;
+    egg->Buy();
+    egg->SetOwnedTime(Platform::Clock::Now());
+    SpinOntoTheHourglass();
+    EXPECT_FALSE(ui().ShowsText("No egg hatching: paid in gold"));
+    const double gold = Gold();
+    const double waitBefore = egg->SecondRemained();
+    ASSERT_TRUE(ui().PressButton("ClaimButton"));
+    ui().Wait(5);
+    EXPECT_NEAR(egg->SecondRemained(), waitBefore - 3600, 5);
+    EXPECT_EQ(Gold(), gold);
+    EXPECT_FALSE(Offer()->Showing()) << "the prize asked for another advertisement";
+}
+
+// The wheel's red dot calls only for a free spin, and its count tells the free spins from those
+// an advertisement pays for.
+TEST_F(RewardsTest, TheWheelTellsFreeSpinsFromPaidOnes) {
+    StartAtLevel(1);
+    ASSERT_EQ(FreeSpins()->Value(), 1);
+    ASSERT_EQ(Bank()->AvailableSpinCount(), 3);
+    Platform::GameObject* dot = ui().FindObject("SpinEntry", true)->Find("RedDot");
+    ASSERT_NE(dot, nullptr);
+    EXPECT_TRUE(dot->ActiveSelf());
+    OpenWheel();
+    EXPECT_TRUE(ui().ShowsText("Free spins: 1 · with an ad: 2"));
+    ASSERT_TRUE(ui().PressButton("CloseButton"));
+    ui().WaitSeconds(0.4f);
+
+    FreeSpins()->SetValue(0);
+    ASSERT_TRUE(WaitRewardReady());
+    ui().Wait(2);
+    EXPECT_FALSE(dot->ActiveSelf()) << "a spin an advertisement pays for is no free spin";
+    OpenWheel();
+    EXPECT_TRUE(ui().ShowsText("Free spins: 0 · with an ad: 3"));
+    FreeSpins()->SetValue(5);
+    ui().Wait(2);
+    EXPECT_TRUE(ui().ShowsText("Free spins: 3")) << "a free spin still needs a banked one";
+    EXPECT_FALSE(ui().ShowsText("Free spins: 3 · with an ad: 0"));
+}
+
+// The daily entry's red dot follows the clock while the game runs; a streak a missed day broke
+// starts again at day 1 and the popup says so, which a very first streak does not.
+TEST_F(RewardsTest, TheDailyDotFollowsMidnightAndABrokenStreakSaysSo) {
+    StartAtLevel(1);
+    Platform::GameObject* dot = ui().FindObject("DailyEntry", true)->Find("RedDot");
+    ASSERT_NE(dot, nullptr);
+    ui().WaitSeconds(0.6f);
+    EXPECT_TRUE(dot->ActiveSelf()) << "today's reward waits";
+    auto collect = [this] {
+        ASSERT_TRUE(ui().PressButton("CollectButton"));
+        ASSERT_TRUE(ui().WaitUntil([this] { return Gift()->Showing(); }, 30));
+        ui().WaitSeconds(0.4f);
+        ASSERT_TRUE(ui().PressButton("ClaimButton"));
+        ui().WaitSeconds(0.6f);
+    };
+    ASSERT_TRUE(ui().PressButton("DailyEntry"));
+    ui().WaitSeconds(0.4f);
+    EXPECT_FALSE(ui().ShowsText("A day was missed: back to Day 1")) << "a first streak is not a broken one";
+    collect();
+    EXPECT_FALSE(dot->ActiveSelf());
+
+    // Midnight passes with the game running.
+    Platform::Clock::SetOffset(Platform::TimeSpan::FromDays(1));
+    ui().WaitSeconds(0.6f);
+    EXPECT_TRUE(dot->ActiveSelf()) << "the new day's reward waits";
+
+    // Two days later, still running: the streak begins again, and the popup says why.
+    Platform::Clock::SetOffset(Platform::TimeSpan::FromDays(3));
+    ui().WaitSeconds(0.6f);
+    auto* manager = Asset<Rewards::DailyRewardManager>(RewardNames::kDailyRewardManager);
+    EXPECT_EQ(manager->CurrentStreakIndex(), 0);
+    ASSERT_TRUE(ui().PressButton("DailyEntry"));
+    ui().WaitSeconds(0.4f);
+    EXPECT_TRUE(ui().ShowsText("A day was missed: back to Day 1"));
+    collect();
+    ASSERT_TRUE(ui().PressButton("DailyEntry"));
+    ui().WaitSeconds(0.4f);
+    EXPECT_FALSE(ui().ShowsText("A day was missed: back to Day 1")) << "said once the day's reward is taken";
+    EXPECT_TRUE(ui().ShowsText("Come back tomorrow for more!"));
 }
 
 TEST_F(RewardsTest, TheDailyRewardOpensByItselfIsDoubledAndTheNextDayMovesTheStreakOn) {

@@ -13,6 +13,7 @@
 #include "puzzle/level_generator.h"
 #include "puzzle/level_view.h"
 #include "puzzle/stacking_store_view.h"
+#include "rewards/daily_reward.h"
 #include "services/ads_manager.h"
 #include "services/standins/local_ads.h"
 
@@ -143,6 +144,48 @@ TEST_F(ScreenFitTest, EveryLevelFitsPhonesTabletsAndLandscapeWindows) {
                                            << testing::PrintToString(misplaced);
         }
         if (levels.size() > 3) levels = {0, widest, tallest};
+    }
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width - kSlack && b.x < a.x + a.width - kSlack && a.y < b.y + b.height - kSlack &&
+           b.y < a.y + a.height - kSlack;
+}
+
+// The wheel and the daily reward, open over a level, on every shape from 9:21 to 16:9: nothing
+// of them lies outside the window, and a ticked day keeps its number readable.
+TEST_F(ScreenFitTest, TheWheelAndTheDailyRewardFitEveryShape) {
+    const Shape shapes[] = {
+        {"9:21", 540, 1260}, {"9:19.5", 540, 1170}, {"9:16", 720, 1280},
+        {"3:4", 900, 1200},  {"16:9", 1280, 720},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        screenWidth = shape.width;
+        screenHeight = shape.height;
+        Restart();
+        ASSERT_TRUE(WaitPlayable());
+        ASSERT_TRUE(ui().PressButton("SpinEntry"));
+        ui().WaitSeconds(0.6f);
+        std::vector<std::string> misplaced = Misplaced();
+        EXPECT_TRUE(misplaced.empty()) << "the wheel:\n  " << testing::PrintToString(misplaced);
+        ASSERT_TRUE(ui().PressButton("CloseButton"));
+        ui().WaitSeconds(0.6f);
+
+        ASSERT_TRUE(ui().PressButton("DailyEntry"));
+        ui().WaitSeconds(0.6f);
+        misplaced = Misplaced();
+        EXPECT_TRUE(misplaced.empty()) << "the daily reward:\n  " << testing::PrintToString(misplaced);
+        for (int i = 0; i < 7; ++i) {
+            GameObject* tile = ui().FindObject("Day" + std::to_string(i), true);
+            ASSERT_NE(tile, nullptr) << i;
+            const Rect day = tile->Find("Day")->GetComponent<RectTransform>()->GetScreenRect();
+            const Rect tick = tile->Find("Taken")->GetComponent<RectTransform>()->GetScreenRect();
+            EXPECT_FALSE(Overlap(day, tick)) << "day " << i << ": the tick at " << Describe(tick)
+                                             << " covers the number at " << Describe(day);
+        }
+        world().ActiveScene()->FindObjectOfType<Ui::PopupDailyReward::PopupDailyReward>(true)->Close();
+        ui().WaitSeconds(0.6f);
     }
 }
 

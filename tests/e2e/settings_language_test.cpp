@@ -79,6 +79,23 @@ TEST_F(SettingsLanguageTest, AChosenLanguageChangesEveryLabelAtOnceAndComesBackA
               Localization::LanguageChoice::kFollowDevice);
 }
 
+// The sound and music rows' labels start at the same edge in every language.
+TEST_F(SettingsLanguageTest, TheSoundAndMusicLabelsLineUp) {
+    OpenSettings();
+    for (int language = 0; language < 9; ++language) {
+        Text* sound = ui().FindLabel("SoundLabel");
+        Text* music = ui().FindLabel("MusicLabel");
+        ASSERT_NE(sound, nullptr);
+        ASSERT_NE(music, nullptr);
+        EXPECT_EQ(sound->alignment, music->alignment);
+        EXPECT_EQ(sound->alignment, TextAnchor::MiddleLeft) << "centred labels of unequal length start apart";
+        const Rect a = sound->gameObject()->GetComponent<RectTransform>()->GetScreenRect();
+        const Rect b = music->gameObject()->GetComponent<RectTransform>()->GetScreenRect();
+        EXPECT_FLOAT_EQ(a.x, b.x) << Shown("LanguageName");
+        ASSERT_TRUE(ui().PressButton("LanguageForward"));
+    }
+}
+
 TEST_F(SettingsLanguageTest, SystemFollowsTheDeviceLanguage) {
     OpenSettings();
     Localization::SetDeviceLanguageOverride(SystemLanguage::Italian);

@@ -9,6 +9,7 @@
 
 #include "persistence/saved_value_fixture.h"
 #include "platform/clock.h"
+#include "platform/random.h"
 #include "platform/time.h"
 #include "rewards/gifts.h"
 #include "shell/popup.h"
@@ -117,6 +118,51 @@ TEST_F(PopupSpinTest, TheSectorUnderThePointerFollowsTheAngle) {
     spin->SetAngle(-22.5f);  // right on the edge between sectors 0 and 1
     const int onEdge = SectorOf(spin->FindTargetRewardOfArrow());
     EXPECT_TRUE(onEdge == 0 || onEdge == 1 || onEdge == 7) << onEdge;
+}
+
+// Wherever the draw ends, the pointer rests well inside one sector, the sector it pays; and
+// every sector still comes up about as often as its width says.
+TEST_F(PopupSpinTest, ThePointerNeverRestsOnADivider) {
+    int hits[8] = {};
+    constexpr int kSeeds = 2000;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+        Platform::Random::Seed(static_cast<std::uint64_t>(seed));
+        const float angle = spin->DrawStopAngle();
+        ASSERT_LE(angle, -2880 + 7.0f) << seed;
+        ASSERT_GE(angle, -3600 - 7.0f) << seed;
+        spin->SetAngle(angle);
+        // Where the pointer (straight up) is on the wheel, from the first sector's edge at 67.5.
+        const float into = std::fmod(std::fmod(90.0f - angle - 67.5f, 360.0f) + 360.0f, 360.0f);
+        const int sector = static_cast<int>(into / 45.0f) % 8;
+        const float fromEdge = std::min(std::fmod(into, 45.0f), 45.0f - std::fmod(into, 45.0f));
+        ASSERT_GE(fromEdge, 45.0f * PopupSpin::kEdgeMarginShare - 0.01f)
+            << "seed " << seed << " angle " << angle;
+        ASSERT_EQ(SectorOf(spin->FindTargetRewardOfArrow()), sector) << "seed " << seed;
+        ++hits[sector];
+    }
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_GT(hits[i], kSeeds / 8 * 7 / 10) << "sector " << i;
+        EXPECT_LT(hits[i], kSeeds / 8 * 13 / 10) << "sector " << i;
+    }
+}
+
+TEST(KeepOffEdgesTest, MovesOnlyWithinTheSectorItLandsIn) {
+    // Four uneven sectors beginning at 350, 80, 100 and 200 degrees; the pointer at 90 degrees.
+    const std::vector<float> edges{80, 100, 200, 350};
+    struct Case {
+        float angle;     // the wheel's drawn angle
+        float expected;  // where it rests
+    };
+    const Case cases[] = {
+        {0, 0},           // pointer at 90, the middle of the 80-100 sector: stays
+        {9.5f, 7},        // pointer at 80.5, just past the edge at 80: 3 degrees in (0.15 of 20)
+        {-9.9f, -7},      // pointer at 99.9, just before the edge at 100
+        {-262, -273.5f},  // pointer at 352: 2 degrees into the sector that wraps (350-80); 0.15 of 90 is 13.5
+        {-720 - 262, -720 - 273.5f},  // the same after two turns
+        {100, 86.5f},                 // pointer at 350 exactly on the edge: to 363.5
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(Ui::PopupSpin::KeepOffEdges(c.angle, 90, edges, 0.15f), c.expected, 1e-3f) << c.angle;
 }
 
 TEST_F(PopupSpinTest, AFreeSpinTurnsTicksStopsAndPaysTheSectorUnderThePointer) {

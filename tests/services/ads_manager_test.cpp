@@ -190,6 +190,34 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// The close decides a showing once. A reward notice that comes after the cancel (the hand-off
+// lagged, or the provider reported after its close) pays nothing, and one reported twice pays once.
+TEST_F(AdsManagerTest, TheCloseDecidesTheShowingOnce) {
+    InitAndRequestAll();
+    LoadReward();
+    Show();
+    auto cancelled = ads->rewarded.back();
+    cancelled->OnAdOpening.Raise();
+    Frames(1);
+    cancelled->OnAdClosed.Raise();
+    Seconds(0.3);
+    ASSERT_EQ(calls, (std::vector<std::string>{"open", "cancel", "close"}));
+    cancelled->OnUserEarnedReward.Raise({"coins", 1});
+    Frames(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"open", "cancel", "close"})) << "a cancelled showing paid";
+
+    ASSERT_TRUE(RunUntil([&] { return ads->rewarded.size() == 2; }, 90));
+    calls.clear();
+    LoadReward();
+    Show();
+    Reward().OnAdOpening.Raise();
+    Reward().OnUserEarnedReward.Raise({"coins", 1});
+    Reward().OnUserEarnedReward.Raise({"coins", 1});
+    Reward().OnAdClosed.Raise();
+    Seconds(0.5);
+    EXPECT_EQ(calls, (std::vector<std::string>{"open", "success", "close"}));
+}
+
 // After a showing fails, the advertisement is used up: a new one is queued as after a close,
 // and the old one's late notices can neither pay nor close anything.
 TEST_F(AdsManagerTest, FailedShowRequestsANewRewardAndCutsOffTheOldOne) {
