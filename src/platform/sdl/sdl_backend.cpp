@@ -81,6 +81,7 @@ bool SdlBackend::Init(const AppOptions& options) {
     m.atlas = std::make_unique<Atlas>(m.renderer);
     m.ttf = TTF_Init() == 0;
     if (!m.ttf) Log::Warning("No text: {0}", TTF_GetError());
+    if (m.ttf) TextMeasure::Install(&m.measurer);
     m.img = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (_options.audio)
         // A fixed-step run hears the same sounds at the same frames every time.
@@ -342,6 +343,8 @@ bool SdlBackend::WaitForEvent(double seconds) {
 
 void SdlBackend::Shutdown() {
     Impl& m = *_impl;
+    if (&TextMeasure::Current() == &m.measurer) TextMeasure::Install(nullptr);
+    m.fits.clear();
     if (!m.window && !m.renderer) return;
     MainThreadQueue::SetWakeHook(nullptr);
     // Sounds go first: their backend belongs to this window's SDL session.
