@@ -167,6 +167,9 @@ TextFit FitText(ITextMeasurer& m, const std::string& text, int px, int minPx, bo
         empty.lines = {""};
         return empty;
     }
+    // A box made for one line at the asked size keeps its text on one line: "Level" over a lone
+    // "9" reads worse than a smaller "Level 9".
+    if (boxH < static_cast<float>(px) + m.LineSkip(bold, px)) wrap = false;
     auto layout = [&](int size) {
         TextFit f;
         f.px = size;

@@ -53,7 +53,8 @@ std::vector<std::string> WrapText(ITextMeasurer& m, const std::string& text, boo
 // Lays the text out in a box of boxW x boxH pixels: at px if it fits, else at the largest size
 // down to minPx that does, else at minPx with the lines that do not fit left out and the last
 // one shown cut with "…". A block fits when no line is wider than the box and its lines (the
-// last counted to its pixel size, not its line gap) are no taller than it.
+// last counted to its pixel size, not its line gap) are no taller than it. A box too low for
+// two lines at px is not wrapped.
 TextFit FitText(ITextMeasurer& m, const std::string& text, int px, int minPx, bool bold, bool wrap,
                 float boxW, float boxH);
 

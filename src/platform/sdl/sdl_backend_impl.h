@@ -54,6 +54,7 @@ struct SdlBackend::Impl {
     long long polls = 0;        // PollEvents calls: one a frame
     long long presentPoll = 0;  // the poll before the last present
     bool ttf = false, img = false;
+    SDL_Rect crop{0, 0, 0, 0};  // of the screenshot; all of the frame while empty
     // The event a main-thread notice pushes to wake the loop (0: not registered yet).
     Uint32 wakeEvent = 0;
     bool pointerDown = false;
