@@ -166,5 +166,5 @@ shot farm_locked --start-level 2 --frames 200
 # The top bar in the two languages whose words run longest there: the level shrinks to fit
 # between the gold and the reward buttons instead of wrapping out of the bar. The bot takes the
 # day's reward first, so no popup dims it.
-LANGUAGE=ru shot topbar-ru --start-level 8 --autoplay --frames 900 --screenshot-crop 0,10,720,115
-LANGUAGE=fr shot topbar-fr --start-level 8 --autoplay --frames 900 --screenshot-crop 0,10,720,115
+LANGUAGE=ru shot topbar-ru --start-level 8 --autoplay --frames 1500 --screenshot-crop 0,12,720,110
+LANGUAGE=fr shot topbar-fr --start-level 8 --autoplay --frames 1500 --screenshot-crop 0,12,720,110
