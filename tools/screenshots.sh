@@ -163,3 +163,8 @@ shot farm_guide --autoplay --levels 3 --start-level 4 --farm-stop 1 --farm-pictu
 shot shop_egg --autoplay --levels 3 --start-level 4 --farm-stop 1 --farm-picture egg
 # The Play/Farm tabs under a level before the farm opens: the lock tells the level that opens it.
 shot farm_locked --start-level 2 --frames 200
+# The top bar in the two languages whose words run longest there: the level shrinks to fit
+# between the gold and the reward buttons instead of wrapping out of the bar. The bot takes the
+# day's reward first, so no popup dims it.
+LANGUAGE=ru shot topbar-ru --start-level 8 --autoplay --frames 1500 --screenshot-crop 0,12,720,110
+LANGUAGE=fr shot topbar-fr --start-level 8 --autoplay --frames 1500 --screenshot-crop 0,12,720,110

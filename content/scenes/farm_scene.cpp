@@ -146,6 +146,13 @@ Pet::EggView* MakeEggTemplate(Platform::GameObject* parent, const Pet::EggSpec& 
     readyText->SetLocalPosition({0, -size * 0.8f, -0.5f});
     auto* tap = readyText->AddComponent<Platform::TextRenderer>();
     tap->text = Say("egg_ready");
+    // Again whenever it shows or the language changes.
+    auto* readyWords = readyText->AddComponent<Localization::TextLocalizeDynamic>();
+    readyWords->data = Localization::FindText("egg_ready");
+    Platform::Ref<Platform::TextRenderer> tapRef(tap);
+    readyWords->action.AddListener([tapRef](std::string s) {
+        if (tapRef) tapRef->text = std::move(s);
+    });
     tap->fontSize = 0.5f;
     tap->sortingOrder = 40;
     tap->color = {1, 1, 1, 1};
@@ -564,7 +571,8 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     sw->farmButton = farmTab;
     sw->farmLock = lock->gameObject();
     sw->farmLockText = lockText;
-    sw->lockFormat = "🔒 " + Say("farm_locked");
+    sw->lockMark = "🔒 ";
+    sw->lockText = Localization::FindText("farm_locked");
     sw->levelIndex = levelIndex;
     sw->requireLevelIndex = require;
     sw->popupEvent = popupEvent;
@@ -611,7 +619,12 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     if (puzzle.timeTravel) {
         auto* instance = Platform::Assets::Find<Pet::PetAreaViewInstance>(kPetAreaViewInstance);
         Platform::Ref<Pet::PetAreaViewInstance> instanceRef(instance);
-        puzzle.timeTravel->secondView->text = Say("time_skip_label");
+        // The puzzle's popup says "-1h" until the farm gives it its own words.
+        Platform::Text* skipLabel = puzzle.timeTravel->secondView.Get();
+        auto* localize = skipLabel->gameObject()->AddComponent<Localization::TextLocalize>();
+        localize->textView = skipLabel;
+        localize->data = Localization::FindText("time_skip_label");
+        localize->ApplyText();
         puzzle.timeTravel->OnSkipTime.Subscribe(area, [instanceRef](std::int64_t seconds, std::string label) {
             if (Pet::IPetAreaView* farm = instanceRef ? instanceRef->Instance() : nullptr)
                 farm->SkipTime(static_cast<double>(seconds), label);

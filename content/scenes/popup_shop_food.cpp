@@ -18,11 +18,6 @@ namespace Content {
 
 namespace {
 
-std::string Say(const char* key) {
-    const Localization::TextLocalizeData* t = Localization::FindText(key);
-    return t ? t->Text() : std::string();
-}
-
 // "food_carrot" for Carrot; the catalogue's name without such a text.
 std::string FoodName(const Pet::IFoodData& food) {
     std::string key = "food_" + food.Name();
@@ -95,7 +90,7 @@ Ui::PopupShopFood::PopupShopFood* BuildPopupShopFood(Platform::GameObject* popup
     item->nameText = FoodName;
     item->ownedView =
         MakeText(row, "Owned", ui.Rect("owned"), "", static_cast<int>(ui.Number("owned_font", 26)));
-    item->ownedFormat = Say("shop_food_owned");
+    item->ownedText = Localization::FindText("shop_food_owned");
     item->buttonBuyView = MakeBuyButton(row, ui);
     item->petAreaViewInstance =
         Platform::Assets::Find<Pet::PetAreaViewInstance>(FarmAssetNames::kPetAreaViewInstance);

@@ -465,12 +465,14 @@ void FarmSwitch::MarkTabs() {
 
 void FarmSwitch::RefreshLock() {
     const int level = levelIndex ? levelIndex->Value() : 0;
-    if (level == _lastLevel) return;
+    const Localization::SystemLanguage language = Localization::CurrentLanguage();
+    if (level == _lastLevel && language == _lastLanguage) return;
     _lastLevel = level;
+    _lastLanguage = language;
     const bool locked = !FarmUnlocked();
     if (farmLock) farmLock->SetActive(locked);
     if (farmLockText && requireLevelIndex) {
-        std::string s = lockFormat;
+        std::string s = lockMark + (lockText ? lockText->Text() : std::string("{0}"));
         const std::string n = std::to_string(requireLevelIndex->Value() + 1);
         for (std::size_t at; (at = s.find("{0}")) != std::string::npos;) s.replace(at, 3, n);
         farmLockText->text = s;

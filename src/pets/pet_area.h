@@ -184,7 +184,9 @@ class FarmSwitch : public Platform::Component {
     Platform::Ref<Platform::Button> farmButton;
     Platform::Ref<Platform::GameObject> farmLock;  // the lock and the level that opens the farm
     Platform::Ref<Platform::Text> farmLockText;
-    std::string lockFormat = "{0}";
+    // "Level {0}" in the player's language after lockMark, read again when the language changes.
+    Platform::Ref<Localization::TextLocalizeData> lockText;
+    std::string lockMark;
     Platform::Ref<DataManager::SavedDataIntObject> levelIndex;
     Platform::Ref<DataManager::SavedDataIntObject> requireLevelIndex;
     Platform::Ref<Ui::PopupEvent> popupEvent;
@@ -207,6 +209,7 @@ class FarmSwitch : public Platform::Component {
     bool _farm = false;
     int _switches = 0;
     int _lastLevel = -1;
+    Localization::SystemLanguage _lastLanguage = Localization::SystemLanguage::Unknown;
 };
 
 // The farm's part of an autoplay run: at each level's start, once the farm is open, go there,

@@ -181,7 +181,9 @@ void ItemView::Setup(Pet::IFoodData* foodData) {
     });
     if (avatarView) avatarView->sprite = food->Avatar();
     if (nameView) nameView->text = nameText ? nameText(*food) : food->Name();
-    if (ownedView) ownedView->text = Fill0(ownedFormat, std::to_string(food->Owned()));
+    if (ownedView)
+        ownedView->text =
+            Fill0(ownedText ? ownedText->Text() : std::string("x{0}"), std::to_string(food->Owned()));
     if (buttonBuyView) {
         buttonBuyView->Setup(static_cast<double>(food->Cost()), [self] {
             if (!self || !self->_foodData) return;

@@ -106,8 +106,8 @@ class ItemView : public PoolerPack::ObjPooler {
     Platform::Ref<Platform::GameObject> tutorialView;
     // The food's name as the player reads it (the catalogue's name when empty).
     std::function<std::string(const Pet::IFoodData&)> nameText;
-    // "x{0}": the units held.
-    std::string ownedFormat = "x{0}";
+    // "Held: {0}" in the player's language, read at every fill; "x{0}" without it.
+    Platform::Ref<Localization::TextLocalizeData> ownedText;
 
     void Setup(Pet::IFoodData* foodData);
     Pet::FoodData* FoodData() const { return _foodData.Get(); }

@@ -142,6 +142,26 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
                 error = "--screenshot wants a file name";
                 return std::nullopt;
             }
+        } else if (a == "--screenshot-crop") {
+            if (!value(v)) return std::nullopt;
+            long long n[4] = {};
+            std::size_t from = 0;
+            bool ok = true;
+            for (int part = 0; part < 4 && ok; ++part) {
+                const std::size_t comma = part < 3 ? v.find(',', from) : v.size();
+                ok = comma != std::string::npos && ParseInt(v.substr(from, comma - from), n[part]) &&
+                     n[part] >= 0 && n[part] <= 8192;
+                from = comma + 1;
+            }
+            if (!ok || n[2] == 0 || n[3] == 0) {
+                error =
+                    "--screenshot-crop wants X,Y,WIDTH,HEIGHT in pixels from the top left, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.cropX = static_cast<int>(n[0]);
+            o.cropY = static_cast<int>(n[1]);
+            o.cropWidth = static_cast<int>(n[2]);
+            o.cropHeight = static_cast<int>(n[3]);
         } else if (a == "--perf-log") {
             if (!value(o.perfLog)) return std::nullopt;
             if (o.perfLog.empty()) {
@@ -191,6 +211,7 @@ std::string AppUsage(const std::string& program) {
     for (const auto& l : ExtraUsage()) extra += l;
     return "usage: " + program +
            " [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--screenshot FILE.png]"
+           " [--screenshot-crop X,Y,W,H]"
            " [--window WxH] [--clock-offset SECONDS] [--perf-log FILE]\n"
            "  --headless         no window, no sound (fixed 1/60 s frames unless --fixed-dt)\n"
            "  --frames N         stop after N frames (the game saves as when sent to the background)\n"
@@ -198,6 +219,7 @@ std::string AppUsage(const std::string& program) {
            "  --seed N           seed of the random source (deals, effects)\n"
            "  --data-dir DIR     folder of the save files\n"
            "  --screenshot FILE  save the last frame as PNG (windowed only)\n"
+           "  --screenshot-crop X,Y,W,H  only that part of it (pixels from the top left)\n"
            "  --window WxH       a screen of exactly W x H pixels (phone, tablet or desktop shapes)\n"
            "  --clock-offset S   the game's wall clock runs S seconds ahead (negative: behind)\n"
            "  --perf-log FILE    one line per second of frame times and memory (CSV) to FILE\n" +

@@ -59,6 +59,9 @@ struct AppOptions {
     double clockOffsetSeconds = 0;
     std::string dataDir;
     std::string screenshot;  // PNG of the last frame (windowed backends)
+    // Only this part of the frame goes into the screenshot (pixels from the top left); all of it
+    // while cropWidth is 0.
+    int cropX = 0, cropY = 0, cropWidth = 0, cropHeight = 0;
     // > 0: the screen is exactly this many pixels (a window of that size, or the headless
     // screen), whatever the display; 0: the backend's own choice.
     int windowWidth = 0;

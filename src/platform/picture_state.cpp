@@ -64,6 +64,8 @@ void AddInterface(Hash& h, const Component& c) {
             h.Add(tx->bold);
             h.Add(tx->wrap);
             h.Add(tx->outlineColor);
+            h.Add(tx->shrinkToFit);
+            h.Add(tx->minFontSize);
         }
     } else if (auto* cg = dynamic_cast<const CanvasGroup*>(&c)) {
         h.Add(cg->alpha);

@@ -8,6 +8,12 @@
 
 namespace Platform {
 
+// ---------------------------------------------------------------- Text
+int Text::FitFloor() const {
+    if (minFontSize > 0) return std::min(minFontSize, fontSize);
+    return std::max(1, static_cast<int>(std::ceil(static_cast<float>(fontSize) * kFitFloor)));
+}
+
 // ---------------------------------------------------------------- RectTransform
 Vector2 RectTransform::OffsetMin() const {
     return anchoredPosition - Vector2{sizeDelta.x * pivot.x, sizeDelta.y * pivot.y};

@@ -123,6 +123,12 @@ class Text : public Graphic {
     bool bold = true;
     bool wrap = true;
     Color outlineColor = Color::Clear();
+    // A text too long for its rectangle (another language, a large number) is drawn smaller, a
+    // pixel at a time down to minFontSize, and only below that cut with an ellipsis.
+    bool shrinkToFit = true;
+    int minFontSize = 0;  // 0: kFitFloor of fontSize
+    static constexpr float kFitFloor = 0.6f;
+    int FitFloor() const;
 };
 
 // A control that can be made non-interactable. While it is, it and everything drawn below it

@@ -295,6 +295,10 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRejectsBadValues) {
     ASSERT_TRUE(sized) << err;
     EXPECT_EQ(sized->windowWidth, 1200);
     EXPECT_EQ(sized->windowHeight, 800);
+    const auto cropped = ParseAppOptions({"--screenshot-crop", "0,20,720,150"}, err);
+    ASSERT_TRUE(cropped) << err;
+    EXPECT_EQ(std::vector<int>({cropped->cropX, cropped->cropY, cropped->cropWidth, cropped->cropHeight}),
+              std::vector<int>({0, 20, 720, 150}));
     const auto behind = ParseAppOptions({"--clock-offset", "-86400.5"}, err);
     ASSERT_TRUE(behind) << err;
     EXPECT_DOUBLE_EQ(behind->clockOffsetSeconds, -86400.5);
@@ -314,6 +318,14 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRejectsBadValues) {
         {{"--window", "100x800"}, "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '100x800'"},
         {{"--window", "540x1170x2"},
          "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '540x1170x2'"},
+        {{"--screenshot-crop", "0,0,720"},
+         "--screenshot-crop wants X,Y,WIDTH,HEIGHT in pixels from the top left, not '0,0,720'"},
+        {{"--screenshot-crop", "0,0,720,150,9"},
+         "--screenshot-crop wants X,Y,WIDTH,HEIGHT in pixels from the top left, not '0,0,720,150,9'"},
+        {{"--screenshot-crop", "0,-1,720,150"},
+         "--screenshot-crop wants X,Y,WIDTH,HEIGHT in pixels from the top left, not '0,-1,720,150'"},
+        {{"--screenshot-crop", "0,0,0,150"},
+         "--screenshot-crop wants X,Y,WIDTH,HEIGHT in pixels from the top left, not '0,0,0,150'"},
     };
     for (const auto& [args, message] : bad) {
         std::string e;

@@ -21,6 +21,7 @@
 #include "platform/particles.h"
 #include "platform/sdl/sdl_atlas.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/text_layout.h"
 #include "platform/ui.h"
 #include "shell/art_names.h"
 #include "support/test_world.h"
@@ -495,14 +496,50 @@ TEST_F(SdlInterfaceTest, WrappedTextBreaksIntoLinesInsideItsWidth) {
     EXPECT_GT(LitPixels(260, 440, 460, 840), 300);
 }
 
-// Every language the game ships must be drawn with real glyphs: each character is in the
-// rounded face or in the fallback face.
-TEST(SdlFontCoverage, EveryShippedLanguageHasItsGlyphs) {
+// A label too long for its box is drawn smaller, on one line and inside the box, at the size
+// the headless layout picks (so the headless checks of every screen hold in the window); only
+// below the floor is it cut.
+TEST_F(SdlInterfaceTest, ALongLabelShrinksIntoItsBoxAndIsCutOnlyBelowTheFloor) {
+    auto* rt = Element(canvas->gameObject(), {0, 0}, {260, 60});  // x 230..490, y 610..670
+    auto* t = rt->gameObject()->AddComponent<Text>();
+    t->text = "Легендарное яйцо";
+    t->fontSize = 40;
+    t->wrap = false;
+    Draw();
+    EXPECT_EQ(LitPixels(0, 0, 228, 1280), 0) << "left of the box";
+    EXPECT_EQ(LitPixels(492, 0, 720, 1280), 0) << "right of the box";
+    EXPECT_GT(LitPixels(230, 610, 490, 670), 100);
+    const TextFit fit = FitLabel(TextMeasure::Current(), *t, *rt, 1);
+    EXPECT_TRUE(fit.shrunk);
+    EXPECT_FALSE(fit.truncated);
+    TableTextMeasurer table;
+    EXPECT_EQ(FitLabel(table, *t, *rt, 1).px, fit.px) << "headless picks the same size";
+
+    // Two lines in a box of one: smaller, on one line, not out of the top and bottom.
+    rt->sizeDelta = {300, 44};  // y 618..662
+    t->text = "Уровень 9";
+    t->wrap = true;
+    Draw();
+    EXPECT_EQ(LitPixels(0, 0, 720, 614), 0) << "above the box";
+    EXPECT_EQ(LitPixels(0, 666, 720, 1280), 0) << "below the box";
+    EXPECT_EQ(FitLabel(TextMeasure::Current(), *t, *rt, 1).lines.size(), 1u);
+
+    rt->sizeDelta = {260, 44};
+    t->text = "Легендарное яйцо дракона из далёких гор";
+    t->wrap = false;
+    Draw();
+    EXPECT_EQ(LitPixels(0, 0, 228, 1280) + LitPixels(492, 0, 720, 1280), 0);
+    EXPECT_TRUE(FitLabel(TextMeasure::Current(), *t, *rt, 1).truncated);
+}
+
+// Every language the game ships is drawn in the one rounded design, bold and regular: a letter
+// from the fallback face stands out heavier in the middle of a word.
+TEST(SdlFontCoverage, EveryShippedLanguageIsInTheRoundedFace) {
     ASSERT_EQ(TTF_Init(), 0);
-    TTF_Font* rounded = TTF_OpenFont("/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf", 32);
-    TTF_Font* fallback = TTF_OpenFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 32);
+    TTF_Font* rounded = TTF_OpenFont("/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", 32);
+    TTF_Font* regular = TTF_OpenFont("/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 32);
     ASSERT_NE(rounded, nullptr);
-    ASSERT_NE(fallback, nullptr);
+    ASSERT_NE(regular, nullptr);
     const char* samples[] = {
         "Level complete! Tap to continue",        // en
         "Größe Äpfel Öl Übung ß",                 // de
@@ -530,13 +567,13 @@ TEST(SdlFontCoverage, EveryShippedLanguageHasItsGlyphs) {
                 len = 2;
             }
             for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-            EXPECT_TRUE(TTF_GlyphIsProvided32(rounded, cp) || TTF_GlyphIsProvided32(fallback, cp))
+            EXPECT_TRUE(TTF_GlyphIsProvided32(rounded, cp) && TTF_GlyphIsProvided32(regular, cp))
                 << "U+" << std::hex << cp << " in " << s;
             i += static_cast<std::size_t>(len);
         }
     }
     TTF_CloseFont(rounded);
-    TTF_CloseFont(fallback);
+    TTF_CloseFont(regular);
     TTF_Quit();
 }
 

@@ -34,6 +34,7 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::Init(const AppOptions& options) {
     Impl& m = *_impl;
     if (m.renderer) return true;
+    m.crop = {options.cropX, options.cropY, options.cropWidth, options.cropHeight};
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -81,6 +82,7 @@ bool SdlBackend::Init(const AppOptions& options) {
     m.atlas = std::make_unique<Atlas>(m.renderer);
     m.ttf = TTF_Init() == 0;
     if (!m.ttf) Log::Warning("No text: {0}", TTF_GetError());
+    if (m.ttf) TextMeasure::Install(&m.measurer);
     m.img = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (_options.audio)
         // A fixed-step run hears the same sounds at the same frames every time.
@@ -226,9 +228,14 @@ void SdlBackend::Render(World& world) {
 bool SdlBackend::SaveScreenshot(const std::string& file) {
     Impl& m = *_impl;
     if (!m.renderer) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, m.outW, m.outH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Rect area{0, 0, m.outW, m.outH};
+    if (m.crop.w > 0 && !SDL_IntersectRect(&m.crop, &area, &area)) {
+        Log::Error("Screenshot failed: {0} (the crop lies outside the {1}x{2} frame)", file, m.outW, m.outH);
+        return false;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
-    bool ok = SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+    bool ok = SDL_RenderReadPixels(m.renderer, &area, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
     if (ok) {
         // The picture is opaque; some drivers leave the alpha of the back buffer undefined.
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
@@ -342,6 +349,8 @@ bool SdlBackend::WaitForEvent(double seconds) {
 
 void SdlBackend::Shutdown() {
     Impl& m = *_impl;
+    if (&TextMeasure::Current() == &m.measurer) TextMeasure::Install(nullptr);
+    m.fits.clear();
     if (!m.window && !m.renderer) return;
     MainThreadQueue::SetWakeHook(nullptr);
     // Sounds go first: their backend belongs to this window's SDL session.

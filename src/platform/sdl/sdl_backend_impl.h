@@ -20,6 +20,8 @@
 #include "platform/sdl/sdl_atlas.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_text.h"
+#include "platform/text_layout.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace Platform {
@@ -52,6 +54,7 @@ struct SdlBackend::Impl {
     long long polls = 0;        // PollEvents calls: one a frame
     long long presentPoll = 0;  // the poll before the last present
     bool ttf = false, img = false;
+    SDL_Rect crop{0, 0, 0, 0};  // of the screenshot; all of the frame while empty
     // The event a main-thread notice pushes to wake the loop (0: not registered yet).
     Uint32 wakeEvent = 0;
     bool pointerDown = false;
@@ -74,7 +77,18 @@ struct SdlBackend::Impl {
     int RunWidth(const Run& r, bool bold, int px);
     static int EmojiHeight(int px) { return std::max(1, px * 11 / 10); }
     int LineWidth(const std::string& line, bool bold, int px);
-    std::vector<std::string> Wrap(const std::string& text, bool bold, int px, int maxWidth);
+    // Measures with the fonts the labels are drawn in; installed as the text measurer while the
+    // backend has fonts.
+    struct FontMeasurer final : ITextMeasurer {
+        explicit FontMeasurer(Impl& i) : impl(i) {}
+        float LineWidth(const std::string& line, bool bold, int px) override;
+        float LineSkip(bool bold, int px) override;
+        Impl& impl;
+    };
+    FontMeasurer measurer{*this};
+    std::unordered_map<std::string, TextFit> fits;
+    // The label's lines and size as drawn at `scale` pixels per canvas unit (cached).
+    const TextFit& FitLabel(const Text& label, const RectTransform& box, float scale);
     SDL_Surface* RenderLine(const std::string& line, bool bold, int px, SDL_Color col);
     const Sdl::TextTexture* TextTex(const std::string& text, int px, bool bold, int wrapWidth, int align,
                                     Color c);

@@ -655,19 +655,22 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha, Color 
                 // popup's pop-in), so an animation does not make a new texture every frame.
                 if (!(drawScale > 0.01f)) continue;
                 if (std::abs(drawScale - 1) < 0.01f) drawScale = 1;
-                const int ipx = static_cast<int>(std::lround(static_cast<float>(tx->fontSize) * k));
-                const int wrapW = tx->wrap ? static_cast<int>(std::floor(d.w / drawScale)) : 0;
+                // Laid out at the unscaled size too: the lines are already broken where they
+                // are drawn.
+                const TextFit& fit = FitLabel(*tx, *rt, k);
+                const std::string shown = fit.Joined();
+                const int ipx = fit.px, wrapW = 0;
                 const int a = static_cast<int>(tx->alignment);
                 const int col3 = a % 3, row3 = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
                 const Color textColour{col.r, col.g, col.b, tx->color.a};
-                const TextTexture* t = TextTex(tx->text, ipx, tx->bold, wrapW, col3, textColour);
+                const TextTexture* t = TextTex(shown, ipx, tx->bold, wrapW, col3, textColour);
                 if (!t) continue;
                 const float tw = static_cast<float>(t->w) * drawScale,
                             th = static_cast<float>(t->h) * drawScale;
                 const float x = col3 == 0 ? d.x : col3 == 1 ? d.x + (d.w - tw) / 2 : d.x + d.w - tw;
                 const float y = row3 == 0 ? d.y : row3 == 1 ? d.y + (d.h - th) / 2 : d.y + d.h - th;
                 const TextTexture* o = tx->outlineColor.a > 0.01f
-                                           ? TextTex(tx->text, ipx, tx->bold, wrapW, col3,
+                                           ? TextTex(shown, ipx, tx->bold, wrapW, col3,
                                                      Multiply(tx->outlineColor, {tint.r, tint.g, tint.b, 1}))
                                            : nullptr;
                 DrawText(*t, o, x, y, col.a, tx->outlineColor.a, drawScale);

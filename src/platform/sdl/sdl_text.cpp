@@ -15,8 +15,10 @@ namespace Platform {
 namespace Sdl {
 namespace {
 
-constexpr const char* kFontBold = "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf";
-constexpr const char* kFontRegular = "/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf";
+// One rounded design for Latin, Turkish and Cyrillic alike, so no language is drawn in another
+// face; the headless measurer's table is made from it (tools/font-metrics.cpp).
+constexpr const char* kFontBold = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+constexpr const char* kFontRegular = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf";
 constexpr const char* kFallbackBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* kFallbackRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
@@ -135,36 +137,28 @@ int SdlBackend::Impl::LineWidth(const std::string& line, bool bold, int px) {
     return w;
 }
 
-std::vector<std::string> SdlBackend::Impl::Wrap(const std::string& text, bool bold, int px, int maxWidth) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t nl = text.find('\n', start);
-        const std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (maxWidth <= 0) {
-            lines.push_back(para);
-        } else {
-            std::string cur;
-            std::size_t i = 0;
-            while (i < para.size()) {
-                std::size_t sp = para.find(' ', i);
-                const std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
-                const std::string trial = cur.empty() ? word : cur + " " + word;
-                if (!cur.empty() && LineWidth(trial, bold, px) > maxWidth) {
-                    lines.push_back(cur);
-                    cur = word;
-                } else {
-                    cur = trial;
-                }
-                if (sp == std::string::npos) break;
-                i = sp + 1;
-            }
-            lines.push_back(cur);
-        }
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    return lines;
+float SdlBackend::Impl::FontMeasurer::LineWidth(const std::string& line, bool bold, int px) {
+    return static_cast<float>(impl.LineWidth(line, bold, px));
+}
+
+float SdlBackend::Impl::FontMeasurer::LineSkip(bool bold, int px) {
+    TTF_Font* main = impl.fonts.Get(Fonts::Rounded, bold, px);
+    return static_cast<float>(main ? TTF_FontLineSkip(main) : px);
+}
+
+const TextFit& SdlBackend::Impl::FitLabel(const Text& label, const RectTransform& box, float scale) {
+    const Rect r = box.GetRect();
+    // Everything that decides the layout, so a label that stays as it is is measured once.
+    std::string key = label.text;
+    for (int v :
+         {label.fontSize, label.FitFloor(), static_cast<int>(label.bold), static_cast<int>(label.wrap),
+          static_cast<int>(label.shrinkToFit), static_cast<int>(std::lround(r.width * scale * 4)),
+          static_cast<int>(std::lround(r.height * scale * 4)), static_cast<int>(std::lround(scale * 1000))})
+        key += '\x1F' + std::to_string(v);
+    if (auto it = fits.find(key); it != fits.end()) return it->second;
+    // Counters and timers make a new layout every second or so; old ones are dropped in a batch.
+    if (fits.size() > 2000) fits.clear();
+    return fits[key] = Platform::FitLabel(measurer, label, box, scale);
 }
 
 SDL_Surface* SdlBackend::Impl::RenderLine(const std::string& line, bool bold, int px, SDL_Color col) {
@@ -227,7 +221,7 @@ const TextTexture* SdlBackend::Impl::TextTex(const std::string& text, int px, bo
     int w = 1, h = 0;
     TTF_Font* main = fonts.Get(Fonts::Rounded, bold, px);
     const int skip = main ? TTF_FontLineSkip(main) : px;
-    for (const std::string& l : Wrap(text, bold, px, wrapWidth)) {
+    for (const std::string& l : WrapText(measurer, text, bold, px, static_cast<float>(wrapWidth))) {
         SDL_Surface* s = RenderLine(l, bold, px, col);
         lines.push_back(s);
         if (s) w = std::max(w, s->w);

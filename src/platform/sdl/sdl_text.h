@@ -1,6 +1,6 @@
 #pragma once
-// Text on the drawing device: the fonts with their fallback chain (the rounded face, a face of
-// wide coverage, colour emoji) and the cache of label textures.
+// Text on the drawing device: the fonts with their fallback chain (the rounded face of Latin and
+// Cyrillic, a face of wider coverage, colour emoji) and the cache of label textures.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -10,8 +10,8 @@
 
 namespace Platform::Sdl {
 
-// Fonts by pixel size, with the fallback chain: the rounded face, then a face with wide
-// coverage (Cyrillic, Greek, accents), then colour emoji.
+// Fonts by pixel size, with the fallback chain: the rounded face, then a face with wider
+// coverage (Greek, rarer symbols), then colour emoji.
 class Fonts {
   public:
     ~Fonts() { Close(); }
