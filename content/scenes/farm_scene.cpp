@@ -499,6 +499,8 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     area->floorView = floorView;
     area->minPetAnchor = minAnchor;
     area->camPaddingWidth = ui.Number("cam_padding_width", 0.8f);
+    area->keepInViewBottom = ui.Number("keep_in_view_bottom", -10);
+    area->keepInViewTop = ui.Number("keep_in_view_top", 5);
     area->petLineSpread = ui.Number("pet_line_spread", 0);
     area->heartGenerator = heartGenerator;
     area->goldGenerator = goldGenerator;
@@ -524,8 +526,15 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
 
     // --- the farm's interface: the hearts flag ---------------------------------------------
     Platform::GameObject* farmCanvas = MakeCanvas(scene, "FarmCanvas", 1);
+    // The buttons stand in a column of the puzzle's width, centred, as the puzzle's top bar does:
+    // on a landscape window they stay over the meadow instead of at its far edges.
+    Platform::GameObject* farmColumn = farmCanvas->CreateChild("FarmColumn");
+    auto* columnRect = farmColumn->AddComponent<Platform::RectTransform>();
+    columnRect->anchorMin = {0.5f, 0};
+    columnRect->anchorMax = {0.5f, 1};
+    columnRect->sizeDelta = {ui.Number("column_width", 720), 0};
     Platform::Button* flagButton =
-        MakeButton(farmCanvas, "HeartFlag", ui.Rect("heart_flag"), "", Art::kPanelDark);
+        MakeButton(farmColumn, "HeartFlag", ui.Rect("heart_flag"), "", Art::kPanelDark);
     MakeImage(flagButton->gameObject(), "HeartIcon", ui.Rect("heart_icon"), Art::kHeart);
     Platform::Text* heartText = MakeText(flagButton->gameObject(), "HeartLabel", ui.Rect("heart_label"), "0",
                                          static_cast<int>(ui.Number("heart_font", 36)));
@@ -628,8 +637,8 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
         bot->gold = gold;
         bot->hearts = hearts;
     }
-    BuildPetCollection(game, out, farmCanvas);
-    BuildShops(game, {area, buyButton, farmCanvas, flagButton, systems->GetComponent<Pet::FarmAutoplay>()});
+    BuildPetCollection(game, out, farmColumn);
+    BuildShops(game, {area, buyButton, farmColumn, flagButton, systems->GetComponent<Pet::FarmAutoplay>()});
     return out;
 }
 

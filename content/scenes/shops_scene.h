@@ -28,7 +28,7 @@ void CreateShopAssets();
 struct ShopLinks {
     Pet::PetAreaView* area = nullptr;
     Pet::ButtonBuyEgg* buyEgg = nullptr;
-    Platform::GameObject* farmCanvas = nullptr;
+    Platform::GameObject* farmCanvas = nullptr;  // where the farm's buttons stand
     Platform::Button* heartFlag = nullptr;
     Pet::FarmAutoplay* autoplay = nullptr;
 };

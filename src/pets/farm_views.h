@@ -350,6 +350,11 @@ class PetView : public Platform::Component, public IPetView, public Platform::IP
     bool Walking() const { return _walking; }
     double Stack() const { return _stack; }
     float MinX() const { return _minX; }
+    // The window changed shape: the pet walks within the new screen from here on.
+    void SetWalkRange(float minX, float maxX) {
+        _minX = minX;
+        _maxX = maxX;
+    }
     float MaxX() const { return _maxX; }
 
   private:

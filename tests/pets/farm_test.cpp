@@ -159,14 +159,31 @@ TEST_F(FarmTest, BuyingAnEggTakesItsPriceOnlyWhenTheGoldReaches) {
     EXPECT_TRUE(eggRare->CanOpen());
 }
 
+// A tall screen fits the floor's width; a wide one the band of nest and pets, with the floor
+// stretched to the sides and the pets walking to the new edges.
 TEST_F(FarmTest, TheFarmCameraFitsTheFloorWidthAlsoAfterAResize) {
     firstEgg->SetValue(true);
     BuildArea();
+    area->keepInViewBottom = -8;
+    area->keepInViewTop = 4;
     Seconds(1.1f);
     EXPECT_NEAR(area->HalfCamWidth(), 6, 1e-4);
+    EXPECT_NEAR(area->cam->gameObject()->LocalPosition().y, 0, 1e-4);
     Platform::Camera::SetScreenSize(1280, 720);
     Seconds(0.3f);
+    const Platform::Camera& cam = *area->cam;
+    EXPECT_NEAR(cam.orthographicSize, 6, 1e-4);
+    EXPECT_NEAR(cam.gameObject()->LocalPosition().y, -2, 1e-4);
+    EXPECT_NEAR(area->HalfCamWidth(), 6 * 1280.0f / 720, 1e-3);
+    EXPECT_NEAR(area->floorView->size.x, 2 * area->HalfCamWidth(), 1e-3);
+    EXPECT_NEAR(area->floorView->size.y, 24, 1e-4);
+    EXPECT_NEAR(area->minPetAnchor->Position().x, area->CamMin().x + 1, 1e-3);
+    // Back to the phone: the floor and the walking range are as designed again.
+    Platform::Camera::SetScreenSize(720, 1280);
+    Seconds(0.3f);
     EXPECT_NEAR(area->HalfCamWidth(), 6, 1e-4);
+    EXPECT_NEAR(area->floorView->size.x, 12, 1e-4);
+    EXPECT_NEAR(area->minPetAnchor->Position().x, area->CamMin().x + 1, 1e-3);
 }
 
 TEST_F(FarmTest, TenGoldDropsThenABonusAndHeartsWaitForTheGap) {
