@@ -65,20 +65,6 @@ Platform::SpriteRenderer* Picture(Platform::GameObject* g, const std::string& sp
     return r;
 }
 
-Platform::Color StarTint(Pet::PetStar star) {
-    switch (star) {
-        case Pet::PetStar::Common:
-            return Platform::Color::White();
-        case Pet::PetStar::Rare:
-            return {0.7f, 0.85f, 1, 1};
-        case Pet::PetStar::Epic:
-            return {0.9f, 0.72f, 1, 1};
-        case Pet::PetStar::Legendary:
-            return {1, 0.88f, 0.45f, 1};
-    }
-    return Platform::Color::White();
-}
-
 Platform::ParticleEmitter* Burst(Platform::GameObject* g, const std::string& sprite, float size,
                                  float speed) {
     auto* e = g->AddComponent<Platform::ParticleEmitter>();
@@ -151,7 +137,7 @@ Pet::EggView* MakeEggTemplate(Platform::GameObject* parent, const Pet::EggSpec& 
     tap->color = {1, 1, 1, 1};
     glow->SetActive(false);
     Platform::GameObject* picture = g->CreateChild("Picture");
-    Picture(picture, entry.avatar, size * 0.8f, size, 30)->color = StarTint(entry.targetPetStar);
+    Picture(picture, entry.avatar, size * 0.8f, size, 30);
     auto* anim = g->AddComponent<Platform::Animator>();
     anim->controller = EggWobble();
     Platform::Ref<Platform::Animator> animRef(anim);
@@ -246,10 +232,6 @@ Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSp
 }
 
 }  // namespace
-
-Platform::Color EggTint(Pet::PetStar star) {
-    return StarTint(star);
-}
 
 FarmHooks& Hooks() {
     static FarmHooks hooks;

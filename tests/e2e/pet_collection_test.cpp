@@ -140,6 +140,32 @@ TEST_F(PetCollectionFlowTest, SellingAChickThroughTheCollectionAndItsGiftsAcross
     EXPECT_FALSE(ui().IsOpen("PopupPet"));
 }
 
+// The detail panel's "Hatches from" shows the egg of the species' own star, each egg with a picture
+// of its own: a legendary panda does not seem to come from the common egg.
+TEST_F(PetCollectionFlowTest, EachSpeciesShowsTheEggOfItsStarWithThatEggsOwnPicture) {
+    ASSERT_TRUE(WaitPlayable());
+    Asset<DataManager::SavedDataBoolObject>(Farm::kOwnedFirstEgg)->SetValue(true);
+    Species("Panda")->BuyNewPet();
+    StartAtLevel(10);
+    OpenFarmAndAlbum();
+    const struct {
+        const char* species;
+        const char* picture;
+    } cases[] = {{"Chick", Art::kEggCommon},
+                 {"Sheep", Art::kEggRare},
+                 {"Cat", Art::kEggEpic},
+                 {"Panda", Art::kEggLegendary},
+                 {"Unicorn", Art::kEggLegendary}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.species);
+        TapCard(c.species);
+        ASSERT_EQ(Album()->infoView->PetData(), Species(c.species));
+        Platform::Image* egg = Album()->infoView->eggView.Get();
+        EXPECT_TRUE(egg->Enabled());
+        EXPECT_EQ(egg->sprite.name, c.picture);
+    }
+}
+
 // A bot run with seven chicks on the farm sells one through the same buttons, one a visit though
 // six are still more than five, and says so.
 TEST_F(PetCollectionFlowTest, TheBotSellsOneOfSevenChicksOnceAVisit) {
