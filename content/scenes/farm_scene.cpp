@@ -156,7 +156,7 @@ Pet::EggView* MakeEggTemplate(Platform::GameObject* parent, const Pet::EggSpec& 
 }
 
 Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSpec& entry, const UiSpec&,
-                              Pet::FoodDataStore* foods) {
+                              Pet::FoodDataStore* foods, Pet::MealsView* meals) {
     Platform::GameObject* g = parent->CreateChild("Pet_" + entry.id);
     auto* view = g->AddComponent<Pet::PetView>();
     g->AddComponent<Platform::BoxCollider2D>()->size = {entry.size * 1.1f, entry.size * 1.1f};
@@ -225,6 +225,7 @@ Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSp
     view->awakeEvent.AddListener(wish, show(false));
     view->clickEvent.AddListener([] { PlaySound(Art::kSoundPop); });
     view->eatEvent.AddListener([] { PlaySound(Art::kSoundEat); });
+    view->mealEvent.AddListener(meals, &Pet::MealsView::OnMeal);
     // A sleeping pet tapped without its food in stock opens the food shop.
     view->openFoodShop.AddListener(std::function<void(Pet::PetView*)>([](Pet::PetView*) { OpenFoodShop(); }));
     g->SetActive(false);
@@ -332,6 +333,10 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
 
     Platform::GameObject* templates = world->CreateChild("Templates");
     templates->SetActive(false);
+    // On the farm's root, which stays active: a meal's toast may be due as the farm hides.
+    auto* meals = root->AddComponent<Pet::MealsView>();
+    meals->foods = foods;
+    meals->toastAwayMeals = [](const std::string& eaten) { Toast(Fill0(Say("pets_ate_away"), eaten)); };
 
     Platform::GameObject* eggArea = world->CreateChild("EggArea");
     Platform::GameObject* eggStore = eggArea->CreateChild("EggStore");
@@ -386,7 +391,8 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     foodParticles->instance = Platform::Assets::Find<Pet::ParticleFoodInstance>(kParticleFoodInstance);
     Platform::GameObject* crumb = effects->CreateChild("FoodCrumbs");
     auto* crumbItem = crumb->AddComponent<Pet::ItemParticleFoodView>();
-    crumbItem->ps = Burst(crumb, "emoji:🥕", 0.45f, 3);
+    // A meal must read from across the meadow: pictures of the food the size of a wish bubble's.
+    crumbItem->ps = Burst(crumb, "emoji:🥕", ui.Number("meal_burst_size", 0.8f), 3.5f);
     foodParticles->template_ = crumbItem;
 
     Platform::GameObject* texts = world->CreateChild("FlyTexts");
@@ -459,7 +465,7 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
                 if (s.id == species->Id()) entry = s;
             entry.id = species->Id();
             entry.avatar = species->avatar.name;
-            species->pet = MakePetTemplate(templates, entry, ui, foods);
+            species->pet = MakePetTemplate(templates, entry, ui, foods, meals);
         }
     }
 
@@ -620,7 +626,8 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
         bot->hearts = hearts;
     }
     BuildPetCollection(game, out, farmColumn);
-    BuildShops(game, {area, buyButton, farmColumn, flagButton, systems->GetComponent<Pet::FarmAutoplay>()});
+    BuildShops(game,
+               {area, buyButton, farmColumn, flagButton, systems->GetComponent<Pet::FarmAutoplay>(), meals});
     return out;
 }
 

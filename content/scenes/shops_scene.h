@@ -31,6 +31,7 @@ struct ShopLinks {
     Platform::GameObject* farmCanvas = nullptr;  // where the farm's buttons stand
     Platform::Button* heartFlag = nullptr;
     Pet::FarmAutoplay* autoplay = nullptr;
+    Pet::MealsView* meals = nullptr;  // the food button shows its count and meals
 };
 
 struct ShopScene {
