@@ -235,6 +235,8 @@ TEST_F(FarmScreenFitTest, TheFarmFitsPhonesTabletsAndLandscapeWindows) {
         // Both shops lie inside the window and leave the gold counter in sight.
         for (const char* shop : {"PopupShopEgg", "PopupShopFood"}) {
             SCOPED_TRACE(shop);
+            // The reminder question that follows the first hatch is over the farm: the shops are
+            // opened by their buttons' own events rather than by taps.
             if (std::string(shop) == "PopupShopEgg") {
                 Area()->buttonBuyEgg->onClick.Invoke();
             } else {
