@@ -152,6 +152,8 @@ farm_shot() {
   echo "docs/$name.png"
 }
 farm_shot farm --farm-stop 4 --frames 20000
+# The same farm in a 16:9 desktop window: the camera keeps the nest and the pets in view.
+farm_shot farm-16x9 --window 1280x720 --farm-stop 4 --frames 20000
 # The pet collection on the same farm: the detail panel of the species owned most, the cards of
 # the species owned in colour and the others still dark.
 farm_shot pet_collection --farm-stop 4 --pet-collection --frames 20000

@@ -686,6 +686,90 @@ void DrawEggNest(Bitmap& img) {
     }
 }
 
+enum class EggPattern { Freckles, Dots, Zigzag, Stars };
+struct EggLook {
+    C top, bottom, edge, mark;
+    EggPattern pattern;
+};
+
+// An egg standing up, narrower at the top, with a shine and its star's pattern on the shell.
+void DrawEgg(Bitmap& img, const EggLook& look) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float cx = w / 2, cy = h * 0.54f, ry = h * 0.44f, rx = w * 0.44f;
+    // Signed distance (about pixels) to the shell: an ellipse whose half-width grows downwards.
+    auto shell = [&](float x, float y) {
+        const float v = (y - cy) / ry;
+        const float u = (x - cx) / (rx * (0.84f + 0.16f * std::clamp(v, -1.0f, 1.0f)));
+        return (std::sqrt(u * u + v * v) - 1) * std::min(rx, ry);
+    };
+    const float edge = std::max(1.5f, w * 0.03f);
+    p.Paint([&](float x, float y) { return Cover(shell(x, y)); }, look.edge);
+    p.Paint([&](float x, float y) { return Cover(shell(x, y) + edge); },
+            [&](float, float y) { return Mix(look.top, look.bottom, (y - (cy - ry)) / (2 * ry)); });
+    auto inside = [&](float x, float y) { return Cover(shell(x, y) + edge * 1.5f); };
+    switch (look.pattern) {
+        case EggPattern::Freckles:
+            for (int k = 0; k < 7; ++k) {
+                const float fx = cx + rx * 0.55f * std::sin(static_cast<float>(k) * 2.4f);
+                const float fy = cy + ry * (-0.45f + 0.15f * static_cast<float>(k));
+                const float r = w * (0.025f + 0.01f * static_cast<float>(k % 3));
+                p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, r)) * inside(x, y); },
+                        look.mark);
+            }
+            break;
+        case EggPattern::Dots:
+            for (int row = 0; row < 4; ++row)
+                for (int col = 0; col < 3; ++col) {
+                    const float fx = cx + rx * (-0.5f + 0.5f * static_cast<float>(col) + 0.25f * (row % 2));
+                    const float fy = cy + ry * (-0.55f + 0.42f * static_cast<float>(row));
+                    const float r = w * 0.075f;
+                    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, r)) * inside(x, y); },
+                            look.mark);
+                }
+            break;
+        case EggPattern::Zigzag:
+            for (float band : {-0.1f, 0.38f}) {
+                const float by = cy + ry * band, amp = ry * 0.09f, period = w * 0.22f, thick = ry * 0.07f;
+                p.Paint(
+                    [&](float x, float y) {
+                        const float phase = std::fmod(std::abs(x - cx) / period, 1.0f);
+                        const float zig = by + amp * (std::abs(phase * 4 - 2) - 1);
+                        return Cover(std::abs(y - zig) - thick) * inside(x, y);
+                    },
+                    look.mark);
+            }
+            break;
+        case EggPattern::Stars:
+            for (int k = 0; k < 4; ++k) {
+                const float fx = cx + rx * (k % 2 ? 0.35f : -0.3f);
+                const float fy = cy + ry * (-0.35f + 0.32f * static_cast<float>(k));
+                const float r = w * (k == 1 ? 0.13f : 0.1f);
+                p.Paint([&](float x,
+                            float y) { return Cover(SdStar(x, y, fx, fy, r, r * 0.45f, 5)) * inside(x, y); },
+                        look.mark);
+            }
+            break;
+    }
+    // The shine, top left.
+    p.Paint(
+        [&](float x, float y) {
+            const float u = (x - (cx - rx * 0.38f)) / (rx * 0.16f), v = (y - (cy - ry * 0.5f)) / (ry * 0.22f);
+            return Cover((std::sqrt(u * u + v * v) - 1) * rx * 0.16f) * 0.7f;
+        },
+        Hex(0xFFFFFF));
+}
+
+EggLook EggLookOf(const std::string& n) {
+    if (n == Art::kEggRare)
+        return {Hex(0xA8E0FF), Hex(0x3E8EDB), Hex(0x245C99), Hex(0xFFFFFF, 0.9f), EggPattern::Dots};
+    if (n == Art::kEggEpic)
+        return {Hex(0xD4B0FF), Hex(0x7A45C9), Hex(0x4E2A86), Hex(0xFF8AD0), EggPattern::Zigzag};
+    if (n == Art::kEggLegendary)
+        return {Hex(0xFFF1A0), Hex(0xF0A81C), Hex(0xA8680E), Hex(0xFFFFFF, 0.95f), EggPattern::Stars};
+    return {Hex(0xFFF8EC), Hex(0xE6D2B0), Hex(0x9C8364), Hex(0xA8754A, 0.8f), EggPattern::Freckles};
+}
+
 }  // namespace
 
 Platform::PictureInfo GameArt::Info(const std::string& n) const {
@@ -749,6 +833,9 @@ Platform::PictureInfo GameArt::Info(const std::string& n) const {
     } else if (n == Art::kEggNest) {
         i.baseWidth = 192;
         i.baseHeight = 96;
+    } else if (n == Art::kEggCommon || n == Art::kEggRare || n == Art::kEggEpic || n == Art::kEggLegendary) {
+        i.baseWidth = 104;
+        i.baseHeight = 128;
     } else {
         i.known = false;
     }
@@ -858,6 +945,8 @@ Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
         DrawWishBubble(img);
     } else if (n == Art::kEggNest) {
         DrawEggNest(img);
+    } else if (n == Art::kEggCommon || n == Art::kEggRare || n == Art::kEggEpic || n == Art::kEggLegendary) {
+        DrawEgg(img, EggLookOf(n));
     }
     return img;
 }

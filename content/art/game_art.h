@@ -11,7 +11,7 @@ namespace Content {
 
 // Raise it with every change to how any picture is drawn: cached pictures of another number
 // are drawn afresh.
-inline constexpr std::uint32_t kArtVersion = 1;
+inline constexpr std::uint32_t kArtVersion = 2;
 
 class GameArt final : public Platform::IArtProvider {
   public:

@@ -71,6 +71,19 @@ void BuildFoodShopButton(const UiSpec& ui, const ShopLinks& links, ShopScene& ou
     label->color = Platform::Color::White();
     button->onClick.AddListener([] { OpenFoodShop(); });
     out.foodShopButton = button;
+    if (Pet::MealsView* meals = links.meals) {
+        const int countFont = static_cast<int>(ui.Number("food_count_font", 26));
+        meals->countView = MakeText(button->gameObject(), "FoodCount", ui.Rect("food_count"), "0", countFont);
+        meals->countView->color = Platform::Color::White();
+        // Under the button, so a meal's "−1" rises over it from the count.
+        for (int i = 0; i < 4; ++i) {
+            Platform::Text* fly = MakeText(links.farmCanvas, "MealText", ui.Rect("meal_text"), "", countFont);
+            fly->color = {1, 0.93f, 0.55f, 1};
+            fly->gameObject()->SetActive(false);
+            meals->flyTexts.emplace_back(fly);
+        }
+        meals->flyDistance = ui.Number("meal_text_rise", 60);
+    }
 }
 
 // The hint at the hearts flag, from a level on, until the flag is tapped.

@@ -65,20 +65,6 @@ Platform::SpriteRenderer* Picture(Platform::GameObject* g, const std::string& sp
     return r;
 }
 
-Platform::Color StarTint(Pet::PetStar star) {
-    switch (star) {
-        case Pet::PetStar::Common:
-            return Platform::Color::White();
-        case Pet::PetStar::Rare:
-            return {0.7f, 0.85f, 1, 1};
-        case Pet::PetStar::Epic:
-            return {0.9f, 0.72f, 1, 1};
-        case Pet::PetStar::Legendary:
-            return {1, 0.88f, 0.45f, 1};
-    }
-    return Platform::Color::White();
-}
-
 Platform::ParticleEmitter* Burst(Platform::GameObject* g, const std::string& sprite, float size,
                                  float speed) {
     auto* e = g->AddComponent<Platform::ParticleEmitter>();
@@ -158,7 +144,7 @@ Pet::EggView* MakeEggTemplate(Platform::GameObject* parent, const Pet::EggSpec& 
     tap->color = {1, 1, 1, 1};
     glow->SetActive(false);
     Platform::GameObject* picture = g->CreateChild("Picture");
-    Picture(picture, entry.avatar, size * 0.8f, size, 30)->color = StarTint(entry.targetPetStar);
+    Picture(picture, entry.avatar, size * 0.8f, size, 30);
     auto* anim = g->AddComponent<Platform::Animator>();
     anim->controller = EggWobble();
     Platform::Ref<Platform::Animator> animRef(anim);
@@ -177,7 +163,7 @@ Pet::EggView* MakeEggTemplate(Platform::GameObject* parent, const Pet::EggSpec& 
 }
 
 Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSpec& entry, const UiSpec&,
-                              Pet::FoodDataStore* foods) {
+                              Pet::FoodDataStore* foods, Pet::MealsView* meals) {
     Platform::GameObject* g = parent->CreateChild("Pet_" + entry.id);
     auto* view = g->AddComponent<Pet::PetView>();
     g->AddComponent<Platform::BoxCollider2D>()->size = {entry.size * 1.1f, entry.size * 1.1f};
@@ -246,6 +232,7 @@ Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSp
     view->awakeEvent.AddListener(wish, show(false));
     view->clickEvent.AddListener([] { PlaySound(Art::kSoundPop); });
     view->eatEvent.AddListener([] { PlaySound(Art::kSoundEat); });
+    view->mealEvent.AddListener(meals, &Pet::MealsView::OnMeal);
     // A sleeping pet tapped without its food in stock opens the food shop.
     view->openFoodShop.AddListener(std::function<void(Pet::PetView*)>([](Pet::PetView*) { OpenFoodShop(); }));
     g->SetActive(false);
@@ -253,10 +240,6 @@ Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSp
 }
 
 }  // namespace
-
-Platform::Color EggTint(Pet::PetStar star) {
-    return StarTint(star);
-}
 
 FarmHooks& Hooks() {
     static FarmHooks hooks;
@@ -357,6 +340,10 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
 
     Platform::GameObject* templates = world->CreateChild("Templates");
     templates->SetActive(false);
+    // On the farm's root, which stays active: a meal's toast may be due as the farm hides.
+    auto* meals = root->AddComponent<Pet::MealsView>();
+    meals->foods = foods;
+    meals->toastAwayMeals = [](const std::string& eaten) { Toast(Fill0(Say("pets_ate_away"), eaten)); };
 
     Platform::GameObject* eggArea = world->CreateChild("EggArea");
     Platform::GameObject* eggStore = eggArea->CreateChild("EggStore");
@@ -411,7 +398,8 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     foodParticles->instance = Platform::Assets::Find<Pet::ParticleFoodInstance>(kParticleFoodInstance);
     Platform::GameObject* crumb = effects->CreateChild("FoodCrumbs");
     auto* crumbItem = crumb->AddComponent<Pet::ItemParticleFoodView>();
-    crumbItem->ps = Burst(crumb, "emoji:🥕", 0.45f, 3);
+    // A meal must read from across the meadow: pictures of the food the size of a wish bubble's.
+    crumbItem->ps = Burst(crumb, "emoji:🥕", ui.Number("meal_burst_size", 0.8f), 3.5f);
     foodParticles->template_ = crumbItem;
 
     Platform::GameObject* texts = world->CreateChild("FlyTexts");
@@ -484,7 +472,7 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
                 if (s.id == species->Id()) entry = s;
             entry.id = species->Id();
             entry.avatar = species->avatar.name;
-            species->pet = MakePetTemplate(templates, entry, ui, foods);
+            species->pet = MakePetTemplate(templates, entry, ui, foods, meals);
         }
     }
 
@@ -506,6 +494,8 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     area->floorView = floorView;
     area->minPetAnchor = minAnchor;
     area->camPaddingWidth = ui.Number("cam_padding_width", 0.8f);
+    area->keepInViewBottom = ui.Number("keep_in_view_bottom", -10);
+    area->keepInViewTop = ui.Number("keep_in_view_top", 5);
     area->petLineSpread = ui.Number("pet_line_spread", 0);
     area->heartGenerator = heartGenerator;
     area->goldGenerator = goldGenerator;
@@ -531,8 +521,15 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
 
     // --- the farm's interface: the hearts flag ---------------------------------------------
     Platform::GameObject* farmCanvas = MakeCanvas(scene, "FarmCanvas", 1);
+    // The buttons stand in a column of the puzzle's width, centred, as the puzzle's top bar does:
+    // on a landscape window they stay over the meadow instead of at its far edges.
+    Platform::GameObject* farmColumn = farmCanvas->CreateChild("FarmColumn");
+    auto* columnRect = farmColumn->AddComponent<Platform::RectTransform>();
+    columnRect->anchorMin = {0.5f, 0};
+    columnRect->anchorMax = {0.5f, 1};
+    columnRect->sizeDelta = {ui.Number("column_width", 720), 0};
     Platform::Button* flagButton =
-        MakeButton(farmCanvas, "HeartFlag", ui.Rect("heart_flag"), "", Art::kPanelDark);
+        MakeButton(farmColumn, "HeartFlag", ui.Rect("heart_flag"), "", Art::kPanelDark);
     MakeImage(flagButton->gameObject(), "HeartIcon", ui.Rect("heart_icon"), Art::kHeart);
     Platform::Text* heartText = MakeText(flagButton->gameObject(), "HeartLabel", ui.Rect("heart_label"), "0",
                                          static_cast<int>(ui.Number("heart_font", 36)));
@@ -641,8 +638,9 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
         bot->gold = gold;
         bot->hearts = hearts;
     }
-    BuildPetCollection(game, out, farmCanvas);
-    BuildShops(game, {area, buyButton, farmCanvas, flagButton, systems->GetComponent<Pet::FarmAutoplay>()});
+    BuildPetCollection(game, out, farmColumn);
+    BuildShops(game,
+               {area, buyButton, farmColumn, flagButton, systems->GetComponent<Pet::FarmAutoplay>(), meals});
     return out;
 }
 

@@ -27,9 +27,6 @@ inline constexpr const char* kCompletedTutorialFeed = "CompletedTutorialFeed";  
 inline constexpr const char* kFlagCanRequestNotification = ReminderAssetNames::kFlagCanRequestNotification;
 }  // namespace FarmAssetNames
 
-// The tint of an egg's picture by the star of the pet it hatches.
-Platform::Color EggTint(Pet::PetStar star);
-
 // Makes the farm's data assets (called by CreateAssets, after the puzzle's).
 void CreateFarmAssets();
 

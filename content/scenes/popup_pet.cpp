@@ -88,6 +88,7 @@ InfoView* MakeInfoView(Platform::GameObject* panel, const UiSpec& ui, PetCollect
                                         Art::kButtonOrange, static_cast<int>(ui.Number("sell_font", 38)));
     sell->onClick.AddListener(info, &InfoView::PressSell);
     info->ownedArea = owned;
+    info->sellButtonView = sell->gameObject();
     out.sellButton = sell;
 
     Platform::Text* notOwned = MakeLabel(g, "NotOwned", ui.Rect("not_owned"), "pet_not_owned",

@@ -7,6 +7,7 @@
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/sound_manager.h"
+#include "shell/text_localize.h"
 
 namespace Content {
 
@@ -32,6 +33,19 @@ Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoo
     MakeImage(panel, "HeartIcon", ui.Rect("heart_icon"), Art::kHeart);
     popup->heartValue = MakeText(panel, "HeartValue", ui.Rect("heart_value"), "", valueFont);
     popup->heartValue->alignment = Platform::TextAnchor::MiddleLeft;
+    // Selling the last of a species says so before the player confirms; the format follows the
+    // language chosen in the settings.
+    popup->lastPetView =
+        MakeText(panel, "LastPet", ui.Rect("last_pet"), "", static_cast<int>(ui.Number("last_pet_font", 30)));
+    popup->lastPetView->color = {0.78f, 0.22f, 0.18f, 1};
+    auto* lastFormat = popup->lastPetView->gameObject()->AddComponent<Localization::TextLocalizeDynamic>();
+    lastFormat->data = Localization::FindText("pet_sell_last");
+    lastFormat->action.AddListener(
+        popup, std::function<void(PopupSellPet&, std::string)>(
+                   [](PopupSellPet& p, std::string s) { p.lastPetFormat = std::move(s); }));
+    if (const Localization::TextLocalizeData* t = Localization::FindText("pet_sell_last"))
+        popup->lastPetFormat = t->Text();
+    popup->lastPetView->gameObject()->SetActive(false);
 
     popup->popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
     popup->goldStore = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);

@@ -32,7 +32,6 @@ Ui::PopupShopEgg::PopupShopEgg* BuildPopupShopEgg(Platform::GameObject* popupRoo
     item->nameView = MakeText(row, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font", 34)));
     item->nameView->alignment = Platform::TextAnchor::MiddleLeft;
     item->buttonBuyView = MakeBuyButton(row, ui);
-    item->tintOf = [](Pet::PetStar star) { return EggTint(star); };
 
     // The hint at the buy button; only the first row's shows.
     Platform::GameObject* guide = MakeGroup(row, "BuyEggGuide", Fill());

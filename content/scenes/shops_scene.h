@@ -28,9 +28,10 @@ void CreateShopAssets();
 struct ShopLinks {
     Pet::PetAreaView* area = nullptr;
     Pet::ButtonBuyEgg* buyEgg = nullptr;
-    Platform::GameObject* farmCanvas = nullptr;
+    Platform::GameObject* farmCanvas = nullptr;  // where the farm's buttons stand
     Platform::Button* heartFlag = nullptr;
     Pet::FarmAutoplay* autoplay = nullptr;
+    Pet::MealsView* meals = nullptr;  // the food button shows its count and meals
 };
 
 struct ShopScene {

@@ -323,6 +323,9 @@ class PetView : public Platform::Component, public IPetView, public Platform::IP
     Platform::EventSlot<> sleepEvent;
     Platform::EventSlot<> clickEvent;
     Platform::EventSlot<> eatEvent;
+    // Every meal from the stock, with the food eaten; away: the pet's time had run out before
+    // the farm showed it (the game was closed), so the meal answers for that time.
+    Platform::EventSlot<IFoodData*, bool> mealEvent;
     // A sleeping pet tapped without its food in stock: the food shop's door.
     Platform::EventSlot<PetView*> openFoodShop;
 
@@ -350,6 +353,11 @@ class PetView : public Platform::Component, public IPetView, public Platform::IP
     bool Walking() const { return _walking; }
     double Stack() const { return _stack; }
     float MinX() const { return _minX; }
+    // The window changed shape: the pet walks within the new screen from here on.
+    void SetWalkRange(float minX, float maxX) {
+        _minX = minX;
+        _maxX = maxX;
+    }
     float MaxX() const { return _maxX; }
 
   private:
@@ -369,6 +377,50 @@ class PetView : public Platform::Component, public IPetView, public Platform::IP
     bool _initialised = false;
     bool _asleep = false;
     bool _walking = false;
+    // Out of awake time when put on the farm: its first meal is one the player was away for.
+    bool _mealWhileAway = false;
+};
+
+// What the player sees of meals: the Food button's count of units held, a small "-1 🌽" rising
+// from it at every meal, and, for the meals the pets took for the time the game was closed, one
+// toast that sums them up when the farm shows them.
+class MealsView : public Platform::Component {
+    TM_COMPONENT(MealsView)
+  public:
+    Platform::Ref<FoodDataStore> foods;
+    Platform::Ref<Platform::Text> countView;
+    // The rising texts, reused in turn; each starts where its rectangle was laid out.
+    std::vector<Platform::Ref<Platform::Text>> flyTexts;
+    float flyDistance = 60;
+    float flySeconds = 1.2f;
+    // Shows the toast of the meals taken for the time away, given in words ("2 🌽 1 🥕").
+    std::function<void(const std::string&)> toastAwayMeals;
+
+    void OnMeal(IFoodData* food, bool whileAway);
+    // The total of every food held, as the button shows it.
+    int UnitsHeld() const;
+    // The scene fills the fields after the component is added: it listens from its Start, and
+    // again whenever it is enabled.
+    void Start() override { Listen(); }
+    void OnEnable() override { Listen(); }
+    void OnDisable() override { _subscriptions.clear(); }
+    void Update() override;
+    // The foods eaten while away, in the toast's words ("2 🌽 1 🥕"); empty when none.
+    std::string AwayMeals() const;
+
+  private:
+    void Listen();
+    void RefreshCount();
+    struct Fly {
+        Platform::Vector2 from;
+        float age = -1;  // below 0: resting
+    };
+    std::vector<Fly> _flies;
+    std::size_t _nextFly = 0;
+    // Foods eaten while away, in the order first eaten.
+    std::vector<std::pair<std::string, int>> _away;
+    int _awayFrames = 0;
+    std::vector<Platform::Subscription> _subscriptions;
 };
 
 // The walk and idle animations every pet template plays (the walk moves at speed world units

@@ -37,6 +37,8 @@ class IPetUpgradeData {
     virtual Platform::Sprite Avatar() const = 0;
     virtual Platform::Sprite BigAvatar() const = 0;
     virtual bool HaveOwned() = 0;
+    // Ever owned, also after the last one was sold: the album keeps its card in colour.
+    virtual bool Seen() = 0;
     virtual void BuyNewPet() = 0;
     virtual void RemovePet() = 0;
     virtual DataManager::Money GoldSellBonus() const = 0;

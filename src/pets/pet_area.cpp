@@ -46,8 +46,37 @@ void PetAreaView::FitCamera() {
     if (!cam || !floorView) return;
     const float aspect = cam->Aspect();
     if (aspect <= 0) return;
-    const Platform::Bounds b = floorView->GetBounds();
-    cam->orthographicSize = b.Size().x / aspect * 0.5f;
+    if (_floorDesignSize.x <= 0) {
+        _floorDesignSize = floorView->size;
+        if (minPetAnchor) _petMinDesignX = minPetAnchor->LocalPosition().x;
+    }
+    Platform::GameObject* camObject = cam->gameObject();
+    Platform::GameObject* floorObject = floorView->gameObject();
+    // The floor's width fills the screen unless that leaves the band of nest and pets taller
+    // than the screen: then the band's height does, and the view is wider than the floor.
+    const float band = std::max(0.0f, keepInViewTop - keepInViewBottom);
+    const float size = std::max(_floorDesignSize.x / aspect * 0.5f, band * 0.5f);
+    cam->orthographicSize = size;
+    const float floorY = floorObject->LocalPosition().y;
+    const float lowest = keepInViewTop - size, highest = keepInViewBottom + size;
+    const float camY = std::clamp(floorY, std::min(lowest, highest), std::max(lowest, highest));
+    const Vector3 c = camObject->LocalPosition();
+    camObject->SetLocalPosition({c.x, camY, c.z});
+    // The floor stretches to the edges of a view larger than it (as the puzzle's meadow does), so
+    // its fence and grass stay where the pets walk.
+    const float halfWidth = size * aspect;
+    const float floorX = floorObject->LocalPosition().x;
+    floorView->size = {std::max(_floorDesignSize.x, 2 * (std::abs(c.x - floorX) + halfWidth)),
+                       std::max(_floorDesignSize.y, 2 * (std::abs(camY - floorY) + size))};
+    // The walking range keeps its margin from the left edge of the screen.
+    if (minPetAnchor) {
+        const float margin = _petMinDesignX - (floorX - _floorDesignSize.x * 0.5f);
+        const Vector3 a = minPetAnchor->LocalPosition();
+        minPetAnchor->SetLocalPosition({std::min(_petMinDesignX, c.x - halfWidth + margin), a.y, a.z});
+        const float minX = minPetAnchor->Position().x, maxX = CamMax().x - camPaddingWidth;
+        for (const auto& pet : _petRefs)
+            if (pet) pet->SetWalkRange(minX, maxX);
+    }
     _fittedAspect = aspect;
 }
 

@@ -54,6 +54,12 @@ class PetAreaView : public Platform::Component, public IPetAreaView {
     Platform::Ref<Platform::SpriteRenderer> floorView;
     Platform::Ref<Platform::GameObject> minPetAnchor;
     float camPaddingWidth = 0.8f;
+    // The band of the meadow (world y, local to the farm) that every window shape keeps in view:
+    // from under the lowest pets to above the nest with room for the buttons over it. Tall
+    // screens fit the floor's width and see more sky and grass; wide ones fit this band and see
+    // more of the meadow's sides.
+    float keepInViewBottom = -10;
+    float keepInViewTop = 5;
     // How far the pets' line spreads up and down (0: one line at petStore's height); lower pets
     // stand nearer.
     float petLineSpread = 0;
@@ -134,6 +140,9 @@ class PetAreaView : public Platform::Component, public IPetAreaView {
     bool _open = false;
     int _eggsHatched = 0;
     float _fittedAspect = 0;
+    // The floor's and the walking range's own measures, before a fit stretched or moved them.
+    Platform::Vector2 _floorDesignSize{};
+    float _petMinDesignX = 0;
     // Held while the area is active: switching away and back neither doubles them nor leaves
     // them pointing at an area that has gone.
     std::vector<Platform::Subscription> _subscriptions;

@@ -60,7 +60,7 @@ void PetStarView::UpdateView(int stars, bool haveOwned) {
 void ItemView::Setup(Pet::IPetUpgradeData* data, std::function<void()> onClick) {
     _data = data;
     _onClick = std::move(onClick);
-    const bool owned = data && data->HaveOwned();
+    const bool owned = data && data->Seen();
     for (Platform::Image* image : {avatarLocked.Get(), avatarUnlocked.Get()})
         if (image && data) image->sprite = data->BigAvatar();
     if (avatarLocked) avatarLocked->gameObject()->SetActive(!owned);
@@ -83,9 +83,11 @@ bool ItemView::IsHighLight() const {
 void InfoView::Setup(Pet::IPetUpgradeData* data) {
     _petData = data;
     if (!data) return;
-    const bool owned = data->HaveOwned();
+    // A species sold to the last one stays in colour with its count at 0.
+    const bool owned = data->Seen();
     if (ownedArea) ownedArea->SetActive(owned);
     if (notOwnedView) notOwnedView->SetActive(!owned);
+    if (sellButtonView) sellButtonView->SetActive(data->HaveOwned());
     for (Platform::Image* image : {avatarLockedView.Get(), avatarUnlockedView.Get()})
         if (image) image->sprite = data->BigAvatar();
     if (avatarLockedView) avatarLockedView->gameObject()->SetActive(!owned);
@@ -221,6 +223,16 @@ void PopupSellPet::Open(Pet::IPetUpgradeData* data, std::function<void()> onSold
     if (avatarPetView) avatarPetView->sprite = data->BigAvatar();
     if (goldValue) goldValue->text = data->GoldSellBonus().ToString();
     if (heartValue) heartValue->text = data->HeartSellBonus().ToString();
+    if (lastPetView) {
+        const bool last = data->ListAliveData().size() == 1;
+        lastPetView->gameObject()->SetActive(last);
+        if (last) {
+            std::string text = lastPetFormat;
+            for (std::size_t at; (at = text.find("{0}")) != std::string::npos;)
+                text.replace(at, 3, data->NameView());
+            lastPetView->text = text;
+        }
+    }
 }
 
 void PopupSellPet::ClickSell() {

@@ -71,8 +71,10 @@ class InfoView : public Platform::Component {
     Platform::Ref<Platform::Image> eggView;
     Platform::Ref<Pet::EggDataStore> eggDataStore;
     Platform::Ref<Ui::PopupEvent> popupEvent;
-    // Shown in place of ownedArea while none is owned (how to get one).
+    // Shown in place of ownedArea while the species was never owned (how to get one).
     Platform::Ref<Platform::GameObject> notOwnedView;
+    // In ownedArea, shown while there is one to sell.
+    Platform::Ref<Platform::GameObject> sellButtonView;
 
     void Setup(Pet::IPetUpgradeData* data);
     void PressSell();
@@ -132,6 +134,10 @@ class PopupSellPet : public Ui::Popup {
     Platform::Ref<Platform::Image> avatarPetView;
     Platform::Ref<Platform::Text> goldValue;
     Platform::Ref<Platform::Text> heartValue;
+    // The warning when the pet sold is the last of its species: the format ({0}: its name) and
+    // the label, shown only then.
+    Platform::Ref<Platform::Text> lastPetView;
+    std::string lastPetFormat = "{0}";
     Platform::Ref<Ui::PopupEvent> popupEvent;
     Platform::Ref<DataManager::MoneyStoreObject> goldStore;
     Platform::Ref<DataManager::MoneyStoreObject> heartStore;

@@ -53,8 +53,21 @@ std::string PetUpgradeData::NameView() const {
     return nameView ? nameView->Text() : Id();
 }
 
+bool PetUpgradeData::Seen() {
+    if (HaveOwned()) return true;
+    DataManager::IDataStorage* store = dataStore.Value();
+    return store && store->GetData<bool>("PetSeen" + Id(), false);
+}
+
+void PetUpgradeData::MarkSeen() {
+    DataManager::IDataStorage* store = dataStore.Value();
+    if (store && !store->GetData<bool>("PetSeen" + Id(), false))
+        store->SetData("PetSeen" + Id(), DataManager::StoreValue(true));
+}
+
 void PetUpgradeData::BuyNewPet() {
     if (!onBuyNewPet.Empty()) onBuyNewPet.Invoke();
+    MarkSeen();
     LiveList()->Add(std::make_shared<PetAliveData>(kNewPetAwakeTime));
     OnAliveDataChanged.Invoke();
 }
@@ -65,6 +78,7 @@ void PetUpgradeData::RemovePet() {
         Platform::Log::Error("You need owned this pet before sell it! Wrong");
         return;
     }
+    MarkSeen();
     list->RemoveAt(0);
     OnAliveDataChanged.Invoke();
 }

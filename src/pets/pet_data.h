@@ -76,10 +76,16 @@ class PetUpgradeData : public Platform::DataAsset, public IPetUpgradeData {
     Platform::Sprite Avatar() const override { return avatar; }
     Platform::Sprite BigAvatar() const override { return bigAvatar; }
     bool HaveOwned() override { return LiveList()->Count() > 0; }
+    // Its own saved flag ("PetSeen" + id), set by a hatch and by a sale: the list of pets is empty
+    // again after the last sale, and saves from before the flag count an owned species as seen.
+    bool Seen() override;
     void BuyNewPet() override;
     void RemovePet() override;
     DataManager::Money GoldSellBonus() const override;
     DataManager::Money HeartSellBonus() const override;
+
+  private:
+    void MarkSeen();
 };
 
 class PetDataStore : public Platform::DataAsset, public IPetDataStore {

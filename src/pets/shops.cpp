@@ -289,10 +289,7 @@ void ItemView::Setup(Pet::IEggData* eggData, PopupShopEgg* popupShopEgg) {
     _eggData = eggData;
     _eggOwner = Platform::Ref<Platform::Object>(dynamic_cast<Platform::Object*>(eggData));
     if (!eggData) return;
-    if (avatarView) {
-        avatarView->sprite = eggData->Avatar();
-        avatarView->color = tintOf ? tintOf(eggData->TargetPetStar()) : Platform::Color::White();
-    }
+    if (avatarView) avatarView->sprite = eggData->Avatar();
     if (nameView) nameView->text = eggData->EggName();
     Platform::Ref<PopupShopEgg> shop(popupShopEgg);
     Platform::Ref<ItemView> self(this);

@@ -173,8 +173,6 @@ class ItemView : public PoolerPack::ObjPooler {
     // The pointing hint at this row's buy button, a Pet::Raw::TutorialClickToBuyEggView (the
     // shop shows it on the first row only).
     Platform::Ref<Platform::Component> tutorial;
-    // Tint of the egg picture by the star it hatches (white when empty).
-    std::function<Platform::Color(Pet::PetStar)> tintOf;
 
     void Setup(Pet::IEggData* eggData, PopupShopEgg* popupShopEgg);
     Pet::IEggData* EggData() const { return _eggData; }

@@ -64,6 +64,11 @@ inline constexpr const char* kCheckMark = "check_mark";      // green tick in a 
 inline constexpr const char* kWishBubble =
     "wish_bubble";                                   // white thought bubble with a tail (the wished food)
 inline constexpr const char* kEggNest = "egg_nest";  // round straw nest under the egg spot
+// One egg per star, told apart by colour and by pattern (for players who see colours alike).
+inline constexpr const char* kEggCommon = "egg_common";        // cream with brown freckles
+inline constexpr const char* kEggRare = "egg_rare";            // sky blue with white dots
+inline constexpr const char* kEggEpic = "egg_epic";            // violet with pink zigzag bands
+inline constexpr const char* kEggLegendary = "egg_legendary";  // gold with white stars
 
 inline constexpr auto kAllSprites = std::to_array<const char*>(
     {kTile,        kTileShadow,  kTray,         kTraySlot,     kPanel,      kPanelDark,   kPanelHeader,
@@ -71,7 +76,8 @@ inline constexpr auto kAllSprites = std::to_array<const char*>(
      kToggleOn,    kToggleOff,   kProgressBack, kProgressFill, kDim,        kWhite,       kCircle,
      kSparkle,     kGlow,        kCoin,         kHeart,        kHand,       kStar,        kBgMeadow,
      kBgFarm,      kBgSky,       kLogo,         kTrayWarning,  kConfetti,   kTileFocus,   kBell,
-     kStopwatch,   kTimeFillLow, kSpinWheel,    kSpinPointer,  kCheckMark,  kWishBubble,  kEggNest});
+     kStopwatch,   kTimeFillLow, kSpinWheel,    kSpinPointer,  kCheckMark,  kWishBubble,  kEggNest,
+     kEggCommon,   kEggRare,     kEggEpic,      kEggLegendary});
 
 // The renderer material that draws a tile: tile art, icon from "_MainTex1", tint "_Color",
 // darkening "_Darkness" (0..1).

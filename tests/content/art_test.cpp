@@ -36,6 +36,49 @@ TEST(GameArtTest, EveryNamedPictureIsDrawnAtItsSize) {
     EXPECT_TRUE(art.Draw(Art::kTile, 0, 10).Empty());
 }
 
+// The four eggs tell their star by colour and, for players who see colours alike, by pattern:
+// the shell's main colours lie apart, and each pattern leaves a different share of the shell in
+// a second colour.
+TEST(GameArtTest, TheFourEggsDifferInColourAndInPattern) {
+    const char* names[] = {Art::kEggCommon, Art::kEggRare, Art::kEggEpic, Art::kEggLegendary};
+    struct Look {
+        float r, g, b;
+        float marked;  // share of the shell far from its own colour at that height
+    };
+    std::vector<Look> looks;
+    for (const char* name : names) {
+        const Image img = art.Draw(name, 104, 128);
+        double r = 0, g = 0, b = 0;
+        int n = 0, marked = 0;
+        // The shell's mean colour over the middle of the picture.
+        for (int y = 20; y < 118; ++y)
+            for (int x = 20; x < 84; ++x) {
+                const Pixel p = img.At(x, y);
+                if (p.a < 250) continue;
+                r += p.r, g += p.g, b += p.b, ++n;
+            }
+        ASSERT_GT(n, 2000) << name;
+        const Look mean{static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n), 0};
+        for (int y = 20; y < 118; ++y)
+            for (int x = 20; x < 84; ++x) {
+                const Pixel p = img.At(x, y);
+                if (p.a < 250) continue;
+                marked += std::abs(p.r - mean.r) + std::abs(p.g - mean.g) + std::abs(p.b - mean.b) > 150;
+            }
+        looks.push_back({mean.r, mean.g, mean.b, static_cast<float>(marked) / static_cast<float>(n)});
+    }
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        for (std::size_t j = i + 1; j < looks.size(); ++j) {
+            const Look &a = looks[i], &b = looks[j];
+            EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 90)
+                << names[i] << " and " << names[j] << " are nearly the same colour";
+        }
+    // Plain freckles mark little of the shell; dots, bands and stars more, and each differently.
+    EXPECT_GT(looks[1].marked, 0.04f) << "the rare egg's dots";
+    EXPECT_GT(looks[2].marked, 0.04f) << "the epic egg's bands";
+    EXPECT_GT(looks[3].marked, 0.04f) << "the legendary egg's stars";
+}
+
 TEST(GameArtTest, TileReadsAsATileRoundCornersSoftShadowLighterFace) {
     const Image t = art.Draw(Art::kTile, 128, 128);
     EXPECT_LT(t.At(1, 1).a, 40) << "rounded corner";

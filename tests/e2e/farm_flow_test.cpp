@@ -276,4 +276,36 @@ TEST_F(FarmFlowTest, ADropIsTappedASleepingPetIsFedAndTheTabsSwitchBackAndForth)
     EXPECT_EQ(Asset<Pet::PetUpgradeData>("Chick")->OnAliveDataChanged.SubscriberCount(), 1u);
 }
 
+// A pet whose awake time ran out before the game closed eats from the stock as the farm opens
+// again: the toast sums the meal up with the food's own icon and the Food button's count shows
+// the unit gone; a meal in play takes one more off the count with a "−1" of its icon.
+TEST_F(FarmFlowTest, MealsFromTheStockShowOnTheFoodButtonAndThoseOfTimeAwayInAToast) {
+    ASSERT_TRUE(WaitPlayable());
+    Asset<DataManager::SavedDataBoolObject>(Farm::kOwnedFirstEgg)->SetValue(true);
+    Asset<Pet::PetUpgradeData>("Chick")->BuyNewPet();
+    Asset<Pet::PetUpgradeData>("Chick")->ListAliveData()[0]->AwakeTimeRemain = 0;
+    for (auto& food : Asset<Pet::FoodDataStore>(Farm::kFoodDataStore)->data) food->SetOwned(3);
+    StartAtLevel(10);
+    SaveAndRestart();
+
+    ui().WaitSeconds(1.2f);
+    ASSERT_TRUE(ui().PressButton("FarmTab"));
+    ASSERT_TRUE(ui().WaitUntil([&] { return !Toasts().empty(); }, 120)) << "no toast of the meal";
+    auto* pet = dynamic_cast<Pet::PetView*>(Area()->ListGeneratedPet().at(0));
+    const std::string icon =
+        pet->WishBubbleView()->WishData()->Avatar().name.substr(std::string("emoji:").size());
+    EXPECT_TRUE(Toasted("Your pets ate 1 " + icon + " while you were away"))
+        << testing::PrintToString(Toasts());
+    EXPECT_EQ(ui().FindLabel("FoodCount")->text, "11");
+
+    // In play.
+    pet->AliveData()->AwakeTimeRemain = 0.05f;
+    ASSERT_TRUE(ui().WaitUntil([&] { return ui().FindLabel("FoodCount")->text == "10"; }, 600));
+    bool rising = false;
+    for (const auto& t : world().ActiveScene()->FindObjectOfType<Pet::MealsView>(true)->flyTexts)
+        rising = rising || (t->gameObject()->ActiveInHierarchy() && t->text.rfind("−1 ", 0) == 0);
+    EXPECT_TRUE(rising);
+    EXPECT_EQ(Toasts().size(), 1u) << "a meal in play is no news";
+}
+
 }  // namespace

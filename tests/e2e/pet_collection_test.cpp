@@ -43,7 +43,10 @@ class PetCollectionFlowTest : public E2E::LevelGameTest {
     std::string GiftPicture() {
         return world().ActiveScene()->FindObjectOfType<Ui::PopupGift>(true)->avatarView->sprite.name;
     }
-    std::string Owned() { return ui().FindLabel("OwnedValue")->text; }
+    std::string Owned() {
+        const Platform::Text* label = ui().FindLabel("OwnedValue");
+        return label ? label->text : "(no count shown)";
+    }
     int SellEvents() {
         int n = 0;
         for (const auto& e : logs.Entries()) n += e.text.rfind("[Analytics] EventName:sell_pet", 0) == 0;
@@ -138,6 +141,70 @@ TEST_F(PetCollectionFlowTest, SellingAChickThroughTheCollectionAndItsGiftsAcross
     EXPECT_EQ(Area()->ListGeneratedPet().size(), 2u);
     ASSERT_TRUE(ui().PressButton("CloseButton"));
     EXPECT_FALSE(ui().IsOpen("PopupPet"));
+}
+
+// The detail panel's "Hatches from" shows the egg of the species' own star, each egg with a picture
+// of its own: a legendary panda does not seem to come from the common egg.
+TEST_F(PetCollectionFlowTest, EachSpeciesShowsTheEggOfItsStarWithThatEggsOwnPicture) {
+    ASSERT_TRUE(WaitPlayable());
+    Asset<DataManager::SavedDataBoolObject>(Farm::kOwnedFirstEgg)->SetValue(true);
+    Species("Panda")->BuyNewPet();
+    StartAtLevel(10);
+    OpenFarmAndAlbum();
+    const struct {
+        const char* species;
+        const char* picture;
+    } cases[] = {{"Chick", Art::kEggCommon},
+                 {"Sheep", Art::kEggRare},
+                 {"Cat", Art::kEggEpic},
+                 {"Panda", Art::kEggLegendary},
+                 {"Unicorn", Art::kEggLegendary}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.species);
+        TapCard(c.species);
+        ASSERT_EQ(Album()->infoView->PetData(), Species(c.species));
+        Platform::Image* egg = Album()->infoView->eggView.Get();
+        EXPECT_TRUE(egg->Enabled());
+        EXPECT_EQ(egg->sprite.name, c.picture);
+    }
+}
+
+// Selling the only rabbit names it in the question; after the sale, and across a restart, its
+// card is in colour with a count of 0 instead of "Not hatched yet".
+TEST_F(PetCollectionFlowTest, TheLastRabbitIsNamedBeforeItsSaleAndStaysSeenAcrossARestart) {
+    ASSERT_TRUE(WaitPlayable());
+    Asset<DataManager::SavedDataBoolObject>(Farm::kOwnedFirstEgg)->SetValue(true);
+    Species("Rabbit")->BuyNewPet();
+    StartAtLevel(10);
+    OpenFarmAndAlbum();
+    TapCard("Rabbit");
+    ASSERT_TRUE(ui().PressButton("SellButton"));
+    ASSERT_TRUE(ui().IsOpen("PopupSellPet"));
+    EXPECT_TRUE(ui().ShowsText("This is your last Rabbit"));
+    ui().Wait(30);
+    ASSERT_TRUE(ui().PressButton("ConfirmSellButton"));
+    for (int gift = 0; gift < 2; ++gift) {
+        ui().Wait(30);
+        ASSERT_TRUE(ui().PressButton("ClaimButton"));
+    }
+    ui().Wait(2);
+    auto seenAsSold = [&] {
+        EXPECT_TRUE(Album()->CardOf(Species("Rabbit"))->avatarUnlocked->gameObject()->ActiveSelf());
+        TapCard("Rabbit");
+        EXPECT_EQ(Species("Rabbit")->OwnedPetCount(), 0);
+        EXPECT_EQ(Owned(), "0");
+        EXPECT_FALSE(ui().ShowsText("Not hatched yet"));
+        EXPECT_FALSE(ui().FindObject("SellButton")) << "none left to sell";
+    };
+    seenAsSold();
+
+    world().SendApplicationPause(true);
+    Restart();
+    ASSERT_TRUE(WaitPlayable());
+    OpenFarmAndAlbum();
+    seenAsSold();
+    TapCard("Panda");
+    EXPECT_TRUE(ui().ShowsText("Not hatched yet")) << "a species never owned";
 }
 
 // A bot run with seven chicks on the farm sells one through the same buttons, one a visit though

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "level_fixture.h"
+#include "pets/pet_area.h"
+#include "pets/pet_data.h"
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -14,6 +16,8 @@
 #include "puzzle/level_view.h"
 #include "puzzle/stacking_store_view.h"
 #include "rewards/daily_reward.h"
+#include "scenes/game_content.h"
+#include "scenes/shops_scene.h"
 #include "services/ads_manager.h"
 #include "services/standins/local_ads.h"
 
@@ -109,7 +113,162 @@ class ScreenFitTest : public E2E::LevelGameTest {
         }
         return out;
     }
+
+    // Every interface picture and label that shows, outside the window.
+    void InterfaceOutside(std::vector<std::string>& out) {
+        const float w = static_cast<float>(Camera::ScreenWidth()),
+                    h = static_cast<float>(Camera::ScreenHeight());
+        std::function<void(GameObject&)> walk = [&](GameObject& g) {
+            if (!g.ActiveInHierarchy()) return;
+            auto* rt = g.GetComponent<RectTransform>();
+            for (auto* graphic : g.GetComponents<Graphic>())
+                if (rt && graphic->Enabled() && graphic->EffectiveAlpha() > 0.01f &&
+                    !Inside(rt->GetScreenRect(), w, h))
+                    out.push_back("interface " + PathOf(&g) + " at " + Describe(rt->GetScreenRect()));
+            for (auto& child : g.Children()) walk(*child);
+        };
+        for (Canvas* c : UiSystem::Canvases())
+            if (c->IsActiveAndEnabled()) walk(*c->gameObject());
+    }
 };
+
+// The farm on the same shapes: the meadow fills the window, the nest, its egg or the buy-egg
+// button and every pet lie inside it and clear of the buttons over the meadow, the pets walk
+// only where they are seen, and the buttons stand in the puzzle's column instead of at the
+// window's far edges.
+class FarmScreenFitTest : public ScreenFitTest {
+  protected:
+    Pet::PetAreaView* Area() { return world().ActiveScene()->FindObjectOfType<Pet::PetAreaView>(true); }
+    Rect OnFarmScreen(const Bounds& b) {
+        Camera* cam = Area()->cam.Get();
+        const Vector3 lo = cam->WorldToScreenPoint(b.min), hi = cam->WorldToScreenPoint(b.max);
+        return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    }
+    // The farm with three pets of different sizes and its free egg, on this screen.
+    void OpenFarm(const Shape& shape) {
+        screenWidth = shape.width;
+        screenHeight = shape.height;
+        Restart();
+        ASSERT_TRUE(WaitPlayable());
+        StartAtLevel(4);
+        for (const char* id : {"Chick", "Sheep", "Panda"}) Asset<Pet::PetUpgradeData>(id)->BuyNewPet();
+        ui().WaitSeconds(1.5f);
+        ASSERT_TRUE(ui().PressButton("FarmTab"));
+        ui().WaitSeconds(1);
+        ASSERT_EQ(Area()->ListGeneratedPet().size(), 3u);
+    }
+
+    std::vector<std::string> FarmMisplaced() {
+        std::vector<std::string> out;
+        InterfaceOutside(out);
+        const float w = static_cast<float>(Camera::ScreenWidth()),
+                    h = static_cast<float>(Camera::ScreenHeight());
+        // The buttons over the meadow: the lowest edge of them is where the meadow's things
+        // must stay under.
+        float buttonsBottom = h;
+        for (const char* name : {"HeartFlag", "FoodShopButton", "PetCollectionButton"}) {
+            const Rect r = ScreenRectOf(name);
+            buttonsBottom = std::min(buttonsBottom, r.y);
+            // The puzzle's column is 720 reference units wide, centred.
+            const float half =
+                360 * ui().FindObject(name)->GetComponent<RectTransform>()->GetCanvas()->ScaleFactor();
+            if (r.x < w / 2 - half - kSlack || r.x + r.width > w / 2 + half + kSlack)
+                out.push_back(std::string(name) + " at " + Describe(r) + " is outside the centred column");
+        }
+        const Rect tabs = ScreenRectOf("TabBar");
+
+        auto check = [&](GameObject* g, const std::string& what) {
+            for (SpriteRenderer* sr : g->GetComponentsInChildren<SpriteRenderer>()) {
+                if (!sr->gameObject()->ActiveInHierarchy() || !sr->Enabled()) continue;
+                const Rect r = OnFarmScreen(sr->GetBounds());
+                const std::string at = what + " " + PathOf(sr->gameObject()) + " at " + Describe(r);
+                if (!Inside(r, w, h)) out.push_back(at + " is outside the window");
+                if (r.y + r.height > buttonsBottom + kSlack) out.push_back(at + " is under the buttons");
+            }
+        };
+        check(Area()->eggArea.Get(), "nest");
+        for (Pet::IPetView* pet : Area()->ListGeneratedPet()) {
+            GameObject* body = pet->Component()->gameObject()->Find("Anim/Body");
+            check(body, "pet");
+            const Rect r = OnFarmScreen(body->GetComponent<SpriteRenderer>()->GetBounds());
+            const bool overTabs = r.x < tabs.x + tabs.width && r.x + r.width > tabs.x;
+            if (overTabs && r.y < tabs.y + tabs.height * 0.5f)
+                out.push_back("pet at " + Describe(r) + " is under the tabs");
+            auto* view = dynamic_cast<Pet::PetView*>(pet);
+            Camera* cam = Area()->cam.Get();
+            const float lo = cam->WorldToScreenPoint({view->MinX(), 0, 0}).x,
+                        hi = cam->WorldToScreenPoint({view->MaxX(), 0, 0}).x;
+            if (lo < 0 || hi > w)
+                out.push_back("a pet walks from x " + std::to_string(lo) + " to " + std::to_string(hi) +
+                              " px, off the window");
+        }
+        // A world button the size of the nest, not of the screen.
+        const Rect buy = OnFarmScreen(Area()->buttonBuyEgg->spriteRenderer->GetBounds());
+        if (buy.height > h * 0.2f) out.push_back("the buy-egg button is " + Describe(buy));
+
+        const Rect floor = OnFarmScreen(Area()->floorView->GetBounds());
+        if (floor.x > kSlack || floor.y > kSlack || floor.x + floor.width < w - kSlack ||
+            floor.y + floor.height < h - kSlack)
+            out.push_back("the meadow at " + Describe(floor) + " leaves part of the window empty");
+        return out;
+    }
+};
+
+TEST_F(FarmScreenFitTest, TheFarmFitsPhonesTabletsAndLandscapeWindows) {
+    const Shape shapes[] = {
+        {"9:21", 540, 1260}, {"9:16", 720, 1280},        {"3:4", 900, 1200},  {"3:2", 1200, 800},
+        {"16:9", 1280, 720}, {"16:9 large", 1920, 1080}, {"tall", 500, 1400},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        OpenFarm(shape);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(FarmMisplaced().empty())
+            << "with the egg:\n  " << testing::PrintToString(FarmMisplaced());
+        // Hatched: the buy-egg button takes the egg's place.
+        Area()->HatchNow();
+        Area()->CurrentEggView()->Component()->gameObject()->GetComponent<Pet::EggView>()->OnClickToEgg();
+        ui().WaitSeconds(1);
+        ASSERT_TRUE(Area()->buttonBuyEgg->gameObject()->ActiveInHierarchy());
+        EXPECT_TRUE(FarmMisplaced().empty())
+            << "with the buy-egg button:\n  " << testing::PrintToString(FarmMisplaced());
+
+        // Both shops lie inside the window and leave the gold counter in sight.
+        for (const char* shop : {"PopupShopEgg", "PopupShopFood"}) {
+            SCOPED_TRACE(shop);
+            // The reminder question that follows the first hatch is over the farm: the shops are
+            // opened by their buttons' own events rather than by taps.
+            if (std::string(shop) == "PopupShopEgg") {
+                Area()->buttonBuyEgg->onClick.Invoke();
+            } else {
+                Content::OpenFoodShop();
+            }
+            ui().WaitSeconds(1);
+            ASSERT_TRUE(ui().IsOpen(shop));
+            std::vector<std::string> out;
+            InterfaceOutside(out);
+            const Rect
+                panel = ui().FindObject(shop)->Find("Panel")->GetComponent<RectTransform>()->GetScreenRect(),
+                gold = ScreenRectOf("GoldLabel");
+            if (panel.y + panel.height > gold.y + kSlack)
+                out.push_back("the panel at " + Describe(panel) + " covers the gold at " + Describe(gold));
+            EXPECT_TRUE(out.empty()) << testing::PrintToString(out);
+            ASSERT_TRUE(ui().PressButton("CloseButton"));
+            ui().WaitSeconds(1);
+        }
+    }
+}
+
+TEST_F(FarmScreenFitTest, AWindowResizedOnTheFarmFitsTheFarmAgain) {
+    OpenFarm({"9:16", 720, 1280});
+    for (const Shape& shape : {Shape{"16:9", 1280, 720}, Shape{"9:21", 540, 1260}, Shape{"3:2", 1200, 800}}) {
+        SCOPED_TRACE(shape.name);
+        Camera::SetScreenSize(shape.width, shape.height);
+        ui().WaitSeconds(0.5f);  // the farm looks at the window's shape four times a second
+        const std::vector<std::string> misplaced = FarmMisplaced();
+        EXPECT_TRUE(misplaced.empty()) << testing::PrintToString(misplaced);
+    }
+}
 
 TEST_F(ScreenFitTest, EveryLevelFitsPhonesTabletsAndLandscapeWindows) {
     // Every level on the first shape; on the others the first level (its tutorial hides the

@@ -159,14 +159,31 @@ TEST_F(FarmTest, BuyingAnEggTakesItsPriceOnlyWhenTheGoldReaches) {
     EXPECT_TRUE(eggRare->CanOpen());
 }
 
+// A tall screen fits the floor's width; a wide one the band of nest and pets, with the floor
+// stretched to the sides and the pets walking to the new edges.
 TEST_F(FarmTest, TheFarmCameraFitsTheFloorWidthAlsoAfterAResize) {
     firstEgg->SetValue(true);
     BuildArea();
+    area->keepInViewBottom = -8;
+    area->keepInViewTop = 4;
     Seconds(1.1f);
     EXPECT_NEAR(area->HalfCamWidth(), 6, 1e-4);
+    EXPECT_NEAR(area->cam->gameObject()->LocalPosition().y, 0, 1e-4);
     Platform::Camera::SetScreenSize(1280, 720);
     Seconds(0.3f);
+    const Platform::Camera& cam = *area->cam;
+    EXPECT_NEAR(cam.orthographicSize, 6, 1e-4);
+    EXPECT_NEAR(cam.gameObject()->LocalPosition().y, -2, 1e-4);
+    EXPECT_NEAR(area->HalfCamWidth(), 6 * 1280.0f / 720, 1e-3);
+    EXPECT_NEAR(area->floorView->size.x, 2 * area->HalfCamWidth(), 1e-3);
+    EXPECT_NEAR(area->floorView->size.y, 24, 1e-4);
+    EXPECT_NEAR(area->minPetAnchor->Position().x, area->CamMin().x + 1, 1e-3);
+    // Back to the phone: the floor and the walking range are as designed again.
+    Platform::Camera::SetScreenSize(720, 1280);
+    Seconds(0.3f);
     EXPECT_NEAR(area->HalfCamWidth(), 6, 1e-4);
+    EXPECT_NEAR(area->floorView->size.x, 12, 1e-4);
+    EXPECT_NEAR(area->minPetAnchor->Position().x, area->CamMin().x + 1, 1e-3);
 }
 
 TEST_F(FarmTest, TenGoldDropsThenABonusAndHeartsWaitForTheGap) {
@@ -344,6 +361,73 @@ TEST_F(FarmTest, APetHiddenWithTheFarmGoesOnWhereItWas) {
     Seconds(2);
     EXPECT_LT(pet->AliveData()->AwakeTimeRemain, awake - 1);
     EXPECT_EQ(area->ListGeneratedPet().size(), 1u);
+}
+
+}  // namespace
+}  // namespace FarmTesting
+
+namespace FarmTesting {
+namespace {
+
+// Every meal shows on the food button: its count of units held falls and a "−1" with the food's
+// icon rises from it. Pets whose awake time had run out when the farm showed them eat for the
+// time away at once; those meals are summed up in one toast, and later meals toast nothing.
+TEST_F(FarmTest, MealsTickTheFoodCountDownAndThoseOfTimeAwayAreSummedInOneToast) {
+    firstEgg->SetValue(true);
+    carrot->SetOwned(4);
+    apple->SetOwned(4);
+    // Saved records out of awake time: two of one species, one of another.
+    for (Pet::PetUpgradeData* s : {speciesA, speciesA, speciesB})
+        s->LiveList()->Add(std::make_shared<Pet::PetAliveData>(0));
+    BuildArea();  // the pets come on a second later
+
+    Platform::GameObject* button = world->CreateChild("FoodButton");
+    button->AddComponent<Platform::RectTransform>();
+    auto* meals = button->AddComponent<Pet::MealsView>();
+    meals->foods = foods;
+    meals->countView = button->AddComponent<Platform::Text>();
+    for (int i = 0; i < 2; ++i) {
+        Platform::GameObject* fly = button->CreateChild("MealText");
+        fly->AddComponent<Platform::RectTransform>();
+        meals->flyTexts.emplace_back(fly->AddComponent<Platform::Text>());
+        fly->SetActive(false);
+    }
+    std::vector<std::string> toasts;
+    meals->toastAwayMeals = [&](const std::string& eaten) { toasts.push_back(eaten); };
+    for (Pet::PetUpgradeData* s : {speciesA, speciesB})
+        dynamic_cast<Pet::PetView*>(s->pet.TryValue())->mealEvent.AddListener(meals, &Pet::MealsView::OnMeal);
+    Frames(1);
+    EXPECT_EQ(meals->countView->text, "8");
+    Seconds(1.2f);
+    ASSERT_EQ(area->ListGeneratedPet().size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(PetOf(i)->Asleep()) << "pet " << i << " ate on arrival";
+    EXPECT_EQ(carrot->Owned() + apple->Owned(), 5);
+    EXPECT_EQ(meals->countView->text, "5");
+    ASSERT_EQ(toasts.size(), 1u) << "one toast for every meal of the time away";
+    // "2 Carrot 1 Apple" or the like: three meals in all.
+    int eaten = 0;
+    for (std::size_t at = 0; at < toasts[0].size();) {
+        const std::size_t next = toasts[0].find(' ', at);
+        eaten += std::atoi(toasts[0].substr(at, next - at).c_str());
+        at = toasts[0].find(' ', next + 1);
+        at = at == std::string::npos ? toasts[0].size() : at + 1;
+    }
+    EXPECT_EQ(eaten, 3) << toasts[0];
+    EXPECT_TRUE(logs.Contains("Pets ate while away: " + toasts[0]));
+
+    // Their awake time runs out in play: they eat again, the count falls, no toast.
+    // (the awake time counts down only while a pet walks)
+    ASSERT_TRUE(RunUntil([&] { return carrot->Owned() + apple->Owned() == 2; }, 60 * 200));
+    EXPECT_EQ(carrot->Owned() + apple->Owned(), 2);
+    EXPECT_EQ(meals->countView->text, "2");
+    EXPECT_EQ(toasts.size(), 1u);
+    bool rising = false;
+    for (const auto& t : meals->flyTexts)
+        rising = rising || (t->gameObject()->ActiveSelf() && t->text.rfind("−1 ", 0) == 0);
+    EXPECT_TRUE(rising) << "a meal's −1 rises from the button";
+    Seconds(2);
+    for (const auto& t : meals->flyTexts)
+        EXPECT_FALSE(t->gameObject()->ActiveSelf()) << "gone after its rise";
 }
 
 }  // namespace

@@ -245,6 +245,50 @@ TEST_F(PetCollectionTest, SellingOneOfTwoPaysTheTableShowsBothGiftsAndTakesTheOl
     EXPECT_EQ(sellPopup->Sales(), 1);
 }
 
+// Selling the last of a species names it first; after the sale its card stays in colour with a
+// count of 0 and nothing to sell, not as a species never hatched, because "seen" is saved apart
+// from the emptied list. A save from before the flag (an owned species, no flag) gets it at the
+// sale.
+TEST_F(PetCollectionTest, TheLastOfASpeciesIsNamedBeforeItsSaleAndItsCardStaysInColourAfter) {
+    info->sellButtonView = Child(info->ownedArea.Get(), "Sell");
+    sellPopup->lastPetView = Child(sellPopup->gameObject(), "Last")->AddComponent<Platform::Text>();
+    sellPopup->lastPetFormat = "This is your last {0}";
+    speciesC->petGoldGenerateSpeed = 0.1f;  // its card comes first
+    speciesC->LiveList()->Add(std::make_shared<Pet::PetAliveData>(30));
+    speciesC->LiveList()->Add(std::make_shared<Pet::PetAliveData>(30));
+    ASSERT_FALSE(store->GetData<bool>("PetSeenGamma", false)) << "a save from before the flag";
+    album->Open();
+    ASSERT_EQ(info->PetData(), speciesC);
+
+    const struct {
+        bool warned;
+        const char* owned;
+    } sales[] = {{false, "1"}, {true, "0"}};
+    for (const auto& sale : sales) {
+        info->PressSell();
+        ASSERT_TRUE(sellPopup->Showing());
+        EXPECT_EQ(sellPopup->lastPetView->gameObject()->ActiveSelf(), sale.warned) << sale.owned;
+        if (sale.warned) {
+            EXPECT_EQ(sellPopup->lastPetView->text, "This is your last Gamma");
+        }
+        sellPopup->ClickSell();
+        EXPECT_EQ(info->ownedValueView->text, sale.owned);
+    }
+    EXPECT_TRUE(speciesC->Seen());
+    EXPECT_TRUE(store->GetData<bool>("PetSeenGamma", false));
+    EXPECT_TRUE(info->ownedArea->ActiveSelf());
+    EXPECT_FALSE(info->notOwnedView && info->notOwnedView->ActiveSelf());
+    EXPECT_FALSE(info->sellButtonView->ActiveSelf()) << "none left to sell";
+    EXPECT_TRUE(info->avatarUnlockedView->gameObject()->ActiveSelf());
+    ItemView* card = album->CardOf(speciesC);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->avatarUnlocked->gameObject()->ActiveSelf());
+    EXPECT_FALSE(card->avatarLocked->gameObject()->ActiveSelf());
+    // A species never owned is still dark.
+    EXPECT_FALSE(speciesA->Seen());
+    EXPECT_FALSE(album->CardOf(speciesA)->avatarUnlocked->gameObject()->ActiveSelf());
+}
+
 TEST_F(PetCollectionTest, ASalePaysOnceWhateverPutsThePopupAway) {
     speciesA->BuyNewPet();
     speciesA->BuyNewPet();
