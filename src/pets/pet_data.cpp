@@ -123,6 +123,17 @@ void EggData::SetOwned(bool owned) {
 double EggData::SecondRemained() const {
     const Platform::DateTime now = Platform::Clock::Now();
     Platform::DateTime start = OwnedTime();
+    // An egg is never ready further ahead than its incubation: a start more than a day in the
+    // future (a run with the clock years ahead, a crafted save, the "not bought" mark on a bought
+    // egg) is damage, and the egg incubates from now.
+    if (start > now + Platform::TimeSpan::FromDays(1) && Owned()) {
+        if (DataManager::IDataStorage* store = Store())
+            store->ReplaceDamagedValue("OwnedTime" + Id(),
+                                       "Value of key \"OwnedTime" + Id() + "\" is " + start.ToIsoString() +
+                                           ", further ahead than the egg's incubation",
+                                       DataManager::StoreValue(now));
+        start = now;
+    }
     // The device clock was set back behind the moment incubation counts from. Counting from a
     // moment in the future would make the egg wait for as long as the clock was moved, perhaps
     // for years: the egg waits its whole incubation again from now instead, never longer.

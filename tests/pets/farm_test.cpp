@@ -83,6 +83,33 @@ TEST_F(FarmTest, AnEggIncubatesOnTheWallClockAndNeverWaitsLongerThanItsTime) {
     EXPECT_FALSE(eggRare->Owned());
 }
 
+TEST_F(FarmTest, AnEggDatedFurtherAheadThanItsTimeAndADayIsDamageAndHatchesInItsTime) {
+    const Platform::DateTime now = Platform::Clock::Now();
+    const struct {
+        const char* what;
+        Platform::DateTime owned;
+    } cases[] = {
+        {"the last day there is", Platform::DateTime(9999, 12, 31, 0, 0, 0, Platform::DateTimeKind::Local)},
+        {"the not-bought mark on a bought egg", Platform::DateTime::MaxValue()},
+        {"two days ahead", now + TimeSpan::FromDays(2)},
+    };
+    for (const auto& c : cases) {
+        Platform::Clock::Freeze(now);
+        logs.Clear();
+        store->data.SetData("OwnedEgg" + eggCommon->Id(), true);
+        store->data.SetData("OwnedTime" + eggCommon->Id(), c.owned);
+        EXPECT_DOUBLE_EQ(eggCommon->SecondRemained(), 3600) << c.what;
+        EXPECT_EQ(logs.Count("Damaged save value: Value of key \"OwnedTime" + eggCommon->Id() + "\" is " +
+                             c.owned.ToIsoString() +
+                             ", further ahead than the egg's incubation; using the default"),
+                  1)
+            << c.what;
+        EXPECT_EQ(eggCommon->OwnedTime(), Platform::Clock::Now()) << c.what;
+        Platform::Clock::Advance(TimeSpan::FromSeconds(3600));
+        EXPECT_TRUE(eggCommon->CanOpen()) << c.what;
+    }
+}
+
 TEST_F(FarmTest, SkippingTwoDaysAfterBuyingMakesTheEggReady) {
     eggRare->Buy();
     eggRare->SkipTime(172800);
