@@ -55,10 +55,14 @@ void CreateAssets() {
 
     MakeSaved<DataManager::MoneyStoreObject>(kGold, gameData, 0.0);
     MakeSaved<DataManager::MoneyStoreObject>(kHeart, gameData, 0.0);
-    MakeSaved<DataManager::SavedDataIntObject>(kLevelIndex, gameData, 0);
-    MakeSaved<DataManager::SavedDataIntObject>(kBoosterShuffle, gameData, 3);
-    MakeSaved<DataManager::SavedDataIntObject>(kBoosterUndo, gameData, 3);
-    MakeSaved<DataManager::SavedDataIntObject>(kBoosterAutoPick, gameData, 3);
+    // The boards loop after the first ones, so any level index is playable; the bound only tells a
+    // crafted one.
+    for (const char* counter : {kLevelIndex, kBoosterShuffle, kBoosterUndo, kBoosterAutoPick}) {
+        auto* saved = MakeSaved<DataManager::SavedDataIntObject>(
+            counter, gameData, std::string_view(counter) == kLevelIndex ? 0 : 3);
+        saved->lowest = 0;
+        saved->highest = DataManager::kMaxSavedCount;
+    }
     MakeSaved<DataManager::SavedDataBoolObject>(kSoundOn, settings, true);
     MakeSaved<DataManager::SavedDataBoolObject>(kMusicOn, settings, true);
     auto* language = Platform::Assets::Create<Localization::LanguageChoice>(kLanguageChoice);

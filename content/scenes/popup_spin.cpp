@@ -71,6 +71,8 @@ void CreateRewardAssets() {
     count->sourceData = gameData;
     count->dataKey = kSpinCount;
     count->defaultValue = 0;
+    count->lowest = 0;
+    count->highest = DataManager::kMaxSavedCount;
     auto* bank = Platform::Assets::Create<Rewards::SpinTimeDataStore>(kSpinTimeDataStore);
     bank->sourceData = gameData;
     bank->dataKey = spin.dataKey;

@@ -3,6 +3,7 @@
 // when asked (the DataManager asks when the app goes to the background).
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "persistence/data_dict.h"
 #include "persistence/store_value.h"
 #include "platform/interface_object.h"
+#include "platform/number_text.h"
 #include "platform/object.h"
 
 namespace DataManager {
@@ -23,6 +25,29 @@ enum class SaveRefusal {
     InUse,       // another copy of the game holds the file's lock
     Unreadable,  // the file exists but could not be read (permissions, input-output error, not a file)
 };
+
+template <typename T>
+std::string NumberForLog(T v) {
+    if constexpr (std::is_floating_point_v<T>)
+        return Platform::NumberText::FromDouble(static_cast<double>(v));
+    else
+        return std::to_string(v);
+}
+
+// What a check of a read value makes of an unsound one: why, and the value to use instead.
+template <typename T>
+struct Repair {
+    std::string problem;
+    T replacement;
+};
+
+// Nothing when lowest <= v <= highest, otherwise the nearest end.
+template <typename T>
+std::optional<Repair<T>> OutsideRange(T v, T lowest, T highest) {
+    if (v < lowest) return Repair<T>{"is " + NumberForLog(v) + ", below " + NumberForLog(lowest), lowest};
+    if (v > highest) return Repair<T>{"is " + NumberForLog(v) + ", above " + NumberForLog(highest), highest};
+    return std::nullopt;
+}
 
 class IDataStorage {
   public:
@@ -56,6 +81,24 @@ class IDataStorage {
             ReplaceDamagedValue(dataKey, e.what(), StoreValue(defaultValue));
             return defaultValue;
         }
+    }
+    // GetData, and then a value that check finds unsound is damage of the key as well: check returns
+    // nothing for a sound value, otherwise why it is not (after "Value of key \"…\" ") and what to
+    // use instead, which is logged, stored and returned, and the file is kept aside once.
+    template <typename T, typename Check>
+    T GetCheckedData(const std::string& dataKey, T defaultValue, Check&& check) {
+        T value = GetData<T>(dataKey, defaultValue);
+        if (std::optional<Repair<T>> r = check(value)) {
+            ReplaceDamagedValue(dataKey, "Value of key \"" + dataKey + "\" " + r->problem,
+                                StoreValue(r->replacement));
+            return r->replacement;
+        }
+        return value;
+    }
+    // A number outside [lowest, highest] is damage, read as the nearest end.
+    template <typename T>
+    T GetDataWithin(const std::string& dataKey, T defaultValue, T lowest, T highest) {
+        return GetCheckedData(dataKey, defaultValue, [&](T v) { return OutsideRange(v, lowest, highest); });
     }
     virtual void SetData(const std::string& key, StoreValue data) = 0;
     // The loaded dictionary (loading it on first access). GetData reads through it.

@@ -1,5 +1,6 @@
 #include "persistence/money.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -83,7 +84,15 @@ std::string Money::GetSymbolForDeltaStringLength(int delta) {
 }
 
 void MoneyStoreObject::SetMoney(DataManager::Money money) {
-    SetValue(money);
+    double v = money;
+    if (!(v >= lowest && v <= highest)) {
+        // A sum gone wrong somewhere must not become the player's balance for good.
+        Platform::Log::Error(
+            "{0} of {1} is out of range; {2} is kept", dataKey, Platform::NumberText::FromDouble(v),
+            Platform::NumberText::FromDouble(std::isnan(v) ? Value() : std::clamp(v, lowest, highest)));
+        v = std::isnan(v) ? Value() : std::clamp(v, lowest, highest);
+    }
+    SetValue(v);
     OnMoneyChanged.Invoke();
 }
 

@@ -107,11 +107,21 @@ class IMoneyStore {
     virtual void UnsubscribeOnMoneyChanged(Platform::SubscriptionId id) = 0;
 };
 
-// Gold and hearts: a saved double with a money-shaped face. A write through Money raises
+// Gold and hearts: a saved double with a money-shaped face, never below zero nor above kMaxMoney
+// (what is read beyond that is damage, what is written is kept within it). A write through Money raises
 // OnMoneyChanged twice (once from the saved value's change, once after the write); every listener
 // only refreshes, so the repeat is harmless.
 class MoneyStoreObject : public SavedDataDoubleObject, public IMoneyStore {
   public:
+    // A thousand times the dearest price the content may set, and still a whole number a double
+    // holds exactly: no play comes near it, so a larger amount is a crafted or damaged save.
+    static constexpr double kMaxMoney = 1e15;
+
+    MoneyStoreObject() {
+        lowest = 0;
+        highest = kMaxMoney;
+    }
+
     Platform::Event<> OnMoneyChanged;
 
     ::DataManager::Money Money() const override { return ::DataManager::Money(Value()); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "persistence/data_storage.h"
@@ -26,6 +27,10 @@ class AbstractSavedDataObject : public Platform::DataAsset {
     Platform::Event<T> OnDataChanged;
     std::string dataKey;
     T defaultValue{};
+    // The values a read accepts. A stored value outside them is damage of the key (logged, the file
+    // kept aside once) and reads as the nearest end.
+    T lowest = std::numeric_limits<T>::lowest();
+    T highest = std::numeric_limits<T>::max();
 
     // The stored value, or the default, which a first read puts into the store. Nothing is cached
     // here: every read goes through the store. A value stored with another type raises the store's
@@ -33,7 +38,7 @@ class AbstractSavedDataObject : public Platform::DataAsset {
     T Value() const {
         IDataStorage* store = sourceData.Value();
         if (!store) return defaultValue;
-        return store->GetData(dataKey, defaultValue);
+        return store->GetDataWithin(dataKey, defaultValue, lowest, highest);
     }
 
     // Stores the value, then notifies. Without a store (already logged by the reference) the write
@@ -69,6 +74,10 @@ class SavedDataBoolObject : public AbstractSavedDataObject<bool> {
   public:
     std::string GetValueString() const override;  // "True" / "False"
 };
+
+// A bound for saved counts and indices (levels won, boosters, food, spins) that no play reaches:
+// a level a minute without a pause for almost two years.
+inline constexpr std::int32_t kMaxSavedCount = 1'000'000;
 
 // A zero-based counter shown one-based.
 class SavedDataIntObject : public AbstractSavedDataObject<std::int32_t> {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "persistence/nrbf.h"
+#include "platform/files.h"
 
 namespace DataManager {
 namespace {
@@ -28,53 +29,13 @@ void CloseQuietly(int fd) {
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    // Only a regular file is a save. Anything else named like one (a folder, a pipe, a device behind a
-    // link) is refused before it is opened: opening a pipe would wait for a writer for ever.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT) throw SysError("Cannot open", path);
-        // Nothing there, unless a link points nowhere: that is not a new game either.
-        if (::lstat(path.c_str(), &st) == 0)
-            throw std::runtime_error("Cannot open " + path + ": a broken link");
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) throw std::runtime_error("Cannot open " + path + ": not a regular file");
-    int fd = -1;
-    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::nullopt;  // removed in between
-        throw SysError("Cannot open", path);
-    }
-    // It may have been swapped for something else since the check above.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        CloseQuietly(fd);
-        throw std::runtime_error("Cannot open " + path + ": not a regular file");
-    }
     // No store comes near the format's limit; one byte past it is enough for the readers to refuse
     // the file, so a huge file never costs its size in memory.
-    const std::size_t limit = Nrbf::kMaxFileBytes + 1;
-    // Read straight into the result, sized from the file; the file may still grow while we read.
-    std::string out(std::min(limit, static_cast<std::size_t>(st.st_size) + 1), '\0');
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == out.size()) {
-            if (out.size() >= limit) break;
-            out.resize(std::min(limit, out.size() * 2));
-        }
-        const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            auto err = SysError("Cannot read", path);
-            CloseQuietly(fd);
-            throw err;
-        }
-        if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
-    }
-    out.resize(filled);
-    CloseQuietly(fd);
-    return out;
+    Platform::FileRead r =
+        Platform::Files::ReadFile(path, Nrbf::kMaxFileBytes, Platform::Oversize::KeepPrefix);
+    if (r.Missing()) return std::nullopt;
+    if (r.Refused()) throw std::runtime_error("Cannot open " + r.error);
+    return std::move(r.bytes);
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {

@@ -1,9 +1,13 @@
 #include "pets/pet_data.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cmath>
 
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/number_text.h"
 
 namespace Pet {
 
@@ -44,9 +48,42 @@ DataManager::PetAliveListPtr PetUpgradeData::LiveList() {
     if (!list) {
         // A stored empty reference: the species gets a list of its own from now on.
         store->SetData("PetAliveData" + Id(), DataManager::StoreValue(fresh));
+        _checkedList = fresh.get();
         return fresh;
     }
+    // A list is looked at once, when it first comes from the store; the farm's own writes are sound.
+    if (list.get() != _checkedList) {
+        _checkedList = list.get();
+        CheckAliveTimes(*store, list);
+    }
     return list;
+}
+
+void PetUpgradeData::CheckAliveTimes(DataManager::IDataStorage& store,
+                                     const DataManager::PetAliveListPtr& list) {
+    // Feeding sets a pet's awake time to its longest (a new pet gets its first, shorter one); the
+    // countdown may run a little below zero, which reads as asleep.
+    const float longest = std::max(maxAliveTime, kNewPetAwakeTime);
+    std::string problems;
+    int damaged = 0;
+    for (std::int32_t i = 0; i < list->Count(); ++i) {
+        const std::shared_ptr<PetAliveData>& alive = list->At(i);
+        if (!alive) continue;
+        const float t = alive->AwakeTimeRemain;
+        if (std::isfinite(t) && t <= longest) continue;
+        // A time that cannot be counted down is an asleep pet; one too long is as long as feeding gives.
+        const float mended = std::isnan(t) || t < 0 ? 0.0f : longest;
+        if (++damaged <= 3)
+            problems += fmt::format("{}pet {} has {} s awake, not a finite time of at most {} s",
+                                    problems.empty() ? "" : "; ", i, Platform::NumberText::FromFloat(t),
+                                    Platform::NumberText::FromFloat(longest));
+        alive->AwakeTimeRemain = mended;
+    }
+    if (damaged == 0) return;
+    if (damaged > 3) problems += fmt::format(" and {} more", damaged - 3);
+    // The mended list goes back under its key: logged, and the file is kept aside before the next save.
+    store.ReplaceDamagedValue("PetAliveData" + Id(), "Value of key \"PetAliveData" + Id() + "\": " + problems,
+                              DataManager::StoreValue(list));
 }
 
 std::string PetUpgradeData::NameView() const {
@@ -137,6 +174,17 @@ void EggData::SetOwned(bool owned) {
 double EggData::SecondRemained() const {
     const Platform::DateTime now = Platform::Clock::Now();
     Platform::DateTime start = OwnedTime();
+    // An egg is never ready further ahead than its incubation: a start more than a day in the
+    // future (a run with the clock years ahead, a crafted save, the "not bought" mark on a bought
+    // egg) is damage, and the egg incubates from now.
+    if (start > now + Platform::TimeSpan::FromDays(1) && Owned()) {
+        if (DataManager::IDataStorage* store = Store())
+            store->ReplaceDamagedValue("OwnedTime" + Id(),
+                                       "Value of key \"OwnedTime" + Id() + "\" is " + start.ToIsoString() +
+                                           ", further ahead than the egg's incubation",
+                                       DataManager::StoreValue(now));
+        start = now;
+    }
     // The device clock was set back behind the moment incubation counts from. Counting from a
     // moment in the future would make the egg wait for as long as the clock was moved, perhaps
     // for years: the egg waits its whole incubation again from now instead, never longer.
@@ -181,7 +229,9 @@ std::vector<IEggData*> EggDataStore::Data() const {
 // ---------------------------------------------------------------- food
 int FoodData::Owned() const {
     DataManager::IDataStorage* store = dataStore.Value();
-    return store ? store->GetData<std::int32_t>("OwnedFood" + foodName, 0) : 0;
+    return store
+               ? store->GetDataWithin<std::int32_t>("OwnedFood" + foodName, 0, 0, DataManager::kMaxSavedCount)
+               : 0;
 }
 
 void FoodData::SetOwned(int count) {

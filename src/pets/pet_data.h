@@ -86,6 +86,10 @@ class PetUpgradeData : public Platform::DataAsset, public IPetUpgradeData {
 
   private:
     void MarkSeen();
+    // Mends awake times no countdown could have left (not a number, endless, longer than feeding
+    // gives) as damage of the list's key.
+    void CheckAliveTimes(DataManager::IDataStorage& store, const DataManager::PetAliveListPtr& list);
+    const DataManager::PetAliveList* _checkedList = nullptr;
 };
 
 class PetDataStore : public Platform::DataAsset, public IPetDataStore {

@@ -82,30 +82,30 @@ std::string CacheFileFor(const std::string& folder, const std::string& kind, con
 
 std::optional<std::vector<std::uint8_t>> ReadCacheFile(const std::string& file, std::uint32_t kind,
                                                        std::uint32_t version, const std::string& key) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec) return std::nullopt;  // not made yet
-    auto refuse = [&](const char* why) -> std::optional<std::vector<std::uint8_t>> {
+    auto refuse = [&](const std::string& why) -> std::optional<std::vector<std::uint8_t>> {
         Log::Warning("Cache file {0} {1}; made afresh", file, why);
         return std::nullopt;
     };
-    if (size < sizeof(Header) || size > kMaxFileBytes) return refuse("is damaged or not ours");
-    std::ifstream in(file, std::ios::binary);
+    FileRead r = Files::ReadFile(file, kMaxFileBytes);
+    if (r.Missing()) return std::nullopt;  // not made yet
+    if (r.tooLarge) return refuse("is damaged or not ours");
+    // A cache file is only ever made by us: what is in its place is not ours to move.
+    if (r.Refused()) return refuse(r.error.substr(file.size() + 1));
+    const std::string& bytes = r.bytes;
+    const std::size_t size = bytes.size();
+    if (size < sizeof(Header)) return refuse("is damaged or not ours");
     Header h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return refuse("cannot be read");
+    std::memcpy(&h, bytes.data(), sizeof h);
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.byteOrder != kByteOrder || h.kind != kind)
         return refuse("is damaged or not ours");
     if (h.version != version) return refuse("was made by another version of the game");
     if (sizeof(Header) + h.keyBytes + h.payloadBytes != size || h.keyBytes != key.size())
         return refuse("is damaged or not ours");
-    std::string storedKey(h.keyBytes, '\0');
-    if (!in.read(storedKey.data(), static_cast<std::streamsize>(storedKey.size())) || storedKey != key)
-        return refuse("holds something else");
-    std::vector<std::uint8_t> payload(static_cast<std::size_t>(h.payloadBytes));
-    if (!in.read(reinterpret_cast<char*>(payload.data()), static_cast<std::streamsize>(payload.size())) ||
-        Fnv1a(payload.data(), payload.size()) != h.checksum)
+    if (bytes.compare(sizeof(Header), h.keyBytes, key) != 0) return refuse("holds something else");
+    const auto* payload = reinterpret_cast<const std::uint8_t*>(bytes.data()) + sizeof(Header) + h.keyBytes;
+    if (Fnv1a(payload, static_cast<std::size_t>(h.payloadBytes)) != h.checksum)
         return refuse("is damaged or not ours");
-    return payload;
+    return std::vector<std::uint8_t>(payload, payload + h.payloadBytes);
 }
 
 bool WriteCacheFile(const std::string& file, std::uint32_t kind, std::uint32_t version,

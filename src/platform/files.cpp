@@ -1,7 +1,10 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +88,151 @@ std::string Files::Combine(const std::string& a, const std::string& b) {
     if (aSlash && bSlash) return a + b.substr(1);
     if (aSlash || bSlash) return a + b;
     return a + "/" + b;
+}
+
+namespace {
+
+void CloseQuietly(int fd) {
+    while (::close(fd) != 0 && errno == EINTR) {
+    }
+}
+
+FileRead Refuse(const std::string& path, const std::string& why, bool tooLarge = false) {
+    FileRead r;
+    r.status = FileRead::Status::Refused;
+    r.error = path + " " + why;
+    r.tooLarge = tooLarge;
+    return r;
+}
+
+std::string TooLargeText(std::uintmax_t size, std::size_t maxBytes) {
+    return "has " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+           " such a file may have";
+}
+
+// Classifies what stat found; empty when it is a regular file.
+std::string NotRegular(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return "is not a regular file (a folder)";
+    if (S_ISFIFO(st.st_mode)) return "is not a regular file (a pipe)";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is not a regular file (a device)";
+    if (S_ISSOCK(st.st_mode)) return "is not a regular file (a socket)";
+    return "is not a regular file";
+}
+
+// Status of path before anything is opened: Read when a regular file within the cap.
+FileRead Look(const std::string& path, std::size_t maxBytes, Oversize oversize, struct stat& st) {
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) return Refuse(path, std::string("cannot be opened: ") + std::strerror(errno));
+        // Nothing there, unless a link points nowhere: that is not a fresh start either.
+        if (::lstat(path.c_str(), &st) == 0) return Refuse(path, "is a broken link");
+        return {};
+    }
+    if (const std::string why = NotRegular(st); !why.empty()) return Refuse(path, why);
+    if (oversize == Oversize::Refuse && static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        return Refuse(path, TooLargeText(static_cast<std::uintmax_t>(st.st_size), maxBytes), true);
+    FileRead ok;
+    ok.status = FileRead::Status::Read;
+    return ok;
+}
+
+}  // namespace
+
+FileRead Files::CheckFile(const std::string& path, std::size_t maxBytes) {
+    struct stat st {};
+    return Look(path, maxBytes, Oversize::Refuse, st);
+}
+
+FileRead Files::ReadFile(const std::string& path, std::size_t maxBytes, Oversize oversize) {
+    struct stat st {};
+    if (FileRead look = Look(path, maxBytes, oversize, st); !look.Ok()) return look;
+    int fd = -1;
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT) return {};  // removed in between
+        return Refuse(path, std::string("cannot be opened: ") + std::strerror(errno));
+    }
+    // It may have been swapped for something else since the look above.
+    if (::fstat(fd, &st) != 0 || !NotRegular(st).empty()) {
+        CloseQuietly(fd);
+        return Refuse(path, "is not a regular file");
+    }
+    const std::size_t limit = maxBytes + 1;  // one byte more tells a file past the cap
+    std::string out(std::min(limit, static_cast<std::size_t>(st.st_size) + 1), '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == out.size()) {
+            if (out.size() >= limit) break;
+            out.resize(std::min(limit, out.size() * 2));
+        }
+        const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            CloseQuietly(fd);
+            return Refuse(path, std::string("cannot be read: ") + std::strerror(err));
+        }
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    CloseQuietly(fd);
+    out.resize(filled);
+    // It grew past the cap while it was read.
+    if (filled > maxBytes && oversize == Oversize::Refuse)
+        return Refuse(path, TooLargeText(filled, maxBytes), true);
+    FileRead r;
+    r.status = FileRead::Status::Read;
+    r.tooLarge = filled > maxBytes;
+    r.bytes = std::move(out);
+    return r;
+}
+
+bool Files::KeepAside(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    const std::string kept = path + ".damaged";
+    if (::rename(path.c_str(), kept.c_str()) != 0) {
+        Log::Error("Cannot keep {0} aside as {1}: {2}", path, kept, std::strerror(errno));
+        return false;
+    }
+    Log::Warning("Kept {0} aside as {1}", path, kept);
+    return true;
+}
+
+bool Files::AppendToFile(const std::string& path, std::string_view bytes, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (const std::string why = NotRegular(st); !why.empty()) {
+            error = path + " " + why;
+            return false;
+        }
+    }
+    int fd = -1;
+    do fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = path + " cannot be opened: " + std::strerror(errno);
+        return false;
+    }
+    if (::fstat(fd, &st) != 0 || !NotRegular(st).empty()) {
+        CloseQuietly(fd);
+        error = path + " is not a regular file";
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = path + " cannot be written: " + std::strerror(n < 0 ? errno : EIO);
+            CloseQuietly(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    CloseQuietly(fd);
+    return true;
 }
 
 }  // namespace Platform

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #endif
 
+#include "platform/files.h"
+
 namespace Platform {
 
 float FrameRate(float dt) {
@@ -113,11 +115,10 @@ std::uint64_t PerfCounters::ResidentBytes() {
     if (readAt >= 0 && now - readAt < 0.5) return bytes;
     readAt = now;
 #if defined(__linux__)
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (const FileRead statm = Files::ReadFile("/proc/self/statm", 4096); statm.Ok()) {
         unsigned long long size = 0, resident = 0;
-        if (std::fscanf(f, "%llu %llu", &size, &resident) == 2)
+        if (std::sscanf(statm.bytes.c_str(), "%llu %llu", &size, &resident) == 2)
             bytes = static_cast<std::uint64_t>(resident) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-        std::fclose(f);
     }
 #endif
     return bytes;

@@ -16,7 +16,7 @@ std::int32_t DailyRewardManager::GetDateIndexFromBeginTime(Platform::DateTime da
 
 std::int32_t DailyRewardManager::Read(const char* key) const {
     DataManager::IDataStorage* store = dataStore.Value();
-    return store ? store->GetData<std::int32_t>(key, 0) : 0;
+    return store ? SavedDayIndex(*store, key) : 0;
 }
 void DailyRewardManager::Write(const char* key, std::int32_t v) {
     if (DataManager::IDataStorage* store = dataStore.Value()) store->SetData(key, v);

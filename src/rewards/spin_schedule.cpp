@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -40,10 +42,21 @@ TimeSpan SpinTimeDataStore::Waits(float n) const {
 }
 
 DateTime SpinTimeDataStore::TimeToAccessSpin() const {
-    const DateTime fullBank = Platform::Clock::Now() - Waits(static_cast<float>(buffSpinCount));
+    const DateTime now = Platform::Clock::Now();
+    const DateTime fullBank = now - Waits(static_cast<float>(buffSpinCount));
     DataManager::IDataStorage* store = sourceData.Value();
     if (!store) return fullBank;
-    return store->GetData<DateTime>(Key(), fullBank);
+    // No play ever sets the bank further ahead than one empty bank's wait. An instant beyond that
+    // and a day (a run with the clock years ahead, a crafted save) would lock the wheel for as long;
+    // it is damage, and the bank starts full.
+    const DateTime latest =
+        now + Waits(static_cast<float>(std::max(buffSpinCount, 1))) + TimeSpan::FromDays(1);
+    return store->GetCheckedData<DateTime>(
+        Key(), fullBank, [&](DateTime t) -> std::optional<DataManager::Repair<DateTime>> {
+            if (t <= latest) return std::nullopt;
+            return DataManager::Repair<DateTime>{
+                "is " + t.ToIsoString() + ", further ahead than any wait for a spin", fullBank};
+        });
 }
 
 void SpinTimeDataStore::SetTimeToAccessSpin(DateTime value) {
@@ -124,9 +137,20 @@ Platform::Task SpinTimeDataStoreHelper::IeUpdate() {
 
 // --- AutoIncreaseSpinCountInDay -------------------------------------------------------------
 
+std::int32_t SavedDayIndex(DataManager::IDataStorage& store, const std::string& key) {
+    // The day only ever moves to today; a day after tomorrow is a clock that was ahead or a crafted
+    // save, and would hold back what it counts for as many days. It reads as never counted.
+    const auto tomorrow = static_cast<std::int32_t>(std::min<std::int64_t>(TodayIndex() + 1, INT32_MAX));
+    return store.GetCheckedData<std::int32_t>(key, 0, [&](std::int32_t day) {
+        auto repair = DataManager::OutsideRange<std::int32_t>(day, 0, tomorrow);
+        if (repair) repair->replacement = 0;
+        return repair;
+    });
+}
+
 std::int32_t AutoIncreaseSpinCountInDay::LastDateIndexAdded() const {
     DataManager::IDataStorage* store = dataStore.Value();
-    return store ? store->GetData<std::int32_t>(kLastDateIndexAdded, 0) : 0;
+    return store ? SavedDayIndex(*store, kLastDateIndexAdded) : 0;
 }
 
 void AutoIncreaseSpinCountInDay::SetLastDateIndexAdded(std::int32_t index) {

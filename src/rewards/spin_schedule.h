@@ -28,6 +28,10 @@ std::int64_t TodayIndex();
 // counting past a day). Nothing below zero is ever shown: a negative wait reads "00:00".
 std::string FormatWait(Platform::TimeSpan wait);
 
+// A saved day index under key that stays within day 0 … tomorrow; anything else is damage of the
+// key and reads 0 (never counted).
+std::int32_t SavedDayIndex(DataManager::IDataStorage& store, const std::string& key);
+
 class SpinTimeDataStore : public Platform::DataAsset {
   public:
     Platform::InterfaceObject<DataManager::IDataStorage> sourceData;

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -51,7 +50,7 @@ namespace {
 class FileLock {
   public:
     explicit FileLock(const std::string& path)
-        : _fd(::open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0644)) {
+        : _fd(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644)) {
         if (_fd >= 0) ::flock(_fd, LOCK_EX);
     }
     ~FileLock() {
@@ -128,17 +127,16 @@ std::optional<ReminderFile> ReminderSchedule::FromJson(const std::string& text, 
 
 ReminderFile ReminderSchedule::ReadUnlocked() const {
     const std::string path = Path();
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return {};
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (auto f = FromJson(text.str(), error)) return *f;
+    const Platform::FileRead r = Platform::Files::ReadFile(path, kMaxFileBytes);
+    if (r.Missing()) return {};
+    std::string error = r.error;
+    if (r.Ok()) {
+        if (auto f = FromJson(r.bytes, error)) return *f;
+        error = path + ": " + error;
+    }
     // Kept for a person to look at; the reminders start over rather than never working again.
-    Log::Warning("Reminder schedule {0} unreadable ({1}); kept as .damaged, starting an empty one", path,
-                 error);
-    fs::rename(path, path + ".damaged", ec);
+    Log::Warning("Reminder schedule unreadable ({0}); keeping it as .damaged, starting an empty one", error);
+    Platform::Files::KeepAside(path);
     return {};
 }
 

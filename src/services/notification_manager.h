@@ -113,6 +113,8 @@ struct ReminderFile {
 class ReminderSchedule {
   public:
     static constexpr const char* kFileName = "Reminders.json";
+    // A few reminders and the ids shown; far more than that is not a schedule of ours.
+    static constexpr std::size_t kMaxFileBytes = 1u << 20;
     // In the data folder as it is at each use (a data folder chosen later is followed).
     ReminderSchedule() = default;
     explicit ReminderSchedule(std::string path) : _path(std::move(path)) {}

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -19,6 +18,9 @@ namespace fs = std::filesystem;
 using Platform::Log;
 
 namespace {
+
+// A name and a device id; anything much larger is not an identity file of ours.
+constexpr std::size_t kMaxIdentityBytes = 64u << 10;
 
 GS::LeaderboardRow RowOf(const Scores::Entry& e, std::int64_t localPlayer) {
     return GS::LeaderboardRow{e.rank, e.name, e.value, e.text, e.playerId == localPlayer};
@@ -127,16 +129,17 @@ bool ScoreStoreGameServices::BoardOf(const std::string& leaderboardId, std::int6
 // ---------------------------------------------------------------- identity
 void ScoreStoreGameServices::LoadIdentity() {
     if (!_identityFile.empty()) {
-        std::ifstream in(_identityFile);
-        if (in) {
-            std::stringstream text;
-            text << in.rdbuf();
-            const auto j = nlohmann::json::parse(text.str(), nullptr, false);
+        const Platform::FileRead r = Platform::Files::ReadFile(_identityFile, kMaxIdentityBytes);
+        if (!r.Missing()) {
+            const auto j = r.Ok() ? nlohmann::json::parse(r.bytes, nullptr, false) : nlohmann::json();
             if (j.is_object()) {
                 if (j.contains("name") && j["name"].is_string()) _name = j["name"].get<std::string>();
                 if (j.contains("device") && j["device"].is_string()) _device = j["device"].get<std::string>();
             } else {
-                Log::Warning("{0} is not readable; a new device id is made", _identityFile);
+                Log::Warning("{0}; a new device id is made",
+                             r.Ok() ? _identityFile + " is not readable" : r.error);
+                // The first sign-in writes a new identity: the old one stays for a person to rescue.
+                Platform::Files::KeepAside(_identityFile);
             }
         }
     }

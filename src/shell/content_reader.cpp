@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
+
+#include "platform/files.h"
 
 namespace ContentData {
 
@@ -78,38 +79,19 @@ Document Document::Parse(std::string_view text, std::string source) {
 }
 
 Document Document::Load(const std::filesystem::path& path, std::string source) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        Document doc(std::move(source));
+    Platform::FileRead r = Platform::Files::ReadFile(path.string(), kMaxFileBytes);
+    if (r.Ok()) return Parse(r.bytes, std::move(source));
+    Document doc(std::move(source));
+    if (r.Missing())
         doc.Fail("", "cannot open the file");
-        return doc;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        Document doc(std::move(source));
+    else if (std::error_code ec; r.tooLarge)
+        doc.Fail("", fmt::format("the file has {} bytes; content files are at most {}",
+                                 std::filesystem::file_size(path, ec), kMaxFileBytes));
+    else if (r.error.find("not a regular file") != std::string::npos)
         doc.Fail("", "not a regular file");
-        return doc;
-    }
-    const auto bytes = std::filesystem::file_size(path, ec);
-    if (!ec && bytes > kMaxFileBytes) {
-        Document doc(std::move(source));
-        doc.Fail("",
-                 fmt::format("the file has {} bytes; content files are at most {}", bytes, kMaxFileBytes));
-        return doc;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Document doc(std::move(source));
-        doc.Fail("", "cannot open the file");
-        return doc;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        Document doc(std::move(source));
-        doc.Fail("", "cannot read the file");
-        return doc;
-    }
-    return Parse(text, std::move(source));
+    else
+        doc.Fail("", r.error);
+    return doc;
 }
 
 Node Document::Root() {

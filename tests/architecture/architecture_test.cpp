@@ -283,6 +283,27 @@ std::vector<SourceFile> TreeSources() {
     return out;
 }
 
+// Lines that read a file past the one guarded reader (src/platform/files.cpp): a plain stream or
+// C file opened for reading waits for ever on a pipe and swallows /dev/zero whole.
+std::vector<std::string> PlainReaderViolations(const std::vector<SourceFile>& files) {
+    static const std::regex reader(
+        R"((\bstd::ifstream\b|\bstd::fstream\b|\bifstream\b|\bfopen\s*\([^;]*"r))");
+    std::vector<std::string> out;
+    for (const SourceFile& f : files) {
+        if (f.path == "src/platform/files.cpp") continue;
+        std::istringstream in(f.text);
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n) {
+            const auto first = line.find_first_not_of(" \t");
+            if (first != std::string::npos && line.compare(first, 2, "//") == 0) continue;
+            if (std::regex_search(line, reader))
+                out.push_back(f.path + ":" + std::to_string(n) +
+                              ": reads a file past Platform::Files::ReadFile");
+        }
+    }
+    return out;
+}
+
 // --- the checker itself, on small made-up trees -------------------------------------------
 
 TEST(ArchitectureRulesTest, WrongWayIncludesAreNamedByFileAndLine) {
@@ -393,6 +414,19 @@ TEST(ArchitectureRulesTest, LibrariesLinkOnlyTheFloorsBelowThemInOrder) {
     }
 }
 
+TEST(ArchitectureRulesTest, PlainFileReadersAreNamedByFileAndLine) {
+    const std::vector<SourceFile> files = {
+        {"src/services/a.cpp", "#include <fstream>\nstd::ifstream in(path);\n"},
+        {"src/shell/b.cpp", "  // std::ifstream is not used here\nauto* f = std::fopen(p, \"rb\");\n"},
+        {"apps/c.cpp", "std::ofstream out(p);\nstd::FILE* f = fopen(p, \"w\");\n"},
+        {"src/platform/files.cpp", "std::ifstream allowed(p);\n"},
+    };
+    const auto got = PlainReaderViolations(files);
+    ASSERT_EQ(got.size(), 2u) << Join(got);
+    EXPECT_NE(got[0].find("src/services/a.cpp:2:"), std::string::npos) << got[0];
+    EXPECT_NE(got[1].find("src/shell/b.cpp:2:"), std::string::npos) << got[1];
+}
+
 // --- the game's own tree ------------------------------------------------------------------
 
 TEST(ArchitectureTest, EveryIncludeOfTheGamePointsDown) {
@@ -401,6 +435,11 @@ TEST(ArchitectureTest, EveryIncludeOfTheGamePointsDown) {
     const auto violations = IncludeViolations(sources);
     EXPECT_TRUE(violations.empty()) << violations.size() << " include(s) point the wrong way:\n"
                                     << Join(violations);
+}
+
+TEST(ArchitectureTest, EveryFileTheGameReadsGoesThroughTheGuardedReader) {
+    const auto violations = PlainReaderViolations(TreeSources());
+    EXPECT_TRUE(violations.empty()) << violations.size() << " plain file reader(s):\n" << Join(violations);
 }
 
 TEST(ArchitectureTest, EveryLibraryOfTheGameLinksOnlyTheFloorsBelow) {

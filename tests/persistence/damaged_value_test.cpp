@@ -134,6 +134,60 @@ TEST_F(DamagedValueTest, DamagedFileIsKeptAsideOnlyOncePerRun) {
     EXPECT_EQ(Load("game.dat").GetData<double>("Gold", -1), 0.0);
 }
 
+// Numbers of the right type that no play could have saved: money below zero or past the bound, a
+// level index or a count past what the game counts to. Damage of the key as well, read as the
+// nearest sound value.
+TEST_F(DamagedValueTest, OutOfRangeMoneyAndCountsReadAsTheNearestSoundValueAndAreKeptAside) {
+    struct Case {
+        const char* key;
+        StoreValue stored;
+        StoreValue read;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"Gold", -1e9, 0.0, "is -1000000000, below 0"},
+        {"Gold", 1e308, MoneyStoreObject::kMaxMoney, "is 1E+308, above 1E+15"},
+        {"Heart", 1e308, MoneyStoreObject::kMaxMoney, "is 1E+308, above 1E+15"},
+        {"Heart", -0.5, 0.0, "is -0.5, below 0"},
+        {"LevelIndex", std::int32_t{INT32_MAX}, kMaxSavedCount, "is 2147483647, above 1000000"},
+        {"LevelIndex", std::int32_t{-7}, std::int32_t{0}, "is -7, below 0"},
+    };
+    for (const Case& c : cases) {
+        Platform::Assets::Clear();
+        logs.Clear();
+        DataDict d;
+        d.SetData(c.key, c.stored);
+        const std::string onDisk = Save("game.dat", d);
+        fs::remove(PathOf("game.dat.damaged"));
+        auto* store = Platform::Assets::Create<BinaryDataStorage>("GameData");
+        store->fileName = "game.dat";
+        auto* gold = MakeSaved<MoneyStoreObject>(store, "Gold", 0.0);
+        auto* heart = MakeSaved<MoneyStoreObject>(store, "Heart", 0.0);
+        auto* level = MakeSaved<SavedDataIntObject>(store, "LevelIndex", 0);
+        level->lowest = 0;
+        level->highest = kMaxSavedCount;
+        for (int read = 0; read < 2; ++read) {
+            EXPECT_EQ(StoreValue(gold->Value()), std::string(c.key) == "Gold" ? c.read : StoreValue(0.0))
+                << c.problem;
+            EXPECT_EQ(StoreValue(heart->Value()), std::string(c.key) == "Heart" ? c.read : StoreValue(0.0))
+                << c.problem;
+            EXPECT_EQ(StoreValue(level->Value()),
+                      std::string(c.key) == "LevelIndex" ? c.read : StoreValue(std::int32_t{0}))
+                << c.problem;
+        }
+        EXPECT_EQ(logs.Count("Damaged value in save file " + PathOf("game.dat") + ": Value of key \"" +
+                             c.key + "\" " + c.problem + "; using the default"),
+                  1)
+            << c.key << " " << c.problem;
+        store->SaveData(false);
+        EXPECT_EQ(ReadWholeFile(PathOf("game.dat.damaged")).value_or(""), onDisk) << c.problem;
+        const DataDict saved = Load("game.dat");
+        const StoreValue* written = saved.Dict().Find(c.key);
+        ASSERT_NE(written, nullptr) << c.problem;
+        EXPECT_TRUE(*written == c.read) << c.problem;
+    }
+}
+
 TEST_F(DamagedValueTest, ListKeyHoldingANumberGetsTheDefaultListLive) {
     DataDict d;
     d.SetData("Pets", 3);

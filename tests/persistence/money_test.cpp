@@ -169,8 +169,9 @@ TEST_F(MoneyStoreTest, WriteThroughMoneyRaisesMoneyChangedTwiceAfterTheSavedValu
     int interfaceCalls = 0;
     const auto id = wallet.SubscribeOnMoneyChanged([&] { ++interfaceCalls; });
     wallet.SetMoney(wallet.Money() - 300);
-    EXPECT_DOUBLE_EQ(wallet.Money(),
-                     -49.5);  // nothing clamps; callers check first
+    // A sum below zero is a fault of the caller: the balance stops at zero and the fault is logged.
+    EXPECT_DOUBLE_EQ(wallet.Money(), 0.0);
+    EXPECT_TRUE(logs.Contains("Gold of -49.5 is out of range; 0 is kept"));
     EXPECT_EQ(interfaceCalls, 2);
     wallet.UnsubscribeOnMoneyChanged(id);
     wallet.SetMoney(0);
@@ -185,7 +186,7 @@ TEST_F(MoneyStoreTest, AddResetAndMaxAreWritesThroughMoney) {
     };
     const Case cases[] = {
         {"add 5", [](DataManager::MoneyStoreObject& m) { m.AddMoney(5); }, 100.25, 105.25},
-        {"add -30", [](DataManager::MoneyStoreObject& m) { m.AddMoney(-30); }, 10, -20},
+        {"add -30", [](DataManager::MoneyStoreObject& m) { m.AddMoney(-30); }, 10, 0},
         {"reset", [](DataManager::MoneyStoreObject& m) { m.ResetMoney(); }, 123, 0},
         {"max", [](DataManager::MoneyStoreObject& m) { m.MaxMoney(); }, 0.5, 1000000.5},
     };

@@ -2,6 +2,8 @@
 // payment of every drop, and the life of a pet.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "farm_fixture.h"
 #include "platform/time.h"
 
@@ -81,6 +83,63 @@ TEST_F(FarmTest, AnEggIncubatesOnTheWallClockAndNeverWaitsLongerThanItsTime) {
     EXPECT_TRUE(eggRare->CanOpen());
     eggRare->Open();
     EXPECT_FALSE(eggRare->Owned());
+}
+
+TEST_F(FarmTest, AnEggDatedFurtherAheadThanItsTimeAndADayIsDamageAndHatchesInItsTime) {
+    const Platform::DateTime now = Platform::Clock::Now();
+    const struct {
+        const char* what;
+        Platform::DateTime owned;
+    } cases[] = {
+        {"the last day there is", Platform::DateTime(9999, 12, 31, 0, 0, 0, Platform::DateTimeKind::Local)},
+        {"the not-bought mark on a bought egg", Platform::DateTime::MaxValue()},
+        {"two days ahead", now + TimeSpan::FromDays(2)},
+    };
+    for (const auto& c : cases) {
+        Platform::Clock::Freeze(now);
+        logs.Clear();
+        store->data.SetData("OwnedEgg" + eggCommon->Id(), true);
+        store->data.SetData("OwnedTime" + eggCommon->Id(), c.owned);
+        EXPECT_DOUBLE_EQ(eggCommon->SecondRemained(), 3600) << c.what;
+        EXPECT_EQ(logs.Count("Damaged save value: Value of key \"OwnedTime" + eggCommon->Id() + "\" is " +
+                             c.owned.ToIsoString() +
+                             ", further ahead than the egg's incubation; using the default"),
+                  1)
+            << c.what;
+        EXPECT_EQ(eggCommon->OwnedTime(), Platform::Clock::Now()) << c.what;
+        Platform::Clock::Advance(TimeSpan::FromSeconds(3600));
+        EXPECT_TRUE(eggCommon->CanOpen()) << c.what;
+    }
+}
+
+TEST_F(FarmTest, AwakeTimesNoCountdownLeavesAreMendedOnceAsDamageOfTheList) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float saved;
+        float read;
+    } cases[] = {{std::numeric_limits<float>::quiet_NaN(), 0},
+                 {inf, 100},
+                 {-inf, 0},
+                 {1e9f, 100},
+                 {12.5f, 12.5f},
+                 {-3, -3},
+                 {100, 100}};
+    auto list = std::make_shared<DataManager::PetAliveList>();
+    for (const auto& p : cases) list->Add(std::make_shared<Pet::PetAliveData>(p.saved));
+    store->data.SetData("PetAliveData" + speciesA->Id(), DataManager::StoreValue(list));
+    for (int read = 0; read < 2; ++read) {
+        const auto alive = speciesA->ListAliveData();
+        ASSERT_EQ(alive.size(), std::size(cases));
+        for (std::size_t i = 0; i < alive.size(); ++i)
+            EXPECT_EQ(alive[i]->AwakeTimeRemain, cases[i].read) << i;
+    }
+    EXPECT_EQ(
+        logs.Count("Damaged save value: Value of key \"PetAliveData" + speciesA->Id() +
+                   "\": pet 0 has NaN s awake, not a finite time of at most 100 s; pet 1 has Infinity s "
+                   "awake, not a finite time of at most 100 s; pet 2 has -Infinity s awake, not a finite "
+                   "time of at most 100 s and 1 more; using the default"),
+        1);
+    EXPECT_EQ(speciesB->OwnedPetCount(), 0);
 }
 
 TEST_F(FarmTest, SkippingTwoDaysAfterBuyingMakesTheEggReady) {

@@ -280,3 +280,36 @@ TEST_F(DailyRewardTest, ItOpensByItselfOnceARunASecondAfterTheFirstQualifyingBoa
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DailyRewardTest, ASavedDayAfterTomorrowIsDamageAndTheRewardIsThereTodayAndAfter) {
+    const int today = Rewards::DailyRewardManager::GetDateIndexFromBeginTime(Day(1));
+    const struct {
+        const char* what;
+        std::int32_t begin;
+        std::int32_t last;
+    } cases[] = {
+        {"a run a hundred years ahead", 776480, 776483},
+        {"the largest day there is", today, INT32_MAX},
+        {"before the first day", -3, -1},
+    };
+    for (const auto& c : cases) {
+        logs.Clear();
+        for (int& p : paid) p = 0;
+        store->data.SetData(Rewards::DailyRewardManager::kBegin, c.begin);
+        store->data.SetData(Rewards::DailyRewardManager::kLast, c.last);
+        for (int day = 1; day <= 3; ++day) {
+            StartOn(Day(day));
+            EXPECT_EQ(manager->CurrentStreakIndex(), day - 1) << c.what << " day " << day;
+            Collect();
+            EXPECT_EQ(Total(), day) << c.what << " day " << day;
+        }
+        EXPECT_TRUE(logs.Contains(
+            "Damaged save value: Value of key \"LastDateIndexGotReward\" is " + std::to_string(c.last) +
+            (c.last < 0 ? ", below 0" : ", above " + std::to_string(today + 1)) + "; using the default"))
+            << c.what;
+    }
+}
+
+}  // namespace

@@ -293,3 +293,50 @@ TEST_F(SpinScheduleTest, TheRedDotNeedsTheLevelASpinToPayWithAndNoWait) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs at the clock a hundred years ahead leave saved instants that no wait could have set; back
+// at the real date they are damage, not a lock on the wheel for a century.
+TEST_F(SpinScheduleTest, ASavedInstantOrDayFurtherAheadThanAnyWaitIsDamage) {
+    const DateTime now = Clock::Now();
+    const std::string key = bank->Key();
+    const struct {
+        const char* what;
+        DateTime saved;
+        bool damaged;
+    } cases[] = {
+        {"the bank just emptied", now.AddSeconds(600), false},
+        {"the longest wait and a day", now.AddSeconds(3 * 600 + 86400), false},
+        {"a hundred years ahead", Local(2124, 3, 10, 12), true},
+        {"the end of time", DateTime::MaxValue(), true},
+    };
+    for (const auto& c : cases) {
+        logs.Clear();
+        store->data.SetData(key, c.saved);
+        EXPECT_EQ(bank->MustWait(), !c.damaged) << c.what;
+        EXPECT_EQ(bank->AvailableSpinCount(), c.damaged ? 3 : 0) << c.what;
+        EXPECT_EQ(logs.Count("Damaged save value: Value of key \"" + key + "\" is " + c.saved.ToIsoString() +
+                             ", further ahead than any wait for a spin; using the default"),
+                  c.damaged ? 1 : 0)
+            << c.what;
+        EXPECT_EQ(store->data.GetData<DateTime>(key, DateTime()) == c.saved, !c.damaged) << c.what;
+    }
+    // The daily top-up of free spins, left with a day index of 2124 or the largest there is.
+    for (const std::int32_t saved :
+         {static_cast<std::int32_t>(Rewards::DayIndex(Local(2124, 3, 10))), std::int32_t{INT32_MAX}}) {
+        At(Local(2024, 3, 10, 12));
+        store->data.SetData(Rewards::AutoIncreaseSpinCountInDay::kLastDateIndexAdded, saved);
+        spinCount->SetValue(0);
+        auto* topUp = TopUp();
+        EXPECT_EQ(spinCount->Value(), 1) << saved;
+        for (int day = 1; day <= 2; ++day) {
+            spinCount->SetValue(0);
+            Later(86400);
+            EXPECT_TRUE(topUp->Check()) << saved << " day +" << day;
+            EXPECT_EQ(spinCount->Value(), 1) << saved << " day +" << day;
+        }
+    }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/perf_counters.h"
 #include "platform/sdl/sdl_backend_impl.h"
@@ -24,6 +25,8 @@ constexpr const char* kFallbackRegular = "/usr/share/fonts/truetype/dejavu/DejaV
 constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 // The colour emoji font only has one bitmap strike; this size selects it.
 constexpr int kEmojiStrike = 109;
+// The colour emoji font, the largest, is about 10 MB.
+constexpr std::size_t kMaxFontBytes = 64u << 20;
 
 std::string EnvOr(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
@@ -71,10 +74,13 @@ TTF_Font* Fonts::Get(Face face, bool bold, int px) {
     if (face == Rounded) path = EnvOr("TM_FONT", bold ? kFontBold : kFontRegular);
     if (face == Fallback) path = bold ? kFallbackBold : kFallbackRegular;
     if (face == Emoji) path = EnvOr("TM_EMOJI_FONT", kEmojiFont);
-    TTF_Font* f = TTF_OpenFont(path.c_str(), px);
+    // The font library opens the file itself and would wait on a pipe named like a font.
+    const FileRead check = Files::CheckFile(path, kMaxFontBytes);
+    TTF_Font* f = check.Ok() ? TTF_OpenFont(path.c_str(), px) : nullptr;
     if (!f) {
         static std::map<std::string, bool> warned;
-        if (!warned[path]) Log::Warning("Font missing: {0} ({1})", path, TTF_GetError());
+        if (!warned[path])
+            Log::Warning("Font missing: {0} ({1})", path, check.Ok() ? TTF_GetError() : check.error);
         warned[path] = true;
     }
     _fonts[key] = f;

@@ -1,8 +1,5 @@
 #include "services/standins/local_analytics.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/clock.h"
@@ -48,11 +45,12 @@ void LocalAnalyticsSink::SetUserProperty(const std::string& name, const std::str
 
 void LocalAnalyticsSink::Append(const std::string& line) {
     const std::string path = FilePath();
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (out) out << line << '\n';
-    if (!out) {
-        // Analytics are fire-and-forget; say so once and keep the game going.
-        if (!_warned) Log::Warning("Cannot write analytics to {0}: {1}", path, std::strerror(errno));
+    std::string error;
+    if (!Files::AppendToFile(path, line + '\n', error)) {
+        // Analytics are fire-and-forget; say so once and keep the game going (and never wait on
+        // whatever stands in the file's place).
+        if (!_warned)
+            Log::Warning("Cannot write analytics to {0} ({1})", path, error.substr(path.size() + 1));
         _warned = true;
         return;
     }
