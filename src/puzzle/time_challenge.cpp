@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/ads_service.h"
 #include "platform/log.h"
 #include "platform/time.h"
 #include "puzzle/end_popups.h"
@@ -201,6 +202,11 @@ void TimeChallengeArea::OnConfirmedToChallenge(Money prizeGolds, int prizeSecond
     Analytics::AnalyticControllerExtension::LogUseChallenge();
 }
 
+bool TimeChallengeArea::BoardCovered() const {
+    if (Platform::Ads::AdsService::Get().Showing()) return true;
+    return popupEvent && popupEvent->BlockingPopupShowing();
+}
+
 Platform::Task TimeChallengeArea::IeCountDown(float from, float total) {
     Ui::TimeProgress* progress = timeProgress.Get();
     const auto show = [&](float t) {
@@ -216,7 +222,9 @@ Platform::Task TimeChallengeArea::IeCountDown(float from, float total) {
         const int whole = static_cast<int>(std::ceil(t));
         if (whole < lastWhole && whole >= 1 && whole <= kTickSeconds) onTick.Invoke(whole);
         lastWhole = whole;
-        t -= Platform::Time::DeltaTime();
+        // Time the player cannot play is not taken from them: an advertisement or a popup that
+        // must be answered covers the board.
+        if (!BoardCovered()) t -= Platform::Time::DeltaTime();
         if (t < 0) {
             show(0);
             co_return;

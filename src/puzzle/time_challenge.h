@@ -170,6 +170,8 @@ class TimeChallengeArea : public Platform::Component {
     static void PayPrize(Platform::Ref<DataManager::MoneyStoreObject> store,
                          Platform::Ref<Shell::DollarFlyUpController> coins, DataManager::Money gold);
     void ShowHint(bool on);
+    // An advertisement or a blocking popup is over the board: the clock waits.
+    bool BoardCovered() const;
     Platform::Task IeUpdateTime();
     Platform::Task IeCountDown(float from, float total);
     Platform::Task IeReceiveReward(DataManager::Money gold);

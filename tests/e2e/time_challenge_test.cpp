@@ -182,6 +182,31 @@ TEST_F(TimeChallengeE2ETest, RunOutThenAWatchedAdvertisementGivesTheExtraTimeToW
     EXPECT_EQ(PrizesWon()->Value(), 3);
 }
 
+// A player who lingers on the advertisement's last card still gets the whole extra time once
+// back on the board.
+TEST_F(TimeChallengeE2ETest, TheExtraTimeWaitsForTheAdvertisementToClose) {
+    PrizesWon()->SetValue(2);
+    StartAtLevel(kChallengeLevel);
+    const int tiles = AcceptChallenge();
+    const int total = GameComponents::TimeChallengeArea::PrizeFor(tiles, 2).seconds;
+    const int extra = GameComponents::TimeChallengeArea::ExtraSeconds(total);
+    ASSERT_TRUE(WaitSecondChance());
+    ASSERT_TRUE(WaitRewardReady());
+    ui().WaitSeconds(0.5f);
+    ASSERT_TRUE(ui().PressButton("MoreTimeButton"));
+    ui().Wait(2);
+    ASSERT_TRUE(adsService->ShowingRewarded());
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Reward earned"); }, 600));
+    ui().WaitSeconds(10);
+    ASSERT_TRUE(adsService->Showing());
+    EXPECT_FLOAT_EQ(Area()->timeProgress->Time(), static_cast<float>(extra)) << "nothing runs behind it";
+    ASSERT_TRUE(ui().PressButton("close"));
+    ui().WaitSeconds(0.5f);
+    ASSERT_FALSE(adsService->Showing());
+    EXPECT_EQ(Area()->ShowingMode(), ShowingModeEnum::Progress);
+    EXPECT_GT(Area()->timeProgress->Time(), static_cast<float>(extra) - 1.0f);
+}
+
 TEST_F(TimeChallengeE2ETest, RunOutWithTheAdvertisementClosedEarlyGivesNoTimeAndGivingUpLosesIt) {
     PrizesWon()->SetValue(2);
     StartAtLevel(kChallengeLevel);
