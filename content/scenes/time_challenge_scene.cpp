@@ -16,6 +16,7 @@
 #include "shell/dollar_fly_up.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
+#include "shell/toast.h"
 
 namespace Content {
 
@@ -122,6 +123,16 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     } else {
         area->onTick.AddListener(std::function<void(int)>([](int) {}));
     }
+
+    const auto toast = [](const char* key) {
+        Platform::Ref<Localization::TextLocalizeData> text(Localization::FindText(key));
+        return [text] {
+            auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent);
+            if (toasts && text) toasts->InvokeEventShowToast(text->Text());
+        };
+    };
+    area->onTimeUp.AddListener(toast("challenge_time_up"));
+    area->onGaveUp.AddListener(toast("challenge_ended"));
 
     GameComponents::LevelGenerator* generator = puzzle.generator;
     generator->eventBoardGenerated.AddListener(area, &GameComponents::TimeChallengeArea::OnBoardGenerate);

@@ -249,8 +249,13 @@ Platform::Task TimeChallengeArea::IeUpdateTime() {
     auto wait = Platform::WaitUntil(answered);
     co_await wait;
     _asking = false;
-    if (_answer.value_or(false)) co_await IeCountDown(static_cast<float>(extra), total);
+    const bool moreTime = _answer.value_or(false);
+    if (moreTime) co_await IeCountDown(static_cast<float>(extra), total);
     EndWithoutPrize();
+    if (moreTime)
+        onTimeUp.Invoke();
+    else
+        onGaveUp.Invoke();
 }
 
 void TimeChallengeArea::ShowSecondChanceChallenge(int bonusTime, std::function<void(bool)> callBackResult) {

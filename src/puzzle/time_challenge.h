@@ -124,6 +124,10 @@ class TimeChallengeArea : public Platform::Component {
     std::function<void(int, std::function<void()>, std::function<void()>)> openGiftDouble;
     // Each of the last kTickSeconds whole seconds of a count, with the seconds left.
     Platform::EventSlot<int> onTick;
+    // The challenge was lost while the level plays on: the extra time ran out, or the player
+    // gave up at the second chance. Without a word the countdown would just vanish.
+    Platform::EventSlot<> onTimeUp;
+    Platform::EventSlot<> onGaveUp;
 
     // The prize for n tiles on the board after k prizes won: the first challenge gets the most
     // time, the second half the extra, every later one none; gold is 45 per tile.

@@ -24,6 +24,7 @@
 #include "scenes/time_challenge_scene.h"
 #include "services/service_assets.h"
 #include "shell/art_names.h"
+#include "shell/text_localize.h"
 #include "shell/widgets.h"
 
 using namespace Platform;
@@ -205,6 +206,11 @@ TEST_F(TimeChallengeE2ETest, TheExtraTimeWaitsForTheAdvertisementToClose) {
     ASSERT_FALSE(adsService->Showing());
     EXPECT_EQ(Area()->ShowingMode(), ShowingModeEnum::Progress);
     EXPECT_GT(Area()->timeProgress->Time(), static_cast<float>(extra) - 1.0f);
+
+    // Left to run out, the countdown goes with a word rather than in silence.
+    ASSERT_TRUE(ui().WaitUntil([this] { return Area()->ShowingMode() == ShowingModeEnum::None; }, 60 * 20));
+    EXPECT_FALSE(Shows("TimeProgress"));
+    EXPECT_TRUE(ui().ShowsText(Localization::FindText("challenge_time_up")->Text()));
 }
 
 TEST_F(TimeChallengeE2ETest, RunOutWithTheAdvertisementClosedEarlyGivesNoTimeAndGivingUpLosesIt) {
@@ -229,6 +235,7 @@ TEST_F(TimeChallengeE2ETest, RunOutWithTheAdvertisementClosedEarlyGivesNoTimeAnd
     EXPECT_EQ(TimeText(), "");
     ASSERT_TRUE(ui().PressButton("GiveUpButton"));
     ui().Wait(3);
+    EXPECT_TRUE(ui().ShowsText(Localization::FindText("challenge_ended")->Text()));
     EXPECT_FALSE(ui().IsOpen("PopupWantMoreTime"));
     EXPECT_EQ(Area()->ShowingMode(), ShowingModeEnum::None);
     EXPECT_FALSE(Shows("TimeProgress"));
