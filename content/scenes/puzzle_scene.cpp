@@ -114,8 +114,10 @@ void WireTrayWarning(GameComponents::LevelView& level, SoundManager::PopSoundPla
 }
 
 // The first level's one line of help, over the board's top row.
-void AddFirstLevelLine(GameComponents::LevelView& level) {
-    Platform::GameObject* line = level.gameObject()->CreateChild("FirstLevelLine");
+// One teaching line above a level's board, in the player's language.
+void AddLevelLine(GameComponents::LevelView& level, const char* name, const char* textKey, float fontSize,
+                  float above) {
+    Platform::GameObject* line = level.gameObject()->CreateChild(name);
     // The template is not active yet, so its tiles are measured one by one.
     float top = 0;
     bool any = false;
@@ -123,12 +125,12 @@ void AddFirstLevelLine(GameComponents::LevelView& level) {
         top = any ? std::max(top, cell->Max().y) : cell->Max().y;
         any = true;
     }
-    line->SetLocalPosition({0, top + 0.75f, -1});
+    line->SetLocalPosition({0, top + above, -1});
     auto* text = line->AddComponent<Platform::TextRenderer>();
-    text->fontSize = 0.55f;
+    text->fontSize = fontSize;
     text->sortingOrder = 40;
     auto* localize = line->AddComponent<Localization::TextLocalizeDynamic>();
-    localize->data = Localization::FindText("first_level_hint");
+    localize->data = Localization::FindText(textKey);
     localize->action.AddListener(
         text, std::function<void(Platform::TextRenderer&, std::string)>(
                   [](Platform::TextRenderer& r, std::string s) { r.text = std::move(s); }));
@@ -341,8 +343,12 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         for (const auto& t : templates->sequence.loop) generator->boardsLoop.emplace_back(build(t));
         if (!generator->boardsLevelUp.empty()) {
             AddTutorial(*generator->boardsLevelUp.front(), boosterBar);
-            AddFirstLevelLine(*generator->boardsLevelUp.front());
+            AddLevelLine(*generator->boardsLevelUp.front(), "FirstLevelLine", "first_level_hint", 0.55f,
+                         0.75f);
         }
+        // The second level is the first with tiles under others: one line says how they open.
+        if (generator->boardsLevelUp.size() > 1)
+            AddLevelLine(*generator->boardsLevelUp[1], "CoveredTilesLine", "covered_tiles_hint", 0.36f, 0.8f);
     }
 
     // --- the background ----------------------------------------------------------------

@@ -202,4 +202,24 @@ TEST_F(FeedbackTest, TheFirstLevelShowsOneLineAboveTheBoardAndTheHandBesideTheTi
     EXPECT_TRUE(other == nullptr || !other->ActiveInHierarchy()) << "only the first level has the line";
 }
 
+// The second level is the first whose tiles lie under others; one line says how they open, and
+// the levels after it say nothing.
+TEST_F(FeedbackTest, TheSecondLevelSaysHowCoveredTilesOpen) {
+    StartAtLevel(1);
+    GameObject* line = Level()->gameObject()->Find("CoveredTilesLine");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->ActiveInHierarchy());
+    EXPECT_EQ(line->GetComponent<TextRenderer>()->text, "Tiles under others open\nwhen the top ones go");
+    const auto bounds = Level()->BoardView()->GetBounds();
+    EXPECT_GT(line->Position().y, bounds.second.y) << "above the board's top row";
+    int covered = 0;
+    for (const auto& r : Level()->BoardView()->ActiveCells())
+        if (r && !Level()->BoardView()->IsTopCell(*r)) ++covered;
+    EXPECT_GT(covered, 0) << "the line speaks of tiles the level has";
+
+    StartAtLevel(2);
+    GameObject* later = Level()->gameObject()->Find("CoveredTilesLine");
+    EXPECT_TRUE(later == nullptr || !later->ActiveInHierarchy());
+}
+
 }  // namespace
