@@ -150,6 +150,7 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     saveNotice->cannotRead = Localization::FindText("save_unreadable");
 
     auto* back = systems->AddComponent<Shell::BackUtilities>();
+    back->popupEvent = popupEvent;
     back->showPopupConfirmQuit.AddListener([popupEvent] {
         if (!popupEvent) return;
         if (auto* popup = popupEvent->GetPopup<Ui::PopupConfirmQuit>()) popup->Open();

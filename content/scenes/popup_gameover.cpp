@@ -38,6 +38,7 @@ Ui::PopupGameOver* BuildPopupGameOver(Platform::GameObject* popupRoot, PuzzleSce
     retryAt.pos = {0, 110};
     Platform::Button* retry = MakeButton(panel, "RetryButton", retryAt, "retry", Art::kButtonOrange);
     retry->onClick.AddListener(popup, &Ui::PopupGameOver::PressCancel);
+    popup->backButton = retry;
 
     out.gameOver = popup;
     out.reviveButton = revive.button;

@@ -67,6 +67,8 @@ Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, Puzzl
     Platform::Button* next =
         MakeButton(panel, "NextButton", At({0.5f, 0}, {0, 100}, {360, 100}), "next_level", Art::kButtonGreen);
     next->onClick.AddListener(popup, &Ui::PopupGameResult::ClickNext);
+    // The popup's only way out is on to the next level; the back key takes it too.
+    popup->backButton = next;
 
     // The celebration: paper falling in front of the panel and a short fanfare, each opening.
     Platform::GameObject* confettiObject = MakeGroup(root, "Confetti", Fill());
