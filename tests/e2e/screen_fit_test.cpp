@@ -7,12 +7,15 @@
 #include <sstream>
 
 #include "level_fixture.h"
+#include "persistence/money.h"
+#include "persistence/saved_data_object.h"
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "puzzle/level_generator.h"
 #include "puzzle/level_view.h"
 #include "puzzle/stacking_store_view.h"
+#include "scenes/game_content.h"
 #include "services/ads_manager.h"
 #include "services/standins/local_ads.h"
 
@@ -192,6 +195,68 @@ TEST_F(ScreenFitTest, TheFirstLayoutOfALevelStaysWhenTheBannerLoads) {
     }
     Stop();
     Ads::AdsService::Set(nullptr);  // the next game installs the usual stand-in
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width - kSlack && b.x < a.x + a.width - kSlack && a.y < b.y + b.height - kSlack &&
+           b.y < a.y + a.height - kSlack;
+}
+
+// The top bar's pieces side by side with room for what they show at most (six digits of gold,
+// a three-digit level), and the developer's frame-rate label over none of the game's buttons.
+TEST_F(ScreenFitTest, TheTopBarsPiecesAndTheFrameRateLabelLeaveEachOtherRoom) {
+    for (const Shape& shape :
+         {Shape{"9:16", 720, 1280}, Shape{"9:21", 540, 1260}, Shape{"16:9", 1280, 720}}) {
+        SCOPED_TRACE(shape.name);
+        screenWidth = shape.width;
+        screenHeight = shape.height;
+        Restart();
+        ASSERT_TRUE(WaitPlayable());
+        Asset<DataManager::MoneyStoreObject>(Content::AssetNames::kGold)
+            ->SetMoney(DataManager::Money(999999));
+        Asset<DataManager::SavedDataIntObject>(Content::AssetNames::kLevelIndex)->SetValue(98);
+        ui().Wait(2);
+        EXPECT_EQ(ui().FindLabel("GoldLabel")->text, "999999");
+        EXPECT_EQ(ui().FindLabel("LevelLabel")->text, "Level 99");
+
+        std::vector<std::pair<std::string, Rect>> pieces;
+        for (auto& child : ui().FindObject("TopBar")->Children()) {
+            // The countdown and its hint hang below the bar.
+            if (child->Name() == "TimeProgress") continue;
+            if (auto* rt = child->GetComponent<RectTransform>())
+                pieces.emplace_back(child->Name(), rt->GetScreenRect());
+        }
+        ASSERT_GE(pieces.size(), 5u);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            for (std::size_t j = i + 1; j < pieces.size(); ++j)
+                EXPECT_FALSE(Overlap(pieces[i].second, pieces[j].second))
+                    << pieces[i].first << " at " << Describe(pieces[i].second) << " and " << pieces[j].first
+                    << " at " << Describe(pieces[j].second);
+        // Room for six digits and "Level 99" at their font sizes (a digit is at most 0.6 of it).
+        const Text* gold = ui().FindLabel("GoldLabel");
+        const Text* level = ui().FindLabel("LevelLabel");
+        const float scale =
+            ScreenRectOf("GoldLabel").height / gold->gameObject()->GetComponent<RectTransform>()->sizeDelta.y;
+        EXPECT_GE(ScreenRectOf("GoldLabel").width,
+                  6 * 0.6f * static_cast<float>(gold->fontSize) * scale * 0.75f);
+        EXPECT_GE(ScreenRectOf("LevelLabel").width,
+                  8 * 0.6f * static_cast<float>(level->fontSize) * scale * 0.75f);
+
+        GameObject* fps = ui().FindObject("FpsLabel", true);
+        ASSERT_NE(fps, nullptr);
+        fps->SetActive(true);
+        ui().Wait(1);
+        const Rect label = fps->GetComponent<RectTransform>()->GetScreenRect();
+        std::vector<Button*> buttons;
+        for (const auto& root : world().ActiveScene()->Roots())
+            for (Button* b : root->GetComponentsInChildren<Button>()) buttons.push_back(b);
+        ASSERT_FALSE(buttons.empty());
+        for (Button* b : buttons) {
+            const Rect r = b->gameObject()->GetComponent<RectTransform>()->GetScreenRect();
+            EXPECT_FALSE(Overlap(label, r)) << "the frame-rate label covers " << PathOf(b->gameObject());
+        }
+        fps->SetActive(false);
+    }
 }
 
 }  // namespace
