@@ -106,12 +106,16 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     area->dollarFlyUpController =
         Platform::Assets::Find<Shell::DollarFlyUpController>(PuzzleAssetNames::kDollarFlyUpController);
     Platform::Ref<Ui::PopupEvent> popups(popupEvent);
-    area->openGiftDouble = [popups](int count, std::function<void()> close, std::function<void()> twice) {
+    Platform::Ref<Localization::TextLocalizeData> wonTitle(Localization::FindText("challenge_won"));
+    area->openGiftDouble = [popups, wonTitle](int count, std::function<void()> close,
+                                              std::function<void()> twice) {
         Ui::PopupGiftDouble* gift = popups ? popups->GetPopup<Ui::PopupGiftDouble>() : nullptr;
         if (!gift) {
             if (close) close();
             return;
         }
+        // The gift popup serves every reward: this one says what it was won for.
+        if (wonTitle) gift->SetTitleForNextOpening(wonTitle->Text());
         gift->OpenGolds(count, std::move(close), std::move(twice));
     };
     if (auto* sounds =

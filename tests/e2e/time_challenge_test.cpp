@@ -19,6 +19,7 @@
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "puzzle/stacking_store_view.h"
+#include "rewards/gifts.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/time_challenge_scene.h"
@@ -127,6 +128,8 @@ TEST_F(TimeChallengeE2ETest, AChallengeWonPaysItsGoldOnceAndTheSaveHoldsItBefore
     ASSERT_TRUE(ClearBoard());
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGiftDouble"); }, 120));
     EXPECT_FALSE(ui().IsOpen("PopupGameResult")) << "the prize comes first";
+    EXPECT_TRUE(ui().ShowsText(Localization::FindText("challenge_won")->Text()))
+        << "the prize says what it is for";
     EXPECT_EQ(PrizesWon()->Value(), 1);
     // Every tile picked paid its coin; the prize's coins are still in the air.
     const double levelGold = tiles * GameComponents::StackingStoreView::kGoldPerCell;
@@ -153,6 +156,13 @@ TEST_F(TimeChallengeE2ETest, ClaimingTheDoubleGiftAddsNothingMoreAndTheResultFol
     const double levelGold =
         Asset<DataManager::MoneyStoreObject>(Content::PuzzleAssetNames::kGoldInLevel)->Value();
     EXPECT_DOUBLE_EQ(Gold()->Value(), goldBefore + levelGold + prize);
+
+    // The title was the prize's alone: the next gift through the same popup has none.
+    auto* gift = Asset<Ui::PopupEvent>(Content::AssetNames::kPopupEvent)->GetPopup<Ui::PopupGiftDouble>();
+    gift->OpenGolds(5, nullptr, nullptr);
+    ui().Wait(2);
+    EXPECT_FALSE(gift->titleView->ActiveInHierarchy());
+    EXPECT_FALSE(ui().ShowsText(Localization::FindText("challenge_won")->Text()));
 }
 
 TEST_F(TimeChallengeE2ETest, RunOutThenAWatchedAdvertisementGivesTheExtraTimeToWinIn) {
