@@ -307,7 +307,15 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     edges->botAnchor = botAnchor;
     edges->leftAnchor = leftAnchor;
     edges->rightAnchor = rightAnchor;
-    edges->margin = UiSpec::Load("game_scene").Number("layout_margin", 20);
+    const UiSpec gameUi = UiSpec::Load("game_scene");
+    edges->margin = gameUi.Number("layout_margin", 20);
+    for (const BoosterSlot* slot : {&game.shuffle, &game.undo, &game.autoPick})
+        if (slot->button)
+            edges->bottomBarItems.emplace_back(
+                slot->button->gameObject()->GetComponent<Platform::RectTransform>());
+    edges->columnStep = gameUi.Number("booster_column_step", 170);
+    edges->columnWidth = gameUi.Number("booster_column_width", 180);
+    edges->bottomReserve = gameUi.Number("landscape_bottom_reserve", 90);
     edges->Place();
 
     // --- the level sequence ------------------------------------------------------------

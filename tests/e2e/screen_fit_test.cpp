@@ -12,6 +12,7 @@
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "puzzle/cell_view.h"
 #include "puzzle/level_generator.h"
 #include "puzzle/level_view.h"
 #include "puzzle/stacking_store_view.h"
@@ -95,8 +96,12 @@ class ScreenFitTest : public E2E::LevelGameTest {
             if (r.x < kClear || r.x + r.width > w - kClear)
                 out.push_back(what + " is not clear of the sides");
             if (r.y + r.height > top.y - kClear) out.push_back(what + " is not clear of the top bar");
-            if (r.y < bottom.y + bottom.height + kClear)
+            // Below the level in a row, or beside it in a column on a landscape window.
+            const bool column = w > h;
+            if (!column && r.y < bottom.y + bottom.height + kClear)
                 out.push_back(what + " is not clear of the booster bar");
+            if (column && r.x + r.width > bottom.x - kClear)
+                out.push_back(what + " is not clear of the booster column");
         }
 
         // The meadow fills the whole window, the banner's band included.
@@ -118,7 +123,7 @@ TEST_F(ScreenFitTest, EveryLevelFitsPhonesTabletsAndLandscapeWindows) {
     // boosters) and the levels with the widest and the tallest boards.
     const Shape shapes[] = {
         {"9:21", 540, 1260}, {"9:16", 720, 1280}, {"9:19.5", 540, 1170}, {"3:4", 900, 1200},
-        {"16:9", 1280, 720}, {"tall", 500, 1400}, {"3:2", 1200, 800},
+        {"16:9", 1280, 720}, {"tall", 500, 1400}, {"3:2", 1200, 800},    {"16:9 large", 1920, 1080},
     };
     std::vector<int> levels;
     for (const Shape& shape : shapes) {
@@ -257,6 +262,43 @@ TEST_F(ScreenFitTest, TheTopBarsPiecesAndTheFrameRateLabelLeaveEachOtherRoom) {
         }
         fps->SetActive(false);
     }
+}
+
+// A landscape window has width to spare: the boosters stand in a column at its right edge and the
+// level takes the height the row under it took, so its tiles are drawn larger than they were with
+// the row (Cottage's tiles at 1280 x 720 were 53 pixels).
+TEST_F(ScreenFitTest, ALandscapeWindowPutsTheBoostersInAColumnAndTheLevelGrows) {
+    for (const Shape& shape :
+         {Shape{"16:9", 1280, 720}, Shape{"3:2", 1200, 800}, Shape{"16:9 large", 1920, 1080}}) {
+        SCOPED_TRACE(shape.name);
+        screenWidth = shape.width;
+        screenHeight = shape.height;
+        Restart();
+        ASSERT_TRUE(WaitPlayable());
+        Generator()->GenerateBoard(15);
+        ASSERT_TRUE(WaitPlayable());
+        const Rect bar = ScreenRectOf("BoosterBar");
+        EXPECT_GT(bar.height, bar.width) << "a column";
+        EXPECT_GT(bar.x, static_cast<float>(shape.width) * 0.75f) << "at the right edge";
+        Rect shuffle = ScreenRectOf("booster_shuffle"), undo = ScreenRectOf("booster_undo"),
+             autoPick = ScreenRectOf("booster_autopick");
+        EXPECT_GT(shuffle.y, undo.y);
+        EXPECT_GT(undo.y, autoPick.y);
+        EXPECT_GE(undo.y, autoPick.y + autoPick.height) << "one under the other";
+
+        auto* cell =
+            dynamic_cast<GameComponents::CellView*>(Level()->BoardView()->ActiveCells().front().Get());
+        ASSERT_NE(cell, nullptr);
+        const Rect tile = OnScreen(cell->gameObject()->GetComponent<SpriteRenderer>()->GetBounds());
+        EXPECT_GT(tile.height / static_cast<float>(shape.height), 58.0f / 720) << "tile " << Describe(tile);
+        EXPECT_TRUE(Misplaced().empty()) << testing::PrintToString(Misplaced());
+    }
+    // Back to portrait, the row comes back under the level.
+    Camera::SetScreenSize(720, 1280);
+    ui().Wait(3);
+    const Rect bar = ScreenRectOf("BoosterBar");
+    EXPECT_GT(bar.width, bar.height);
+    EXPECT_TRUE(Misplaced().empty()) << testing::PrintToString(Misplaced());
 }
 
 }  // namespace
