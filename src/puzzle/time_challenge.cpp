@@ -127,6 +127,26 @@ void TimeChallengeArea::ShowHint(bool on) {
     if (Platform::GameObject* hint = tutorialView.Get()) hint->SetActive(on);
 }
 
+void TimeChallengeArea::Update() {
+    Platform::GameObject* hint = tutorialView.Get();
+    if (!hint || !hint->ActiveInHierarchy()) return;
+    auto* rect = hint->GetComponent<Platform::RectTransform>();
+    ILevelView* level = _levelView.Get();
+    IStackingStoreView* tray = level ? level->Tray() : nullptr;
+    Platform::Camera* cam = level ? level->CameraView() : nullptr;
+    Platform::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+    if (!tray || !cam || !canvas || canvas->ScaleFactor() <= 0) return;
+    const Platform::Bounds b = tray->GetBounds();
+    const Platform::Vector3 under = cam->WorldToScreenPoint({(b.min.x + b.max.x) / 2, b.min.y, 0});
+    const float k = canvas->ScaleFactor();
+    const Platform::Rect now = rect->GetScreenRect();
+    // Centred under the tray and inside the window; the moves are in canvas units.
+    const float screenW = static_cast<float>(Platform::Camera::ScreenWidth());
+    const float x = std::clamp(under.x, now.width / 2, std::max(now.width / 2, screenW - now.width / 2));
+    rect->anchoredPosition.x += (x - now.Center().x) / k;
+    rect->anchoredPosition.y += (under.y - kHintGap * k - (now.y + now.height)) / k;
+}
+
 void TimeChallengeArea::StopTasks() {
     StopAllCoroutines();
     _asking = false;

@@ -107,6 +107,8 @@ class TimeChallengeArea : public Platform::Component {
     static constexpr int kTickSeconds = 10;
     // The last shown time that still wins when the board is cleared.
     static constexpr float kWinMargin = 0.01f;
+    // Canvas units between the tray's lower edge and the hint's top.
+    static constexpr float kHintGap = 10;
 
     Platform::Ref<DataManager::SavedDataBoolObject> completedTutorialChallenge;
     Platform::Ref<Platform::GameObject> buttonView;
@@ -158,6 +160,9 @@ class TimeChallengeArea : public Platform::Component {
     bool AskingForMoreTime() const { return _asking; }
 
     void OnDestroy() override { StopTasks(); }
+    // Keeps the one-time hint just under the tray, where it covers neither the tray nor the top
+    // bar's buttons, wherever the layout put the tray.
+    void Update() override;
 
   private:
     struct Prize {

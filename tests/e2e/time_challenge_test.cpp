@@ -16,6 +16,7 @@
 #include "persistence/saved_data_object.h"
 #include "platform/ads_service.h"
 #include "platform/audio.h"
+#include "platform/camera.h"
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "puzzle/stacking_store_view.h"
@@ -93,6 +94,20 @@ TEST_F(TimeChallengeE2ETest, OfferedFromItsLevelWithAHintAndNotBefore) {
     EXPECT_TRUE(Shows("ChallengeButton"));
     EXPECT_TRUE(ui().FindObject("ChallengeButton")->Find("Hint")->ActiveInHierarchy());
     EXPECT_TRUE(ui().ShowsText("Beat the clock for gold!"));
+    {
+        // Under the tray rather than over it, and drawn under every popup and its dim layer.
+        ui().Wait(2);
+        auto* hint = ui().FindObject("ChallengeButton")->Find("Hint")->GetComponent<RectTransform>();
+        const Bounds tray = Tray()->GetBounds();
+        Camera* cam = Level()->CameraView();
+        const float trayBottom = cam->WorldToScreenPoint(tray.min).y;
+        const Rect r = hint->GetScreenRect();
+        EXPECT_LE(r.y + r.height, trayBottom) << "the hint's top at " << r.y + r.height;
+        EXPECT_GE(r.x, 0.0f);
+        EXPECT_LE(r.x + r.width, static_cast<float>(Camera::ScreenWidth()));
+        auto* popups = ui().FindObject("PopupCanvas")->GetComponent<Canvas>();
+        EXPECT_LT(hint->GetCanvas()->sortingOrder, popups->sortingOrder);
+    }
 
     const int tiles = static_cast<int>(BoardCount());
     ASSERT_TRUE(ui().PressButton("ChallengeButton"));
