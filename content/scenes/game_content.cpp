@@ -59,6 +59,9 @@ void CreateAssets() {
     MakeSaved<DataManager::SavedDataIntObject>(kBoosterShuffle, gameData, 3);
     MakeSaved<DataManager::SavedDataIntObject>(kBoosterUndo, gameData, 3);
     MakeSaved<DataManager::SavedDataIntObject>(kBoosterAutoPick, gameData, 3);
+    MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintShuffle, gameData, false);
+    MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintUndo, gameData, false);
+    MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintAutoPick, gameData, false);
     MakeSaved<DataManager::SavedDataBoolObject>(kSoundOn, settings, true);
     MakeSaved<DataManager::SavedDataBoolObject>(kMusicOn, settings, true);
     auto* language = Platform::Assets::Create<Localization::LanguageChoice>(kLanguageChoice);

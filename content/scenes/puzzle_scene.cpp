@@ -31,6 +31,7 @@
 #include "shell/startup.h"
 #include "shell/text_localize.h"
 #include "shell/toast.h"
+#include "shell/widgets.h"
 
 namespace Content {
 
@@ -54,6 +55,13 @@ void WireBooster(const BoosterSlot& slot, GameComponents::LevelGenerator* genera
     help->numberStore = slot.count;
     help->adsManager = ads;
     Platform::Ref<GameComponents::LevelGenerator> gen(generator);
+    // The first level's lesson hides the bar once the level is playable: the first look waits
+    // for that moment.
+    if (auto* hint = slot.button->gameObject()->GetComponent<Ui::FirstTimeHint>())
+        hint->ready = [gen] {
+            GameComponents::ILevelView* level = gen ? gen->LevelViewInstance() : nullptr;
+            return level && level->Playable();
+        };
     help->useBuff.AddListener([gen, booster] {
         if (!gen) return;
         if (GameComponents::ILevelView* level = gen->LevelViewInstance()) (level->*booster)();

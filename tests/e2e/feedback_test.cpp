@@ -18,6 +18,7 @@
 #include "scenes/game_content.h"
 #include "shell/art_names.h"
 #include "shell/sound_manager.h"
+#include "shell/text_localize.h"
 
 using namespace Platform;
 namespace Names = Content::AssetNames;
@@ -220,6 +221,42 @@ TEST_F(FeedbackTest, TheSecondLevelSaysHowCoveredTilesOpen) {
     StartAtLevel(2);
     GameObject* later = Level()->gameObject()->Find("CoveredTilesLine");
     EXPECT_TRUE(later == nullptr || !later->ActiveInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+class BoosterHintTest : public E2E::LevelGameTest {
+  protected:
+    bool HintShows(const char* booster) {
+        GameObject* g = ui().FindObject(std::string(booster) + "_hint", true);
+        return g && g->ActiveInHierarchy();
+    }
+};
+
+// Each booster says what it does the first time it is on screen: not under the first level's
+// lesson (the bar is hidden), then once, until pressed or for a few seconds, and never again.
+TEST_F(BoosterHintTest, EachBoosterExplainsItselfTheFirstTimeItShows) {
+    constexpr const char* kAll[] = {"booster_shuffle", "booster_undo", "booster_autopick"};
+    StartAtLevel(0);
+    ui().Wait(10);
+    for (const char* b : kAll) EXPECT_FALSE(HintShows(b)) << b << " is not on screen yet";
+
+    StartAtLevel(1);
+    ui().Wait(2);
+    for (const char* b : kAll) EXPECT_TRUE(HintShows(b)) << b;
+    EXPECT_TRUE(ui().ShowsText(Localization::FindText("booster_undo_hint")->Text()));
+    ASSERT_TRUE(ui().PressButton("booster_shuffle"));
+    ui().Wait(2);
+    EXPECT_FALSE(HintShows("booster_shuffle")) << "pressed, it goes";
+    EXPECT_TRUE(HintShows("booster_autopick"));
+    ui().WaitSeconds(6.5f);
+    for (const char* b : kAll) EXPECT_FALSE(HintShows(b)) << b << " goes by itself";
+
+    StartAtLevel(2);
+    ui().Wait(10);
+    for (const char* b : kAll) EXPECT_FALSE(HintShows(b)) << b << " shows only once";
 }
 
 }  // namespace
