@@ -32,6 +32,8 @@ Ui::TimeProgress* MakeTimeProgress(Platform::GameObject* parent, const UiSpec& u
     bar->outer = g->GetComponent<Platform::RectTransform>();
     bar->inner = fill->gameObject()->GetComponent<Platform::RectTransform>();
     bar->padding = {pad, pad, pad, pad};
+    // The last seconds of a long challenge stay a round red end rather than a sliver.
+    bar->minFill = ui.Rect("progress").size.y - 2 * pad;
     MakeImage(g, "Stopwatch", ui.Rect("progress_icon"), Art::kStopwatch);
     Platform::Text* text = MakeText(g, "TimeText", ui.Rect("progress_text"), "",
                                     static_cast<int>(ui.Number("progress_font", 28)));

@@ -263,8 +263,9 @@ void UIProgressBar::UpdateView() {
     }
     const float p = Platform::Clamp01(currentPercent);
     const float max = MaxWidth();
+    const float width = p > 0 ? std::min(max, std::max(max * p, minFill)) : 0;
     fill->SetOffsetMin({padding.left, padding.bottom});
-    fill->SetOffsetMax({-(max - max * p + padding.right), -padding.top});
+    fill->SetOffsetMax({-(max - width + padding.right), -padding.top});
 }
 
 }  // namespace Ui

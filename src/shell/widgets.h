@@ -177,6 +177,9 @@ class UIProgressBar : public Platform::Component {
     Platform::Ref<Platform::RectTransform> outer;
     Platform::Ref<Platform::RectTransform> inner;
     Padding padding;
+    // The least width, in canvas units, that any fraction above 0 fills: a rounded fill narrower
+    // than its own height reads as gone while there is still some left.
+    float minFill = 0;
     float currentPercent = 0;
     bool inited = false;
 

@@ -245,6 +245,14 @@ TEST_F(TimeChallengeE2ETest, RunOutWithTheAdvertisementClosedEarlyGivesNoTimeAnd
     ASSERT_NE(audio, nullptr);
     audio->ClearHistory();
     AcceptChallenge();
+    // Two seconds of a long limit are a sliver of the bar: it stays a red end that can be seen.
+    ASSERT_TRUE(ui().WaitUntil([this] { return Area()->timeProgress->Time() < 2; }, 60 * 260));
+    {
+        GameObject* fill = ui().FindObject("TimeProgress")->Find("Fill");
+        const Rect r = fill->GetComponent<RectTransform>()->GetRect();
+        EXPECT_GE(r.width, r.height - 0.01f);
+        EXPECT_EQ(fill->GetComponent<Image>()->sprite.name, Art::kTimeFillLow);
+    }
     ASSERT_TRUE(WaitSecondChance());
     EXPECT_EQ(audio->CountPlayed(Art::kSoundTick), 10) << "one tick for each of the last ten seconds";
     EXPECT_EQ(ui().FindObject("TimeProgress")->Find("Fill")->GetComponent<Image>()->sprite.name,
