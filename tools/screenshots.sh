@@ -62,6 +62,8 @@ shot blocked --start-level "$level" --autoplay-stop-at blocked --frames 3000
 shot tray_warning --start-level "$level" --autoplay-stop-at picks:5 --frames 3000
 shot celebration --start-level "$level" --autoplay-stop-at result --frames 20000
 shot first_level --start-level 0 --frames 200
+# The second level, the first with covered tiles, and its line on how they open.
+shot second_level --start-level 1 --frames 75
 
 # The same level on the screen shapes the game must hold: phones from 9:16 to 9:21, a 3:4
 # tablet and a 16:9 desktop window.

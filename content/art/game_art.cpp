@@ -493,6 +493,20 @@ void DrawTileFocus(Bitmap& img) {
             Hex(0xC97A14));
 }
 
+// The keyboard focus on a popup's button: a gold outline just outside a pill-shaped button with
+// a soft glow, see-through inside so the button's label stays plain.
+void DrawFocusRing(Bitmap& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float line = 0.06f * h;
+    const float hw = w / 2 - 0.12f * h, hh = h / 2 - 0.12f * h;
+    auto frame = [&](float x, float y) { return std::abs(SdRoundRect(x, y, w / 2, h / 2, hw, hh, hh)); };
+    p.Paint([&](float x, float y) { return Smooth(0.1f * h, 0, frame(x, y)) * 0.6f; }, Hex(0xFFE27A));
+    p.Paint([&](float x, float y) { return Cover(frame(x, y) - line); },
+            [&](float, float y) { return Mix(Hex(0xFFF3B0), Hex(0xFFB627), y / h); });
+    p.Paint([&](float x, float y) { return Cover(std::abs(frame(x, y) - line) - 0.01f * h); }, Hex(0xC97A14));
+}
+
 // The challenge's stopwatch: a round case with the crown and a side button on top, a white
 // face with twelve marks, and a red hand a sixth of the way round.
 void DrawStopwatch(Bitmap& img) {
@@ -779,6 +793,10 @@ Platform::PictureInfo GameArt::Info(const std::string& n) const {
         i.baseWidth = i.baseHeight = 128;
         i.overlayRaise = kTileFaceRaise;
         i.overlaySize = kTileIconSize;
+    } else if (n == Art::kFocusRing) {
+        i.baseWidth = 128;
+        i.baseHeight = 96;
+        i.border = 46;
     } else if (n == Art::kTileShadow || n == Art::kTileFocus) {
         i.baseWidth = i.baseHeight = 128;
     } else if (n == Art::kPanel) {
@@ -929,6 +947,8 @@ Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
         DrawLogo(img);
     } else if (n == Art::kTileFocus) {
         DrawTileFocus(img);
+    } else if (n == Art::kFocusRing) {
+        DrawFocusRing(img);
     } else if (n == Art::kBell) {
         DrawBell(img);
     } else if (n == Art::kStopwatch) {

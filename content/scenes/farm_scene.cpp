@@ -603,6 +603,12 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
         puzzle.result->requireLevelMessage = Localization::FindText("require_level_pet");
         if (Platform::GameObject* group = puzzle.result->groupLeaderboard.Get()) {
             Platform::GameObject* row = MakeGroup(group, "PetIcons", ui.Rect("pet_icon_row"));
+            // Named above the icons, so the row reads as the player's pets and not as a stray picture.
+            RectSpec labelAt;
+            labelAt.anchor = {0.5f, 1};
+            labelAt.pos = {0, 22};
+            labelAt.size = {560, 40};
+            MakeLabel(row, "PetsLabel", labelAt, "result_your_pets", 28);
             Platform::Image* iconImage = MakeImage(row, "PetIcon", ui.Rect("pet_icon"), "emoji:🐥");
             auto* icon = iconImage->gameObject()->AddComponent<Pet::PetIconView>();
             icon->avatarView = iconImage;

@@ -63,6 +63,9 @@ void CreateAssets() {
         saved->lowest = 0;
         saved->highest = DataManager::kMaxSavedCount;
     }
+    MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintShuffle, gameData, false);
+    MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintUndo, gameData, false);
+    MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintAutoPick, gameData, false);
     MakeSaved<DataManager::SavedDataBoolObject>(kSoundOn, settings, true);
     MakeSaved<DataManager::SavedDataBoolObject>(kMusicOn, settings, true);
     auto* language = Platform::Assets::Create<Localization::LanguageChoice>(kLanguageChoice);

@@ -24,10 +24,14 @@ namespace AssetNames {
 inline constexpr const char* kGameDataStore = "GameData";  // BinaryDataStorage, "GameData.dat"
 inline constexpr const char* kSettingsStore = "Settings";  // JsonDataStorage, "Settings.json"
 // Saved values (GameData unless noted).
-inline constexpr const char* kGold = "Gold";                        // MoneyStoreObject
-inline constexpr const char* kHeart = "Heart";                      // MoneyStoreObject
-inline constexpr const char* kLevelIndex = "LevelIndex";            // SavedDataIntObject, zero-based
-inline constexpr const char* kBoosterShuffle = "BoosterShuffle";    // SavedDataIntObject, uses left
+inline constexpr const char* kGold = "Gold";                      // MoneyStoreObject
+inline constexpr const char* kHeart = "Heart";                    // MoneyStoreObject
+inline constexpr const char* kLevelIndex = "LevelIndex";          // SavedDataIntObject, zero-based
+inline constexpr const char* kBoosterShuffle = "BoosterShuffle";  // SavedDataIntObject, uses left
+// SavedDataBoolObject each: the booster's first-time hint has shown.
+inline constexpr const char* kBoosterHintShuffle = "BoosterHintShuffle";
+inline constexpr const char* kBoosterHintUndo = "BoosterHintUndo";
+inline constexpr const char* kBoosterHintAutoPick = "BoosterHintAutoPick";
 inline constexpr const char* kBoosterUndo = "BoosterUndo";          // SavedDataIntObject
 inline constexpr const char* kBoosterAutoPick = "BoosterAutoPick";  // SavedDataIntObject
 inline constexpr const char* kSoundOn = "SoundOn";                  // SavedDataBoolObject, Settings

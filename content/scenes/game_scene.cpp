@@ -27,7 +27,7 @@ namespace Content {
 namespace {
 
 BoosterSlot MakeBooster(Platform::GameObject* bar, const UiSpec& ui, const std::string& name,
-                        const char* savedName) {
+                        const char* savedName, const char* hintSeenName) {
     BoosterSlot slot;
     slot.button = MakeButton(bar, name, ui.Rect(name), "", Art::kButtonRound);
     Platform::GameObject* g = slot.button->gameObject();
@@ -44,6 +44,19 @@ BoosterSlot MakeBooster(Platform::GameObject* bar, const UiSpec& ui, const std::
     slot.count->textView = count;
     slot.count->adsIcon = ads->gameObject();
     slot.count->valueStore = Asset<DataManager::SavedDataIntObject>(savedName);
+
+    // What the booster does, beside it the first time it is on screen; taps go through.
+    Platform::Image* bubble = MakeImage(bar, name + "_hint", ui.Rect("booster_hint"), Art::kPanelDark, true);
+    bubble->raycastTarget = false;
+    MakeLabel(bubble->gameObject(), "Text", Fill(), name + "_hint",
+              static_cast<int>(ui.Number("booster_hint_font", 22)))
+        ->color = Platform::Color::White();
+    bubble->gameObject()->SetActive(false);
+    auto* hint = g->AddComponent<Ui::FirstTimeHint>();
+    hint->seen = Asset<DataManager::SavedDataBoolObject>(hintSeenName);
+    hint->view = bubble->gameObject();
+    hint->showSeconds = ui.Number("booster_hint_seconds", 6);
+    slot.button->onClick.AddListener(hint, &Ui::FirstTimeHint::Dismiss);
     return slot;
 }
 
@@ -113,9 +126,9 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     });
 
     Platform::GameObject* boosters = MakeGroup(game.canvas, "BoosterBar", ui.Rect("booster_bar"));
-    game.shuffle = MakeBooster(boosters, ui, "booster_shuffle", kBoosterShuffle);
-    game.undo = MakeBooster(boosters, ui, "booster_undo", kBoosterUndo);
-    game.autoPick = MakeBooster(boosters, ui, "booster_autopick", kBoosterAutoPick);
+    game.shuffle = MakeBooster(boosters, ui, "booster_shuffle", kBoosterShuffle, kBoosterHintShuffle);
+    game.undo = MakeBooster(boosters, ui, "booster_undo", kBoosterUndo, kBoosterHintUndo);
+    game.autoPick = MakeBooster(boosters, ui, "booster_autopick", kBoosterAutoPick, kBoosterHintAutoPick);
 
     // --- popups, above everything else -------------------------------------------------
     Platform::GameObject* popupCanvas = MakeCanvas(scene, "PopupCanvas", 10);
@@ -150,6 +163,7 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     saveNotice->cannotRead = Localization::FindText("save_unreadable");
 
     auto* back = systems->AddComponent<Shell::BackUtilities>();
+    back->popupEvent = popupEvent;
     back->showPopupConfirmQuit.AddListener([popupEvent] {
         if (!popupEvent) return;
         if (auto* popup = popupEvent->GetPopup<Ui::PopupConfirmQuit>()) popup->Open();

@@ -47,6 +47,7 @@ Ui::PopupConfirmChallenge* BuildPopupConfirmChallenge(Platform::GameObject* popu
     Platform::Button* decline = MakeButton(panel, "DeclineButton", ui.Rect("decline_button"),
                                            "challenge_decline", Art::kButtonGrey, buttonFont);
     decline->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
+    popup->backButton = decline;
 
     out.confirm = popup;
     out.autoplay.okButton = accept;

@@ -33,6 +33,8 @@ Ui::PopupSaveFailed* BuildPopupSaveFailed(Platform::GameObject* popupRoot,
     Platform::Button* stay = MakeButton(panel, "CancelButton", ui.Rect("cancel_button"), "quit_cancel",
                                         Art::kButtonGreen, buttonFont);
     stay->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
+    popup->backButton = stay;
+    popup->firstFocus = stay;
     return popup;
 }
 
@@ -55,6 +57,9 @@ Ui::Popup* BuildPopupConfirmQuit(Platform::GameObject* popupRoot) {
     Platform::Button* stay = MakeButton(panel, "CancelButton", ui.Rect("cancel_button"), "quit_cancel",
                                         Art::kButtonGreen, buttonFont);
     stay->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
+    // The back key and the first Enter keep the player in the game: quitting takes a choice.
+    popup->backButton = stay;
+    popup->firstFocus = stay;
 
     Platform::Ref<Ui::PopupSaveFailed> failed(BuildPopupSaveFailed(popupRoot, popup));
     popup->onSaveFailed.AddListener([failed] {

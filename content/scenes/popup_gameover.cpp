@@ -11,7 +11,7 @@ Ui::PopupGameOver* BuildPopupGameOver(Platform::GameObject* popupRoot, PuzzleSce
     MakeDim(root);
 
     // The same ribbon over the panel as the other end-of-level popup.
-    Platform::GameObject* panel = MakePanel(root, Centred({620, 470}));
+    Platform::GameObject* panel = MakePanel(root, Centred({620, 560}));
     RectSpec header = Centred({520, 110});
     header.anchor = {0.5f, 1};
     header.pos = {0, -10};
@@ -20,6 +20,12 @@ Ui::PopupGameOver* BuildPopupGameOver(Platform::GameObject* popupRoot, PuzzleSce
     title.anchor = {0.5f, 1};
     title.pos = {0, -10};
     MakeLabel(panel, "Title", title, "game_over", 48)->color = Platform::Color::White();
+
+    // What a revive does, before the player spends an advertisement on it.
+    RectSpec explainAt = Centred({540, 96});
+    explainAt.anchor = {0.5f, 0};
+    explainAt.pos = {0, 368};
+    MakeLabel(panel, "ReviveExplain", explainAt, "revive_explain", 30);
 
     RectSpec reviveAt = Centred({420, 110});
     reviveAt.anchor = {0.5f, 0};
@@ -32,6 +38,7 @@ Ui::PopupGameOver* BuildPopupGameOver(Platform::GameObject* popupRoot, PuzzleSce
     retryAt.pos = {0, 110};
     Platform::Button* retry = MakeButton(panel, "RetryButton", retryAt, "retry", Art::kButtonOrange);
     retry->onClick.AddListener(popup, &Ui::PopupGameOver::PressCancel);
+    popup->backButton = retry;
 
     out.gameOver = popup;
     out.reviveButton = revive.button;

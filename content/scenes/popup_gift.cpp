@@ -33,6 +33,16 @@ Gift* MakeGiftPopup(Platform::GameObject* popupRoot, const char* name, Platform:
         RectSpec count = Centred({300, 80});
         count.pos = {0, -30};
         popup->countView = MakeText(panel, "Count", count, "", 56);
+        RectSpec header = Centred({460, 100});
+        header.anchor = {0.5f, 1};
+        header.pos = {0, -10};
+        Platform::Image* ribbon = MakeImage(panel, "Header", header, Art::kPanelHeader, true);
+        RectSpec title = Centred({440, 84});
+        Platform::Text* line = MakeText(ribbon->gameObject(), "Title", title, "", 44);
+        line->color = Platform::Color::White();
+        popup->titleView = ribbon->gameObject();
+        popup->titleText = line;
+        ribbon->gameObject()->SetActive(false);
     }
     return popup;
 }

@@ -40,12 +40,13 @@ Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, Puzzl
     // The pet requirement message comes with the pet farm's texts; until then the line is empty.
     MakeDim(root);
 
-    Platform::GameObject* panel = MakePanel(root, Centred({620, 640}));
+    // Tall enough for the gold line and, beneath it, the named row of the player's pets.
+    Platform::GameObject* panel = MakePanel(root, Centred({620, 680}));
     MakeImage(panel, "Header", At({0.5f, 1}, {0, -10}, {520, 110}), Art::kPanelHeader, true);
     MakeLabel(panel, "Title", At({0.5f, 1}, {0, -10}, {500, 90}), "level_complete", 48)->color =
         Platform::Color::White();
-    MakeImage(panel, "Coin", At({0.5f, 0.5f}, {-110, 110}, {90, 90}), Art::kCoin);
-    popup->doubleBonusView = MakeText(panel, "GoldInLevel", At({0.5f, 0.5f}, {50, 110}, {240, 90}), "+0", 56);
+    MakeImage(panel, "Coin", At({0.5f, 0.5f}, {-110, 150}, {90, 90}), Art::kCoin);
+    popup->doubleBonusView = MakeText(panel, "GoldInLevel", At({0.5f, 0.5f}, {50, 150}, {240, 90}), "+0", 56);
 
     popup->groupRequireLevel = MakeGroup(panel, "RequireLevel", At({0.5f, 0.5f}, {0, 10}, {560, 80}));
     popup->requireLevelMessageView = MakeText(popup->groupRequireLevel.Get(), "Message", Fill(), "", 30);
@@ -66,6 +67,8 @@ Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, Puzzl
     Platform::Button* next =
         MakeButton(panel, "NextButton", At({0.5f, 0}, {0, 100}, {360, 100}), "next_level", Art::kButtonGreen);
     next->onClick.AddListener(popup, &Ui::PopupGameResult::ClickNext);
+    // The popup's only way out is on to the next level; the back key takes it too.
+    popup->backButton = next;
 
     // The celebration: paper falling in front of the panel and a short fanfare, each opening.
     Platform::GameObject* confettiObject = MakeGroup(root, "Confetti", Fill());

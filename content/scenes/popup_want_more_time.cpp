@@ -41,6 +41,7 @@ Ui::PopupWantMoreTime* BuildPopupWantMoreTime(Platform::GameObject* popupRoot, C
         MakeButton(panel, "GiveUpButton", ui.Rect("give_up_button"), "more_time_give_up", Art::kButtonGrey,
                    static_cast<int>(ui.Number("button_font", 34)));
     giveUp->onClick.AddListener(popup, &Ui::PopupWantMoreTime::PressCancel);
+    popup->backButton = giveUp;
 
     out.moreTime = popup;
     out.autoplay.moreTimeButton = watch.button;

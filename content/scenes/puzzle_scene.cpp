@@ -31,6 +31,7 @@
 #include "shell/startup.h"
 #include "shell/text_localize.h"
 #include "shell/toast.h"
+#include "shell/widgets.h"
 
 namespace Content {
 
@@ -54,6 +55,13 @@ void WireBooster(const BoosterSlot& slot, GameComponents::LevelGenerator* genera
     help->numberStore = slot.count;
     help->adsManager = ads;
     Platform::Ref<GameComponents::LevelGenerator> gen(generator);
+    // The first level's lesson hides the bar once the level is playable: the first look waits
+    // for that moment.
+    if (auto* hint = slot.button->gameObject()->GetComponent<Ui::FirstTimeHint>())
+        hint->ready = [gen] {
+            GameComponents::ILevelView* level = gen ? gen->LevelViewInstance() : nullptr;
+            return level && level->Playable();
+        };
     help->useBuff.AddListener([gen, booster] {
         if (!gen) return;
         if (GameComponents::ILevelView* level = gen->LevelViewInstance()) (level->*booster)();
@@ -114,8 +122,10 @@ void WireTrayWarning(GameComponents::LevelView& level, SoundManager::PopSoundPla
 }
 
 // The first level's one line of help, over the board's top row.
-void AddFirstLevelLine(GameComponents::LevelView& level) {
-    Platform::GameObject* line = level.gameObject()->CreateChild("FirstLevelLine");
+// One teaching line above a level's board, in the player's language.
+void AddLevelLine(GameComponents::LevelView& level, const char* name, const char* textKey, float fontSize,
+                  float above) {
+    Platform::GameObject* line = level.gameObject()->CreateChild(name);
     // The template is not active yet, so its tiles are measured one by one.
     float top = 0;
     bool any = false;
@@ -123,12 +133,12 @@ void AddFirstLevelLine(GameComponents::LevelView& level) {
         top = any ? std::max(top, cell->Max().y) : cell->Max().y;
         any = true;
     }
-    line->SetLocalPosition({0, top + 0.75f, -1});
+    line->SetLocalPosition({0, top + above, -1});
     auto* text = line->AddComponent<Platform::TextRenderer>();
-    text->fontSize = 0.55f;
+    text->fontSize = fontSize;
     text->sortingOrder = 40;
     auto* localize = line->AddComponent<Localization::TextLocalizeDynamic>();
-    localize->data = Localization::FindText("first_level_hint");
+    localize->data = Localization::FindText(textKey);
     localize->action.AddListener(
         text, std::function<void(Platform::TextRenderer&, std::string)>(
                   [](Platform::TextRenderer& r, std::string s) { r.text = std::move(s); }));
@@ -305,7 +315,15 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     edges->botAnchor = botAnchor;
     edges->leftAnchor = leftAnchor;
     edges->rightAnchor = rightAnchor;
-    edges->margin = UiSpec::Load("game_scene").Number("layout_margin", 20);
+    const UiSpec gameUi = UiSpec::Load("game_scene");
+    edges->margin = gameUi.Number("layout_margin", 20);
+    for (const BoosterSlot* slot : {&game.shuffle, &game.undo, &game.autoPick})
+        if (slot->button)
+            edges->bottomBarItems.emplace_back(
+                slot->button->gameObject()->GetComponent<Platform::RectTransform>());
+    edges->columnStep = gameUi.Number("booster_column_step", 170);
+    edges->columnWidth = gameUi.Number("booster_column_width", 180);
+    edges->bottomReserve = gameUi.Number("landscape_bottom_reserve", 90);
     edges->Place();
 
     // --- the level sequence ------------------------------------------------------------
@@ -341,8 +359,12 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         for (const auto& t : templates->sequence.loop) generator->boardsLoop.emplace_back(build(t));
         if (!generator->boardsLevelUp.empty()) {
             AddTutorial(*generator->boardsLevelUp.front(), boosterBar);
-            AddFirstLevelLine(*generator->boardsLevelUp.front());
+            AddLevelLine(*generator->boardsLevelUp.front(), "FirstLevelLine", "first_level_hint", 0.55f,
+                         0.75f);
         }
+        // The second level is the first with tiles under others: one line says how they open.
+        if (generator->boardsLevelUp.size() > 1)
+            AddLevelLine(*generator->boardsLevelUp[1], "CoveredTilesLine", "covered_tiles_hint", 0.36f, 0.8f);
     }
 
     // --- the background ----------------------------------------------------------------

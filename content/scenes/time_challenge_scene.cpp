@@ -16,6 +16,7 @@
 #include "shell/dollar_fly_up.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
+#include "shell/toast.h"
 
 namespace Content {
 
@@ -31,6 +32,8 @@ Ui::TimeProgress* MakeTimeProgress(Platform::GameObject* parent, const UiSpec& u
     bar->outer = g->GetComponent<Platform::RectTransform>();
     bar->inner = fill->gameObject()->GetComponent<Platform::RectTransform>();
     bar->padding = {pad, pad, pad, pad};
+    // The last seconds of a long challenge stay a round red end rather than a sliver.
+    bar->minFill = ui.Rect("progress").size.y - 2 * pad;
     MakeImage(g, "Stopwatch", ui.Rect("progress_icon"), Art::kStopwatch);
     Platform::Text* text = MakeText(g, "TimeText", ui.Rect("progress_text"), "",
                                     static_cast<int>(ui.Number("progress_font", 28)));
@@ -105,12 +108,16 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     area->dollarFlyUpController =
         Platform::Assets::Find<Shell::DollarFlyUpController>(PuzzleAssetNames::kDollarFlyUpController);
     Platform::Ref<Ui::PopupEvent> popups(popupEvent);
-    area->openGiftDouble = [popups](int count, std::function<void()> close, std::function<void()> twice) {
+    Platform::Ref<Localization::TextLocalizeData> wonTitle(Localization::FindText("challenge_won"));
+    area->openGiftDouble = [popups, wonTitle](int count, std::function<void()> close,
+                                              std::function<void()> twice) {
         Ui::PopupGiftDouble* gift = popups ? popups->GetPopup<Ui::PopupGiftDouble>() : nullptr;
         if (!gift) {
             if (close) close();
             return;
         }
+        // The gift popup serves every reward: this one says what it was won for.
+        if (wonTitle) gift->SetTitleForNextOpening(wonTitle->Text());
         gift->OpenGolds(count, std::move(close), std::move(twice));
     };
     if (auto* sounds =
@@ -122,6 +129,16 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     } else {
         area->onTick.AddListener(std::function<void(int)>([](int) {}));
     }
+
+    const auto toast = [](const char* key) {
+        Platform::Ref<Localization::TextLocalizeData> text(Localization::FindText(key));
+        return [text] {
+            auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent);
+            if (toasts && text) toasts->InvokeEventShowToast(text->Text());
+        };
+    };
+    area->onTimeUp.AddListener(toast("challenge_time_up"));
+    area->onGaveUp.AddListener(toast("challenge_ended"));
 
     GameComponents::LevelGenerator* generator = puzzle.generator;
     generator->eventBoardGenerated.AddListener(area, &GameComponents::TimeChallengeArea::OnBoardGenerate);

@@ -513,7 +513,7 @@ void FarmSwitch::Update() {
     // The back key leaves the farm; the quit question stays with the puzzle (its component is
     // off while the farm shows, and comes back only after this frame's key).
     if (_farm && Platform::Input::GetKeyDown(Platform::Key::Back)) {
-        if (popupEvent && popupEvent->BlockingPopupShowing()) return;
+        if (popupEvent && (popupEvent->BlockingPopupShowing() || popupEvent->TakesBackKey())) return;
         _farm = false;
         ++_switches;
         for (auto& g : puzzleOnly)

@@ -12,7 +12,7 @@
 namespace Platform {
 
 // Digit1..Digit3 are the number row (and the keypad's) keys 1 to 3; F12 opens the debug panel.
-enum class Key { Back, Space, Enter, Left, Right, Up, Down, F1, F2, Digit1, Digit2, Digit3, F12 };
+enum class Key { Back, Space, Enter, Left, Right, Up, Down, F1, F2, Digit1, Digit2, Digit3, F12, Tab };
 
 struct PointerEventData {
     Vector2 position;       // screen pixels from the bottom left

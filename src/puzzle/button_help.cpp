@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/ref.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 
 namespace GameComponents {
@@ -18,6 +19,7 @@ void ButtonHelp::OnClick() {
         RefuseCannotAct();
         return;
     }
+    _actedFrame = Platform::Time::FrameCount();
     // The level turns its booster buttons off when the booster cannot act (a lost level, a
     // cleared board); a press that reaches us anyway must neither spend a use nor show an
     // advertisement.
@@ -65,6 +67,9 @@ void ButtonHelp::OnPointerClick(const Platform::PointerEventData&) {
     // An interactable button runs OnClick through its own click; a button turned off by the
     // level is silent, so the reason comes from here. One blocked for another reason (a lost
     // level) whose booster could still act stays silent.
+    // The same tap's click may just have used the booster and turned the button off with it (an
+    // undo that empties the history): that press acted, it is no refusal.
+    if (_actedFrame == Platform::Time::FrameCount()) return;
     const Platform::Selectable* target = gameObject()->GetComponent<Platform::Selectable>();
     if (!target || target->interactable || !IsActiveAndEnabled()) return;
     for (const Platform::GameObject* g = gameObject(); g; g = g->Parent())

@@ -36,6 +36,8 @@ class ButtonHelp : public Platform::Component, public Platform::IPointerClickHan
   private:
     bool CanUseBuff() const { return !canUseBuff || canUseBuff(); }
     void RefuseCannotAct();
+    // The frame of the last click that got past the can-act check.
+    long long _actedFrame = -1;
 };
 
 }  // namespace GameComponents

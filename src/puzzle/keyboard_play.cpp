@@ -97,7 +97,7 @@ bool KeyboardPlay::KeysBlocked() const {
     if (Platform::Ads::AdsService::Installed() && Platform::Ads::AdsService::Get().Showing()) return true;
     const Ui::PopupEvent* event = popupEvent.Get();
     const Ui::PopupManager* manager = event ? event->PopupManager() : nullptr;
-    return manager && !manager->OpenPopups().empty();
+    return manager && manager->TakesKeys();
 }
 
 void KeyboardPlay::ShowHighlight(bool on) {

@@ -58,10 +58,53 @@ float InterfaceEdges::BannerPixels() const {
     return banner ? banner->GetBannerHeight() : 0.0f;
 }
 
+InterfaceEdges::Placement InterfaceEdges::Read(const Platform::RectTransform& rect) {
+    return {rect.anchorMin, rect.anchorMax, rect.anchoredPosition, rect.sizeDelta};
+}
+
+void InterfaceEdges::Apply(Platform::RectTransform& rect, const Placement& p) {
+    rect.anchorMin = p.anchorMin;
+    rect.anchorMax = p.anchorMax;
+    rect.anchoredPosition = p.anchoredPosition;
+    rect.sizeDelta = p.sizeDelta;
+}
+
+void InterfaceEdges::ArrangeBottomBar(bool column) {
+    Platform::RectTransform* bar = bottomBar.Get();
+    if (!bar) return;
+    if (!_baseKnown) {
+        // The row as the scene built it is the portrait look; the column is worked out from it.
+        _rowBar = Read(*bar);
+        _bottomBarBaseY = bar->anchoredPosition.y;
+        for (const auto& item : bottomBarItems) _rowItems.push_back(item ? Read(*item) : Placement{});
+        _baseKnown = true;
+    }
+    _column = column;
+    const std::size_t n = bottomBarItems.size();
+    if (!column) {
+        Apply(*bar, _rowBar);
+        for (std::size_t i = 0; i < n; ++i)
+            if (Platform::RectTransform* item = bottomBarItems[i].Get()) Apply(*item, _rowItems[i]);
+        return;
+    }
+    const float height = columnStep * static_cast<float>(std::max<std::size_t>(n, 1));
+    Apply(*bar, {{1, 0.5f}, {1, 0.5f}, {-(columnWidth / 2 + margin), 0}, {columnWidth, height}});
+    for (std::size_t i = 0; i < n; ++i) {
+        Platform::RectTransform* item = bottomBarItems[i].Get();
+        if (!item) continue;
+        Placement p = _rowItems[i];
+        p.anchorMin = p.anchorMax = {0.5f, 0.5f};
+        // Top to bottom in the row's left-to-right order, the middle one at the bar's centre.
+        p.anchoredPosition = {0, columnStep * (static_cast<float>(n - 1) / 2 - static_cast<float>(i))};
+        Apply(*item, p);
+    }
+}
+
 void InterfaceEdges::Place() {
     _screenWidth = Platform::Camera::ScreenWidth();
     _screenHeight = Platform::Camera::ScreenHeight();
     _bannerPixels = BannerPixels();
+    ArrangeBottomBar(_screenWidth > _screenHeight);
     Platform::Camera* c = cam.Get();
     if (!c) {
         Log::ErrorCtx(this, "Camera is Null!");
@@ -73,12 +116,14 @@ void InterfaceEdges::Place() {
     const float k = canvas ? canvas->ScaleFactor() : 1.0f;
     const float marginPx = margin * k;
     float bottomPx = 0;
-    if (bottom) {
+    float rightPx = screenW - marginPx;
+    if (bottom && _column) {
+        // Beside the level: the level reaches down to the tabs or the banner, whichever stands
+        // higher (the tabs lie over the banner's band), and ends a margin before the column.
+        bottomPx = std::max(0.0f, bottomReserve * k - _bannerPixels);
+        rightPx = bottom->GetScreenRect().x - marginPx;
+    } else if (bottom) {
         // The bar stands on the banner's room rather than under the banner.
-        if (!_baseKnown) {
-            _bottomBarBaseY = bottom->anchoredPosition.y;
-            _baseKnown = true;
-        }
         bottom->anchoredPosition.y = _bottomBarBaseY + (k > 0 ? _bannerPixels / k : 0);
         const Platform::Rect r = bottom->GetScreenRect();
         bottomPx = r.y + r.height - _bannerPixels;
@@ -94,7 +139,7 @@ void InterfaceEdges::Place() {
     if (AnchorViewportView* l = leftAnchor.Get())
         l->gameObject()->SetPosition(c->ScreenToWorldPoint({marginPx, screenH / 2, 0}));
     if (AnchorViewportView* r = rightAnchor.Get())
-        r->gameObject()->SetPosition(c->ScreenToWorldPoint({screenW - marginPx, screenH / 2, 0}));
+        r->gameObject()->SetPosition(c->ScreenToWorldPoint({rightPx, screenH / 2, 0}));
 }
 
 void FreeSpaceCalculation::Log() const {
@@ -119,7 +164,11 @@ LevelLayout ComputeLevelLayout(const Bounds& board, Vector2 traySize, float aspe
     l.paddedWidth = l.contentWidth / (1 - p.paddingLeft - p.paddingRight);
     l.paddedHeight = l.contentHeight / (1 - p.paddingBottom - p.paddingTop);
     float s = aspect > l.paddedWidth / l.paddedHeight ? l.paddedHeight / 2 : l.paddedWidth / (aspect * 2);
-    l.orthographicSize = std::max(settings.minCameraOrthoSize, s);
+    // The smallest view keeps a small board from being drawn huge; it is meant for a portrait
+    // screen. A landscape window of the same height is that much wider, so its smallest view is
+    // that much lower, and the board grows into the room the width leaves.
+    const float minSize = aspect > 1 ? settings.minCameraOrthoSize / aspect : settings.minCameraOrthoSize;
+    l.orthographicSize = std::max(minSize, s);
     const float centreX = (min.x + max.x) / 2;
     l.trayPosition = {centreX, max.y + l.gap + th / 2, 0};
     l.botY = min.y;

@@ -65,6 +65,15 @@ class InterfaceEdges : public Platform::Component {
     Platform::Ref<AnchorViewportView> leftAnchor;
     Platform::Ref<AnchorViewportView> rightAnchor;
     float margin = 0;  // canvas units kept between the level and the interface or the edges
+    // The bottom bar's buttons. On a landscape window they stand in a column at the right edge,
+    // where the width is spare, so the level gets the height the bar took below it.
+    std::vector<Platform::Ref<Platform::RectTransform>> bottomBarItems;
+    float columnStep = 170;    // canvas units from one button's centre to the next in the column
+    float columnWidth = 180;   // canvas units of the column
+    float bottomReserve = 90;  // canvas units kept free at the bottom of a landscape window (the tabs)
+
+    // Whether the bottom bar stands as a column at the side (the window is wider than tall).
+    bool SideColumn() const { return _column; }
 
     void Awake() override;
     void Update() override;
@@ -72,7 +81,17 @@ class InterfaceEdges : public Platform::Component {
     void Place();
 
   private:
+    struct Placement {
+        Platform::Vector2 anchorMin, anchorMax, anchoredPosition, sizeDelta;
+    };
+    static Placement Read(const Platform::RectTransform& rect);
+    static void Apply(Platform::RectTransform& rect, const Placement& p);
+    // The bar and its buttons as a row under the level, or as a column at the right edge.
+    void ArrangeBottomBar(bool column);
     float BannerPixels() const;
+    bool _column = false;
+    std::vector<Placement> _rowItems;
+    Placement _rowBar{};
     int _screenWidth = -1, _screenHeight = -1;
     float _bannerPixels = -1;
     float _bottomBarBaseY = 0;

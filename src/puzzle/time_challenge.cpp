@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/ads_service.h"
 #include "platform/log.h"
 #include "platform/time.h"
 #include "puzzle/end_popups.h"
@@ -126,6 +127,26 @@ void TimeChallengeArea::ShowHint(bool on) {
     if (Platform::GameObject* hint = tutorialView.Get()) hint->SetActive(on);
 }
 
+void TimeChallengeArea::Update() {
+    Platform::GameObject* hint = tutorialView.Get();
+    if (!hint || !hint->ActiveInHierarchy()) return;
+    auto* rect = hint->GetComponent<Platform::RectTransform>();
+    ILevelView* level = _levelView.Get();
+    IStackingStoreView* tray = level ? level->Tray() : nullptr;
+    Platform::Camera* cam = level ? level->CameraView() : nullptr;
+    Platform::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+    if (!tray || !cam || !canvas || canvas->ScaleFactor() <= 0) return;
+    const Platform::Bounds b = tray->GetBounds();
+    const Platform::Vector3 under = cam->WorldToScreenPoint({(b.min.x + b.max.x) / 2, b.min.y, 0});
+    const float k = canvas->ScaleFactor();
+    const Platform::Rect now = rect->GetScreenRect();
+    // Centred under the tray and inside the window; the moves are in canvas units.
+    const float screenW = static_cast<float>(Platform::Camera::ScreenWidth());
+    const float x = std::clamp(under.x, now.width / 2, std::max(now.width / 2, screenW - now.width / 2));
+    rect->anchoredPosition.x += (x - now.Center().x) / k;
+    rect->anchoredPosition.y += (under.y - kHintGap * k - (now.y + now.height)) / k;
+}
+
 void TimeChallengeArea::StopTasks() {
     StopAllCoroutines();
     _asking = false;
@@ -201,6 +222,11 @@ void TimeChallengeArea::OnConfirmedToChallenge(Money prizeGolds, int prizeSecond
     Analytics::AnalyticControllerExtension::LogUseChallenge();
 }
 
+bool TimeChallengeArea::BoardCovered() const {
+    if (Platform::Ads::AdsService::Get().Showing()) return true;
+    return popupEvent && popupEvent->BlockingPopupShowing();
+}
+
 Platform::Task TimeChallengeArea::IeCountDown(float from, float total) {
     Ui::TimeProgress* progress = timeProgress.Get();
     const auto show = [&](float t) {
@@ -216,7 +242,9 @@ Platform::Task TimeChallengeArea::IeCountDown(float from, float total) {
         const int whole = static_cast<int>(std::ceil(t));
         if (whole < lastWhole && whole >= 1 && whole <= kTickSeconds) onTick.Invoke(whole);
         lastWhole = whole;
-        t -= Platform::Time::DeltaTime();
+        // Time the player cannot play is not taken from them: an advertisement or a popup that
+        // must be answered covers the board.
+        if (!BoardCovered()) t -= Platform::Time::DeltaTime();
         if (t < 0) {
             show(0);
             co_return;
@@ -241,8 +269,13 @@ Platform::Task TimeChallengeArea::IeUpdateTime() {
     auto wait = Platform::WaitUntil(answered);
     co_await wait;
     _asking = false;
-    if (_answer.value_or(false)) co_await IeCountDown(static_cast<float>(extra), total);
+    const bool moreTime = _answer.value_or(false);
+    if (moreTime) co_await IeCountDown(static_cast<float>(extra), total);
     EndWithoutPrize();
+    if (moreTime)
+        onTimeUp.Invoke();
+    else
+        onGaveUp.Invoke();
 }
 
 void TimeChallengeArea::ShowSecondChanceChallenge(int bonusTime, std::function<void(bool)> callBackResult) {

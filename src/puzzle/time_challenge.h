@@ -107,6 +107,8 @@ class TimeChallengeArea : public Platform::Component {
     static constexpr int kTickSeconds = 10;
     // The last shown time that still wins when the board is cleared.
     static constexpr float kWinMargin = 0.01f;
+    // Canvas units between the tray's lower edge and the hint's top.
+    static constexpr float kHintGap = 10;
 
     Platform::Ref<DataManager::SavedDataBoolObject> completedTutorialChallenge;
     Platform::Ref<Platform::GameObject> buttonView;
@@ -124,6 +126,10 @@ class TimeChallengeArea : public Platform::Component {
     std::function<void(int, std::function<void()>, std::function<void()>)> openGiftDouble;
     // Each of the last kTickSeconds whole seconds of a count, with the seconds left.
     Platform::EventSlot<int> onTick;
+    // The challenge was lost while the level plays on: the extra time ran out, or the player
+    // gave up at the second chance. Without a word the countdown would just vanish.
+    Platform::EventSlot<> onTimeUp;
+    Platform::EventSlot<> onGaveUp;
 
     // The prize for n tiles on the board after k prizes won: the first challenge gets the most
     // time, the second half the extra, every later one none; gold is 45 per tile.
@@ -154,6 +160,9 @@ class TimeChallengeArea : public Platform::Component {
     bool AskingForMoreTime() const { return _asking; }
 
     void OnDestroy() override { StopTasks(); }
+    // Keeps the one-time hint just under the tray, where it covers neither the tray nor the top
+    // bar's buttons, wherever the layout put the tray.
+    void Update() override;
 
   private:
     struct Prize {
@@ -170,6 +179,8 @@ class TimeChallengeArea : public Platform::Component {
     static void PayPrize(Platform::Ref<DataManager::MoneyStoreObject> store,
                          Platform::Ref<Shell::DollarFlyUpController> coins, DataManager::Money gold);
     void ShowHint(bool on);
+    // An advertisement or a blocking popup is over the board: the clock waits.
+    bool BoardCovered() const;
     Platform::Task IeUpdateTime();
     Platform::Task IeCountDown(float from, float total);
     Platform::Task IeReceiveReward(DataManager::Money gold);

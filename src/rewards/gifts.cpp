@@ -14,6 +14,9 @@ void GiftPopupView::Show(const Platform::Sprite& avatar, int count) {
         label->text = std::to_string(count);
     }
     if (Platform::Image* image = avatarView.Get()) image->sprite = avatar;
+    const std::string title = std::exchange(_nextTitle, {});
+    if (Platform::Text* label = titleText.Get()) label->text = title;
+    if (Platform::GameObject* header = titleView.Get()) header->SetActive(!title.empty());
     onOpen.Invoke();
 }
 

@@ -25,11 +25,21 @@ class GiftPopupView : public Popup {
     Platform::Sprite avatarHeart;
     Platform::Ref<Platform::Image> avatarView;
     Platform::Ref<Platform::Text> countView;
+    // A header over the panel with its line: shown for an opening that was given a title (a prize
+    // says what it was won for), hidden for any other.
+    Platform::Ref<Platform::GameObject> titleView;
+    Platform::Ref<Platform::Text> titleText;
     Platform::EventSlot<> onOpen;
+
+    // The title of the next opening only.
+    void SetTitleForNextOpening(std::string title) { _nextTitle = std::move(title); }
 
   protected:
     // Opens the popup, shows the amount only when above 0, shows the picture, raises onOpen.
     void Show(const Platform::Sprite& avatar, int count);
+
+  private:
+    std::string _nextTitle;
 };
 
 class PopupGift : public GiftPopupView {

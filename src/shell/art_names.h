@@ -34,12 +34,13 @@ inline constexpr const char* kToggleOn = "toggle_on";
 inline constexpr const char* kToggleOff = "toggle_off";
 inline constexpr const char* kProgressBack = "progress_back";
 inline constexpr const char* kProgressFill = "progress_fill";
-inline constexpr const char* kDim = "dim";            // full-screen translucent black behind popups
-inline constexpr const char* kWhite = "white";        // plain white square (tint it)
-inline constexpr const char* kCircle = "circle";      // soft white disc (particles, glows)
-inline constexpr const char* kSparkle = "sparkle";    // four-pointed star (particles)
-inline constexpr const char* kGlow = "glow";          // radial glow
-inline constexpr const char* kConfetti = "confetti";  // small paper strip (tint it; the win's confetti)
+inline constexpr const char* kDim = "dim";               // full-screen translucent black behind popups
+inline constexpr const char* kWhite = "white";           // plain white square (tint it)
+inline constexpr const char* kCircle = "circle";         // soft white disc (particles, glows)
+inline constexpr const char* kSparkle = "sparkle";       // four-pointed star (particles)
+inline constexpr const char* kGlow = "glow";             // radial glow
+inline constexpr const char* kConfetti = "confetti";     // small paper strip (tint it; the win's confetti)
+inline constexpr const char* kFocusRing = "focus_ring";  // gold pill outline: the popup button keys press
 // Money and hints.
 inline constexpr const char* kCoin = "coin";
 inline constexpr const char* kHeart = "heart";
@@ -77,7 +78,7 @@ inline constexpr auto kAllSprites = std::to_array<const char*>(
      kSparkle,     kGlow,        kCoin,         kHeart,        kHand,       kStar,        kBgMeadow,
      kBgFarm,      kBgSky,       kLogo,         kTrayWarning,  kConfetti,   kTileFocus,   kBell,
      kStopwatch,   kTimeFillLow, kSpinWheel,    kSpinPointer,  kCheckMark,  kWishBubble,  kEggNest,
-     kEggCommon,   kEggRare,     kEggEpic,      kEggLegendary});
+     kEggCommon,   kEggRare,     kEggEpic,      kEggLegendary, kFocusRing});
 
 // The renderer material that draws a tile: tile art, icon from "_MainTex1", tint "_Color",
 // darkening "_Darkness" (0..1).

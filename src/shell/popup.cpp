@@ -1,7 +1,11 @@
 #include "shell/popup.h"
 
+#include <algorithm>
+
+#include "platform/input.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "shell/art_names.h"
 
 namespace Ui {
 
@@ -50,6 +54,24 @@ bool Popup::AcceptsInput() const {
 void Popup::Close() {
     OnClose();
     if (Platform::GameObject* go = gameObject()) go->SetActive(false);
+}
+
+void Popup::OnBackKey() {
+    Platform::Button* way = backButton.Get();
+    if (!way && gameObject())
+        for (Platform::Button* b : gameObject()->GetComponentsInChildren<Platform::Button>())
+            if (b->gameObject()->Name() == "CloseButton") {
+                way = b;
+                break;
+            }
+    if (!way) {
+        Close();
+        return;
+    }
+    // Through the button's own tap, so the back key does exactly what its press does; a way out
+    // that is off for now (a wheel still turning) is off for the key too.
+    if (way->gameObject()->ActiveInHierarchy() && way->IsInteractable())
+        Platform::Input::TapObject(way->gameObject());
 }
 
 bool Popup::Showing() const {
@@ -118,6 +140,94 @@ bool PopupManager::BlockingPopupShowing() const {
     for (const auto& p : _listPopup)
         if (p && p->Blocking() && p->Showing()) return true;
     return false;
+}
+
+bool PopupManager::TakesKeys() const {
+    return _keysFrame == Platform::Time::FrameCount() || !OpenPopups().empty();
+}
+
+bool PopupManager::TakesBackKey() const {
+    if (_backFrame == Platform::Time::FrameCount()) return true;
+    const std::vector<Popup*> open = OpenPopups();
+    return !open.empty() && open.back()->AnswersBackKey();
+}
+
+std::vector<Platform::Button*> PopupManager::Focusable(const Popup& popup) {
+    std::vector<Platform::Button*> out;
+    if (!popup.gameObject()) return out;
+    for (Platform::Button* b : popup.gameObject()->GetComponentsInChildren<Platform::Button>())
+        if (b->gameObject()->ActiveInHierarchy() && b->IsInteractable()) out.push_back(b);
+    return out;
+}
+
+void PopupManager::Focus(Platform::Button* button) {
+    _focus = button;
+    Platform::GameObject* ring = _ring.Get();
+    if (!button) {
+        if (ring) ring->SetActive(false);
+        return;
+    }
+    if (!ring) {
+        ring = gameObject()->CreateChild("PopupFocus");
+        ring->AddComponent<Platform::RectTransform>();
+        auto* image = ring->AddComponent<Platform::Image>();
+        image->sprite = Platform::Sprite{Art::kFocusRing};
+        image->raycastTarget = false;
+        _ring = ring;
+    }
+    // On the button itself, over its label, a little larger than it: it moves and hides with it.
+    ring->SetParent(button->gameObject(), false);
+    ring->SetSiblingIndex(static_cast<int>(button->gameObject()->ChildCount()));
+    auto* rect = ring->GetComponent<Platform::RectTransform>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->anchoredPosition = {0, 0};
+    rect->sizeDelta = {24, 24};
+    ring->SetActive(true);
+}
+
+void PopupManager::Update() {
+    const std::vector<Popup*> open = OpenPopups();
+    Popup* top = open.empty() ? nullptr : open.back();
+    if (top != _focusPopup.Get()) {
+        _focusPopup = top;
+        Focus(nullptr);
+    }
+    if (!top) return;
+    using Platform::Input;
+    using Platform::Key;
+    const bool next =
+        Input::GetKeyDown(Key::Tab) || Input::GetKeyDown(Key::Right) || Input::GetKeyDown(Key::Down);
+    const bool previous = Input::GetKeyDown(Key::Left) || Input::GetKeyDown(Key::Up);
+    const bool press = Input::GetKeyDown(Key::Enter) || Input::GetKeyDown(Key::Space);
+    const bool back = Input::GetKeyDown(Key::Back) && top->AnswersBackKey();
+    const std::vector<Platform::Button*> buttons = Focusable(*top);
+    const auto at = std::find(buttons.begin(), buttons.end(), _focus.Get());
+    // A focused button that went away or was turned off leaves no ring behind.
+    if (_focus && at == buttons.end()) Focus(nullptr);
+    if (!(next || previous || press || back)) return;
+    _keysFrame = Platform::Time::FrameCount();
+    // Keys in the moment after the popup opened were meant for what was under it.
+    if (!top->AcceptsInput()) return;
+    if (back) {
+        _backFrame = _keysFrame;
+        Focus(nullptr);
+        top->OnBackKey();
+        return;
+    }
+    if (buttons.empty()) return;
+    if (!_focus) {
+        Platform::Button* first = top->firstFocus.Get();
+        Focus(std::find(buttons.begin(), buttons.end(), first) != buttons.end() ? first : buttons.front());
+        return;
+    }
+    const auto i = static_cast<std::size_t>(at - buttons.begin());
+    const std::size_t n = buttons.size();
+    if (press) {
+        Platform::Input::TapObject(_focus->gameObject());
+        return;
+    }
+    Focus(buttons[next ? (i + 1) % n : (i + n - 1) % n]);
 }
 
 void PopupEvent::ShowPopup(const Platform::GameObject* popupTemplate) const {

@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/ref.h"
+#include "platform/ui.h"
 
 namespace Ui {
 
@@ -28,6 +29,13 @@ class Popup : public Platform::Component {
     // Unscaled seconds a popup ignores input after it opens.
     static constexpr float kInputDelay = 0.3f;
 
+    // The button the back key presses: the popup's own way out (its close, or the choice that
+    // stands for it). A blocking popup without one presses its button named "CloseButton", or
+    // else simply closes.
+    Platform::Ref<Platform::Button> backButton;
+    // The button the keyboard focus starts on; the popup's first button when unset.
+    Platform::Ref<Platform::Button> firstFocus;
+
     // Moves the popup above its siblings, shows it, then runs OnOpen. For kInputDelay seconds
     // after that, taps press nothing in it.
     virtual void Open();
@@ -41,6 +49,11 @@ class Popup : public Platform::Component {
     // A blocking popup is one the player must answer before the game moves on: while one shows,
     // whatever waits for the screen to be free (the level's result) waits for it.
     bool Blocking() const { return _blocking; }
+    // Whether the back key is this popup's to answer: one with a way out of its own (a back
+    // button) or one that blocks. Any other leaves the key to the screen under it.
+    bool AnswersBackKey() const { return backButton || _blocking; }
+    // The back key, when this popup is on top, answers it and takes input.
+    virtual void OnBackKey();
 
   protected:
     virtual void OnOpen() {}
@@ -64,6 +77,10 @@ class PopupManager : public Platform::Component {
     Platform::Ref<PopupEvent> popupEvent;
 
     void Awake() override { Init(); }
+    // The keys answer the popup on top: Tab, Right or Down move the focus to its next button,
+    // Left or Up to the one before, Enter or Space press the focused one and the back key its way
+    // out. The first key only shows the focus ring, so a key never presses an unseen button.
+    void Update() override;
 
     // Registers the popups among the direct children, hides them all, opens the default one
     // and publishes the manager. Runs once.
@@ -88,13 +105,29 @@ class PopupManager : public Platform::Component {
     std::vector<Popup*> OpenPopups() const;
     // Whether a registered popup that blocks (see Popup::Blocking) is showing.
     bool BlockingPopupShowing() const;
+    // Whether the popups own this frame's keys: one shows, or one took a key in this frame and
+    // closed with it. The board leaves the keys alone then.
+    bool TakesKeys() const;
+    // Whether the back key of this frame is the popups': the one on top answers it, or one did
+    // and closed with it. The quit question and the farm's way back leave it alone then.
+    bool TakesBackKey() const;
+    // The button the keyboard focus is on; null until a key was pressed at the popup on top.
+    Platform::Button* FocusedButton() const { return _focus.Get(); }
     bool Initialized() const { return _init; }
 
   private:
     Popup* GeneratePopup(const Popup* popup);
+    // The buttons of a popup that a key can press now, in their order on screen.
+    static std::vector<Platform::Button*> Focusable(const Popup& popup);
+    void Focus(Platform::Button* button);
 
     std::vector<Platform::Ref<Popup>> _listPopup;
     bool _init = false;
+    Platform::Ref<Popup> _focusPopup;
+    Platform::Ref<Platform::Button> _focus;
+    Platform::Ref<Platform::GameObject> _ring;
+    long long _keysFrame = -1;
+    long long _backFrame = -1;
 };
 
 // The shared access point to the popups of the current scene. It only observes the manager: a
@@ -120,6 +153,16 @@ class PopupEvent : public Platform::DataAsset {
     bool BlockingPopupShowing() const {
         const Ui::PopupManager* manager = _popupManager.Get();
         return manager && manager->BlockingPopupShowing();
+    }
+    // Whether the registered manager's popups own this frame's keys (the back key); false
+    // without a manager.
+    bool TakesKeys() const {
+        const Ui::PopupManager* manager = _popupManager.Get();
+        return manager && manager->TakesKeys();
+    }
+    bool TakesBackKey() const {
+        const Ui::PopupManager* manager = _popupManager.Get();
+        return manager && manager->TakesBackKey();
     }
 
   private:

@@ -60,7 +60,9 @@ void KeepAliveObjectStore::Awake() {
 
 // ---------------------------------------------------------------- BackUtilities
 void BackUtilities::Update() {
-    if (Platform::Input::GetKeyDown(Platform::Key::Back)) showPopupConfirmQuit.Invoke();
+    if (!Platform::Input::GetKeyDown(Platform::Key::Back)) return;
+    if (const Ui::PopupEvent* popups = popupEvent.Get(); popups && popups->TakesBackKey()) return;
+    showPopupConfirmQuit.Invoke();
 }
 
 // ---------------------------------------------------------------- ExecutionHelper

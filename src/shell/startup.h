@@ -58,6 +58,9 @@ class BackUtilities : public Platform::Component {
     TM_COMPONENT(BackUtilities)
   public:
     Platform::EventSlot<> showPopupConfirmQuit;
+    // A popup that answers the back key itself (see Popup::AnswersBackKey) keeps the question
+    // from being stacked over it.
+    Platform::Ref<Ui::PopupEvent> popupEvent;
     void Update() override;
 };
 

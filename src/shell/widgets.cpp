@@ -9,6 +9,44 @@
 
 namespace Ui {
 
+void FirstTimeHint::Place() {
+    auto* own = gameObject()->GetComponent<Platform::RectTransform>();
+    Platform::GameObject* bubble = view.Get();
+    auto* rect = bubble ? bubble->GetComponent<Platform::RectTransform>() : nullptr;
+    Platform::GameObject* parent = gameObject()->Parent();
+    auto* row = parent ? parent->GetComponent<Platform::RectTransform>() : nullptr;
+    if (!own || !rect || !row) return;
+    rect->anchorMin = own->anchorMin;
+    rect->anchorMax = own->anchorMax;
+    const bool column = row->sizeDelta.y > row->sizeDelta.x;
+    const Platform::Vector2 size = own->sizeDelta, hint = rect->sizeDelta;
+    rect->anchoredPosition =
+        own->anchoredPosition + (column ? Platform::Vector2{-(size.x + hint.x) / 2 - gap, 0}
+                                        : Platform::Vector2{0, (size.y + hint.y) / 2 + gap});
+}
+
+void FirstTimeHint::Update() {
+    Platform::GameObject* bubble = view.Get();
+    if (!bubble) return;
+    if (bubble->ActiveSelf()) {
+        Place();
+        _left -= Platform::Time::DeltaTime();
+        if (_left <= 0) Dismiss();
+        return;
+    }
+    // Update runs only while the object is on screen: this is its first appearance.
+    DataManager::SavedDataBoolObject* flag = seen.Get();
+    if (!flag || flag->Value() || (ready && !ready())) return;
+    flag->SetValue(true);
+    _left = showSeconds;
+    Place();
+    bubble->SetActive(true);
+}
+
+void FirstTimeHint::Dismiss() {
+    if (Platform::GameObject* bubble = view.Get()) bubble->SetActive(false);
+}
+
 namespace {
 Platform::Vector3 Scaled(Platform::Vector3 s, float k) {
     return {s.x * k, s.y * k, s.z * k};
@@ -225,8 +263,9 @@ void UIProgressBar::UpdateView() {
     }
     const float p = Platform::Clamp01(currentPercent);
     const float max = MaxWidth();
+    const float width = p > 0 ? std::min(max, std::max(max * p, minFill)) : 0;
     fill->SetOffsetMin({padding.left, padding.bottom});
-    fill->SetOffsetMax({-(max - max * p + padding.right), -padding.top});
+    fill->SetOffsetMax({-(max - width + padding.right), -padding.top});
 }
 
 }  // namespace Ui

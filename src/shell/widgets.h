@@ -2,6 +2,7 @@
 // Small reusable pieces the screens are assembled from: press animations, tappable world
 // objects that ignore taps meant for the interface, a list that snaps one item per swipe, an
 // on/off switch bound to a saved boolean, a formatted label and a progress bar.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,30 @@ namespace Ui {
 // later start never captures a scale in mid-animation.
 Platform::Task IeZoom(Platform::GameObject* target, const Platform::AnimationCurve& curve,
                       std::optional<Platform::Vector3>& defaultScale);
+
+// A hint bubble shown the first time its object is on screen: the saved flag is set as it shows,
+// so it never shows again; it goes when dismissed (its button pressed) or after showSeconds.
+// The bubble is a sibling of the object it explains (a greyed button must not grey it too) and
+// stays beside it: above it in a row, before it in a column.
+class FirstTimeHint : public Platform::Component {
+    TM_COMPONENT(FirstTimeHint)
+  public:
+    Platform::Ref<DataManager::SavedDataBoolObject> seen;
+    Platform::Ref<Platform::GameObject> view;
+    float showSeconds = 6;
+    float gap = 8;  // canvas units between the object and the bubble
+    // Whether the screen is settled enough for a first look (a level still fading in may yet
+    // hide the object); unset means always.
+    std::function<bool()> ready;
+
+    void Update() override;
+    void Dismiss();
+    bool Showing() const { return view && view->ActiveSelf(); }
+
+  private:
+    void Place();
+    float _left = 0;
+};
 
 class ScaleWhenPress : public Platform::Component,
                        public Platform::IPointerDownHandler,
@@ -152,6 +177,9 @@ class UIProgressBar : public Platform::Component {
     Platform::Ref<Platform::RectTransform> outer;
     Platform::Ref<Platform::RectTransform> inner;
     Padding padding;
+    // The least width, in canvas units, that any fraction above 0 fills: a rounded fill narrower
+    // than its own height reads as gone while there is still some left.
+    float minFill = 0;
     float currentPercent = 0;
     bool inited = false;
 

@@ -18,6 +18,7 @@
 #include "scenes/game_content.h"
 #include "shell/art_names.h"
 #include "shell/sound_manager.h"
+#include "shell/text_localize.h"
 
 using namespace Platform;
 namespace Names = Content::AssetNames;
@@ -200,6 +201,62 @@ TEST_F(FeedbackTest, TheFirstLevelShowsOneLineAboveTheBoardAndTheHandBesideTheTi
     StartAtLevel(1);
     GameObject* other = Level()->gameObject()->Find("FirstLevelLine");
     EXPECT_TRUE(other == nullptr || !other->ActiveInHierarchy()) << "only the first level has the line";
+}
+
+// The second level is the first whose tiles lie under others; one line says how they open, and
+// the levels after it say nothing.
+TEST_F(FeedbackTest, TheSecondLevelSaysHowCoveredTilesOpen) {
+    StartAtLevel(1);
+    GameObject* line = Level()->gameObject()->Find("CoveredTilesLine");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->ActiveInHierarchy());
+    EXPECT_EQ(line->GetComponent<TextRenderer>()->text, "Tiles under others open\nwhen the top ones go");
+    const auto bounds = Level()->BoardView()->GetBounds();
+    EXPECT_GT(line->Position().y, bounds.second.y) << "above the board's top row";
+    int covered = 0;
+    for (const auto& r : Level()->BoardView()->ActiveCells())
+        if (r && !Level()->BoardView()->IsTopCell(*r)) ++covered;
+    EXPECT_GT(covered, 0) << "the line speaks of tiles the level has";
+
+    StartAtLevel(2);
+    GameObject* later = Level()->gameObject()->Find("CoveredTilesLine");
+    EXPECT_TRUE(later == nullptr || !later->ActiveInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+class BoosterHintTest : public E2E::LevelGameTest {
+  protected:
+    bool HintShows(const char* booster) {
+        GameObject* g = ui().FindObject(std::string(booster) + "_hint", true);
+        return g && g->ActiveInHierarchy();
+    }
+};
+
+// Each booster says what it does the first time it is on screen: not under the first level's
+// lesson (the bar is hidden), then once, until pressed or for a few seconds, and never again.
+TEST_F(BoosterHintTest, EachBoosterExplainsItselfTheFirstTimeItShows) {
+    constexpr const char* kAll[] = {"booster_shuffle", "booster_undo", "booster_autopick"};
+    StartAtLevel(0);
+    ui().Wait(10);
+    for (const char* b : kAll) EXPECT_FALSE(HintShows(b)) << b << " is not on screen yet";
+
+    StartAtLevel(1);
+    ui().Wait(2);
+    for (const char* b : kAll) EXPECT_TRUE(HintShows(b)) << b;
+    EXPECT_TRUE(ui().ShowsText(Localization::FindText("booster_undo_hint")->Text()));
+    ASSERT_TRUE(ui().PressButton("booster_shuffle"));
+    ui().Wait(2);
+    EXPECT_FALSE(HintShows("booster_shuffle")) << "pressed, it goes";
+    EXPECT_TRUE(HintShows("booster_autopick"));
+    ui().WaitSeconds(6.5f);
+    for (const char* b : kAll) EXPECT_FALSE(HintShows(b)) << b << " goes by itself";
+
+    StartAtLevel(2);
+    ui().Wait(10);
+    for (const char* b : kAll) EXPECT_FALSE(HintShows(b)) << b << " shows only once";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "services/ads_manager.h"
 #include "services/service_assets.h"
 #include "services/standins/local_ads.h"
+#include "shell/popup.h"
 
 using namespace Platform;
 using namespace GameComponents;
@@ -211,6 +212,70 @@ TEST_F(KeyboardPlayAdsTest, KeysDoNothingToTheBoardWhileAnAdvertisementShows) {
     EXPECT_EQ(Level()->BoardView()->ActiveCells().size(), onBoard);
     EXPECT_TRUE(Tray()->Stack().empty());
     EXPECT_FALSE(Ring()->ActiveInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+class PopupKeysTest : public E2E::LevelGameTest {
+  protected:
+    bool ClearBoard() {
+        for (int guard = 0; guard < 300 && BoardCount() > 0; ++guard)
+            if (!TapHelpful()) ui().Wait(5);
+        return BoardCount() == 0;
+    }
+    Ui::PopupManager* Popups() { return Asset<Ui::PopupEvent>(Names::kPopupEvent)->PopupManager(); }
+    std::string Focused() {
+        Button* b = Popups()->FocusedButton();
+        return b ? b->gameObject()->Name() : "(none)";
+    }
+};
+
+// The back key on the result popup moves on, as its button does, instead of stacking the quit
+// question over it; on the quit question it answers "keep playing".
+TEST_F(PopupKeysTest, TheBackKeyAnswersTheResultPopupAndCancelsTheQuitQuestion) {
+    StartAtLevel(1);
+    ASSERT_TRUE(ClearBoard());
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
+    ui().WaitSeconds(1.5f);
+    ui().PressBack();
+    ui().Wait(2);
+    EXPECT_FALSE(ui().IsOpen("PopupConfirmQuit"));
+    EXPECT_FALSE(ui().IsOpen("PopupGameResult"));
+    ASSERT_TRUE(WaitPlayable());
+    EXPECT_EQ(Asset<DataManager::SavedDataIntObject>(Names::kLevelIndex)->Value(), 2);
+
+    ui().PressBack();
+    ASSERT_EQ(ui().OpenPopups(), std::vector<std::string>{"PopupConfirmQuit"}) << "on the board it asks";
+    ui().Wait(30);
+    ui().PressBack();
+    ui().Wait(2);
+    EXPECT_TRUE(ui().OpenPopups().empty()) << "and a second press takes the question back";
+    EXPECT_FALSE(world().QuitRequested());
+}
+
+// A lost level played by keys alone: the game over's buttons take the focus in turn and Enter
+// presses the ringed one.
+TEST_F(PopupKeysTest, TheGameOverIsAnsweredByKeys) {
+    StartAtLevel(6);
+    for (int guard = 0; guard < 20 && !Tray()->StackFull(); ++guard)
+        ASSERT_TRUE(TapWithoutTriple()) << "no free tile left that avoids a triple";
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameOver"); }, 180));
+    ui().WaitSeconds(0.5f);
+    const std::size_t tiles = BoardCount();
+    ui().PressKey(Key::Tab);
+    EXPECT_EQ(Focused(), "ReviveButton");
+    GameObject* ring = Popups()->FocusedButton()->gameObject()->Find("PopupFocus");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->ActiveInHierarchy()) << "the focus is drawn";
+    ui().PressKey(Key::Tab);
+    EXPECT_EQ(Focused(), "RetryButton");
+    ui().PressKey(Key::Enter);
+    ASSERT_TRUE(WaitPlayable());
+    EXPECT_FALSE(ui().IsOpen("PopupGameOver"));
+    EXPECT_EQ(Tray()->Stack().size(), 0u);
+    EXPECT_GT(BoardCount(), tiles) << "the level starts afresh";
 }
 
 }  // namespace

@@ -11,11 +11,14 @@
 #include "pets/pet_area.h"
 #include "platform/app.h"
 #include "puzzle/autoplay.h"
+#include "puzzle/end_popups.h"
 #include "rewards/gifts.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "shell/art_names.h"
 #include "shell/autoplay_errands.h"
+#include "shell/popup.h"
+#include "shell/text_localize.h"
 
 using namespace Platform;
 namespace Names = Content::AssetNames;
@@ -236,6 +239,46 @@ TEST_F(PetCollectionFlowTest, TheBotSellsOneOfSevenChicksOnceAVisit) {
     ASSERT_NE(driver, nullptr);
     EXPECT_NE(driver->Summary().find("pets sold 1"), std::string::npos) << driver->Summary();
     EXPECT_TRUE(ui().OpenPopups().empty()) << "the bot put the collection and the gifts away";
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// From the level that opens the farm on, the result popup shows the pets owned in a row: the row
+// is named, and the name stays clear of the gold line and of the icons; without a pet, neither
+// shows.
+TEST_F(PetCollectionFlowTest, TheResultPopupNamesThePetRow) {
+    StartAtLevel(6);
+    auto open = [this] {
+        auto* popups = Asset<Ui::PopupEvent>(Names::kPopupEvent);
+        popups->GetPopup<Ui::PopupGameResult>()->Open(nullptr);
+        ui().Wait(3);
+    };
+    auto shows = [this](const char* name) {
+        GameObject* g = ui().FindObject(name, true);
+        return g && g->ActiveInHierarchy();
+    };
+    open();
+    EXPECT_FALSE(shows("PetIcons"));
+    EXPECT_FALSE(shows("PetsLabel")) << "no name over an empty row";
+    Asset<Ui::PopupEvent>(Names::kPopupEvent)->GetPopup<Ui::PopupGameResult>()->Close();
+
+    Species("Rabbit")->BuyNewPet();
+    open();
+    ASSERT_TRUE(shows("PetsLabel"));
+    EXPECT_EQ(ui().FindLabel("PetsLabel")->text, Localization::FindText("result_your_pets")->Text());
+    const Rect label = ui().FindObject("PetsLabel")->GetComponent<RectTransform>()->GetScreenRect();
+    const Rect gold = ui().FindObject("GoldInLevel")->GetComponent<RectTransform>()->GetScreenRect();
+    EXPECT_FALSE(Overlap(label, gold)) << "clear of the gold line";
+    int icons = 0;
+    for (GameObject* row = ui().FindObject("PetIcons"); auto& child : row->Children()) {
+        if (child->Name() == "PetsLabel" || !child->ActiveInHierarchy()) continue;
+        ++icons;
+        EXPECT_FALSE(Overlap(label, child->GetComponent<RectTransform>()->GetScreenRect()))
+            << "clear of the icons";
+    }
+    EXPECT_EQ(icons, 1);
 }
 
 }  // namespace

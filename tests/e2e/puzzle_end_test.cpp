@@ -145,6 +145,29 @@ TEST_F(PuzzleEndTest, ABoosterThatCannotActIsGreyedTakesNoUseAndSaysWhy) {
     EXPECT_TRUE(ui().ShowsText(shuffleText->Text()));
 }
 
+// An undo that took a tile back says nothing against itself, whether tapped or keyed; the press
+// that empties the history is the press that acted.
+TEST_F(PuzzleEndTest, AnUndoThatActedShowsNoRefusal) {
+    const std::string refusal = Localization::FindText("booster_cannot_undo")->Text();
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "key 2" : "tap");
+        StartAtLevel(1);
+        const std::size_t before = BoardCount();
+        const int uses = Asset<DataManager::SavedDataIntObject>(Names::kBoosterUndo)->Value();
+        ASSERT_TRUE(TapHelpful());
+        ASSERT_TRUE(WaitTrayAtRest());
+        if (byKey)
+            ui().PressKey(Key::Digit2);
+        else
+            ASSERT_TRUE(ui().PressButton("booster_undo"));
+        ASSERT_TRUE(WaitTrayAtRest());
+        ui().Wait(2);
+        EXPECT_EQ(BoardCount(), before) << "the tile is back";
+        EXPECT_EQ(Asset<DataManager::SavedDataIntObject>(Names::kBoosterUndo)->Value(), uses - 1);
+        EXPECT_FALSE(ui().ShowsText(refusal));
+    }
+}
+
 TEST_F(PuzzleEndTest, EveryClearedTripleChimesOnce) {
     auto* audio = dynamic_cast<NullAudioBackend*>(&Audio::Backend());
     ASSERT_NE(audio, nullptr);

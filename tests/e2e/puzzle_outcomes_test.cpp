@@ -30,6 +30,7 @@
 #include "services/service_assets.h"
 #include "services/standins/local_ads.h"
 #include "shell/dollar_fly_up.h"
+#include "shell/text_localize.h"
 
 using namespace Platform;
 namespace Names = Content::AssetNames;
@@ -91,6 +92,9 @@ TEST_F(PuzzleOutcomesTest, AFailedLevelRevivedAfterAWatchedAdvertisementPlaysOn)
 
     FailLevel();
     EXPECT_EQ(TrayCount(), 7u);
+    const auto* explain = Localization::FindText("revive_explain");
+    ASSERT_NE(explain, nullptr);
+    EXPECT_TRUE(ui().ShowsText(explain->Text())) << "the popup says what a revive does, as checked below";
     for (const char* b : {"booster_shuffle", "booster_undo", "booster_autopick"})
         EXPECT_FALSE(Interactable(b)) << b << " would spend a use on a lost level";
 

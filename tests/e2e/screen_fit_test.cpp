@@ -7,11 +7,14 @@
 #include <sstream>
 
 #include "level_fixture.h"
+#include "persistence/money.h"
+#include "persistence/saved_data_object.h"
 #include "pets/pet_area.h"
 #include "pets/pet_data.h"
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "puzzle/cell_view.h"
 #include "puzzle/level_generator.h"
 #include "puzzle/level_view.h"
 #include "puzzle/stacking_store_view.h"
@@ -97,8 +100,12 @@ class ScreenFitTest : public E2E::LevelGameTest {
             if (r.x < kClear || r.x + r.width > w - kClear)
                 out.push_back(what + " is not clear of the sides");
             if (r.y + r.height > top.y - kClear) out.push_back(what + " is not clear of the top bar");
-            if (r.y < bottom.y + bottom.height + kClear)
+            // Below the level in a row, or beside it in a column on a landscape window.
+            const bool column = w > h;
+            if (!column && r.y < bottom.y + bottom.height + kClear)
                 out.push_back(what + " is not clear of the booster bar");
+            if (column && r.x + r.width > bottom.x - kClear)
+                out.push_back(what + " is not clear of the booster column");
         }
 
         // The meadow fills the whole window, the banner's band included.
@@ -275,7 +282,7 @@ TEST_F(ScreenFitTest, EveryLevelFitsPhonesTabletsAndLandscapeWindows) {
     // boosters) and the levels with the widest and the tallest boards.
     const Shape shapes[] = {
         {"9:21", 540, 1260}, {"9:16", 720, 1280}, {"9:19.5", 540, 1170}, {"3:4", 900, 1200},
-        {"16:9", 1280, 720}, {"tall", 500, 1400}, {"3:2", 1200, 800},
+        {"16:9", 1280, 720}, {"tall", 500, 1400}, {"3:2", 1200, 800},    {"16:9 large", 1920, 1080},
     };
     std::vector<int> levels;
     for (const Shape& shape : shapes) {
@@ -394,6 +401,105 @@ TEST_F(ScreenFitTest, TheFirstLayoutOfALevelStaysWhenTheBannerLoads) {
     }
     Stop();
     Ads::AdsService::Set(nullptr);  // the next game installs the usual stand-in
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width - kSlack && b.x < a.x + a.width - kSlack && a.y < b.y + b.height - kSlack &&
+           b.y < a.y + a.height - kSlack;
+}
+
+// The top bar's pieces side by side with room for what they show at most (six digits of gold,
+// a three-digit level), and the developer's frame-rate label over none of the game's buttons.
+TEST_F(ScreenFitTest, TheTopBarsPiecesAndTheFrameRateLabelLeaveEachOtherRoom) {
+    for (const Shape& shape :
+         {Shape{"9:16", 720, 1280}, Shape{"9:21", 540, 1260}, Shape{"16:9", 1280, 720}}) {
+        SCOPED_TRACE(shape.name);
+        screenWidth = shape.width;
+        screenHeight = shape.height;
+        Restart();
+        ASSERT_TRUE(WaitPlayable());
+        Asset<DataManager::MoneyStoreObject>(Content::AssetNames::kGold)
+            ->SetMoney(DataManager::Money(999999));
+        Asset<DataManager::SavedDataIntObject>(Content::AssetNames::kLevelIndex)->SetValue(98);
+        ui().Wait(2);
+        EXPECT_EQ(ui().FindLabel("GoldLabel")->text, "999999");
+        EXPECT_EQ(ui().FindLabel("LevelLabel")->text, "Level 99");
+
+        std::vector<std::pair<std::string, Rect>> pieces;
+        for (auto& child : ui().FindObject("TopBar")->Children()) {
+            // The countdown and its hint hang below the bar.
+            if (child->Name() == "TimeProgress") continue;
+            if (auto* rt = child->GetComponent<RectTransform>())
+                pieces.emplace_back(child->Name(), rt->GetScreenRect());
+        }
+        ASSERT_GE(pieces.size(), 5u);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            for (std::size_t j = i + 1; j < pieces.size(); ++j)
+                EXPECT_FALSE(Overlap(pieces[i].second, pieces[j].second))
+                    << pieces[i].first << " at " << Describe(pieces[i].second) << " and " << pieces[j].first
+                    << " at " << Describe(pieces[j].second);
+        // Room for six digits and "Level 99" at their font sizes (a digit is at most 0.6 of it).
+        const Text* gold = ui().FindLabel("GoldLabel");
+        const Text* level = ui().FindLabel("LevelLabel");
+        const float scale =
+            ScreenRectOf("GoldLabel").height / gold->gameObject()->GetComponent<RectTransform>()->sizeDelta.y;
+        EXPECT_GE(ScreenRectOf("GoldLabel").width,
+                  6 * 0.6f * static_cast<float>(gold->fontSize) * scale * 0.75f);
+        EXPECT_GE(ScreenRectOf("LevelLabel").width,
+                  8 * 0.6f * static_cast<float>(level->fontSize) * scale * 0.75f);
+
+        GameObject* fps = ui().FindObject("FpsLabel", true);
+        ASSERT_NE(fps, nullptr);
+        fps->SetActive(true);
+        ui().Wait(1);
+        const Rect label = fps->GetComponent<RectTransform>()->GetScreenRect();
+        std::vector<Button*> buttons;
+        for (const auto& root : world().ActiveScene()->Roots())
+            for (Button* b : root->GetComponentsInChildren<Button>()) buttons.push_back(b);
+        ASSERT_FALSE(buttons.empty());
+        for (Button* b : buttons) {
+            const Rect r = b->gameObject()->GetComponent<RectTransform>()->GetScreenRect();
+            EXPECT_FALSE(Overlap(label, r)) << "the frame-rate label covers " << PathOf(b->gameObject());
+        }
+        fps->SetActive(false);
+    }
+}
+
+// A landscape window has width to spare: the boosters stand in a column at its right edge and the
+// level takes the height the row under it took, so its tiles are drawn larger than they were with
+// the row (Cottage's tiles at 1280 x 720 were 53 pixels).
+TEST_F(ScreenFitTest, ALandscapeWindowPutsTheBoostersInAColumnAndTheLevelGrows) {
+    for (const Shape& shape :
+         {Shape{"16:9", 1280, 720}, Shape{"3:2", 1200, 800}, Shape{"16:9 large", 1920, 1080}}) {
+        SCOPED_TRACE(shape.name);
+        screenWidth = shape.width;
+        screenHeight = shape.height;
+        Restart();
+        ASSERT_TRUE(WaitPlayable());
+        Generator()->GenerateBoard(15);
+        ASSERT_TRUE(WaitPlayable());
+        const Rect bar = ScreenRectOf("BoosterBar");
+        EXPECT_GT(bar.height, bar.width) << "a column";
+        EXPECT_GT(bar.x, static_cast<float>(shape.width) * 0.75f) << "at the right edge";
+        Rect shuffle = ScreenRectOf("booster_shuffle"), undo = ScreenRectOf("booster_undo"),
+             autoPick = ScreenRectOf("booster_autopick");
+        EXPECT_GT(shuffle.y, undo.y);
+        EXPECT_GT(undo.y, autoPick.y);
+        EXPECT_GE(undo.y, autoPick.y + autoPick.height) << "one under the other";
+
+        auto* cell =
+            dynamic_cast<GameComponents::CellView*>(Level()->BoardView()->ActiveCells().front().Get());
+        ASSERT_NE(cell, nullptr);
+        const Rect tile = OnScreen(cell->gameObject()->GetComponent<SpriteRenderer>()->GetBounds());
+        EXPECT_GT(tile.height / static_cast<float>(shape.height), 58.0f / 720) << "tile " << Describe(tile);
+        EXPECT_TRUE(Misplaced().empty()) << testing::PrintToString(Misplaced());
+    }
+    // Back to portrait, the row comes back under the level.
+    Camera::SetScreenSize(720, 1280);
+    ui().Wait(3);
+    const Rect bar = ScreenRectOf("BoosterBar");
+    EXPECT_GT(bar.width, bar.height);
+    EXPECT_TRUE(Misplaced().empty()) << testing::PrintToString(Misplaced());
 }
 
 }  // namespace

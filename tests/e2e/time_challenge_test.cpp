@@ -16,14 +16,17 @@
 #include "persistence/saved_data_object.h"
 #include "platform/ads_service.h"
 #include "platform/audio.h"
+#include "platform/camera.h"
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "puzzle/stacking_store_view.h"
+#include "rewards/gifts.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/time_challenge_scene.h"
 #include "services/service_assets.h"
 #include "shell/art_names.h"
+#include "shell/text_localize.h"
 #include "shell/widgets.h"
 
 using namespace Platform;
@@ -91,6 +94,20 @@ TEST_F(TimeChallengeE2ETest, OfferedFromItsLevelWithAHintAndNotBefore) {
     EXPECT_TRUE(Shows("ChallengeButton"));
     EXPECT_TRUE(ui().FindObject("ChallengeButton")->Find("Hint")->ActiveInHierarchy());
     EXPECT_TRUE(ui().ShowsText("Beat the clock for gold!"));
+    {
+        // Under the tray rather than over it, and drawn under every popup and its dim layer.
+        ui().Wait(2);
+        auto* hint = ui().FindObject("ChallengeButton")->Find("Hint")->GetComponent<RectTransform>();
+        const Bounds tray = Tray()->GetBounds();
+        Camera* cam = Level()->CameraView();
+        const float trayBottom = cam->WorldToScreenPoint(tray.min).y;
+        const Rect r = hint->GetScreenRect();
+        EXPECT_LE(r.y + r.height, trayBottom) << "the hint's top at " << r.y + r.height;
+        EXPECT_GE(r.x, 0.0f);
+        EXPECT_LE(r.x + r.width, static_cast<float>(Camera::ScreenWidth()));
+        auto* popups = ui().FindObject("PopupCanvas")->GetComponent<Canvas>();
+        EXPECT_LT(hint->GetCanvas()->sortingOrder, popups->sortingOrder);
+    }
 
     const int tiles = static_cast<int>(BoardCount());
     ASSERT_TRUE(ui().PressButton("ChallengeButton"));
@@ -126,6 +143,8 @@ TEST_F(TimeChallengeE2ETest, AChallengeWonPaysItsGoldOnceAndTheSaveHoldsItBefore
     ASSERT_TRUE(ClearBoard());
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGiftDouble"); }, 120));
     EXPECT_FALSE(ui().IsOpen("PopupGameResult")) << "the prize comes first";
+    EXPECT_TRUE(ui().ShowsText(Localization::FindText("challenge_won")->Text()))
+        << "the prize says what it is for";
     EXPECT_EQ(PrizesWon()->Value(), 1);
     // Every tile picked paid its coin; the prize's coins are still in the air.
     const double levelGold = tiles * GameComponents::StackingStoreView::kGoldPerCell;
@@ -152,6 +171,13 @@ TEST_F(TimeChallengeE2ETest, ClaimingTheDoubleGiftAddsNothingMoreAndTheResultFol
     const double levelGold =
         Asset<DataManager::MoneyStoreObject>(Content::PuzzleAssetNames::kGoldInLevel)->Value();
     EXPECT_DOUBLE_EQ(Gold()->Value(), goldBefore + levelGold + prize);
+
+    // The title was the prize's alone: the next gift through the same popup has none.
+    auto* gift = Asset<Ui::PopupEvent>(Content::AssetNames::kPopupEvent)->GetPopup<Ui::PopupGiftDouble>();
+    gift->OpenGolds(5, nullptr, nullptr);
+    ui().Wait(2);
+    EXPECT_FALSE(gift->titleView->ActiveInHierarchy());
+    EXPECT_FALSE(ui().ShowsText(Localization::FindText("challenge_won")->Text()));
 }
 
 TEST_F(TimeChallengeE2ETest, RunOutThenAWatchedAdvertisementGivesTheExtraTimeToWinIn) {
@@ -182,6 +208,36 @@ TEST_F(TimeChallengeE2ETest, RunOutThenAWatchedAdvertisementGivesTheExtraTimeToW
     EXPECT_EQ(PrizesWon()->Value(), 3);
 }
 
+// A player who lingers on the advertisement's last card still gets the whole extra time once
+// back on the board.
+TEST_F(TimeChallengeE2ETest, TheExtraTimeWaitsForTheAdvertisementToClose) {
+    PrizesWon()->SetValue(2);
+    StartAtLevel(kChallengeLevel);
+    const int tiles = AcceptChallenge();
+    const int total = GameComponents::TimeChallengeArea::PrizeFor(tiles, 2).seconds;
+    const int extra = GameComponents::TimeChallengeArea::ExtraSeconds(total);
+    ASSERT_TRUE(WaitSecondChance());
+    ASSERT_TRUE(WaitRewardReady());
+    ui().WaitSeconds(0.5f);
+    ASSERT_TRUE(ui().PressButton("MoreTimeButton"));
+    ui().Wait(2);
+    ASSERT_TRUE(adsService->ShowingRewarded());
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Reward earned"); }, 600));
+    ui().WaitSeconds(10);
+    ASSERT_TRUE(adsService->Showing());
+    EXPECT_FLOAT_EQ(Area()->timeProgress->Time(), static_cast<float>(extra)) << "nothing runs behind it";
+    ASSERT_TRUE(ui().PressButton("close"));
+    ui().WaitSeconds(0.5f);
+    ASSERT_FALSE(adsService->Showing());
+    EXPECT_EQ(Area()->ShowingMode(), ShowingModeEnum::Progress);
+    EXPECT_GT(Area()->timeProgress->Time(), static_cast<float>(extra) - 1.0f);
+
+    // Left to run out, the countdown goes with a word rather than in silence.
+    ASSERT_TRUE(ui().WaitUntil([this] { return Area()->ShowingMode() == ShowingModeEnum::None; }, 60 * 20));
+    EXPECT_FALSE(Shows("TimeProgress"));
+    EXPECT_TRUE(ui().ShowsText(Localization::FindText("challenge_time_up")->Text()));
+}
+
 TEST_F(TimeChallengeE2ETest, RunOutWithTheAdvertisementClosedEarlyGivesNoTimeAndGivingUpLosesIt) {
     PrizesWon()->SetValue(2);
     StartAtLevel(kChallengeLevel);
@@ -189,6 +245,14 @@ TEST_F(TimeChallengeE2ETest, RunOutWithTheAdvertisementClosedEarlyGivesNoTimeAnd
     ASSERT_NE(audio, nullptr);
     audio->ClearHistory();
     AcceptChallenge();
+    // Two seconds of a long limit are a sliver of the bar: it stays a red end that can be seen.
+    ASSERT_TRUE(ui().WaitUntil([this] { return Area()->timeProgress->Time() < 2; }, 60 * 260));
+    {
+        GameObject* fill = ui().FindObject("TimeProgress")->Find("Fill");
+        const Rect r = fill->GetComponent<RectTransform>()->GetRect();
+        EXPECT_GE(r.width, r.height - 0.01f);
+        EXPECT_EQ(fill->GetComponent<Image>()->sprite.name, Art::kTimeFillLow);
+    }
     ASSERT_TRUE(WaitSecondChance());
     EXPECT_EQ(audio->CountPlayed(Art::kSoundTick), 10) << "one tick for each of the last ten seconds";
     EXPECT_EQ(ui().FindObject("TimeProgress")->Find("Fill")->GetComponent<Image>()->sprite.name,
@@ -204,6 +268,7 @@ TEST_F(TimeChallengeE2ETest, RunOutWithTheAdvertisementClosedEarlyGivesNoTimeAnd
     EXPECT_EQ(TimeText(), "");
     ASSERT_TRUE(ui().PressButton("GiveUpButton"));
     ui().Wait(3);
+    EXPECT_TRUE(ui().ShowsText(Localization::FindText("challenge_ended")->Text()));
     EXPECT_FALSE(ui().IsOpen("PopupWantMoreTime"));
     EXPECT_EQ(Area()->ShowingMode(), ShowingModeEnum::None);
     EXPECT_FALSE(Shows("TimeProgress"));

@@ -57,9 +57,12 @@ TEST(LevelLayout, WideScreensFitByHeightTallScreensByWidth) {
     EXPECT_NEAR(tall.paddedWidth, pw, 1e-5f);
     EXPECT_NEAR(tall.paddedHeight, ph, 1e-4f);
 
-    // The lower bound wins over a small fit.
-    const auto bounded = GameComponents::ComputeLevelLayout(board, {7, 1}, 2.0f, pad, {1, 50, 0.5f});
+    // The lower bound wins over a small fit; a landscape screen lowers it by its aspect, so a
+    // small board there is drawn as large as on a portrait screen of the same width.
+    const auto bounded = GameComponents::ComputeLevelLayout(board, {7, 1}, 0.5f, pad, {1, 50, 0.5f});
     EXPECT_FLOAT_EQ(bounded.orthographicSize, 50);
+    const auto boundedWide = GameComponents::ComputeLevelLayout(board, {7, 1}, 2.0f, pad, {1, 50, 0.5f});
+    EXPECT_FLOAT_EQ(boundedWide.orthographicSize, 25);
 }
 
 TEST_F(LayoutTest, CameraPlacementPutsBoardOrTrayOnThePaddingLines) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
+#include "platform/input.h"
 #include "platform/time.h"
 #include "shell_fixture.h"
 #include "support/ui_driver.h"
@@ -243,3 +247,123 @@ TEST_F(PopupTest, APopupTakesNoTapsInTheMomentAfterItOpens) {
 }
 
 }  // namespace
+
+// The keys at the popup on top: the first key shows the ring on the first button a key can press
+// (hidden and greyed buttons are skipped), Tab and the arrows go round the buttons, Enter and
+// Space press the one ringed, and keys in the moment after the popup opened do nothing.
+TEST_F(PopupTest, KeysMoveAFocusRingOverThePopupsButtonsAndPressTheRingedOne) {
+    auto* manager = MakeManager({"Dialog"});
+    GameObject* dialog = popups[0]->gameObject();
+    std::map<std::string, int> pressed;
+    auto button = [&](const std::string& name, float x) {
+        GameObject* g = MakeRect(name, {120, 80}, dialog);
+        g->GetComponent<RectTransform>()->anchoredPosition = {x, 0};
+        auto* b = g->AddComponent<Button>();
+        b->onClick.AddListener([&pressed, name] { ++pressed[name]; });
+        return b;
+    };
+    Button* a = button("A", -300);
+    button("Hidden", -150)->gameObject()->SetActive(false);
+    Button* b = button("B", 0);
+    button("Greyed", 150)->interactable = false;
+    Button* c = button("C", 300);
+    TestSupport::UiDriver driver(world, TestSupport::kFrame);
+    auto ring = [&]() -> GameObject* {
+        Button* focused = manager->FocusedButton();
+        GameObject* r = focused ? focused->gameObject()->Find("PopupFocus") : nullptr;
+        return r && r->ActiveInHierarchy() ? r : nullptr;
+    };
+
+    popups[0]->Open();
+    driver.PressKey(Key::Tab);
+    EXPECT_EQ(manager->FocusedButton(), nullptr) << "a key in the moment after the opening";
+    driver.Wait(20);
+    driver.PressKey(Key::Enter);
+    EXPECT_EQ(manager->FocusedButton(), a) << "the first key shows where the focus is";
+    EXPECT_NE(ring(), nullptr);
+    EXPECT_TRUE(pressed.empty()) << "and presses nothing";
+
+    const struct {
+        Key key;
+        Button* then;
+    } steps[] = {{Key::Tab, b}, {Key::Right, c}, {Key::Down, a}, {Key::Left, c},
+                 {Key::Up, b},  {Key::Tab, c},   {Key::Tab, a}};
+    for (const auto& step : steps) {
+        driver.PressKey(step.key);
+        EXPECT_EQ(manager->FocusedButton(), step.then) << static_cast<int>(step.key);
+        ASSERT_NE(ring(), nullptr);
+        EXPECT_EQ(ring()->Parent(), step.then->gameObject()) << "the ring sits on the focused button";
+    }
+    driver.PressKey(Key::Tab);
+    driver.PressKey(Key::Enter);
+    driver.PressKey(Key::Space);
+    EXPECT_EQ(pressed, (std::map<std::string, int>{{"B", 2}}));
+
+    // Closed and opened again, the focus starts over, unseen.
+    popups[0]->Close();
+    driver.Wait(1);
+    EXPECT_EQ(manager->FocusedButton(), nullptr);
+    popups[0]->Open();
+    driver.Wait(20);
+    EXPECT_EQ(manager->FocusedButton(), nullptr);
+    EXPECT_EQ(b->gameObject()->Find("PopupFocus")->ActiveInHierarchy(), false);
+}
+
+// The back key: a popup with a way out of its own presses it, a blocking one presses its close
+// button (or closes), and any other leaves the key to the screen below. A popup that closed with
+// the key still holds it for the rest of that frame.
+TEST_F(PopupTest, ThePopupOnTopAnswersTheBackKeyWhenItHasAWayOut) {
+    struct Case {
+        const char* name;
+        bool blocking, backButton, closeButton;
+        bool answers;
+        const char* pressed;  // which button the key pressed, or "" for none
+        bool closes;
+    };
+    const Case cases[] = {
+        {"a back button", false, true, true, true, "Back", true},
+        {"blocking with a close button", true, false, true, true, "CloseButton", true},
+        {"blocking, nothing to press", true, false, false, true, "", true},
+        {"neither", false, false, true, false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ui::PopupManager* manager = nullptr;
+        Ui::Popup* popup = nullptr;
+        std::string pressed;
+        GameObject* root = canvas->CreateChild(std::string("Popups ") + c.name);
+        {
+            LifecycleBatch batch;
+            root->AddComponent<RectTransform>()->Stretch();
+            manager = root->AddComponent<Ui::PopupManager>();
+            GameObject* g = root->CreateChild("Dialog");
+            g->AddComponent<RectTransform>()->Stretch();
+            popup = c.blocking ? static_cast<Ui::Popup*>(g->AddComponent<BlockingPopup>())
+                               : g->AddComponent<CountingPopup>();
+            auto button = [&](const std::string& name) {
+                auto* b = MakeRect(name, {100, 60}, g)->AddComponent<Button>();
+                b->onClick.AddListener([&pressed, name, popup] {
+                    pressed = name;
+                    popup->Close();
+                });
+                return b;
+            };
+            if (c.backButton) popup->backButton = button("Back");
+            if (c.closeButton) button("CloseButton");
+        }
+
+        popup->Open();
+        TestSupport::UiDriver driver(world, TestSupport::kFrame);
+        driver.Wait(20);
+        EXPECT_EQ(manager->TakesBackKey(), c.answers);
+        Input::QueueKeyDown(Key::Back);
+        Frames(1);
+        const bool heldInTheFrame = manager->TakesBackKey();
+        Input::QueueKeyUp(Key::Back);
+        Frames(1);
+        EXPECT_EQ(pressed, c.pressed);
+        EXPECT_EQ(!popup->Showing(), c.closes);
+        EXPECT_EQ(heldInTheFrame, c.answers) << "the frame's key stays the popups'";
+        root->SetActive(false);
+    }
+}

@@ -257,6 +257,14 @@ TEST_F(WidgetTest, ProgressBarFillIsInsetAndClamped) {
         EXPECT_FLOAT_EQ(r.height, 40 - 4 - 6);
         EXPECT_FLOAT_EQ(bar->currentPercent, c.percent) << "the fraction is kept as given";
     }
+
+    // With a least fill, a small fraction still shows that much; none shows nothing.
+    bar->minFill = 30;
+    for (const Case& c :
+         {Case{0.01f, 30}, Case{0.0001f, 30}, Case{0, 0}, Case{-1, 0}, Case{0.5f, 180}, Case{1, 360}}) {
+        bar->SetPercent(c.percent);
+        EXPECT_FLOAT_EQ(bar->inner->GetRect().width, c.width) << c.percent;
+    }
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& events) {
             case SDLK_SPACE:
                 out = Key::Space;
                 return true;
+            case SDLK_TAB:
+                out = Key::Tab;
+                return true;
             case SDLK_RETURN:
             case SDLK_KP_ENTER:
                 out = Key::Enter;
