@@ -403,10 +403,6 @@ TEST_F(ScreenFitTest, TheFirstLayoutOfALevelStaysWhenTheBannerLoads) {
     Ads::AdsService::Set(nullptr);  // the next game installs the usual stand-in
 }
 
-bool Overlap(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.width - kSlack && b.x < a.x + a.width - kSlack && a.y < b.y + b.height - kSlack &&
-           b.y < a.y + a.height - kSlack;
-}
 
 // The top bar's pieces side by side with room for what they show at most (six digits of gold,
 // a three-digit level), and the developer's frame-rate label over none of the game's buttons.
