@@ -521,15 +521,33 @@ void FarmAutoplay::Begin(int) {
     sale.Reset();
     _shopStage = 0;
     _shopVisits = 0;
+    _patience.Reset();
 }
 
-bool FarmAutoplay::TapWorld(Shell::AutoplayHands& hands, Vector3 world) {
+bool FarmAutoplay::TapWorld(Shell::AutoplayHands& hands, Platform::GameObject* target) {
     Platform::Camera* c = area ? area->cam.Get() : nullptr;
-    if (!c) return false;
-    const Vector3 s = c->WorldToScreenPoint(world);
+    if (!c || !target) return false;
+    const Vector3 s = c->WorldToScreenPoint(target->Position());
     if (s.x < 0 || s.y < 0 || s.x > Platform::Camera::ScreenWidth() || s.y > Platform::Camera::ScreenHeight())
         return false;
-    hands.Tap({s.x, s.y});
+    // Only a tap a player's would reach: one that a popup or another hit area swallows is a try
+    // that came to nothing, and tapping on would never end.
+    const Platform::Vector2 at{s.x, s.y};
+    std::string cover;
+    if (Platform::GameObject* ui = Platform::Input::RaycastUi(at)) {
+        cover = ui->Name();
+    } else {
+        Platform::GameObject* hit = Platform::Input::RaycastWorld(at);
+        bool onTarget = false;
+        for (Platform::GameObject* g = hit; g && !onTarget; g = g->Parent()) onTarget = g == target;
+        if (!onTarget) cover = hit ? hit->Name() : std::string("nothing");
+    }
+    if (!cover.empty()) {
+        _patience.Missed("the farm", fmt::format("taps on {0} land on {1}", target->Name(), cover));
+        return false;
+    }
+    _patience.Succeeded();
+    hands.Tap(at);
     _wait = 3;
     return true;
 }
@@ -570,11 +588,15 @@ bool FarmAutoplay::Step(Shell::AutoplayHands& hands) {
             return true;
         case Phase::Visit: {
             _time += Platform::Time::UnscaledDeltaTime();
+            if (_patience.GaveUp()) {
+                _phase = Phase::Leaving;
+                return true;
+            }
             if (SellStep(hands)) return true;
             // A ready egg hatches.
             if (IEggView* egg = farm->CurrentEggView();
                 egg && farm->CurrentEggData() && farm->CurrentEggData()->CanOpen())
-                if (TapWorld(hands, egg->Component()->gameObject()->Position())) return true;
+                if (TapWorld(hands, egg->Component()->gameObject())) return true;
             const bool picture = stopWithPets > 0 &&
                                  static_cast<int>(farm->ListGeneratedPet().size()) >= stopWithPets &&
                                  ShopPictureDue();
@@ -590,7 +612,7 @@ bool FarmAutoplay::Step(Shell::AutoplayHands& hands) {
                 if (!g || picture) continue;
                 for (IDropItemView* d : g->ActiveDrops()) {
                     auto* drop = dynamic_cast<GoldView*>(d);
-                    if (drop && drop->Owing() && TapWorld(hands, drop->gameObject()->Position())) return true;
+                    if (drop && drop->Owing() && TapWorld(hands, drop->gameObject())) return true;
                 }
             }
             if (picture) {

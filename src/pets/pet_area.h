@@ -238,7 +238,9 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
     std::string Summary() const override;
 
   private:
-    bool TapWorld(Shell::AutoplayHands& hands, Platform::Vector3 world);
+    // Taps a farm object where it shows; false (a try that came to nothing) when the tap would
+    // land on something else.
+    bool TapWorld(Shell::AutoplayHands& hands, Platform::GameObject* target);
     bool SellStep(Shell::AutoplayHands& hands);
     // The shops' part of a visit (shops_autoplay.cpp): true while it took a step.
     bool ShopStep(Shell::AutoplayHands& hands, bool picture);
@@ -258,6 +260,7 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
     int _wait = 0;
     bool _joined = false;
     bool _boughtThisVisit = false;
+    Shell::ErrandPatience _patience{30};
 };
 
 }  // namespace Pet

@@ -277,3 +277,51 @@ TEST_F(FarmFlowTest, ADropIsTappedASleepingPetIsFedAndTheTabsSwitchBackAndForth)
 }
 
 }  // namespace
+
+namespace {
+
+// A player's tap on a sleeping pet goes through the real pointer path: other pets walking in front
+// of it, a drop lying beside it and the painted field behind it do not take a tap aimed at the
+// part of the pet that shows; a popup over the farm does, and the pet stays asleep under it.
+TEST_F(FarmFlowTest, ASleepingPetAmongOthersIsFedByATapWhereItShows) {
+    ASSERT_TRUE(WaitPlayable());
+    Asset<DataManager::SavedDataBoolObject>(Farm::kOwnedFirstEgg)->SetValue(true);
+    for (int i = 0; i < 3; ++i) Asset<Pet::PetUpgradeData>("Chick")->BuyNewPet();
+    StartAtLevel(10);
+    ui().WaitSeconds(1.2f);
+    ASSERT_TRUE(ui().PressButton("FarmTab"));
+    ui().Wait(2);
+    ASSERT_EQ(Area()->ListGeneratedPet().size(), 3u);
+    auto* sleeper = dynamic_cast<Pet::PetView*>(Area()->ListGeneratedPet()[0]);
+    sleeper->AliveData()->AwakeTimeRemain = 0.05f;
+    ASSERT_TRUE(ui().WaitUntil([&] { return sleeper->Asleep(); }, 400));
+    for (auto& food : Asset<Pet::FoodDataStore>(Farm::kFoodDataStore)->data) food->Buy(1);
+
+    // A popup over the farm takes the tap.
+    const Vector3 at = sleeper->gameObject()->Position();
+    auto* popups = Asset<Ui::PopupEvent>(Names::kPopupEvent);
+    ASSERT_NE(popups, nullptr);
+    auto* gift = popups->GetPopup<Ui::PopupGiftDouble>();
+    ASSERT_NE(gift, nullptr);
+    gift->OpenGolds(
+        5, [] {}, [] {});
+    ui().Wait(40);
+    TapFarm(sleeper->gameObject());
+    ui().Wait(3);
+    EXPECT_TRUE(sleeper->Asleep()) << "a tap on the popup reached the pet under it";
+    gift->Close();
+    ui().Wait(40);
+
+    // Another pet stands in front of its right half, a drop lies at its left; the tap on the
+    // middle of its left half (between the two) wakes it.
+    auto* walker = dynamic_cast<Pet::PetView*>(Area()->ListGeneratedPet()[1]);
+    const float size = sleeper->gameObject()->GetComponent<BoxCollider2D>()->size.x;
+    walker->gameObject()->SetPosition({at.x + size * 0.6f, at.y, at.z - 0.05f});
+    Area()->GenerateHeart(1, {at.x - size * 1.4f, at.y, at.z - 1});
+    ui().Wait(1);
+    ui().TapWorld({at.x - size * 0.2f, at.y, at.z});
+    ui().Wait(3);
+    EXPECT_FALSE(sleeper->Asleep()) << "the tap on the showing half of the sleeping pet was swallowed";
+}
+
+}  // namespace
