@@ -158,8 +158,10 @@ double AutoplayDriver::GoldEarned() const {
 }
 
 std::string AutoplayDriver::Summary() const {
-    std::string line = fmt::format("autoplay: {} levels, {} cleared, {} failed, gold earned {}, frames {}",
-                                   _results.size(), Cleared(), Failed(), GoldEarned(), _frames);
+    // The gold as the top bar shows it: whole coins, not the sum's last float bits.
+    std::string line =
+        fmt::format("autoplay: {} levels, {} cleared, {} failed, gold earned {}, frames {}", _results.size(),
+                    Cleared(), Failed(), DataManager::Money(GoldEarned()).ToString(6), _frames);
     if (const GameComponents::TimeChallengeArea* area = challenge.area.Get())
         line += fmt::format(", challenges won {}, lost {}", area->ChallengesWon(), area->ChallengesLost());
     for (const Shell::IAutoplayErrand* errand : Shell::AutoplayErrands()) {
