@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "platform/app.h"
 #include "platform/clock.h"
@@ -262,26 +263,47 @@ void PetAreaView::GeneratePets() {
         IPetUpgradeData* species;
         std::shared_ptr<PetAliveData> record;
     };
-    std::vector<Pair> pairs;
-    std::vector<std::shared_ptr<PetAliveData>> all;
-    for (IPetUpgradeData* species : ListPetData())
-        for (auto& record : species->ListAliveData()) {
-            pairs.push_back({species, record});
-            all.push_back(record);
+    // The farm walks at most maxPetsShown of the owned pets: the newest of each species in turn,
+    // so a pet just hatched always shows and no species crowds out the others. The rest stay in
+    // the collection and the save; a frame costs the same with a hundred thousand of them.
+    // Read in place from the end of each list: a change costs the pets on show, not all owned.
+    std::vector<PetUpgradeData*> species;
+    std::vector<DataManager::PetAliveListPtr> lists;
+    if (petDataStore)
+        for (PetUpgradeData* s : petDataStore->Species()) {
+            species.push_back(s);
+            lists.push_back(s->LiveList());
         }
+    std::vector<Pair> wanted;
+    const std::size_t cap = maxPetsShown > 0 ? static_cast<std::size_t>(maxPetsShown) : 0;
+    for (std::int32_t depth = 0; wanted.size() < cap; ++depth) {
+        bool any = false;
+        for (std::size_t i = 0; i < lists.size() && wanted.size() < cap; ++i) {
+            const std::int32_t count = lists[i]->Count();
+            if (depth >= count) continue;
+            any = true;
+            if (const auto& record = lists[i]->At(count - 1 - depth)) wanted.push_back({species[i], record});
+        }
+        if (!any) break;
+    }
     // Views whose object went away with the scene are no longer on screen.
     for (std::size_t i = _petRefs.size(); i-- > 0;)
         if (!_petRefs[i]) {
             _petRefs.erase(_petRefs.begin() + static_cast<long>(i));
             _listGeneratedPet.erase(_listGeneratedPet.begin() + static_cast<long>(i));
         }
-    for (IPetView* view : _listGeneratedPet)
-        std::erase_if(pairs, [&](const Pair& p) { return p.record == view->AliveData(); });
-    for (const Pair& p : pairs) GeneratePet(p.species, p.record);
+    std::unordered_set<const PetAliveData*> wantedRecords;
+    for (const Pair& p : wanted) wantedRecords.insert(p.record.get());
+    std::unordered_set<const PetAliveData*> shown;
     std::vector<IPetView*> gone;
-    for (IPetView* view : _listGeneratedPet)
-        if (std::find(all.begin(), all.end(), view->AliveData()) == all.end()) gone.push_back(view);
+    for (IPetView* view : _listGeneratedPet) {
+        const PetAliveData* record = view->AliveData().get();
+        if (wantedRecords.count(record) && shown.insert(record).second) continue;
+        gone.push_back(view);
+    }
     for (IPetView* view : gone) RemovePet(view);
+    for (const Pair& p : wanted)
+        if (!shown.count(p.record.get())) GeneratePet(p.species, p.record);
 }
 
 void PetAreaView::GeneratePet(IPetUpgradeData* data, std::shared_ptr<PetAliveData> aliveData) {

@@ -57,6 +57,9 @@ class PetAreaView : public Platform::Component, public IPetAreaView {
     // How far the pets' line spreads up and down (0: one line at petStore's height); lower pets
     // stand nearer.
     float petLineSpread = 0;
+    // The most pets the farm walks at once; owned pets beyond it live in the collection only.
+    int maxPetsShown = kMaxPetsShown;
+    static constexpr int kMaxPetsShown = 40;
     Platform::Ref<GoldGenerator> heartGenerator;
     Platform::Ref<GoldGenerator> goldGenerator;
     Platform::Ref<GoldGenerator> bigGoldBonusGenerator;
