@@ -39,6 +39,7 @@ bool FarmAutoplay::ShopStep(Shell::AutoplayHands& hands, bool picture) {
             if (!shop || !shop->Showing() || _shopTime > kShopPatience) {
                 if (shop && shop->Showing() && hands.PressIfShowing(shop->closeButton.Get())) return true;
                 _shopStage = kIdle;
+                if (shop && shop->Showing()) _patience.GiveUp("the farm", "the egg shop cannot be closed");
                 return shop && shop->Showing();
             }
             // The dearest egg the gold reaches, so saving up brings rarer pets.
@@ -86,6 +87,7 @@ bool FarmAutoplay::ShopStep(Shell::AutoplayHands& hands, bool picture) {
                 return true;
             }
             _shopStage = kIdle;
+            if (shop && shop->Showing()) _patience.GiveUp("the farm", "the food shop cannot be closed");
             return false;
         }
         default:

@@ -30,6 +30,12 @@ bool ErrandPatience::Missed(const std::string& errand, const std::string& why) {
     return true;
 }
 
+void ErrandPatience::GiveUp(const std::string& errand, const std::string& why) {
+    if (_gaveUp) return;
+    _gaveUp = true;
+    Platform::Log::Warning("autoplay: {0} gives up this visit: {1}", errand, why);
+}
+
 const std::vector<IAutoplayErrand*>& AutoplayErrands() {
     return Errands();
 }

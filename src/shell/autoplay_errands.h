@@ -48,6 +48,8 @@ class ErrandPatience {
     bool Missed(const std::string& errand, const std::string& why);
     // A try that worked: the count starts again.
     void Succeeded() { _misses = 0; }
+    // Something that will not come right in this visit, whatever the tries: give up at once.
+    void GiveUp(const std::string& errand, const std::string& why);
     // A new visit.
     void Reset() {
         _misses = 0;
