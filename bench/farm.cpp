@@ -1,9 +1,17 @@
 // Frame time of the farm with 30 pets walking and 20 drops in flight: the whole game scene built
 // from the content, the farm shown, headless (the frame's own work) and, with SDL, drawn on the
-// software renderer in an offscreen window.
+// software renderer in an offscreen window. Also with 1,000 pets and with kPetsInAYear, the most a
+// keen player can own after a year: the boards, challenges and rewards pay about 1,400 gold a
+// level (a headless autoplay's average over 40 levels), a keen player plays about 100 levels a day
+// and a common egg costs 150 gold, so the gold buys some 950 eggs a day; but one egg sits on the
+// spot at a time and hatches after 30 minutes, or at once after a time-skip advertisement, so a
+// pet takes about 20 seconds of play (the egg's gold and its advertisement): some 450 a day in
+// 2.5 hours, 165,000 a year. The farm walks at most PetAreaView::kMaxPetsShown of them; a frame
+// must stay within 16.7 ms (60 fps) whatever the count.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -24,12 +32,15 @@ using namespace Platform;
 
 namespace {
 
+constexpr int kPetsInAYear = 200'000;
+
 struct Farm {
     std::unique_ptr<World> world;
     Pet::PetAreaView* area = nullptr;
     std::filesystem::path dir;
+    int owned = 0;
 
-    Farm() {
+    explicit Farm(int petCount) {
         dir = std::filesystem::temp_directory_path() / ("tm_bench_farm_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -43,8 +54,9 @@ struct Farm {
         Assets::Find<DataManager::SavedDataBoolObject>(Content::FarmAssetNames::kOwnedFirstEgg)
             ->SetValue(true);
         auto* pets = Assets::Find<Pet::PetDataStore>(Content::FarmAssetNames::kPetDataStore);
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < petCount; ++i)
             pets->Species()[static_cast<std::size_t>(i) % pets->data.size()]->BuyNewPet();
+        owned = pets->OwnedPetCount();
         for (auto* s : pets->Species())
             for (auto& r : s->ListAliveData()) r->AwakeTimeRemain = 1e6f;  // all walking
         world->LoadSceneNow(1);
@@ -67,17 +79,28 @@ struct Farm {
     }
 };
 
+std::size_t Shown(int owned) {
+    return static_cast<std::size_t>(std::min(owned, Pet::PetAreaView::kMaxPetsShown));
+}
+
 void BM_FarmFrameHeadless(benchmark::State& state) {
-    Farm farm;
-    if (farm.area->ListGeneratedPet().size() != 30) state.SkipWithError("the farm does not show 30 pets");
+    Farm farm(static_cast<int>(state.range(0)));
+    if (farm.area->ListGeneratedPet().size() != Shown(farm.owned))
+        state.SkipWithError("the farm does not show the pets it should");
     for (auto _ : state) {
         farm.TopUp();
         farm.world->Step(1.0f / 60);
     }
+    state.counters["owned"] = farm.owned;
     state.counters["pets"] = static_cast<double>(farm.area->ListGeneratedPet().size());
     state.counters["drops"] = static_cast<double>(farm.area->heartGenerator->ActiveDrops().size());
 }
-BENCHMARK(BM_FarmFrameHeadless)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FarmFrameHeadless)
+    ->Arg(30)
+    ->Arg(1000)
+    ->Arg(kPetsInAYear)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 #ifdef TM_BENCH_SDL
 void BM_FarmFrameSoftware(benchmark::State& state) {
@@ -92,7 +115,9 @@ void BM_FarmFrameSoftware(benchmark::State& state) {
         state.SkipWithError("no SDL display");
         return;
     }
-    Farm farm;
+    Farm farm(static_cast<int>(state.range(0)));
+    if (farm.area->ListGeneratedPet().size() != Shown(farm.owned))
+        state.SkipWithError("the farm does not show the pets it should");
     for (int i = 0; i < 3; ++i) {
         farm.world->Step(1.0f / 60);
         backend.Render(*farm.world);
@@ -106,6 +131,7 @@ void BM_FarmFrameSoftware(benchmark::State& state) {
     }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["owned"] = farm.owned;
     state.SetLabel(backend.RendererName());
     if (const char* shot = std::getenv("TM_BENCH_SCREENSHOT"); shot && *shot) {
         farm.world->Step(1.0f / 60);
@@ -113,7 +139,12 @@ void BM_FarmFrameSoftware(benchmark::State& state) {
         backend.SaveScreenshot(shot);
     }
 }
-BENCHMARK(BM_FarmFrameSoftware)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FarmFrameSoftware)
+    ->Arg(30)
+    ->Arg(1000)
+    ->Arg(kPetsInAYear)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 #endif
 
 }  // namespace

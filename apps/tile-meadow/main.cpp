@@ -120,6 +120,14 @@ int main(int argc, char** argv) {
         backend = std::make_unique<Platform::HeadlessBackend>();
     }
 
+    // A run of fixed frames replays from its seed only if the ad stand-in's notices land in the
+    // same frames whatever the machine's load.
+    const bool fixedStep =
+        dynamic_cast<Platform::HeadlessBackend*>(backend.get()) != nullptr || options->fixedDt > 0;
+    if (fixedStep)
+        Services::Standins::LocalAdsService::SetDefaultMode(
+            Services::Standins::LocalAdsService::Mode::Lockstep);
+
     int code = 0;
     {
         Platform::World world;

@@ -149,11 +149,13 @@ class ReminderErrand : public Platform::Component, public Shell::IAutoplayErrand
     }
     void OnDisable() override { Shell::LeaveAutoplay(this); }
 
-    void Begin(int) override {}
+    void Begin(int) override { _patience.Reset(); }
     bool Step(Shell::AutoplayHands& hands) override {
+        if (_patience.GaveUp()) return false;
         if (requestPopup && requestPopup->Showing()) {
             if (stopAtReminderQuestion) return SettleAndQuit();
-            hands.PressIfShowing(notifyLater.Get());
+            if (!hands.PressIfShowing(notifyLater.Get()))
+                _patience.Missed("the reminders", "the reminder question cannot be answered");
             return true;
         }
         if (!ratePopup || !ratePopup->Showing()) return false;
@@ -161,7 +163,10 @@ class ReminderErrand : public Platform::Component, public Shell::IAutoplayErrand
             _promptsSeen = 1;
             return SettleAndQuit();
         }
-        if (hands.PressIfShowing(rateLater.Get())) ++_promptsSeen;
+        if (hands.PressIfShowing(rateLater.Get()))
+            ++_promptsSeen;
+        else
+            _patience.Missed("the reminders", "the rating prompt cannot be answered");
         return true;
     }
     std::string Summary() const override {
@@ -176,6 +181,7 @@ class ReminderErrand : public Platform::Component, public Shell::IAutoplayErrand
         return true;
     }
     int _promptsSeen = 0;
+    Shell::ErrandPatience _patience{600};
     double _settleUntil = -1;
 };
 

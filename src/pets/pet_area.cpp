@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "platform/app.h"
 #include "platform/clock.h"
@@ -291,26 +292,47 @@ void PetAreaView::GeneratePets() {
         IPetUpgradeData* species;
         std::shared_ptr<PetAliveData> record;
     };
-    std::vector<Pair> pairs;
-    std::vector<std::shared_ptr<PetAliveData>> all;
-    for (IPetUpgradeData* species : ListPetData())
-        for (auto& record : species->ListAliveData()) {
-            pairs.push_back({species, record});
-            all.push_back(record);
+    // The farm walks at most maxPetsShown of the owned pets: the newest of each species in turn,
+    // so a pet just hatched always shows and no species crowds out the others. The rest stay in
+    // the collection and the save; a frame costs the same with a hundred thousand of them.
+    // Read in place from the end of each list: a change costs the pets on show, not all owned.
+    std::vector<PetUpgradeData*> species;
+    std::vector<DataManager::PetAliveListPtr> lists;
+    if (petDataStore)
+        for (PetUpgradeData* s : petDataStore->Species()) {
+            species.push_back(s);
+            lists.push_back(s->LiveList());
         }
+    std::vector<Pair> wanted;
+    const std::size_t cap = maxPetsShown > 0 ? static_cast<std::size_t>(maxPetsShown) : 0;
+    for (std::int32_t depth = 0; wanted.size() < cap; ++depth) {
+        bool any = false;
+        for (std::size_t i = 0; i < lists.size() && wanted.size() < cap; ++i) {
+            const std::int32_t count = lists[i]->Count();
+            if (depth >= count) continue;
+            any = true;
+            if (const auto& record = lists[i]->At(count - 1 - depth)) wanted.push_back({species[i], record});
+        }
+        if (!any) break;
+    }
     // Views whose object went away with the scene are no longer on screen.
     for (std::size_t i = _petRefs.size(); i-- > 0;)
         if (!_petRefs[i]) {
             _petRefs.erase(_petRefs.begin() + static_cast<long>(i));
             _listGeneratedPet.erase(_listGeneratedPet.begin() + static_cast<long>(i));
         }
-    for (IPetView* view : _listGeneratedPet)
-        std::erase_if(pairs, [&](const Pair& p) { return p.record == view->AliveData(); });
-    for (const Pair& p : pairs) GeneratePet(p.species, p.record);
+    std::unordered_set<const PetAliveData*> wantedRecords;
+    for (const Pair& p : wanted) wantedRecords.insert(p.record.get());
+    std::unordered_set<const PetAliveData*> shown;
     std::vector<IPetView*> gone;
-    for (IPetView* view : _listGeneratedPet)
-        if (std::find(all.begin(), all.end(), view->AliveData()) == all.end()) gone.push_back(view);
+    for (IPetView* view : _listGeneratedPet) {
+        const PetAliveData* record = view->AliveData().get();
+        if (wantedRecords.count(record) && shown.insert(record).second) continue;
+        gone.push_back(view);
+    }
     for (IPetView* view : gone) RemovePet(view);
+    for (const Pair& p : wanted)
+        if (!shown.count(p.record.get())) GeneratePet(p.species, p.record);
 }
 
 void PetAreaView::GeneratePet(IPetUpgradeData* data, std::shared_ptr<PetAliveData> aliveData) {
@@ -552,15 +574,33 @@ void FarmAutoplay::Begin(int) {
     sale.Reset();
     _shopStage = 0;
     _shopVisits = 0;
+    _patience.Reset();
 }
 
-bool FarmAutoplay::TapWorld(Shell::AutoplayHands& hands, Vector3 world) {
+bool FarmAutoplay::TapWorld(Shell::AutoplayHands& hands, Platform::GameObject* target) {
     Platform::Camera* c = area ? area->cam.Get() : nullptr;
-    if (!c) return false;
-    const Vector3 s = c->WorldToScreenPoint(world);
+    if (!c || !target) return false;
+    const Vector3 s = c->WorldToScreenPoint(target->Position());
     if (s.x < 0 || s.y < 0 || s.x > Platform::Camera::ScreenWidth() || s.y > Platform::Camera::ScreenHeight())
         return false;
-    hands.Tap({s.x, s.y});
+    // Only a tap a player's would reach: one that a popup or another hit area swallows is a try
+    // that came to nothing, and tapping on would never end.
+    const Platform::Vector2 at{s.x, s.y};
+    std::string cover;
+    if (Platform::GameObject* ui = Platform::Input::RaycastUi(at)) {
+        cover = ui->Name();
+    } else {
+        Platform::GameObject* hit = Platform::Input::RaycastWorld(at);
+        bool onTarget = false;
+        for (Platform::GameObject* g = hit; g && !onTarget; g = g->Parent()) onTarget = g == target;
+        if (!onTarget) cover = hit ? hit->Name() : std::string("nothing");
+    }
+    if (!cover.empty()) {
+        _patience.Missed("the farm", fmt::format("taps on {0} land on {1}", target->Name(), cover));
+        return false;
+    }
+    _patience.Succeeded();
+    hands.Tap(at);
     _wait = 3;
     return true;
 }
@@ -601,11 +641,15 @@ bool FarmAutoplay::Step(Shell::AutoplayHands& hands) {
             return true;
         case Phase::Visit: {
             _time += Platform::Time::UnscaledDeltaTime();
+            if (_patience.GaveUp()) {
+                _phase = Phase::Leaving;
+                return true;
+            }
             if (SellStep(hands)) return true;
             // A ready egg hatches.
             if (IEggView* egg = farm->CurrentEggView();
                 egg && farm->CurrentEggData() && farm->CurrentEggData()->CanOpen())
-                if (TapWorld(hands, egg->Component()->gameObject()->Position())) return true;
+                if (TapWorld(hands, egg->Component()->gameObject())) return true;
             const bool picture = stopWithPets > 0 &&
                                  static_cast<int>(farm->ListGeneratedPet().size()) >= stopWithPets &&
                                  ShopPictureDue();
@@ -621,7 +665,7 @@ bool FarmAutoplay::Step(Shell::AutoplayHands& hands) {
                 if (!g || picture) continue;
                 for (IDropItemView* d : g->ActiveDrops()) {
                     auto* drop = dynamic_cast<GoldView*>(d);
-                    if (drop && drop->Owing() && TapWorld(hands, drop->gameObject()->Position())) return true;
+                    if (drop && drop->Owing() && TapWorld(hands, drop->gameObject())) return true;
                 }
             }
             if (picture) {

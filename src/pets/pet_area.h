@@ -63,6 +63,9 @@ class PetAreaView : public Platform::Component, public IPetAreaView {
     // How far the pets' line spreads up and down (0: one line at petStore's height); lower pets
     // stand nearer.
     float petLineSpread = 0;
+    // The most pets the farm walks at once; owned pets beyond it live in the collection only.
+    int maxPetsShown = kMaxPetsShown;
+    static constexpr int kMaxPetsShown = 40;
     Platform::Ref<GoldGenerator> heartGenerator;
     Platform::Ref<GoldGenerator> goldGenerator;
     Platform::Ref<GoldGenerator> bigGoldBonusGenerator;
@@ -250,7 +253,9 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
     std::string Summary() const override;
 
   private:
-    bool TapWorld(Shell::AutoplayHands& hands, Platform::Vector3 world);
+    // Taps a farm object where it shows; false (a try that came to nothing) when the tap would
+    // land on something else.
+    bool TapWorld(Shell::AutoplayHands& hands, Platform::GameObject* target);
     bool SellStep(Shell::AutoplayHands& hands);
     // The shops' part of a visit (shops_autoplay.cpp): true while it took a step.
     bool ShopStep(Shell::AutoplayHands& hands, bool picture);
@@ -270,6 +275,7 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
     int _wait = 0;
     bool _joined = false;
     bool _boughtThisVisit = false;
+    Shell::ErrandPatience _patience{30};
 };
 
 }  // namespace Pet

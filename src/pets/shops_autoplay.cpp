@@ -39,6 +39,7 @@ bool FarmAutoplay::ShopStep(Shell::AutoplayHands& hands, bool picture) {
             if (!shop || !shop->Showing() || _shopTime > kShopPatience) {
                 if (shop && shop->Showing() && hands.PressIfShowing(shop->closeButton.Get())) return true;
                 _shopStage = kIdle;
+                if (shop && shop->Showing()) _patience.GiveUp("the farm", "the egg shop cannot be closed");
                 return shop && shop->Showing();
             }
             // The dearest egg the gold reaches, so saving up brings rarer pets.
@@ -86,6 +87,7 @@ bool FarmAutoplay::ShopStep(Shell::AutoplayHands& hands, bool picture) {
                 return true;
             }
             _shopStage = kIdle;
+            if (shop && shop->Showing()) _patience.GiveUp("the farm", "the food shop cannot be closed");
             return false;
         }
         default:
@@ -100,7 +102,7 @@ bool FarmAutoplay::ShopStep(Shell::AutoplayHands& hands, bool picture) {
         IEggData* egg = farm->EggForSale();
         if (egg && gold && static_cast<double>(gold->Money()) >= static_cast<double>(egg->Cost())) {
             _boughtThisVisit = true;
-            if (TapWorld(hands, farm->buttonBuyEgg->gameObject()->Position())) {
+            if (TapWorld(hands, farm->buttonBuyEgg->gameObject())) {
                 _shopStage = kEggShopOpening;
                 _shopTime = 0;
                 return true;
@@ -114,13 +116,13 @@ bool FarmAutoplay::FeedStep(Shell::AutoplayHands& hands, PetView* pet) {
     IWishBubbleView* bubble = pet->WishBubbleView();
     IFoodData* wished = bubble ? bubble->WishData() : nullptr;
     if (!wished) return false;
-    if (wished->Owned() > 0) return TapWorld(hands, pet->gameObject()->Position());
+    if (wished->Owned() > 0) return TapWorld(hands, pet->gameObject());
     // None held: the tap opens the food shop, where it is bought, if the gold reaches.
     if (!shopFood || !gold || static_cast<double>(gold->Money()) < static_cast<double>(wished->Cost()) ||
         _shopVisits >= kMaxShopVisits)
         return false;
     ++_shopVisits;
-    if (!TapWorld(hands, pet->gameObject()->Position())) return false;
+    if (!TapWorld(hands, pet->gameObject())) return false;
     _feeding = pet;
     _shopStage = kFoodShopOpening;
     _shopTime = 0;
@@ -164,7 +166,7 @@ bool FarmAutoplay::ShopPictureStep(Shell::AutoplayHands& hands) {
     if (_shopStage == kPictureOpening) {
         bool tapped = pictureShop == "guide";
         if (pictureShop == "egg" && farm->buttonBuyEgg)
-            tapped = TapWorld(hands, farm->buttonBuyEgg->gameObject()->Position());
+            tapped = TapWorld(hands, farm->buttonBuyEgg->gameObject());
         if (pictureShop == "food") tapped = hands.PressIfShowing(foodShopButton.Get());
         if (tapped || _shopTime > kShopPatience) {
             _shopStage = kPictureShown;

@@ -130,6 +130,15 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
                 return std::nullopt;
             }
             o.clockOffsetSeconds = seconds;
+        } else if (a == "--clock-at") {
+            double seconds = 0;
+            if (!value(v)) return std::nullopt;
+            // From 1970 to the last instant a save's date can hold, less a century of offsets.
+            if (!ParseDouble(v, seconds) || seconds < 0 || seconds > 2.5e11) {
+                error = "--clock-at wants seconds since 1970 (UTC), not '" + v + "'";
+                return std::nullopt;
+            }
+            o.clockAtUnixSeconds = seconds;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
             if (o.dataDir.empty()) {
@@ -212,7 +221,7 @@ std::string AppUsage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--screenshot FILE.png]"
            " [--screenshot-crop X,Y,W,H]"
-           " [--window WxH] [--clock-offset SECONDS] [--perf-log FILE]\n"
+           " [--window WxH] [--clock-offset SECONDS] [--clock-at UNIX_SECONDS] [--perf-log FILE]\n"
            "  --headless         no window, no sound (fixed 1/60 s frames unless --fixed-dt)\n"
            "  --frames N         stop after N frames (the game saves as when sent to the background)\n"
            "  --fixed-dt S       every frame lasts S seconds\n"
@@ -222,6 +231,8 @@ std::string AppUsage(const std::string& program) {
            "  --screenshot-crop X,Y,W,H  only that part of it (pixels from the top left)\n"
            "  --window WxH       a screen of exactly W x H pixels (phone, tablet or desktop shapes)\n"
            "  --clock-offset S   the game's wall clock runs S seconds ahead (negative: behind)\n"
+           "  --clock-at T       the game's wall clock starts at T seconds since 1970 (UTC, plus any\n"
+           "                     --clock-offset) and runs with the frames: a seeded headless run replays\n"
            "  --perf-log FILE    one line per second of frame times and memory (CSV) to FILE\n" +
            extra;
 }
@@ -230,6 +241,18 @@ void ApplyAppOptions(const AppOptions& options) {
     if (options.seed) Random::Seed(*options.seed);
     if (!options.dataDir.empty()) Files::SetPersistentDataPath(options.dataDir);
     if (options.clockOffsetSeconds != 0) Clock::SetOffset(TimeSpan::FromSeconds(options.clockOffsetSeconds));
+    if (options.clockAtUnixSeconds) {
+        // Whole ticks from the start plus the run's own time: in a fixed-step run that is frames
+        // times the step, whatever the machine's clock and load.
+        const DateTime start(
+            DateTime::UnixEpochTicks +
+                static_cast<std::int64_t>(*options.clockAtUnixSeconds * TimeSpan::TicksPerSecond),
+            DateTimeKind::Utc);
+        Clock::SetSource([start] {
+            return start.Add(TimeSpan::FromTicks(
+                static_cast<std::int64_t>(Time::RealtimeSinceStartup() * TimeSpan::TicksPerSecond)));
+        });
+    }
 }
 
 // ---------------------------------------------------------------- close signals

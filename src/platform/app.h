@@ -57,6 +57,10 @@ struct AppOptions {
     // Moves the wall clock the game sees (a day later, or back): eggs, spins and daily rewards
     // can be tried without waiting. Negative allowed.
     double clockOffsetSeconds = 0;
+    // Seconds since 1970 (UTC): the wall clock the game sees at the start, which then moves on
+    // with the run's own frames instead of the machine's clock, so a seeded fixed-step run sees the
+    // same instants every time. --clock-offset moves it further.
+    std::optional<double> clockAtUnixSeconds;
     std::string dataDir;
     std::string screenshot;  // PNG of the last frame (windowed backends)
     // Only this part of the frame goes into the screenshot (pixels from the top left); all of it

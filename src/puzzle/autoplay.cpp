@@ -158,8 +158,10 @@ double AutoplayDriver::GoldEarned() const {
 }
 
 std::string AutoplayDriver::Summary() const {
-    std::string line = fmt::format("autoplay: {} levels, {} cleared, {} failed, gold earned {}, frames {}",
-                                   _results.size(), Cleared(), Failed(), GoldEarned(), _frames);
+    // The gold as the top bar shows it: whole coins, not the sum's last float bits.
+    std::string line =
+        fmt::format("autoplay: {} levels, {} cleared, {} failed, gold earned {}, frames {}", _results.size(),
+                    Cleared(), Failed(), DataManager::Money(GoldEarned()).ToString(6), _frames);
     if (const GameComponents::TimeChallengeArea* area = challenge.area.Get())
         line += fmt::format(", challenges won {}, lost {}", area->ChallengesWon(), area->ChallengesLost());
     for (const Shell::IAutoplayErrand* errand : Shell::AutoplayErrands()) {
@@ -183,8 +185,18 @@ bool AutoplayDriver::RunErrands() {
     // By index into the live list: an errand may leave (its scene unloads) while others step.
     const auto& errands = Shell::AutoplayErrands();
     while (_errandIndex < errands.size()) {
-        if (errands[_errandIndex]->Step(hands)) return true;
+        Shell::IAutoplayErrand* errand = errands[_errandIndex];
+        if (++_errandSteps <= Shell::kErrandStepLimit) {
+            if (errand->Step(hands)) return true;
+        } else {
+            const auto* object = dynamic_cast<const Platform::Object*>(errand);
+            Platform::Log::Warning(
+                "autoplay: {0} did not finish in {1} steps on level index {2}; it is left for this level",
+                object ? object->TypeName() : std::string("an errand"), Shell::kErrandStepLimit,
+                _current.index);
+        }
         ++_errandIndex;
+        _errandSteps = 0;
     }
     _errandsPending = false;
     return false;
@@ -250,6 +262,7 @@ void AutoplayDriver::BeginLevel() {
     for (Shell::IAutoplayErrand* errand : Shell::AutoplayErrands()) errand->Begin(_current.index);
     _errandsPending = !Shell::AutoplayErrands().empty();
     _errandIndex = 0;
+    _errandSteps = 0;
 }
 
 void AutoplayDriver::EndLevel(bool cleared) {

@@ -140,6 +140,7 @@ class AutoplayDriver : public Platform::Component {
     float _toastWait = 0;
     static constexpr float kMaxToastWait = 6;
     std::size_t _errandIndex = 0;
+    int _errandSteps = 0;  // steps of the errand at _errandIndex in this visit
     Platform::Ref<GameComponents::ILevelView> _challengeAsked;
     int _moreTimePresses = 0;
     int _giftDoublePresses = 0;

@@ -64,6 +64,7 @@ void RewardsAutoplay::Begin(int) {
     _spinPressed = false;
     _paidTried = false;
     _dailyWaitFrames = 0;
+    _patience.Reset();
 }
 
 bool RewardsAutoplay::Stop(float settle) {
@@ -80,18 +81,25 @@ bool RewardsAutoplay::Stop(float settle) {
     return true;
 }
 
+void RewardsAutoplay::Pressed(bool pressed, const char* otherwise) {
+    if (pressed)
+        _patience.Succeeded();
+    else
+        _patience.Missed("the rewards", otherwise);
+}
+
 bool RewardsAutoplay::StepGift(Shell::AutoplayHands& hands) {
     if (timeTravel && timeTravel->Showing()) {
         if (stopAt == RewardsStop::SpinReward && _spinPressed) return Stop(settleSeconds);
         if (hands.WatchAds() && AdReady() && hands.PressIfShowing(timeTravelSkip.Get())) return true;
-        hands.PressIfShowing(timeTravelClose.Get());
+        Pressed(hands.PressIfShowing(timeTravelClose.Get()), "the time-skip popup cannot be closed");
         return true;
     }
     if (!gift || !gift->Showing()) return false;
     if (stopAt == RewardsStop::SpinReward && _spinPressed) return Stop(settleSeconds);
     // Doubled after an advertisement when the run watches them, else taken as it is.
     if (hands.WatchAds() && AdReady() && hands.PressIfShowing(giftDouble.Get())) return true;
-    hands.PressIfShowing(giftClaim.Get());
+    Pressed(hands.PressIfShowing(giftClaim.Get()), "the gift cannot be claimed");
     return true;
 }
 
@@ -100,7 +108,9 @@ bool RewardsAutoplay::StepDaily(Shell::AutoplayHands& hands) {
         if (stopAt == RewardsStop::Daily) return Stop(settleSeconds);
         const int before = daily->Collected();
         if (hands.PressIfShowing(dailyCollect.Get())) return true;
-        if (daily->Collected() == before) hands.PressIfShowing(dailyClose.Get());
+        if (daily->Collected() == before)
+            Pressed(hands.PressIfShowing(dailyClose.Get()),
+                    "the daily reward can be neither collected nor closed");
         return true;
     }
     // The daily reward opens a second after the board: wait for it (a few seconds at most).
@@ -121,7 +131,7 @@ bool RewardsAutoplay::StepSpin(Shell::AutoplayHands& hands) {
         }
         if (_spinPressed && wheel->SpinsStarted() > _spinsAtPress) {
             // Spun and paid: done with the wheel for this level.
-            hands.PressIfShowing(spinClose.Get());
+            Pressed(hands.PressIfShowing(spinClose.Get()), "the wheel cannot be closed");
             return true;
         }
         if (_spinPressed && ++_spinPressFrames < 600) return true;  // the advertisement plays
@@ -136,7 +146,7 @@ bool RewardsAutoplay::StepSpin(Shell::AutoplayHands& hands) {
             }
             return true;
         }
-        hands.PressIfShowing(spinClose.Get());
+        Pressed(hands.PressIfShowing(spinClose.Get()), "the wheel cannot be closed");
         return true;
     }
     if (_spinTried) return false;
@@ -158,6 +168,7 @@ bool RewardsAutoplay::StepSpin(Shell::AutoplayHands& hands) {
 
 bool RewardsAutoplay::Step(Shell::AutoplayHands& hands) {
     if (_stopping) return Stop(stopAt == RewardsStop::Spinning ? 0 : settleSeconds);
+    if (_patience.GaveUp()) return false;
     if (spin) _spins = spin->SpinsStarted();
     if (daily) _daily = daily->Collected();
     if (StepGift(hands)) return true;

@@ -84,6 +84,8 @@ class RewardsAutoplay : public Platform::Component, public Shell::IAutoplayErran
     bool Showing(const Platform::Component* c) const;
     bool AdReady() const;
     bool Stop(float settle);
+    // A press tried: counts towards giving up the visit when it did not happen.
+    void Pressed(bool pressed, const char* otherwise);
     bool StepGift(Shell::AutoplayHands& hands);
     bool StepDaily(Shell::AutoplayHands& hands);
     bool StepSpin(Shell::AutoplayHands& hands);
@@ -91,6 +93,9 @@ class RewardsAutoplay : public Platform::Component, public Shell::IAutoplayErran
     int _spins = 0;
     int _daily = 0;
     int _dailyWaitFrames = 0;
+    // A popup whose buttons cannot be pressed for this many tries (the popup takes taps within a
+    // second of opening) is left as it is for the visit.
+    Shell::ErrandPatience _patience{600};
     bool _spinTried = false;    // the wheel was opened this level
     bool _spinPressed = false;  // a spin was asked for in this opening
     int _spinPressFrames = 0;

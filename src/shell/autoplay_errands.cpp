@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/log.h"
+
 namespace Shell {
 namespace {
 std::vector<IAutoplayErrand*>& Errands() {
@@ -18,6 +20,20 @@ void JoinAutoplay(IAutoplayErrand* errand) {
 void LeaveAutoplay(IAutoplayErrand* errand) {
     auto& all = Errands();
     all.erase(std::remove(all.begin(), all.end(), errand), all.end());
+}
+
+bool ErrandPatience::Missed(const std::string& errand, const std::string& why) {
+    if (_gaveUp) return true;
+    if (++_misses < _tries) return false;
+    _gaveUp = true;
+    Platform::Log::Warning("autoplay: {0} gives up this visit after {1} tries: {2}", errand, _misses, why);
+    return true;
+}
+
+void ErrandPatience::GiveUp(const std::string& errand, const std::string& why) {
+    if (_gaveUp) return;
+    _gaveUp = true;
+    Platform::Log::Warning("autoplay: {0} gives up this visit: {1}", errand, why);
 }
 
 const std::vector<IAutoplayErrand*>& AutoplayErrands() {

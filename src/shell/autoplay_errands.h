@@ -33,6 +33,36 @@ class IAutoplayErrand {
     virtual std::string Summary() const = 0;
 };
 
+// The most steps an errand may take in one visit (about two minutes of frames, far beyond the
+// longest honest visit: an advertisement, a spin, the farm's picture wait). The bot drops an
+// errand that goes past it, with a log line, so a run always ends.
+inline constexpr int kErrandStepLimit = 7200;
+
+// How long an errand keeps trying something that does not work (a tap that does not reach what it
+// aims at, a button that cannot be pressed) before it gives up the rest of its visit. It says why
+// once, so a stalled run leaves its reason in the log.
+class ErrandPatience {
+  public:
+    explicit ErrandPatience(int tries) : _tries(tries) {}
+    // A try that came to nothing; true once patience has run out (the reason is logged then).
+    bool Missed(const std::string& errand, const std::string& why);
+    // A try that worked: the count starts again.
+    void Succeeded() { _misses = 0; }
+    // Something that will not come right in this visit, whatever the tries: give up at once.
+    void GiveUp(const std::string& errand, const std::string& why);
+    // A new visit.
+    void Reset() {
+        _misses = 0;
+        _gaveUp = false;
+    }
+    bool GaveUp() const { return _gaveUp; }
+
+  private:
+    int _tries;
+    int _misses = 0;
+    bool _gaveUp = false;
+};
+
 // Errands run in the order they joined. An errand leaves before it is destroyed.
 void JoinAutoplay(IAutoplayErrand* errand);
 void LeaveAutoplay(IAutoplayErrand* errand);

@@ -6,6 +6,7 @@
 #include "platform/app.h"
 #include "puzzle/autoplay.h"
 #include "rewards/gifts.h"
+#include "shell/autoplay_errands.h"
 
 using namespace Platform;
 
@@ -35,6 +36,43 @@ TEST_F(AutoplayRewardsTest, ATimeSkipOfferOnScreenIsPutAwayAndTheRunGoesOn) {
     EXPECT_EQ(app.Run(), 0);
     EXPECT_LT(app.FramesRun(), 40000) << "the bot waited under the offer";
     EXPECT_FALSE(offer->Showing());
+    auto* driver = world().ActiveScene()->FindObjectOfType<Puzzle::AutoplayDriver>();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->Cleared(), 1);
+}
+
+// An errand that never says it is done (something it waits for never comes) is left after its
+// step limit with a log line naming the level, and the run plays its level and ends.
+TEST_F(AutoplayRewardsTest, AnErrandThatNeverFinishesIsLeftAndTheRunEnds) {
+    struct Stuck : Shell::IAutoplayErrand {
+        void Begin(int) override {}
+        bool Step(Shell::AutoplayHands&) override {
+            ++steps;
+            return true;
+        }
+        std::string Summary() const override { return {}; }
+        int steps = 0;
+    } stuck;
+    Puzzle::AutoplayOptions& o = Puzzle::AutoplaySettings();
+    o = {};
+    o.enabled = true;
+    o.startLevel = 3;
+    o.levels = 1;
+    Restart();
+    Shell::JoinAutoplay(&stuck);
+    HeadlessBackend backend;
+    AppOptions options;
+    options.headless = true;
+    options.frames = 40000;
+    App app(world(), backend, options);
+    ASSERT_TRUE(backend.Init(options));
+    EXPECT_EQ(app.Run(), 0);
+    Shell::LeaveAutoplay(&stuck);
+    EXPECT_LT(app.FramesRun(), 40000) << "the bot waited on the errand for ever";
+    EXPECT_EQ(stuck.steps, Shell::kErrandStepLimit);
+    EXPECT_TRUE(logs.Contains(LogLevel::Warning,
+                              "autoplay: an errand did not finish in 7200 steps on level index 3; it is left "
+                              "for this level"));
     auto* driver = world().ActiveScene()->FindObjectOfType<Puzzle::AutoplayDriver>();
     ASSERT_NE(driver, nullptr);
     EXPECT_EQ(driver->Cleared(), 1);

@@ -21,6 +21,7 @@
 #include "scenes/game_content.h"
 #include "scenes/reminders.h"
 #include "services/notification_manager.h"
+#include "shell/autoplay_errands.h"
 #include "shell/toast.h"
 
 using namespace Platform;
@@ -306,6 +307,116 @@ TEST_F(FarmFlowTest, MealsFromTheStockShowOnTheFoodButtonAndThoseOfTimeAwayInATo
         rising = rising || (t->gameObject()->ActiveInHierarchy() && t->text.rfind("−1 ", 0) == 0);
     EXPECT_TRUE(rising);
     EXPECT_EQ(Toasts().size(), 1u) << "a meal in play is no news";
+}
+
+}  // namespace
+
+namespace {
+
+// A player's tap on a sleeping pet goes through the real pointer path: other pets walking in front
+// of it, a drop lying beside it and the painted field behind it do not take a tap aimed at the
+// part of the pet that shows; a popup over the farm does, and the pet stays asleep under it.
+TEST_F(FarmFlowTest, ASleepingPetAmongOthersIsFedByATapWhereItShows) {
+    ASSERT_TRUE(WaitPlayable());
+    Asset<DataManager::SavedDataBoolObject>(Farm::kOwnedFirstEgg)->SetValue(true);
+    for (int i = 0; i < 3; ++i) Asset<Pet::PetUpgradeData>("Chick")->BuyNewPet();
+    StartAtLevel(10);
+    ui().WaitSeconds(1.2f);
+    ASSERT_TRUE(ui().PressButton("FarmTab"));
+    ui().Wait(2);
+    ASSERT_EQ(Area()->ListGeneratedPet().size(), 3u);
+    auto* sleeper = dynamic_cast<Pet::PetView*>(Area()->ListGeneratedPet()[0]);
+    sleeper->AliveData()->AwakeTimeRemain = 0.05f;
+    ASSERT_TRUE(ui().WaitUntil([&] { return sleeper->Asleep(); }, 400));
+    for (auto& food : Asset<Pet::FoodDataStore>(Farm::kFoodDataStore)->data) food->Buy(1);
+
+    // A popup over the farm takes the tap.
+    const Vector3 at = sleeper->gameObject()->Position();
+    auto* popups = Asset<Ui::PopupEvent>(Names::kPopupEvent);
+    ASSERT_NE(popups, nullptr);
+    auto* gift = popups->GetPopup<Ui::PopupGiftDouble>();
+    ASSERT_NE(gift, nullptr);
+    gift->OpenGolds(
+        5, [] {}, [] {});
+    ui().Wait(40);
+    TapFarm(sleeper->gameObject());
+    ui().Wait(3);
+    EXPECT_TRUE(sleeper->Asleep()) << "a tap on the popup reached the pet under it";
+    gift->Close();
+    ui().Wait(40);
+
+    // Another pet stands in front of its right half, a drop lies at its left; the tap on the
+    // middle of its left half (between the two) wakes it.
+    auto* walker = dynamic_cast<Pet::PetView*>(Area()->ListGeneratedPet()[1]);
+    const float size = sleeper->gameObject()->GetComponent<BoxCollider2D>()->size.x;
+    walker->gameObject()->SetPosition({at.x + size * 0.6f, at.y, at.z - 0.05f});
+    Area()->GenerateHeart(1, {at.x - size * 1.4f, at.y, at.z - 1});
+    ui().Wait(1);
+    ui().TapWorld({at.x - size * 0.2f, at.y, at.z});
+    ui().Wait(3);
+    EXPECT_FALSE(sleeper->Asleep()) << "the tap on the showing half of the sleeping pet was swallowed";
+}
+
+}  // namespace
+
+namespace {
+
+// The farm's autoplay errand taps a player's way: a sleeping pet under an open popup is not
+// tapped through it. The errand gives the visit up, says why, and the run goes on instead of
+// tapping there for ever.
+TEST_F(FarmFlowTest, TheFarmErrandGivesUpAVisitWhoseTapsAPopupSwallows) {
+    struct Hands : Shell::AutoplayHands {
+        Pet::FarmSwitch* farm = nullptr;
+        int taps = 0;
+        void Tap(Vector2 screen) override {
+            ++taps;
+            Input::QueuePointerDown(screen);
+            Input::QueuePointerUp(screen);
+        }
+        bool PressIfShowing(Button* button) override {
+            if (!farm || button != farm->farmButton.Get()) return false;  // the popup covers the rest
+            farm->ShowFarm();
+            return true;
+        }
+        bool WatchAds() const override { return false; }
+    } hands;
+    ASSERT_TRUE(WaitPlayable());
+    Asset<DataManager::SavedDataBoolObject>(Farm::kOwnedFirstEgg)->SetValue(true);
+    Asset<Pet::PetUpgradeData>("Chick")->BuyNewPet();
+    StartAtLevel(10);
+    ui().WaitSeconds(1.2f);
+    ASSERT_TRUE(ui().PressButton("FarmTab"));
+    ui().Wait(2);
+    auto* pet = dynamic_cast<Pet::PetView*>(Area()->ListGeneratedPet().at(0));
+    pet->AliveData()->AwakeTimeRemain = 0.05f;
+    ASSERT_TRUE(ui().WaitUntil([&] { return pet->Asleep(); }, 400));
+    for (auto& food : Asset<Pet::FoodDataStore>(Farm::kFoodDataStore)->data) food->Buy(1);
+    ASSERT_TRUE(ui().PressButton("PlayTab"));
+    auto* gift = Asset<Ui::PopupEvent>(Names::kPopupEvent)->GetPopup<Ui::PopupGiftDouble>();
+    gift->OpenGolds(
+        5, [] {}, [] {});
+    ui().Wait(40);
+
+    // The scene adds the errand only to an autoplay run; this one is driven by hand.
+    auto* errand = Area()->gameObject()->AddComponent<Pet::FarmAutoplay>();
+    errand->area = Area();
+    errand->farmSwitch = Switch();
+    errand->gold = Gold();
+    errand->hearts = Hearts();
+    hands.farm = Switch();
+    errand->Begin(10);
+    int steps = 0;
+    while (errand->Step(hands) && steps < 3000) {
+        ++steps;
+        ui().Wait(1);
+    }
+    EXPECT_LT(steps, 3000) << "the errand never ended its visit";
+    EXPECT_EQ(hands.taps, 0) << "a tap went to the popup over the pet";
+    EXPECT_TRUE(pet->Asleep());
+    bool said = false;
+    for (const auto& e : logs.Entries())
+        said = said || e.text.find("autoplay: the farm gives up this visit after 30 tries: taps on") == 0;
+    EXPECT_TRUE(said) << "no reason in the log";
 }
 
 }  // namespace

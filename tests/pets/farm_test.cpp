@@ -2,6 +2,7 @@
 // payment of every drop, and the life of a pet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "farm_fixture.h"
@@ -330,6 +331,51 @@ TEST_F(FarmTest, HidingAndShowingTheFarmNeitherDoublesNorLosesItsListeners) {
     EXPECT_EQ(speciesA->OnAliveDataChanged.SubscriberCount(), 0u);
     speciesA->BuyNewPet();
     eggRare->Buy();
+}
+
+// A farm owned by a keen player for a year has far more pets than it can walk: it walks the newest
+// of each species in turn up to its limit, the rest stay records, and a new pet still shows.
+TEST_F(FarmTest, TheFarmWalksItsNewestPetsOfEachSpeciesUpToItsLimitAndKeepsEveryRecord) {
+    firstEgg->SetValue(true);
+    for (int i = 0; i < 20; ++i) speciesA->BuyNewPet();
+    for (int i = 0; i < 3; ++i) speciesB->BuyNewPet();
+    speciesC->BuyNewPet();
+    BuildArea();
+    area->maxPetsShown = 6;
+    Seconds(1.1f);
+    auto shownOf = [&](Pet::PetUpgradeData* species) {
+        std::vector<std::shared_ptr<Pet::PetAliveData>> out;
+        for (Pet::IPetView* view : area->ListGeneratedPet())
+            if (view->TargetData() == species) out.push_back(view->AliveData());
+        return out;
+    };
+    ASSERT_EQ(area->ListGeneratedPet().size(), 6u);
+    EXPECT_EQ(shownOf(speciesA).size(), 3u);
+    EXPECT_EQ(shownOf(speciesB).size(), 2u);
+    EXPECT_EQ(shownOf(speciesC).size(), 1u);
+    const auto recordsA = speciesA->ListAliveData();
+    for (const auto& shown : shownOf(speciesA))
+        EXPECT_NE(std::find(recordsA.end() - 3, recordsA.end(), shown), recordsA.end()) << "an old pet shows";
+    EXPECT_EQ(pets->OwnedPetCount(), 24);
+
+    // A new pet shows at once, in place of its species' oldest on show; a sale leaves the farm full.
+    speciesC->BuyNewPet();
+    const auto newest = speciesC->ListAliveData().back();
+    ASSERT_EQ(area->ListGeneratedPet().size(), 6u);
+    const auto onShowC = shownOf(speciesC);
+    EXPECT_NE(std::find(onShowC.begin(), onShowC.end(), newest), onShowC.end());
+    speciesA->RemovePet();
+    EXPECT_EQ(area->ListGeneratedPet().size(), 6u);
+    EXPECT_EQ(pets->OwnedPetCount(), 24);
+
+    // A thousand pets: the farm walks its limit, every record stays.
+    for (int i = 0; i < 1000; ++i) speciesB->BuyNewPet();
+    area->maxPetsShown = Pet::PetAreaView::kMaxPetsShown;
+    speciesB->BuyNewPet();
+    Frames(2);
+    EXPECT_EQ(area->ListGeneratedPet().size(), static_cast<std::size_t>(Pet::PetAreaView::kMaxPetsShown));
+    EXPECT_EQ(speciesB->OwnedPetCount(), 1004);
+    EXPECT_EQ(pets->OwnedPetCount(), 1025);
 }
 
 // ---------------------------------------------------------------- a pet's life

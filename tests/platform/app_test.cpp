@@ -302,6 +302,9 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRejectsBadValues) {
     const auto behind = ParseAppOptions({"--clock-offset", "-86400.5"}, err);
     ASSERT_TRUE(behind) << err;
     EXPECT_DOUBLE_EQ(behind->clockOffsetSeconds, -86400.5);
+    const auto at = ParseAppOptions({"--clock-at", "1800000000"}, err);
+    ASSERT_TRUE(at) << err;
+    EXPECT_EQ(at->clockAtUnixSeconds, 1800000000.0);
 
     const std::pair<std::vector<std::string>, std::string> bad[] = {
         {{"--frames"}, "--frames needs a value"},
@@ -313,6 +316,10 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRejectsBadValues) {
         {{"--data-dir", ""}, "--data-dir wants a folder"},
         {{"--clock-offset", "1day"}, "--clock-offset wants seconds (negative allowed), not '1day'"},
         {{"--clock-offset", "1e300"}, "--clock-offset wants seconds (negative allowed), not '1e300'"},
+        {{"--clock-at", "-1"}, "--clock-at wants seconds since 1970 (UTC), not '-1'"},
+        {{"--clock-at", "tomorrow"}, "--clock-at wants seconds since 1970 (UTC), not 'tomorrow'"},
+        {{"--clock-at", "1e300"}, "--clock-at wants seconds since 1970 (UTC), not '1e300'"},
+        {{"--clock-at"}, "--clock-at needs a value"},
         {{"--fullscreen"}, "unknown argument '--fullscreen'"},
         {{"--window", "1200"}, "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '1200'"},
         {{"--window", "100x800"}, "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '100x800'"},
@@ -348,6 +355,24 @@ TEST(AppOptionsTest, ApplyingSetsTheSeedTheDataFolderAndTheClock) {
     EXPECT_DOUBLE_EQ(Clock::Offset().TotalSeconds(), 86400);
     Clock::SetOffset(TimeSpan());
     Files::SetPersistentDataPath(before);
+}
+
+// A run given its start instant sees that instant (and the offset on top), then moves on with
+// its own frames only: the same frames give the same instants, however long they took.
+TEST(AppOptionsTest, TheClockAtAStartInstantMovesWithTheFrames) {
+    AppOptions o;
+    o.clockAtUnixSeconds = 1800000000;  // 2027-01-15 08:00:00 UTC
+    o.clockOffsetSeconds = 86400;
+    Time::Reset();
+    ApplyAppOptions(o);
+    EXPECT_EQ(Clock::Now().ToIsoString(), "2027-01-16T08:00:00.0000000Z");
+    EXPECT_EQ(Clock::UtcNow().Ticks(), Clock::Now().Ticks());
+    for (int i = 0; i < 90; ++i) Time::BeginFrame(1.0f / 60);
+    EXPECT_NEAR((Clock::Now().Ticks() - DateTime(2027, 1, 16, 8, 0, 0).Ticks()) / 1e7, 1.5, 1e-4);
+    const auto later = Clock::Now();
+    EXPECT_EQ(Clock::Now().Raw(), later.Raw()) << "no frame, no time";
+    Clock::Reset();
+    Time::Reset();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ void InstallWhereMissing() {
     if (!Platform::Ads::AdsService::Installed()) {
         LocalAdsService::Options options;
         options.failRate = LocalAdsService::DefaultFailRate();
+        options.mode = LocalAdsService::DefaultMode();
         Platform::Ads::AdsService::Set(LocalAdsService::Create(options));
     }
     if (!Platform::Analytics::AnalyticsService::Installed())

@@ -22,6 +22,7 @@ using namespace Platform;
 
 namespace {
 std::atomic<double> g_defaultFailRate{0.1};
+std::atomic<LocalAdsService::Mode> g_defaultMode{LocalAdsService::Mode::Threaded};
 
 double Clamp01(double v) {
     return std::clamp(v, 0.0, 1.0);
@@ -122,6 +123,12 @@ void LocalAdsService::SetDefaultFailRate(double rate) {
 }
 double LocalAdsService::DefaultFailRate() {
     return g_defaultFailRate;
+}
+void LocalAdsService::SetDefaultMode(Mode mode) {
+    g_defaultMode = mode;
+}
+LocalAdsService::Mode LocalAdsService::DefaultMode() {
+    return g_defaultMode;
 }
 
 bool LocalAdsService::ParseFailRate(const std::string& text, double& rate, std::string& error) {

@@ -55,6 +55,10 @@ class LocalAdsService final : public Ads::IAdsService, public std::enable_shared
     // The load failure rate of the stand-in made by default (the app's --ads-fail-rate).
     static void SetDefaultFailRate(double rate);
     static double DefaultFailRate();
+    // How the stand-in made by default delivers its notices (fixed-step runs take Lockstep, so a
+    // seeded run sees each notice in the same frame every time).
+    static void SetDefaultMode(Mode mode);
+    static Mode DefaultMode();
     // A clamped rate in [0, 1]; false (and error set) for text that is not a number in range.
     static bool ParseFailRate(const std::string& text, double& rate, std::string& error);
 
