@@ -14,6 +14,7 @@
 #include "platform/object.h"
 #include "platform/render.h"
 #include "platform/world.h"
+#include "persistence/data_manager.h"
 #include "puzzle/autoplay.h"
 #include "rewards/rewards_autoplay.h"
 #include "scenes/content_check.h"
@@ -99,6 +100,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Warnings and errors also go to a file beside the saves, so a player's report of lost
+    // progress can say what went wrong; a few hundred kilobytes at most, in three files.
+    const std::string logFile = Platform::Files::Combine(Platform::Files::PersistentDataPath(), "tile-meadow.log");
+    if (!Platform::Log::AddRotatingFile(logFile, 256 * 1024, 2, error))
+        std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
+
     // Sounds and backgrounds made at one start are read back at the next.
     Platform::CacheFolder::Set(Platform::CacheFolder::Default());
 
@@ -137,7 +144,15 @@ int main(int argc, char** argv) {
         }
         world.LoadSceneNow(0);
         code = app.Run();
+        // A run nobody watches must not end as if all went well when its progress is not on disk.
+        Platform::Scene* scene = world.ActiveScene();
+        auto* saver = scene ? scene->FindObjectOfType<DataManager::DataManager>(true) : nullptr;
+        if (code == 0 && saver && saver->LastSaveFailed()) {
+            std::fputs("tile-meadow: the last save failed; the progress of this run is not on disk\n", stderr);
+            code = 3;
+        }
     }
+    Platform::Log::RemoveFile();
     Platform::Assets::Clear();
     Platform::Notifications::DesktopNotifier::Set(nullptr);
     return code;

@@ -4,6 +4,7 @@
 #include "scenes/puzzle_scene.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "persistence/data_storage.h"
 #include "persistence/money.h"
@@ -385,6 +386,15 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         };
         generator->eventLevelEnded.AddListener(save);
         generator->eventNextLevel.AddListener(save);
+        // A save that failed asks the player between levels, never while tiles are being picked.
+        if (auto* notice = systems->GetComponent<Ui::SaveFailedNotice>()) {
+            auto inPlay = std::make_shared<bool>(false);
+            generator->eventBoardGenerated.AddListener(
+                [inPlay](GameComponents::ILevelView*) { *inPlay = true; });
+            generator->eventLevelCleared.AddListener([inPlay] { *inPlay = false; });
+            generator->eventLevelFailed.AddListener([inPlay] { *inPlay = false; });
+            notice->busy = [inPlay] { return *inPlay; };
+        }
     } else {
         Platform::Log::Error("{0} cannot be null!", "DataManager");
     }

@@ -36,7 +36,18 @@ DataDict& AbstractDataStorage::CurrentData() {
 }
 
 void AbstractDataStorage::SaveData(bool forceSave) {
-    if (!forceSave && !_dataChanged) return;
+    std::function<void()> write = PrepareSave(forceSave);
+    if (!write) return;
+    try {
+        write();
+    } catch (...) {
+        _dataChanged = true;  // nothing is logged as saved; the next save writes again
+        throw;
+    }
+}
+
+std::function<void()> AbstractDataStorage::PrepareSave(bool forceSave) {
+    if (!forceSave && !_dataChanged) return {};
     const std::string path = DataPath();
     CurrentData();  // a refusal is only known once the file was read
     if (_refusal != SaveRefusal::None) {
@@ -45,12 +56,15 @@ void AbstractDataStorage::SaveData(bool forceSave) {
         if (!_refusalLogged)
             Log::Error("Store {0} does not save {1} during this run: {2}", Name(), path, _refusalReason);
         _refusalLogged = true;
-        return;
+        return {};
     }
-    WriteAllDataToFile(path,
-                       CurrentData());  // throws on failure: the flag stays set, nothing is logged as saved
+    auto copy = std::make_shared<const DataDict>(CurrentData());
     _dataChanged = false;
-    Log::Info("Saved Data:{0}", path);
+    return [this, path, copy] {
+        std::lock_guard lock(_writeLock);
+        WriteAllDataToFile(path, *copy);  // throws on failure, leaving the old file intact
+        Log::Info("Saved Data:{0}", path);
+    };
 }
 
 void AbstractDataStorage::LoadData() {
@@ -216,6 +230,13 @@ SaveRefusal CheckStores(const std::vector<Platform::InterfaceObject<IDataStorage
 
 void DataStorageBridge::SaveData(bool forceSave) {
     if (IDataStorage* t = target.Value()) t->SaveData(forceSave);
+}
+std::function<void()> DataStorageBridge::PrepareSave(bool forceSave) {
+    if (IDataStorage* t = target.Value()) return t->PrepareSave(forceSave);
+    return {};
+}
+void DataStorageBridge::MarkUnsaved() {
+    if (IDataStorage* t = target.Value()) t->MarkUnsaved();
 }
 void DataStorageBridge::LoadData() {
     if (IDataStorage* t = target.Value()) t->LoadData();

@@ -2,7 +2,9 @@
 // Save stores: a key-value dictionary per store, read from its file on first use and written back only
 // when asked (the DataManager asks when the app goes to the background).
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -29,6 +31,16 @@ class IDataStorage {
     virtual ~IDataStorage() = default;
     // Writes the file when forceSave is set or something was set since the last save.
     virtual void SaveData(bool forceSave) = 0;
+    // The save in two halves, for a write that must not hold up the frame. Called on the main
+    // thread, it takes a copy of what is to be written and returns the write, which may run on
+    // another thread and throws when the file cannot be written (then MarkUnsaved). Empty when
+    // there is nothing to write. This default saves at once.
+    virtual std::function<void()> PrepareSave(bool forceSave) {
+        SaveData(forceSave);
+        return {};
+    }
+    // A write from PrepareSave failed: the store counts as changed again.
+    virtual void MarkUnsaved() {}
     // Makes sure the dictionary is loaded (reads the file only the first time).
     virtual void LoadData() = 0;
     // Deletes the file; the values in memory stay and are written again by the next save.
@@ -88,6 +100,10 @@ class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
 
     // Throws when the file cannot be written; the store then still counts as changed.
     void SaveData(bool forceSave) override;
+    // The write holds the store's write lock: two writes of one file never overlap, whichever
+    // thread runs them.
+    std::function<void()> PrepareSave(bool forceSave) override;
+    void MarkUnsaved() override { _dataChanged = true; }
     void LoadData() override;
     void DeleteAllData() override;
     void SetData(const std::string& key, StoreValue data) override;
@@ -129,6 +145,7 @@ class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
     bool _dataChanged = true;
 
   private:
+    std::mutex _writeLock;
     std::unique_ptr<StoreFile> _file;
     bool _damagedOnDisk = false;
     bool _keptAside = false;
@@ -161,6 +178,8 @@ class DataStorageBridge : public Platform::DataAsset, public IDataStorage {
     Platform::InterfaceObject<IDataStorage> target;
 
     void SaveData(bool forceSave) override;
+    std::function<void()> PrepareSave(bool forceSave) override;
+    void MarkUnsaved() override;
     void LoadData() override;
     void DeleteAllData() override;
     void SetData(const std::string& key, StoreValue data) override;

@@ -59,6 +59,9 @@ void Application::Reset() {
     _debugOverride = -1;
     _urlOpener = nullptr;
     _closeGuard = nullptr;
+    _exitCode = 0;
+    _headless = false;
+    _realTimeFrames = false;
 }
 
 // ---------------------------------------------------------------- command line
@@ -97,6 +100,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {
@@ -191,7 +196,7 @@ std::string AppUsage(const std::string& program) {
     for (const auto& l : ExtraUsage()) extra += l;
     return "usage: " + program +
            " [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--screenshot FILE.png]"
-           " [--window WxH] [--clock-offset SECONDS] [--perf-log FILE]\n"
+           " [--window WxH] [--clock-offset SECONDS] [--perf-log FILE] [--verbose]\n"
            "  --headless         no window, no sound (fixed 1/60 s frames unless --fixed-dt)\n"
            "  --frames N         stop after N frames (the game saves as when sent to the background)\n"
            "  --fixed-dt S       every frame lasts S seconds\n"
@@ -200,7 +205,8 @@ std::string AppUsage(const std::string& program) {
            "  --screenshot FILE  save the last frame as PNG (windowed only)\n"
            "  --window WxH       a screen of exactly W x H pixels (phone, tablet or desktop shapes)\n"
            "  --clock-offset S   the game's wall clock runs S seconds ahead (negative: behind)\n"
-           "  --perf-log FILE    one line per second of frame times and memory (CSV) to FILE\n" +
+           "  --perf-log FILE    one line per second of frame times and memory (CSV) to FILE\n"
+           "  --verbose          log info lines too (warnings and errors are always logged)\n" +
            extra;
 }
 
@@ -208,6 +214,7 @@ void ApplyAppOptions(const AppOptions& options) {
     if (options.seed) Random::Seed(*options.seed);
     if (!options.dataDir.empty()) Files::SetPersistentDataPath(options.dataDir);
     if (options.clockOffsetSeconds != 0) Clock::SetOffset(TimeSpan::FromSeconds(options.clockOffsetSeconds));
+    if (options.verbose) Log::SetVerbose(true);
 }
 
 // ---------------------------------------------------------------- close signals
@@ -280,6 +287,8 @@ bool HeadlessBackend::SaveScreenshot(const std::string& file) {
 App::App(World& world, IPlatformBackend& backend, AppOptions options)
     : _world(world), _backend(backend), _options(std::move(options)) {
     if (_options.headless && _options.fixedDt <= 0) _options.fixedDt = 1.0f / 60.0f;
+    Application::SetHeadless(_options.headless);
+    Application::SetRealTimeFrames(_options.fixedDt <= 0);
 }
 
 void App::Pause(bool paused) {
@@ -427,7 +436,7 @@ int App::Run() {
     Pause(true);
     signals.reset();
     _backend.Shutdown();
-    return 0;
+    return Application::ExitCode();
 }
 
 }  // namespace Platform
