@@ -91,6 +91,10 @@ int main(int argc, char** argv) {
     }
     if (deliverReminders) return DeliverReminders(*options);
     Platform::ApplyAppOptions(*options);
+    // From the first line on: the stores log as they are read, before any scene sets up.
+    Platform::Log::SetMinimumLevel(Platform::Application::IsDebugBuild() || options->verbose
+                                       ? Platform::LogLevel::Info
+                                       : Platform::LogLevel::Warning);
     // Broken content would start a game with no levels or an interface of default sizes; say
     // which file and field instead, whatever the build (log output may be off).
     if (!Content::ContentIsSound(Content::ContentDir(), stderr)) return 2;

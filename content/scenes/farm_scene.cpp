@@ -618,8 +618,8 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
         });
     }
     if (auto* dataManager = systems->GetComponent<DataManager::DataManager>()) {
-        // Drops in the air pay before any save, as the coins do.
-        dataManager->callBackBeforeSaveData.AddListener(area, &Pet::PetAreaView::SettleDrops);
+        // Drops in the air pay before the saves at a pause or a level's end, as the coins do.
+        dataManager->callBackBeforeFullSave.AddListener(area, &Pet::PetAreaView::SettleDrops);
     }
     if (Puzzle::AutoplaySettings().enabled) {
         auto* bot = systems->AddComponent<Pet::FarmAutoplay>();

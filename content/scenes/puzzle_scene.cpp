@@ -376,7 +376,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     // at each level's end and start means a kill or a power cut loses one level at most.
     if (auto* dataManager = systems->GetComponent<DataManager::DataManager>()) {
         Platform::Ref<Shell::DollarFlyUpController> coinsRef(coins);
-        dataManager->callBackBeforeSaveData.AddListener([coinsRef] {
+        dataManager->callBackBeforeFullSave.AddListener([coinsRef] {
             if (Shell::DollarFlyUpGenerator* spawner = coinsRef ? coinsRef->Generator() : nullptr)
                 spawner->SettleAll();
         });

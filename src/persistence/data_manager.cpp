@@ -71,7 +71,7 @@ void DataManager::OnDestroy() {
 void DataManager::StartSave() {
     _saveDue = false;
     if (!writeOffThread) {
-        SaveAll();
+        SaveNow(false);
         return;
     }
     callBackBeforeSaveData.Invoke();
@@ -115,13 +115,19 @@ void DataManager::FinishPendingWrite() {
 void DataManager::Report(const Outcome& outcome) {
     for (IDataStorage* store : outcome.unsaved) store->MarkUnsaved();
     for (const std::string& error : outcome.errors) Platform::Log::Error("Save failed: {0}", error);
+    if (!outcome.errors.empty()) Platform::Log::Warning("The progress is kept in memory; the next save tries again");
     _lastSaveFailed = !outcome.allSaved;
     if (!outcome.errors.empty()) onSaveFailed.Invoke(outcome.errors.front());
 }
 
 bool DataManager::SaveAll() {
+    return SaveNow(true);
+}
+
+bool DataManager::SaveNow(bool full) {
     FinishPendingWrite();
     _saveDue = false;  // this save covers it
+    if (full) callBackBeforeFullSave.Invoke();
     callBackBeforeSaveData.Invoke();
     Outcome outcome;
     for (const auto& source : dataSources) {

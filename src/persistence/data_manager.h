@@ -17,6 +17,10 @@ class DataManager : public Platform::Component {
   public:
     // Raised just before the stores are saved; listeners push state into the stores here.
     Platform::EventSlot<> callBackBeforeSaveData;
+    // Raised first, before the saves of SaveAll only (a pause, a level's end, the quit), not
+    // before one asked for with RequestSave: what is still in flight (coins, the farm's drops)
+    // is paid here, which must not happen under the player's fingers after every purchase.
+    Platform::EventSlot<> callBackBeforeFullSave;
     // Raised on the main thread after a save could not write a store, with the reason. A store
     // that refuses this run's writes (another copy holds it, its file could not be read) does not
     // raise it: the player was told at the start and nothing new went wrong.
@@ -64,6 +68,7 @@ class DataManager : public Platform::Component {
         std::vector<std::string> errors;  // one per store that could not be written
         std::vector<IDataStorage*> unsaved;
     };
+    bool SaveNow(bool full);
     void StartSave();
     void Report(const Outcome& outcome);
 

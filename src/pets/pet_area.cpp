@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "persistence/data_manager.h"
 #include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -186,6 +187,7 @@ void PetAreaView::OnEggOpened(IEggView* eggView) {
         species->BuyNewPet();
         ++_eggsHatched;
         onPetHatched.Invoke();
+        DataManager::DataManager::SaveSoon();
     }
     if (buttonBuyEgg) buttonBuyEgg->gameObject()->SetActive(true);
     if (particleSwapView && eggStore) particleSwapView->Emit(eggStore->Position());

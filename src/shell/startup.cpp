@@ -207,8 +207,8 @@ void SaveFailedNotice::OnDisable() {
     _subscription.Reset();
 }
 
-void SaveFailedNotice::OnSaveFailed(const std::string& reason) {
-    Platform::Log::Error("The progress is not saved ({0}); the next save tries again", reason);
+void SaveFailedNotice::OnSaveFailed(const std::string&) {
+    // The DataManager logged the reason; the player hears it here.
     if (ToastEvent* toasts = toastEvent.Get(); toasts && failedText) toasts->InvokeEventShowToast(failedText->Text());
     if (!_asked && !Platform::Application::Headless()) _ask = true;
 }

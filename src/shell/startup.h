@@ -164,7 +164,7 @@ class SaveFailedNotice : public Platform::Component {
     bool Asking() const { return _ask; }
 
   private:
-    void OnSaveFailed(const std::string& reason);
+    void OnSaveFailed(const std::string&);
     Platform::Subscription _subscription;
     bool _ask = false;
     bool _asked = false;
