@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "persistence/data_manager.h"
 #include "platform/app.h"
 #include "platform/cache_file.h"
 #include "platform/clock.h"
@@ -14,7 +15,6 @@
 #include "platform/object.h"
 #include "platform/render.h"
 #include "platform/world.h"
-#include "persistence/data_manager.h"
 #include "puzzle/autoplay.h"
 #include "rewards/rewards_autoplay.h"
 #include "scenes/content_check.h"
@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
 
     // Warnings and errors also go to a file beside the saves, so a player's report of lost
     // progress can say what went wrong; a few hundred kilobytes at most, in three files.
-    const std::string logFile = Platform::Files::Combine(Platform::Files::PersistentDataPath(), "tile-meadow.log");
+    const std::string logFile =
+        Platform::Files::Combine(Platform::Files::PersistentDataPath(), "tile-meadow.log");
     if (!Platform::Log::AddRotatingFile(logFile, 256 * 1024, 2, error))
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
 
@@ -152,7 +153,8 @@ int main(int argc, char** argv) {
         Platform::Scene* scene = world.ActiveScene();
         auto* saver = scene ? scene->FindObjectOfType<DataManager::DataManager>(true) : nullptr;
         if (code == 0 && saver && saver->LastSaveFailed()) {
-            std::fputs("tile-meadow: the last save failed; the progress of this run is not on disk\n", stderr);
+            std::fputs("tile-meadow: the last save failed; the progress of this run is not on disk\n",
+                       stderr);
             code = 3;
         }
     }

@@ -386,13 +386,14 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         };
         generator->eventLevelEnded.AddListener(save);
         generator->eventNextLevel.AddListener(save);
-        // A save that failed asks the player between levels, never while tiles are being picked.
+        // A save that failed asks the player between levels, never while tiles are being picked:
+        // from the deal until the level's own popup opens, a second after its last pick, when
+        // no tap of the level can still be on its way.
         if (auto* notice = systems->GetComponent<Ui::SaveFailedNotice>()) {
             auto inPlay = std::make_shared<bool>(false);
             generator->eventBoardGenerated.AddListener(
                 [inPlay](GameComponents::ILevelView*) { *inPlay = true; });
-            generator->eventLevelCleared.AddListener([inPlay] { *inPlay = false; });
-            generator->eventLevelFailed.AddListener([inPlay] { *inPlay = false; });
+            generator->eventLevelEnded.AddListener([inPlay] { *inPlay = false; });
             notice->busy = [inPlay] { return *inPlay; };
         }
     } else {

@@ -48,7 +48,8 @@ void DataManager::OnEnable() {
 }
 
 void DataManager::Update() {
-    if (_writing.future.valid() && _writing.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    if (_writing.future.valid() &&
+        _writing.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         FinishPendingWrite();
     if (!_saveDue) return;
     _dueIn -= Platform::Time::UnscaledDeltaTime();
@@ -115,7 +116,8 @@ void DataManager::FinishPendingWrite() {
 void DataManager::Report(const Outcome& outcome) {
     for (IDataStorage* store : outcome.unsaved) store->MarkUnsaved();
     for (const std::string& error : outcome.errors) Platform::Log::Error("Save failed: {0}", error);
-    if (!outcome.errors.empty()) Platform::Log::Warning("The progress is kept in memory; the next save tries again");
+    if (!outcome.errors.empty())
+        Platform::Log::Warning("The progress is kept in memory; the next save tries again");
     _lastSaveFailed = !outcome.allSaved;
     if (!outcome.errors.empty()) onSaveFailed.Invoke(outcome.errors.front());
 }

@@ -174,8 +174,11 @@ void PopupSaveFailed::ClickRetry() {
             Platform::Log::WarningCtx(this, "{0} cannot be null!", "DataManager");
             return;
         }
-        // A failure again goes the way of every failed save: a toast, and this popup at the pause.
-        if (manager->SaveAll()) Platform::Log::Warning("Progress saved again after a failed save");
+        // The player asked: a failure again is told at once (the toast comes with it).
+        if (manager->SaveAll())
+            Platform::Log::Warning("Progress saved again after a failed save");
+        else
+            OpenAfterSave();
         return;
     }
     if (PopupConfirmQuit* quit = confirmQuit.Get()) {
@@ -209,7 +212,8 @@ void SaveFailedNotice::OnDisable() {
 
 void SaveFailedNotice::OnSaveFailed(const std::string&) {
     // The DataManager logged the reason; the player hears it here.
-    if (ToastEvent* toasts = toastEvent.Get(); toasts && failedText) toasts->InvokeEventShowToast(failedText->Text());
+    if (ToastEvent* toasts = toastEvent.Get(); toasts && failedText)
+        toasts->InvokeEventShowToast(failedText->Text());
     if (!_asked && !Platform::Application::Headless()) _ask = true;
 }
 

@@ -73,8 +73,9 @@ TEST_F(SaveRefusalTest, SecondCopyOfTheGameStopsAtABlockingMessageAndKeepsThePro
     ASSERT_TRUE(ui().IsOpen("PopupAlreadyOpen"));
     EXPECT_TRUE(ui().ShowsText("Tile Meadow is already open in another window"));
     EXPECT_FALSE(ui().ShowsText("Level 1"));
-    EXPECT_TRUE(logs.Contains(Platform::LogLevel::Error,
-                              "Another copy of the game is open on these save files; this one does not start"));
+    EXPECT_TRUE(
+        logs.Contains(Platform::LogLevel::Error,
+                      "Another copy of the game is open on these save files; this one does not start"));
     EXPECT_FALSE(world().QuitRequested());
     ui().Wait(300);
     EXPECT_TRUE(ui().IsOpen("PopupAlreadyOpen")) << "it stays until the player answers";
