@@ -12,8 +12,9 @@ file(REMOVE_RECURSE "${DIR}")
 set(data "${DIR}/data")
 file(MAKE_DIRECTORY "${data}")
 
+# As a release build runs, whatever this build is.
 function(run out_rc out_log out_err)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE err TIMEOUT 60)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env TM_DEVELOPMENT=0 ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE err TIMEOUT 60)
   set(${out_rc} "${rc}" PARENT_SCOPE)
   set(${out_log} "${log}" PARENT_SCOPE)
   set(${out_err} "${err}" PARENT_SCOPE)
