@@ -233,7 +233,7 @@ void SaveFailedNotice::Update() {
         _asked = true;
         return;
     }
-    if (busy && busy()) return;
+    if (busy && busy() && !(away && away())) return;
     _ask = false;
     _asked = true;
     failed->OpenAfterSave();

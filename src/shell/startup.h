@@ -156,6 +156,8 @@ class SaveFailedNotice : public Platform::Component {
     Platform::Ref<PopupSaveFailed> popup;
     Platform::Ref<PopupEvent> popupEvent;
     std::function<bool()> busy;
+    // The player is away from the level (on the farm): a pause even while busy.
+    std::function<bool()> away;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -1,5 +1,6 @@
 // A save that fails during play, through the real game: the player hears of it at once, is asked
-// between levels (never in the middle of a level), and the next save point writes it after all.
+// between levels or on the farm (never while tiles are picked), and the next save point writes it
+// after all.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -120,6 +121,25 @@ TEST_F(SaveFailedTest, AfterKeepPlayingTheSameStreakOnlyToastsAndTheNextSavePoin
     world().SendApplicationPause(false);
     EXPECT_EQ(SavedLevelIndex(), LevelIndexInPlay());
     EXPECT_FALSE(world().ActiveScene()->FindObjectOfType<DataManager::DataManager>(true)->LastSaveFailed());
+}
+
+TEST_F(SaveFailedTest, OnTheFarmThePlayerIsAskedThoughALevelIsInPlay) {
+    ASSERT_TRUE(WaitPlayable());
+    StartAtLevel(10);  // the farm is open from here
+    ui().WaitSeconds(1.2f);
+    if (ui().IsOpen("PopupRate")) {
+        ui().Wait(30);
+        ASSERT_TRUE(ui().PressButton("LaterButton"));
+        ASSERT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupRate"); }));
+    }
+    BreakTheSaves();
+    DataManager::DataManager::SaveSoon();
+    ui().WaitSeconds(1.2f);
+    EXPECT_EQ(ToastsShowing(kToast), 1);
+    EXPECT_FALSE(ui().IsOpen("PopupSaveFailed"));
+    ASSERT_TRUE(ui().PressButton("FarmTab"));
+    ui().Wait(3);
+    EXPECT_TRUE(ui().IsOpen("PopupSaveFailed"));
 }
 
 }  // namespace
