@@ -5,6 +5,8 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #include "platform/ref.h"
@@ -29,6 +31,12 @@ std::shared_ptr<spdlog::logger> Logger() {
     static const std::shared_ptr<spdlog::logger> logger = [] {
         auto l = spdlog::stderr_color_mt("game");
         l->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+        // A log file on a full disk fails at every line; say so once, stderr goes on.
+        l->set_error_handler([](const std::string& why) {
+            static std::atomic<bool> told{false};
+            if (!told.exchange(true))
+                std::fprintf(stderr, "tile-meadow: the log file cannot be written: %s\n", why.c_str());
+        });
         return l;
     }();
     return logger;
