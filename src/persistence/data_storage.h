@@ -1,6 +1,7 @@
 #pragma once
 // Save stores: a key-value dictionary per store, read from its file on first use and written back only
 // when asked (the DataManager asks when the app goes to the background).
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -128,9 +129,9 @@ class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
 
     // Reads the file; a missing or damaged file gives a new, empty dictionary (never null, never throws).
     virtual std::unique_ptr<BaseDataStorage::DataDict> GetDataFromFile(const std::string& filePath) = 0;
-    // Replaces the file's content with the dictionary; throws on failure, leaving the old file intact.
-    virtual void WriteAllDataToFile(const std::string& filePath,
-                                    const BaseDataStorage::DataDict& currentData) = 0;
+    // The file's bytes for the dictionary. Made on the main thread, where the values (and the
+    // lists they share) change, so that only the bytes go to a write on another thread.
+    virtual std::string EncodeData(const BaseDataStorage::DataDict& currentData) = 0;
 
     // For the file kinds: the lock on the store's file, taken at the first read and held for the run so a
     // second process opening the same store is refused instead of both overwriting each other.
@@ -138,8 +139,9 @@ class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
     // Remembers that the file on disk could not be read (or held a damaged value), so the next save keeps
     // a copy of it aside; once per run, so the copy stays the file as it was found.
     void MarkDamaged() { _damagedOnDisk = true; }
-    // Writes bytes through the safe path: damaged copy (once), lock check, temp file, fsync, rename.
-    void WriteFileSafely(const std::string& filePath, const std::string& bytes);
+    // Writes bytes through the safe path: lock check, the damaged copy when keepAside is set, temp
+    // file, fsync, rename. Throws on failure, leaving the old file intact.
+    void WriteFileSafely(const std::string& filePath, const std::string& bytes, bool keepAside);
 
     std::unique_ptr<BaseDataStorage::DataDict> _currentData;
     bool _dataChanged = true;
@@ -147,8 +149,9 @@ class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
   private:
     std::mutex _writeLock;
     std::unique_ptr<StoreFile> _file;
-    bool _damagedOnDisk = false;
-    bool _keptAside = false;
+    // Atomic: a write on the worker gives the keeping aside back when it could not get that far.
+    std::atomic<bool> _damagedOnDisk{false};
+    std::atomic<bool> _keptAside{false};
     SaveRefusal _refusal = SaveRefusal::None;
     std::string _refusalReason;
     bool _refusalLogged = false;
@@ -157,15 +160,13 @@ class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
 class BinaryDataStorage : public AbstractDataStorage {
   protected:
     std::unique_ptr<BaseDataStorage::DataDict> GetDataFromFile(const std::string& filePath) override;
-    void WriteAllDataToFile(const std::string& filePath,
-                            const BaseDataStorage::DataDict& currentData) override;
+    std::string EncodeData(const BaseDataStorage::DataDict& currentData) override;
 };
 
 class JsonDataStorage : public AbstractDataStorage {
   protected:
     std::unique_ptr<BaseDataStorage::DataDict> GetDataFromFile(const std::string& filePath) override;
-    void WriteAllDataToFile(const std::string& filePath,
-                            const BaseDataStorage::DataDict& currentData) override;
+    std::string EncodeData(const BaseDataStorage::DataDict& currentData) override;
 };
 
 // Reads every store that was not read yet and says whether one of them will not save during this run.

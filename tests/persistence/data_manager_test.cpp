@@ -206,15 +206,23 @@ TEST(StoreSaveSoonTest, TheWriteTakesTheValuesOfItsStartAndAFailureKeepsTheStore
         auto* store = Platform::Assets::Create<BinaryDataStorage>("Progress");
         store->fileName = "GameData.dat";
         store->SetData("Gold", 100.0);
+        auto pets = std::make_shared<PetAliveList>();
+        pets->Add(std::make_shared<Pet::PetAliveData>(30.0f));
+        store->SetData("PetAliveDataChick", pets);
         std::function<void()> write = store->PrepareSave(false);
         ASSERT_TRUE(write);
         EXPECT_FALSE(store->DataChanged());
-        store->SetData("Gold", 250.0);  // the game goes on while the file is written
+        // The game goes on while the file is written: a value set, a pet hatched into a list.
+        store->SetData("Gold", 250.0);
+        pets->Add(std::make_shared<Pet::PetAliveData>(20.0f));
         std::thread(write).join();
         const std::string raw = ReadWholeFile((dir / "GameData.dat").string()).value_or("");
         auto read = Nrbf::Read({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
         ASSERT_TRUE(read.data) << read.error;
         EXPECT_EQ(read.data->GetData<double>("Gold", 0), 100.0);
+        auto savedPets = read.data->GetData<PetAliveListPtr>("PetAliveDataChick", nullptr);
+        ASSERT_TRUE(savedPets);
+        EXPECT_EQ(savedPets->Count(), 1);
         EXPECT_TRUE(store->DataChanged());
 
         fs::create_directory(dir / "GameData.dat.tmp");  // in the way of the next write
