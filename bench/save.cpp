@@ -1,13 +1,18 @@
-// Load and save speed of the save stores: a realistic game store and a ~5 MB one, in both file forms.
+// Load and save speed of the save stores: a realistic game store and a ~5 MB one, in both file forms;
+// and what a save costs the frame it happens in, written there or handed to the worker.
 // Set TM_BENCH_WRITE_DIR to also write the two binary stores there (to time the reference runtime on the
 // very same files with tests/interop's "time" mode).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
+#include "persistence/data_storage.h"
 #include "persistence/json_store_format.h"
 #include "persistence/nrbf.h"
+#include "platform/files.h"
 
 using namespace DataManager;
 using Platform::DateTime;
@@ -108,11 +113,45 @@ void JsonSave(benchmark::State& state) {
     }
 }
 
+// The game store as a store on disk (in the temporary folder), and whether its write leaves the frame.
+void StoreSave(benchmark::State& state, bool offFrame) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tm_bench_save_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Platform::Files::SetPersistentDataPath(dir.string());
+    {
+        auto* store = Platform::Assets::Create<BinaryDataStorage>("BenchStore");
+        store->fileName = "GameData.dat";
+        for (const auto& [key, value] : Store(state.range(0) != 0).Dict().Pairs()) store->SetData(key, value);
+        for (auto _ : state) {
+            if (!offFrame) {
+                store->SaveData(true);  // encode, write, flush to disk and rename, all in the frame
+                continue;
+            }
+            std::function<void()> write = store->PrepareSave(true);  // what the frame pays
+            state.PauseTiming();
+            write();  // the worker's part
+            state.ResumeTiming();
+        }
+    }
+    Platform::Assets::Clear();
+    Platform::Files::SetPersistentDataPath("");
+    std::filesystem::remove_all(dir);
+}
+void StoreSaveInFrame(benchmark::State& state) {
+    StoreSave(state, false);
+}
+void StoreSaveOffFrame(benchmark::State& state) {
+    StoreSave(state, true);
+}
+
 // Arg 0: the realistic game store (~40 keys); arg 1: the ~5 MB store.
 BENCHMARK(BinaryLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BinarySave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(JsonLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(JsonSave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StoreSaveInFrame)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StoreSaveOffFrame)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "persistence/data_manager.h"
 #include "platform/app.h"
 #include "platform/cache_file.h"
 #include "platform/clock.h"
@@ -90,6 +91,10 @@ int main(int argc, char** argv) {
     }
     if (deliverReminders) return DeliverReminders(*options);
     Platform::ApplyAppOptions(*options);
+    // From the first line on: the stores log as they are read, before any scene sets up.
+    Platform::Log::SetMinimumLevel(Platform::Application::IsDebugBuild() || options->verbose
+                                       ? Platform::LogLevel::Info
+                                       : Platform::LogLevel::Warning);
     // Broken content would start a game with no levels or an interface of default sizes; say
     // which file and field instead, whatever the build (log output may be off).
     if (!Content::ContentIsSound(Content::ContentDir(), stderr)) return 2;
@@ -98,6 +103,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;
     }
+
+    // Warnings and errors also go to a file beside the saves, so a player's report of lost
+    // progress can say what went wrong; a few hundred kilobytes at most, in three files.
+    const std::string logFile =
+        Platform::Files::Combine(Platform::Files::PersistentDataPath(), "tile-meadow.log");
+    if (!Platform::Log::AddRotatingFile(logFile, 256 * 1024, 2, error))
+        std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
 
     // Sounds and backgrounds made at one start are read back at the next.
     Platform::CacheFolder::Set(Platform::CacheFolder::Default());
@@ -145,7 +157,16 @@ int main(int argc, char** argv) {
         }
         world.LoadSceneNow(0);
         code = app.Run();
+        // A run nobody watches must not end as if all went well when its progress is not on disk.
+        Platform::Scene* scene = world.ActiveScene();
+        auto* saver = scene ? scene->FindObjectOfType<DataManager::DataManager>(true) : nullptr;
+        if (code == 0 && saver && saver->LastSaveFailed()) {
+            std::fputs("tile-meadow: the last save failed; the progress of this run is not on disk\n",
+                       stderr);
+            code = 3;
+        }
     }
+    Platform::Log::RemoveFile();
     Platform::Assets::Clear();
     Platform::Notifications::DesktopNotifier::Set(nullptr);
     return code;

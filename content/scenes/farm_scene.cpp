@@ -633,9 +633,14 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
                 farm->SkipTime(static_cast<double>(seconds), label);
         });
     }
+    // On the farm no tile is being picked: a failed save may ask there, level in play or not.
+    if (auto* notice = systems->GetComponent<Ui::SaveFailedNotice>()) {
+        Platform::Ref<Pet::FarmSwitch> switchRef(sw);
+        notice->away = [switchRef] { return switchRef && switchRef->FarmShowing(); };
+    }
     if (auto* dataManager = systems->GetComponent<DataManager::DataManager>()) {
-        // Drops in the air pay before any save, as the coins do.
-        dataManager->callBackBeforeSaveData.AddListener(area, &Pet::PetAreaView::SettleDrops);
+        // Drops in the air pay before the saves at a pause or a level's end, as the coins do.
+        dataManager->callBackBeforeFullSave.AddListener(area, &Pet::PetAreaView::SettleDrops);
     }
     if (Puzzle::AutoplaySettings().enabled) {
         auto* bot = systems->AddComponent<Pet::FarmAutoplay>();

@@ -147,15 +147,23 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     dataManager->dataSources = {Asset<DataManager::BinaryDataStorage>(kGameDataStore),
                                 Asset<DataManager::JsonDataStorage>(kSettingsStore)};
     // Closing the window after a save that failed asks the player, as the quit button does.
+    // In a window the saves asked for after a purchase or a reward write on a worker, off the
+    // frame; fixed-step runs write in the frame they are due.
+    dataManager->writeOffThread = Platform::Application::RealTimeFrames();
     Platform::Ref<DataManager::DataManager> saver(dataManager);
     Platform::Ref<Ui::PopupEvent> popups(popupEvent);
     Platform::Application::SetCloseGuard([saver, popups] {
         if (!saver || !saver->LastSaveFailed() || !popups) return true;
         Ui::PopupSaveFailed* failed = popups->GetPopup<Ui::PopupSaveFailed>();
         if (!failed) return true;
-        failed->Open();
+        failed->OpenAfterQuit();
         return false;
     });
+    auto* failNotice = systems->AddComponent<Ui::SaveFailedNotice>();
+    failNotice->dataManager = dataManager;
+    failNotice->toastEvent = Asset<Ui::ToastEvent>(kToastEvent);
+    failNotice->failedText = Localization::FindText("save_failed_toast");
+    failNotice->popupEvent = popupEvent;
     auto* saveNotice = systems->AddComponent<Ui::SaveRefusalNotice>();
     saveNotice->stores = dataManager->dataSources;
     saveNotice->toastEvent = Asset<Ui::ToastEvent>(kToastEvent);

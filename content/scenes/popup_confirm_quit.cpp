@@ -63,7 +63,7 @@ Ui::Popup* BuildPopupConfirmQuit(Platform::GameObject* popupRoot) {
 
     Platform::Ref<Ui::PopupSaveFailed> failed(BuildPopupSaveFailed(popupRoot, popup));
     popup->onSaveFailed.AddListener([failed] {
-        if (failed) failed->Open();
+        if (failed) failed->OpenAfterQuit();
     });
     return popup;
 }

@@ -4,6 +4,7 @@
 #include "scenes/puzzle_scene.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "persistence/data_storage.h"
 #include "persistence/money.h"
@@ -397,7 +398,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     // at each level's end and start means a kill or a power cut loses one level at most.
     if (auto* dataManager = systems->GetComponent<DataManager::DataManager>()) {
         Platform::Ref<Shell::DollarFlyUpController> coinsRef(coins);
-        dataManager->callBackBeforeSaveData.AddListener([coinsRef] {
+        dataManager->callBackBeforeFullSave.AddListener([coinsRef] {
             if (Shell::DollarFlyUpGenerator* spawner = coinsRef ? coinsRef->Generator() : nullptr)
                 spawner->SettleAll();
         });
@@ -407,6 +408,16 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         };
         generator->eventLevelEnded.AddListener(save);
         generator->eventNextLevel.AddListener(save);
+        // A save that failed asks the player between levels, never while tiles are being picked:
+        // from the deal until the level's own popup opens, a second after its last pick, when
+        // no tap of the level can still be on its way.
+        if (auto* notice = systems->GetComponent<Ui::SaveFailedNotice>()) {
+            auto inPlay = std::make_shared<bool>(false);
+            generator->eventBoardGenerated.AddListener(
+                [inPlay](GameComponents::ILevelView*) { *inPlay = true; });
+            generator->eventLevelEnded.AddListener([inPlay] { *inPlay = false; });
+            notice->busy = [inPlay] { return *inPlay; };
+        }
     } else {
         Platform::Log::Error("{0} cannot be null!", "DataManager");
     }

@@ -1,4 +1,6 @@
-// Scene 0: the title over the meadow while the game gets ready, then the game scene.
+// Scene 0: the title over the meadow while the game gets ready, then the game scene; or, when
+// another copy of the game holds the save files, a message that this one cannot go on.
+#include "persistence/data_storage.h"
 #include "persistence/saved_data_object.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
@@ -38,6 +40,23 @@ void BuildSound(Platform::Scene& scene) {
     player->source = popSource;
 }
 
+// Over the title, before any of the game is built: nothing of this copy's defaults shows.
+Ui::Popup* BuildPopupAlreadyOpen(Platform::Scene& scene) {
+    const UiSpec ui = UiSpec::Load("popup_already_open");
+    Platform::GameObject* popupRoot = MakeGroup(MakeCanvas(scene, "PopupCanvas", 10), "Popups", Fill());
+    Platform::GameObject* root = MakeGroup(popupRoot, "PopupAlreadyOpen", Fill());
+    auto* popup = root->AddComponent<Ui::PopupAlreadyOpen>();
+    MakeDim(root);
+    Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
+    MakeLabel(panel, "Message", ui.Rect("message"), "already_open_message",
+              static_cast<int>(ui.Number("message_font", 38)));
+    Platform::Button* quit = MakeButton(panel, "QuitButton", ui.Rect("quit_button"), "quit_confirm",
+                                        Art::kButtonRed, static_cast<int>(ui.Number("button_font", 34)));
+    quit->onClick.AddListener(popup, &Ui::PopupAlreadyOpen::ClickQuit);
+    popupRoot->AddComponent<Ui::PopupManager>();
+    return popup;
+}
+
 }  // namespace
 
 void BuildStartupScene(Platform::Scene& scene) {
@@ -65,6 +84,10 @@ void BuildStartupScene(Platform::Scene& scene) {
     auto* startup = startupObject->AddComponent<Shell::StartupScene>();
     startup->nextIndex = 1;
     startup->waitTime = ui.Number("wait_time", 0.6f);
+    startup->stores = {Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore),
+                       Platform::Assets::Find<DataManager::JsonDataStorage>(AssetNames::kSettingsStore)};
+    startup->alreadyOpen = BuildPopupAlreadyOpen(scene);
+    startup->alreadyOpenText = Localization::FindText("already_open_message");
     auto* loading = startupObject->AddComponent<Shell::LoadingBarView>();
     loading->bar = bar;
     loading->duration = startup->waitTime;

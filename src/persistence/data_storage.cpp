@@ -36,7 +36,18 @@ DataDict& AbstractDataStorage::CurrentData() {
 }
 
 void AbstractDataStorage::SaveData(bool forceSave) {
-    if (!forceSave && !_dataChanged) return;
+    std::function<void()> write = PrepareSave(forceSave);
+    if (!write) return;
+    try {
+        write();
+    } catch (...) {
+        _dataChanged = true;  // nothing is logged as saved; the next save writes again
+        throw;
+    }
+}
+
+std::function<void()> AbstractDataStorage::PrepareSave(bool forceSave) {
+    if (!forceSave && !_dataChanged) return {};
     const std::string path = DataPath();
     CurrentData();  // a refusal is only known once the file was read
     if (_refusal != SaveRefusal::None) {
@@ -45,12 +56,21 @@ void AbstractDataStorage::SaveData(bool forceSave) {
         if (!_refusalLogged)
             Log::Error("Store {0} does not save {1} during this run: {2}", Name(), path, _refusalReason);
         _refusalLogged = true;
-        return;
+        return {};
     }
-    WriteAllDataToFile(path,
-                       CurrentData());  // throws on failure: the flag stays set, nothing is logged as saved
+    std::string bytes = EncodeData(CurrentData());
+    // The damaged file is kept aside once, by the first write after it was found.
+    const bool keepAside = _damagedOnDisk && !_keptAside;
+    if (keepAside) {
+        _damagedOnDisk = false;
+        _keptAside = true;
+    }
     _dataChanged = false;
-    Log::Info("Saved Data:{0}", path);
+    return [this, path, bytes = std::move(bytes), keepAside] {
+        std::lock_guard lock(_writeLock);
+        WriteFileSafely(path, bytes, keepAside);  // throws on failure, leaving the old file intact
+        Log::Info("Saved Data:{0}", path);
+    };
 }
 
 void AbstractDataStorage::LoadData() {
@@ -116,9 +136,16 @@ StoreFile& AbstractDataStorage::File(const std::string& filePath) {
     return *_file;
 }
 
-void AbstractDataStorage::WriteFileSafely(const std::string& filePath, const std::string& bytes) {
-    if (!File(filePath).Acquire()) throw std::runtime_error(File(filePath).LastError());
-    if (_damagedOnDisk && !_keptAside) {
+void AbstractDataStorage::WriteFileSafely(const std::string& filePath, const std::string& bytes,
+                                          bool keepAside) {
+    if (!File(filePath).Acquire()) {
+        if (keepAside) {  // nothing was kept aside, nothing overwritten: the next write does it
+            _keptAside = false;
+            _damagedOnDisk = true;
+        }
+        throw std::runtime_error(File(filePath).LastError());
+    }
+    if (keepAside) {
         // The file we could not read may still be worth rescuing by hand: keep it aside once.
         const std::string kept = filePath + ".damaged";
         std::error_code ec;
@@ -127,8 +154,6 @@ void AbstractDataStorage::WriteFileSafely(const std::string& filePath, const std
             Log::Error("Cannot keep damaged save file as {0}: {1}", kept, ec.message());
         else
             Log::Warning("Kept damaged save file as {0}", kept);
-        _damagedOnDisk = false;
-        _keptAside = true;
     }
     WriteFileAtomically(filePath, bytes);
 }
@@ -159,9 +184,9 @@ std::unique_ptr<DataDict> BinaryDataStorage::GetDataFromFile(const std::string& 
     return std::make_unique<DataDict>(std::move(*result.data));
 }
 
-void BinaryDataStorage::WriteAllDataToFile(const std::string& filePath, const DataDict& currentData) {
+std::string BinaryDataStorage::EncodeData(const DataDict& currentData) {
     const auto bytes = Nrbf::Write(currentData);
-    WriteFileSafely(filePath, std::string(bytes.begin(), bytes.end()));
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // ---- JSON ----
@@ -194,9 +219,8 @@ std::unique_ptr<DataDict> JsonDataStorage::GetDataFromFile(const std::string& fi
     return std::make_unique<DataDict>(std::move(*result.data));
 }
 
-void JsonDataStorage::WriteAllDataToFile(const std::string& filePath, const DataDict& currentData) {
-    WriteFileSafely(filePath,
-                    std::string(JsonStoreFormat::kByteOrderMark) + JsonStoreFormat::Write(currentData));
+std::string JsonDataStorage::EncodeData(const DataDict& currentData) {
+    return std::string(JsonStoreFormat::kByteOrderMark) + JsonStoreFormat::Write(currentData);
 }
 
 SaveRefusal CheckStores(const std::vector<Platform::InterfaceObject<IDataStorage>>& stores) {
@@ -216,6 +240,13 @@ SaveRefusal CheckStores(const std::vector<Platform::InterfaceObject<IDataStorage
 
 void DataStorageBridge::SaveData(bool forceSave) {
     if (IDataStorage* t = target.Value()) t->SaveData(forceSave);
+}
+std::function<void()> DataStorageBridge::PrepareSave(bool forceSave) {
+    if (IDataStorage* t = target.Value()) return t->PrepareSave(forceSave);
+    return {};
+}
+void DataStorageBridge::MarkUnsaved() {
+    if (IDataStorage* t = target.Value()) t->MarkUnsaved();
 }
 void DataStorageBridge::LoadData() {
     if (IDataStorage* t = target.Value()) t->LoadData();

@@ -1,8 +1,11 @@
 #pragma once
 // Save stores: a key-value dictionary per store, read from its file on first use and written back only
 // when asked (the DataManager asks when the app goes to the background).
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -54,6 +57,16 @@ class IDataStorage {
     virtual ~IDataStorage() = default;
     // Writes the file when forceSave is set or something was set since the last save.
     virtual void SaveData(bool forceSave) = 0;
+    // The save in two halves, for a write that must not hold up the frame. Called on the main
+    // thread, it takes a copy of what is to be written and returns the write, which may run on
+    // another thread and throws when the file cannot be written (then MarkUnsaved). Empty when
+    // there is nothing to write. This default saves at once.
+    virtual std::function<void()> PrepareSave(bool forceSave) {
+        SaveData(forceSave);
+        return {};
+    }
+    // A write from PrepareSave failed: the store counts as changed again.
+    virtual void MarkUnsaved() {}
     // Makes sure the dictionary is loaded (reads the file only the first time).
     virtual void LoadData() = 0;
     // Deletes the file; the values in memory stay and are written again by the next save.
@@ -131,6 +144,10 @@ class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
 
     // Throws when the file cannot be written; the store then still counts as changed.
     void SaveData(bool forceSave) override;
+    // The write holds the store's write lock: two writes of one file never overlap, whichever
+    // thread runs them.
+    std::function<void()> PrepareSave(bool forceSave) override;
+    void MarkUnsaved() override { _dataChanged = true; }
     void LoadData() override;
     void DeleteAllData() override;
     void SetData(const std::string& key, StoreValue data) override;
@@ -155,9 +172,9 @@ class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
 
     // Reads the file; a missing or damaged file gives a new, empty dictionary (never null, never throws).
     virtual std::unique_ptr<BaseDataStorage::DataDict> GetDataFromFile(const std::string& filePath) = 0;
-    // Replaces the file's content with the dictionary; throws on failure, leaving the old file intact.
-    virtual void WriteAllDataToFile(const std::string& filePath,
-                                    const BaseDataStorage::DataDict& currentData) = 0;
+    // The file's bytes for the dictionary. Made on the main thread, where the values (and the
+    // lists they share) change, so that only the bytes go to a write on another thread.
+    virtual std::string EncodeData(const BaseDataStorage::DataDict& currentData) = 0;
 
     // For the file kinds: the lock on the store's file, taken at the first read and held for the run so a
     // second process opening the same store is refused instead of both overwriting each other.
@@ -165,16 +182,19 @@ class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
     // Remembers that the file on disk could not be read (or held a damaged value), so the next save keeps
     // a copy of it aside; once per run, so the copy stays the file as it was found.
     void MarkDamaged() { _damagedOnDisk = true; }
-    // Writes bytes through the safe path: damaged copy (once), lock check, temp file, fsync, rename.
-    void WriteFileSafely(const std::string& filePath, const std::string& bytes);
+    // Writes bytes through the safe path: lock check, the damaged copy when keepAside is set, temp
+    // file, fsync, rename. Throws on failure, leaving the old file intact.
+    void WriteFileSafely(const std::string& filePath, const std::string& bytes, bool keepAside);
 
     std::unique_ptr<BaseDataStorage::DataDict> _currentData;
     bool _dataChanged = true;
 
   private:
+    std::mutex _writeLock;
     std::unique_ptr<StoreFile> _file;
-    bool _damagedOnDisk = false;
-    bool _keptAside = false;
+    // Atomic: a write on the worker gives the keeping aside back when it could not get that far.
+    std::atomic<bool> _damagedOnDisk{false};
+    std::atomic<bool> _keptAside{false};
     SaveRefusal _refusal = SaveRefusal::None;
     std::string _refusalReason;
     bool _refusalLogged = false;
@@ -183,15 +203,13 @@ class AbstractDataStorage : public Platform::DataAsset, public IDataStorage {
 class BinaryDataStorage : public AbstractDataStorage {
   protected:
     std::unique_ptr<BaseDataStorage::DataDict> GetDataFromFile(const std::string& filePath) override;
-    void WriteAllDataToFile(const std::string& filePath,
-                            const BaseDataStorage::DataDict& currentData) override;
+    std::string EncodeData(const BaseDataStorage::DataDict& currentData) override;
 };
 
 class JsonDataStorage : public AbstractDataStorage {
   protected:
     std::unique_ptr<BaseDataStorage::DataDict> GetDataFromFile(const std::string& filePath) override;
-    void WriteAllDataToFile(const std::string& filePath,
-                            const BaseDataStorage::DataDict& currentData) override;
+    std::string EncodeData(const BaseDataStorage::DataDict& currentData) override;
 };
 
 // Reads every store that was not read yet and says whether one of them will not save during this run.
@@ -204,6 +222,8 @@ class DataStorageBridge : public Platform::DataAsset, public IDataStorage {
     Platform::InterfaceObject<IDataStorage> target;
 
     void SaveData(bool forceSave) override;
+    std::function<void()> PrepareSave(bool forceSave) override;
+    void MarkUnsaved() override;
     void LoadData() override;
     void DeleteAllData() override;
     void SetData(const std::string& key, StoreValue data) override;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "persistence/data_manager.h"
 #include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -216,6 +217,7 @@ void PetAreaView::OnEggOpened(IEggView* eggView) {
         species->BuyNewPet();
         ++_eggsHatched;
         onPetHatched.Invoke();
+        DataManager::DataManager::SaveSoon();
     }
     if (buttonBuyEgg) buttonBuyEgg->gameObject()->SetActive(true);
     if (particleSwapView && eggStore) particleSwapView->Emit(eggStore->Position());

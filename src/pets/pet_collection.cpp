@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "persistence/data_manager.h"
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -256,6 +257,7 @@ void PopupSellPet::ClickSell() {
     }
     data->RemovePet();
     ++_sales;
+    DataManager::DataManager::SaveSoon();
     onSold.Invoke();
     if (auto callback = _onSold) callback();
     Analytics::AnalyticControllerExtension::LogSellPet();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "persistence/data_manager.h"
 #include "pets/guides.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -115,6 +116,9 @@ void ButtonBuyView::OnClick() {
     // listeners may have moved gold meanwhile.
     if (const std::function<void()> action = _buyAction) action();
     if (store) store->SetMoney(store->Money() - price);
+    // Gold spent on something the player would not want to buy twice: on disk soon, not at the
+    // level's end.
+    DataManager::DataManager::SaveSoon();
 }
 
 // ---------------------------------------------------------------- the wish list
@@ -279,6 +283,7 @@ void PopupShopFood::GiveFullFood() {
 
 void PopupShopFood::AddGold(int bonus) {
     if (gold) gold->SetMoney(gold->Money() + bonus);
+    DataManager::DataManager::SaveSoon();
 }
 
 }  // namespace Ui::PopupShopFood
@@ -327,11 +332,13 @@ std::vector<ItemView*> PopupShopEgg::Rows() const {
 
 void PopupShopEgg::AddGold(int golds) {
     if (gold) gold->SetMoney(gold->Money() + golds);
+    DataManager::DataManager::SaveSoon();
 }
 
 void PopupShopEgg::AddHeart(int hearts) {
     playSoundRewardAddedHeart.Invoke();
     if (heart) heart->SetMoney(heart->Money() + hearts);
+    DataManager::DataManager::SaveSoon();
     if (!heartRewardAddedEffect) return;
     heartRewardAddedEffect->SetActive(true);
     StopCoroutine(_heartEffect);

@@ -59,6 +59,9 @@ void Application::Reset() {
     _debugOverride = -1;
     _urlOpener = nullptr;
     _closeGuard = nullptr;
+    _exitCode = 0;
+    _headless = false;
+    _realTimeFrames = false;
 }
 
 // ---------------------------------------------------------------- command line
@@ -97,6 +100,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {
@@ -221,7 +226,7 @@ std::string AppUsage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--screenshot FILE.png]"
            " [--screenshot-crop X,Y,W,H]"
-           " [--window WxH] [--clock-offset SECONDS] [--clock-at UNIX_SECONDS] [--perf-log FILE]\n"
+           " [--window WxH] [--clock-offset SECONDS] [--clock-at UNIX_SECONDS] [--perf-log FILE] [--verbose]\n"
            "  --headless         no window, no sound (fixed 1/60 s frames unless --fixed-dt)\n"
            "  --frames N         stop after N frames (the game saves as when sent to the background)\n"
            "  --fixed-dt S       every frame lasts S seconds\n"
@@ -233,7 +238,8 @@ std::string AppUsage(const std::string& program) {
            "  --clock-offset S   the game's wall clock runs S seconds ahead (negative: behind)\n"
            "  --clock-at T       the game's wall clock starts at T seconds since 1970 (UTC, plus any\n"
            "                     --clock-offset) and runs with the frames: a seeded headless run replays\n"
-           "  --perf-log FILE    one line per second of frame times and memory (CSV) to FILE\n" +
+           "  --perf-log FILE    one line per second of frame times and memory (CSV) to FILE\n"
+           "  --verbose          log info lines too (warnings and errors are always logged)\n" +
            extra;
 }
 
@@ -253,6 +259,7 @@ void ApplyAppOptions(const AppOptions& options) {
                 static_cast<std::int64_t>(Time::RealtimeSinceStartup() * TimeSpan::TicksPerSecond)));
         });
     }
+    if (options.verbose) Log::SetVerbose(true);
 }
 
 // ---------------------------------------------------------------- close signals
@@ -325,6 +332,8 @@ bool HeadlessBackend::SaveScreenshot(const std::string& file) {
 App::App(World& world, IPlatformBackend& backend, AppOptions options)
     : _world(world), _backend(backend), _options(std::move(options)) {
     if (_options.headless && _options.fixedDt <= 0) _options.fixedDt = 1.0f / 60.0f;
+    Application::SetHeadless(_options.headless);
+    Application::SetRealTimeFrames(_options.fixedDt <= 0);
 }
 
 void App::Pause(bool paused) {
@@ -472,7 +481,7 @@ int App::Run() {
     Pause(true);
     signals.reset();
     _backend.Shutdown();
-    return 0;
+    return Application::ExitCode();
 }
 
 }  // namespace Platform

@@ -40,8 +40,22 @@ class Application {
     static void SetCloseGuard(std::function<bool()> guard) { _closeGuard = std::move(guard); }
     static bool MayClose() { return !_closeGuard || _closeGuard(); }
     static void Reset();
+    // The code Run returns when the world quit without a failure of the app itself (a second
+    // copy of the game that refuses to start, for instance); 0 unless game code sets it.
+    static void SetExitCode(int code) { _exitCode = code; }
+    static int ExitCode() { return _exitCode; }
+    // The run has no window and no player to ask (set by App from its options).
+    static bool Headless() { return _headless; }
+    static void SetHeadless(bool on) { _headless = on; }
+    // Frames follow the real clock (a window without --fixed-dt); false before App runs, so
+    // tests and tools step in fixed frames and stay the same from run to run.
+    static bool RealTimeFrames() { return _realTimeFrames; }
+    static void SetRealTimeFrames(bool on) { _realTimeFrames = on; }
 
   private:
+    static inline int _exitCode = 0;
+    static inline bool _headless = false;
+    static inline bool _realTimeFrames = false;
     static inline int _targetFrameRate = 60;
     static inline bool _runInBackground = false;
     static inline int _debugOverride = -1;
@@ -72,6 +86,8 @@ struct AppOptions {
     int windowHeight = 0;
     // One line per second of frame times and memory to this file (a long run can be charted).
     std::string perfLog;
+    // Info lines are written out in a release build too (they always are in a development one).
+    bool verbose = false;
     bool help = false;
 };
 

@@ -1,9 +1,12 @@
 #include "platform/log.h"
 
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #include "platform/ref.h"
@@ -13,6 +16,9 @@ namespace {
 struct LogState {
     std::mutex mutex;
     bool enabled = true;
+    bool verbose = false;
+    LogLevel minimum = LogLevel::Info;
+    std::shared_ptr<spdlog::sinks::sink> file;
     int nextId = 0;
     std::vector<std::pair<int, Log::Listener>> listeners;
 };
@@ -25,6 +31,12 @@ std::shared_ptr<spdlog::logger> Logger() {
     static const std::shared_ptr<spdlog::logger> logger = [] {
         auto l = spdlog::stderr_color_mt("game");
         l->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+        // A log file on a full disk fails at every line; say so once, stderr goes on.
+        l->set_error_handler([](const std::string& why) {
+            static std::atomic<bool> told{false};
+            if (!told.exchange(true))
+                std::fprintf(stderr, "tile-meadow: the log file cannot be written: %s\n", why.c_str());
+        });
         return l;
     }();
     return logger;
@@ -38,6 +50,50 @@ void Log::SetEnabled(bool on) {
 bool Log::Enabled() {
     std::lock_guard lock(State().mutex);
     return State().enabled;
+}
+
+void Log::SetMinimumLevel(LogLevel level) {
+    std::lock_guard lock(State().mutex);
+    State().minimum = level;
+}
+LogLevel Log::MinimumLevel() {
+    std::lock_guard lock(State().mutex);
+    return State().minimum;
+}
+void Log::SetVerbose(bool on) {
+    std::lock_guard lock(State().mutex);
+    State().verbose = on;
+}
+bool Log::Verbose() {
+    std::lock_guard lock(State().mutex);
+    return State().verbose;
+}
+
+bool Log::AddRotatingFile(const std::string& path, std::size_t maxBytes, std::size_t maxFiles,
+                          std::string& error) {
+    RemoveFile();
+    std::shared_ptr<spdlog::sinks::sink> sink;
+    try {
+        sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, maxBytes, maxFiles);
+    } catch (const spdlog::spdlog_ex& e) {
+        error = "Cannot write the log file " + path + ": " + e.what();
+        return false;
+    }
+    // The file is read after something went wrong: a date on every line, no colour codes.
+    sink->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+    std::lock_guard lock(State().mutex);
+    State().file = sink;
+    Logger()->sinks().push_back(sink);
+    return true;
+}
+
+void Log::RemoveFile() {
+    std::lock_guard lock(State().mutex);
+    if (!State().file) return;
+    auto& sinks = Logger()->sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), State().file), sinks.end());
+    State().file->flush();
+    State().file.reset();
 }
 
 int Log::AddListener(Listener l) {
@@ -57,7 +113,7 @@ void Log::Write(LogLevel level, const Object* ctx, const std::string& text) {
     bool enabled;
     {
         std::lock_guard lock(State().mutex);
-        enabled = State().enabled;
+        enabled = State().enabled && static_cast<int>(level) >= static_cast<int>(State().minimum);
         for (auto& [id, l] : State().listeners) listeners.push_back(l);
     }
     const std::string ctxName = ctx && !ctx->IsDestroyed() ? ctx->Name() : std::string();
@@ -69,6 +125,8 @@ void Log::Write(LogLevel level, const Object* ctx, const std::string& text) {
             Logger()->log(lvl, "{}", text);
         else
             Logger()->log(lvl, "{} (in {})", text, ctxName);
+        // A warning or an error may be the last line before a crash or a kill: on disk at once.
+        if (level != LogLevel::Info) Logger()->flush();
     }
     const LogEntry entry{level, text, ctx, ctxName};
     for (auto& l : listeners) l(entry);

@@ -1,7 +1,9 @@
 #pragma once
 // Game logging at three levels, with numbered placeholders ("Cell Count:{0}") and an
-// optional context object, written through spdlog. A global switch turns output off (release
-// builds do at start-up); listeners such as the tests' capture still see every line.
+// optional context object, written through spdlog to stderr and, in the game, to a rotating file
+// in the data folder. Release builds write warnings and errors only (a failed save must never go
+// unseen), development builds and --verbose write info too; listeners such as the tests' capture
+// still see every line.
 #include <fmt/format.h>
 
 #include <functional>
@@ -51,6 +53,19 @@ class Log {
     // The platform's log output switch.
     static void SetEnabled(bool on);
     static bool Enabled();
+    // Lines below this level are not written out (listeners still get them).
+    static void SetMinimumLevel(LogLevel level);
+    static LogLevel MinimumLevel();
+    // Asked for on the command line: info lines are written in every build.
+    static void SetVerbose(bool on);
+    static bool Verbose();
+    // Also writes to path, starting a new file past maxBytes and keeping maxFiles old ones
+    // (path.1, path.2, ...), so a long-lived install never fills the disk with its log. False
+    // (with the reason in error) when the file cannot be opened; stderr goes on either way.
+    static bool AddRotatingFile(const std::string& path, std::size_t maxBytes, std::size_t maxFiles,
+                                std::string& error);
+    // Stops writing to the file (flushed first).
+    static void RemoveFile();
 
     using Listener = std::function<void(const LogEntry&)>;
     static int AddListener(Listener l);

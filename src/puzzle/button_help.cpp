@@ -1,5 +1,6 @@
 #include "puzzle/button_help.h"
 
+#include "persistence/data_manager.h"
 #include "platform/log.h"
 #include "platform/ref.h"
 #include "platform/time.h"
@@ -56,10 +57,13 @@ void ButtonHelp::OnClick() {
             if (!b->CanUseBuff()) {
                 b->RefuseCannotAct();
                 if (s) s->SetValue(kUsesAfterReward + 1);
+                DataManager::DataManager::SaveSoon();
                 return;
             }
             b->useBuff.Invoke();
             if (s) s->SetValue(kUsesAfterReward);
+            // The uses the advertisement paid for must not go with a crash.
+            DataManager::DataManager::SaveSoon();
         });
 }
 

@@ -1,7 +1,9 @@
 #include "rewards/gifts.h"
 
+#include <memory>
 #include <utility>
 
+#include "persistence/data_manager.h"
 #include "platform/log.h"
 #include "services/analytic_controller.h"
 
@@ -30,6 +32,8 @@ void PopupGift::Close() {
     auto callBack = std::exchange(_callBackClose, nullptr);
     Popup::Close();
     if (wasShowing && callBack) callBack();
+    // What the gift paid is the player's now, on disk too.
+    if (wasShowing) DataManager::DataManager::SaveSoon();
 }
 
 void PopupGiftDouble::Open(const Platform::Sprite& avatar, int count, std::function<void()> callBackClose,
@@ -58,6 +62,7 @@ void PopupGiftDouble::Finish(bool doubled) {
     } else if (plain) {
         plain();
     }
+    DataManager::DataManager::SaveSoon();
 }
 
 void PopupGiftDouble::Close() {
@@ -74,8 +79,11 @@ void PopupGetGold::AddBonusGoldAndClose() {
     }
     const double share = goldBonus / kCoins;
     Platform::Ref<DataManager::MoneyStoreObject> store = moneyStoreObject;
-    auto pay = [store, share] {
+    auto left = std::make_shared<int>(kCoins);
+    auto pay = [store, share, left] {
         if (DataManager::MoneyStoreObject* s = store.Get()) s->SetMoney(s->Money() + share);
+        // Saved once the last coin landed: all of the bonus, in one write.
+        if (--*left == 0) DataManager::DataManager::SaveSoon();
     };
     Shell::DollarFlyUpGenerator* generator =
         dollarFlyUpController ? dollarFlyUpController->Generator() : nullptr;

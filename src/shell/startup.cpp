@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "platform/app.h"
@@ -21,7 +22,10 @@ void StartupScene::Setup() {
     Platform::Application::SetTargetFrameRate(60);
     Platform::Application::SetRunInBackground(false);
     initFunc.Invoke();
-    Platform::Log::SetEnabled(Platform::Application::IsDebugBuild());
+    // Warnings and errors are always written: a save that fails must never fail unseen. The
+    // info lines are for development (or asked for with --verbose).
+    const bool chatty = Platform::Application::IsDebugBuild() || Platform::Log::Verbose();
+    Platform::Log::SetMinimumLevel(chatty ? Platform::LogLevel::Info : Platform::LogLevel::Warning);
 }
 
 Platform::Task StartupScene::IeLoadNextScene() {
@@ -36,7 +40,24 @@ Platform::Task StartupScene::IeLoadNextScene() {
         Platform::Log::ErrorCtx(this, "StartupScene has no next scene (nextIndex {0})", nextIndex);
         co_return;
     }
+    if (DataManager::CheckStores(stores) == DataManager::SaveRefusal::InUse) {
+        RefuseSecondCopy();
+        co_return;
+    }
     Platform::World::Current().LoadScene(nextIndex);
+}
+
+void StartupScene::RefuseSecondCopy() {
+    Platform::Log::Error("Another copy of the game is open on these save files; this one does not start");
+    Localization::TextLocalizeData* text = alreadyOpenText.Get();
+    const std::string message = text ? text->Text() : "Tile Meadow is already open in another window";
+    std::fprintf(stderr, "tile-meadow: %s\n", message.c_str());
+    Platform::Application::SetExitCode(kAlreadyOpenExitCode);
+    if (Platform::Application::Headless() || !alreadyOpen) {
+        Platform::Application::Quit();
+        return;
+    }
+    alreadyOpen->Open();
 }
 
 // ---------------------------------------------------------------- AutoInit
@@ -136,8 +157,32 @@ void PopupConfirmQuit::ClickQuit() {
     onSaveFailed.Invoke();
 }
 
+void PopupSaveFailed::OpenAfterQuit() {
+    _afterQuit = true;
+    Open();
+}
+
+void PopupSaveFailed::OpenAfterSave() {
+    _afterQuit = false;
+    Open();
+}
+
 void PopupSaveFailed::ClickRetry() {
     Close();
+    if (!_afterQuit) {
+        DataManager::DataManager* manager = dataManager.Get();
+        if (!manager) manager = FindDataManager();
+        if (!manager) {
+            Platform::Log::WarningCtx(this, "{0} cannot be null!", "DataManager");
+            return;
+        }
+        // The player asked: a failure again is told at once (the toast comes with it).
+        if (manager->SaveAll())
+            Platform::Log::Warning("Progress saved again after a failed save");
+        else
+            OpenAfterSave();
+        return;
+    }
     if (PopupConfirmQuit* quit = confirmQuit.Get()) {
         quit->ClickQuit();  // opens this popup again when the save still fails
     } else {
@@ -149,6 +194,54 @@ void PopupSaveFailed::ClickRetry() {
 void PopupSaveFailed::ClickQuitAnyway() {
     Platform::Log::Warning("Quitting without saving the progress");
     Close();
+    Platform::Application::Quit();
+}
+
+void SaveFailedNotice::OnEnable() {
+    _subscription.Reset();
+    DataManager::DataManager* manager = dataManager.Get();
+    if (!manager) {
+        Platform::Log::WarningCtx(this, "{0} cannot be null!", "dataManager");
+        return;
+    }
+    _subscription =
+        manager->onSaveFailed.SubscribeScoped(this, [this](std::string reason) { OnSaveFailed(reason); });
+}
+
+void SaveFailedNotice::OnDisable() {
+    _subscription.Reset();
+}
+
+void SaveFailedNotice::OnSaveFailed(const std::string&) {
+    // The DataManager logged the reason; the player hears it here.
+    if (ToastEvent* toasts = toastEvent.Get(); toasts && failedText)
+        toasts->InvokeEventShowToast(failedText->Text());
+    if (!_asked && !Platform::Application::Headless()) _ask = true;
+}
+
+void SaveFailedNotice::Update() {
+    DataManager::DataManager* manager = dataManager.Get();
+    if (manager && !manager->LastSaveFailed() && !manager->SavePending()) _asked = false;
+    if (!_ask) return;
+    if (!popup && popupEvent) popup = popupEvent->GetPopup<PopupSaveFailed>();
+    PopupSaveFailed* failed = popup.Get();
+    if (!failed) {
+        Platform::Log::WarningCtx(this, "{0} cannot be null!", "popup");
+        _ask = false;
+        return;
+    }
+    if (failed->Showing()) {  // a quit that failed opened it already
+        _ask = false;
+        _asked = true;
+        return;
+    }
+    if (busy && busy() && !(away && away())) return;
+    _ask = false;
+    _asked = true;
+    failed->OpenAfterSave();
+}
+
+void PopupAlreadyOpen::ClickQuit() {
     Platform::Application::Quit();
 }
 

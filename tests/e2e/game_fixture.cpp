@@ -37,10 +37,18 @@ GameTest::~GameTest() {
     Platform::Application::Reset();
     Platform::Clock::Reset();
     Platform::Log::SetEnabled(true);
+    Platform::Log::SetMinimumLevel(Platform::LogLevel::Info);
     Platform::Camera::SetScreenSize(720, 1280);
 }
 
 void GameTest::Start() {
+    Launch();
+    ASSERT_TRUE(_driver->WaitUntil([this] { return _driver->ActiveSceneIndex() == 1; }, 300))
+        << "the start-up scene never moved on";
+    _driver->Wait(2);
+}
+
+void GameTest::Launch() {
     Platform::Assets::Clear();
     Platform::Files::SetPersistentDataPath(dataDir.string());
     Platform::Random::Seed(2024);
@@ -53,9 +61,6 @@ void GameTest::Start() {
     Content::RegisterScenes(*_world);
     _world->LoadSceneNow(0);
     _driver = std::make_unique<TestSupport::UiDriver>(*_world);
-    ASSERT_TRUE(_driver->WaitUntil([this] { return _driver->ActiveSceneIndex() == 1; }, 300))
-        << "the start-up scene never moved on";
-    _driver->Wait(2);
 }
 
 void GameTest::Stop() {

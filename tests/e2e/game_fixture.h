@@ -19,6 +19,9 @@ class GameTest : public ::testing::Test {
 
     // Starts the game as the executable does and waits for the game scene.
     void Start();
+    // Starts the game as the executable does and runs its first frame, without waiting for the
+    // game scene (a start that must not get there).
+    void Launch();
     // Ends the run without any save (as a killed process), then starts again on the same data.
     void Restart();
     void Stop();

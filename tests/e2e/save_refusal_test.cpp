@@ -17,6 +17,8 @@
 #include "persistence/money.h"
 #include "persistence/nrbf.h"
 #include "persistence/store_file.h"
+#include "platform/app.h"
+#include "shell/startup.h"
 #include "shell/toast.h"
 
 extern char** environ;
@@ -59,19 +61,30 @@ class SaveRefusalTest : public E2E::GameTest {
     }
 };
 
-TEST_F(SaveRefusalTest, SecondCopyOfTheGameSaysSoAndKeepsTheProgress) {
+TEST_F(SaveRefusalTest, SecondCopyOfTheGameStopsAtABlockingMessageAndKeepsTheProgress) {
     Stop();
     const std::string onDisk = SaveWithProgress();
     auto other = std::make_unique<DataManager::StoreFile>((dataDir / "GameData.dat").string());
     ASSERT_TRUE(other->Acquire());  // the copy that is already open
-    Start();
-    EXPECT_EQ(ShownToasts(),
-              std::vector<std::string>{"The game is already open. This window will not save your progress."});
-    EXPECT_TRUE(logs.Contains(Platform::LogLevel::Warning,
-                              "The game is already open; this copy does not save its progress"));
-    ui().Wait(60);
-    other.reset();  // the first copy quits
-    world().ActiveScene()->FindObjectOfType<DataManager::DataManager>(true)->SaveAll();
+    Launch();
+    ui().Wait(120);
+    // No level and no gold of this copy's defaults: the game scene is never built.
+    EXPECT_EQ(ui().ActiveSceneIndex(), 0);
+    ASSERT_TRUE(ui().IsOpen("PopupAlreadyOpen"));
+    EXPECT_TRUE(ui().ShowsText("Tile Meadow is already open in another window"));
+    EXPECT_FALSE(ui().ShowsText("Level 1"));
+    EXPECT_TRUE(
+        logs.Contains(Platform::LogLevel::Error,
+                      "Another copy of the game is open on these save files; this one does not start"));
+    EXPECT_FALSE(world().QuitRequested());
+    ui().Wait(300);
+    EXPECT_TRUE(ui().IsOpen("PopupAlreadyOpen")) << "it stays until the player answers";
+    ASSERT_TRUE(ui().PressButton("Quit"));
+    ui().Wait(1);
+    EXPECT_TRUE(world().QuitRequested());
+    EXPECT_EQ(Platform::Application::ExitCode(), Shell::StartupScene::kAlreadyOpenExitCode);
+    world().SendApplicationPause(true);  // the quit's save: nothing of this copy's is written
+    other.reset();
     EXPECT_EQ(DataManager::ReadWholeFile((dataDir / "GameData.dat").string()).value_or(""), onDisk);
 }
 
@@ -147,15 +160,13 @@ TEST_F(SaveRefusalTest, TwoGameProcessesOnOneFolderKeepTheProgress) {
     Child a = Spawn({"--headless", "--autoplay", "--seed", "3", "--data-dir", dir});
     ASSERT_GT(a.pid, 0);
     ASSERT_NE(ReadLine(a.out), "") << "copy A played no level";  // A holds the save files now
+    // B refuses to start while A runs: it plays nothing and ends with the reason.
     Child b = Spawn({"--headless", "--autoplay", "--levels", "3", "--seed", "4", "--data-dir", dir});
     ASSERT_GT(b.pid, 0);
-    EXPECT_NE(ReadLine(b.out), "") << "copy B played no level";  // B read its stores
-    // B waits while A quits, so that B's own quit (two levels later) comes after A's.
-    ::kill(b.pid, SIGSTOP);
+    EXPECT_EQ(ReadLine(b.out), "") << "copy B played a level";
+    EXPECT_EQ(Finish(b), Shell::StartupScene::kAlreadyOpenExitCode);
     ::kill(a.pid, SIGTERM);
     Finish(a);
-    ::kill(b.pid, SIGCONT);
-    EXPECT_EQ(Finish(b), 0);
 
     DataManager::DataDict saved = SavedGame();
     EXPECT_GE(saved.GetData<std::int32_t>("LevelIndex", -1), 30);

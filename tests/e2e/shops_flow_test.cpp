@@ -1,6 +1,7 @@
 // The farm's shops and guides end to end: the hints at the buy-egg button and in the egg shop
 // until an egg is bought, the food shop from its button with a sleeping pet's wish, food bought
-// and fed, the hearts flag's hint from its level, and the saved flags across restarts.
+// and fed, the hearts flag's hint from its level, the saved flags across restarts, and a
+// purchase and a hatch on disk a moment later, whatever happens to the process then.
 #include <gtest/gtest.h>
 
 #include "level_fixture.h"
@@ -175,6 +176,36 @@ TEST_F(ShopsFlowTest, TheHeartsFlagsHintShowsFromItsLevelUntilTheFlagIsTapped) {
     EXPECT_TRUE(Flag(Shops::kPassedTutorialLeaderboard));
     OpenFarm(9);
     EXPECT_FALSE(ui().FindObject("LeaderboardHint", true)->ActiveInHierarchy());
+}
+
+TEST_F(ShopsFlowTest, APurchaseAndAHatchAreOnDiskASecondLaterWithoutALevelsEnd) {
+    ASSERT_TRUE(WaitPlayable());
+    SetGold(200);
+    OpenFarm(10);
+    TapFarm(Area()->buttonBuyEgg->gameObject());
+    ui().Wait(30);
+    TapUi(Find<Ui::PopupShopEgg::PopupShopEgg>()->Rows()[0]->buttonBuyView.Get());
+    ui().WaitSeconds(1.2f);
+    // Killed now, in the middle of a level: no pause, no level's end, no quit saved it.
+    Restart();
+    ASSERT_TRUE(WaitPlayable());
+    EXPECT_DOUBLE_EQ(Gold(), 50);
+    ui().WaitSeconds(1.2f);
+    ASSERT_TRUE(ui().PressButton("FarmTab"));
+    ui().Wait(3);
+    ASSERT_NE(Area()->CurrentEggData(), nullptr) << "the egg bought is still there";
+
+    auto* pets = Asset<Pet::PetDataStore>(Farm::kPetDataStore);
+    const int owned = pets->OwnedPetCount();
+    Area()->HatchNow();
+    ui().Wait(3);
+    TapFarm(Area()->CurrentEggView()->Component()->gameObject());
+    ui().Wait(3);
+    ASSERT_EQ(pets->OwnedPetCount(), owned + 1);
+    ui().WaitSeconds(1.2f);
+    Restart();
+    ASSERT_TRUE(WaitPlayable());
+    EXPECT_EQ(Asset<Pet::PetDataStore>(Farm::kPetDataStore)->OwnedPetCount(), owned + 1);
 }
 
 }  // namespace

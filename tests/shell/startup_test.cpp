@@ -51,30 +51,41 @@ TEST_F(StartupTest, TheNextSceneFollowsAfterThreeFramesAndTheWaitTime) {
     }
 }
 
-TEST_F(StartupTest, SetupConfiguresThePlatformThenRaisesInitFuncThenSwitchesTheLog) {
-    for (const bool development : {true, false}) {
+TEST_F(StartupTest, SetupConfiguresThePlatformThenRaisesInitFuncThenSetsTheLogLevel) {
+    // Release builds keep writing warnings and errors: a failed save must never go unseen.
+    struct Case {
+        bool development, verbose;
+        LogLevel written;
+    };
+    for (const Case& c : {Case{true, false, LogLevel::Info}, Case{false, false, LogLevel::Warning},
+                          Case{false, true, LogLevel::Info}}) {
+        SCOPED_TRACE(::testing::Message() << "development " << c.development << " verbose " << c.verbose);
         Application::SetTargetFrameRate(30);
         Application::SetRunInBackground(true);
-        Application::SetDebugBuild(development);
+        Application::SetDebugBuild(c.development);
+        Log::SetVerbose(c.verbose);
         Input::multiTouchEnabled = true;
-        Log::SetEnabled(!development);
+        const LogLevel before = c.written == LogLevel::Info ? LogLevel::Error : LogLevel::Info;
+        Log::SetMinimumLevel(before);
         int raised = 0;
-        bool logDuringInit = development;
+        LogLevel duringInit = c.written;
         {
             LifecycleBatch batch;
             auto* startup = scene().CreateObject("Startup")->AddComponent<Shell::StartupScene>();
             startup->initFunc.AddListener([&] {
                 ++raised;
-                logDuringInit = Log::Enabled();
+                duringInit = Log::MinimumLevel();
                 EXPECT_EQ(Application::TargetFrameRate(), 60) << "platform settings come first";
             });
         }
         EXPECT_EQ(raised, 1);
-        EXPECT_EQ(logDuringInit, !development) << "the log switch comes last";
-        EXPECT_EQ(Log::Enabled(), development);
+        EXPECT_EQ(duringInit, before) << "the log level comes last";
+        EXPECT_EQ(Log::MinimumLevel(), c.written);
         EXPECT_FALSE(Application::RunInBackground());
         EXPECT_FALSE(Input::multiTouchEnabled);
     }
+    Log::SetVerbose(false);
+    Log::SetMinimumLevel(LogLevel::Info);
     Frames(5);
     EXPECT_TRUE(logs.Contains(LogLevel::Error, "StartupScene has no next scene (nextIndex -1)"));
 }
