@@ -3,6 +3,7 @@
 // the first layout of a level is the one it keeps when the banner arrives.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -155,7 +156,12 @@ class FarmScreenFitTest : public ScreenFitTest {
     void OpenFarm(const Shape& shape) {
         screenWidth = shape.width;
         screenHeight = shape.height;
-        Restart();
+        // Each shape from an empty folder: a bought pet is saved at once, so it would walk on
+        // into the next shape's farm.
+        Stop();
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        Start();
         ASSERT_TRUE(WaitPlayable());
         StartAtLevel(4);
         for (const char* id : {"Chick", "Sheep", "Panda"}) Asset<Pet::PetUpgradeData>(id)->BuyNewPet();
