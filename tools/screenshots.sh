@@ -26,8 +26,10 @@ export SDL_AUDIODRIVER=dummy
 shot() {
   local name="$1"
   shift
-  rm -rf "$work/data"
-  mkdir -p "$work/data"
+  if [ "${keep_data:-0}" != 1 ]; then
+    rm -rf "$work/data"
+    mkdir -p "$work/data"
+  fi
   # Room for the widest and the tallest window asked for with --window. The pictures are those of
   # a machine with a GPU: OpenGL, even where Xvfb's OpenGL draws in software and the game would
   # take its software renderer (whose scaled pictures differ in the last bits).
@@ -39,6 +41,20 @@ shot() {
   }
   [ -s "$out/$name.png" ] || { echo "screenshots: $name saved no picture" >&2; exit 1; }
   echo "docs/$name.png"
+}
+
+# daily_taken: a fresh data folder whose player took today's daily reward already, for the
+# pictures of moments the daily reward's own popup would otherwise cover as it opens by itself.
+daily_taken() {
+  rm -rf "$work/data"
+  mkdir -p "$work/data"
+  "$game" --headless --seed 7 --data-dir "$work/data" --frames 60 >"$work/daily.log" 2>&1
+  local save="$(dirname "$game")/tile-meadow-save" today
+  "$save" convert "$work/data/GameData.dat" "$work/data/game.json"
+  today="$(sed -n '/"BeginDateIndexGotReward"/,/"value"/ s/.*"value": \([0-9]*\).*/\1/p' "$work/data/game.json")"
+  sed -i "/\"LastDateIndexGotReward\"/,/\"value\"/ s/\"value\": [0-9]*/\"value\": $today/" "$work/data/game.json"
+  "$save" convert "$work/data/game.json" "$work/data/GameData.dat"
+  rm -f "$work/data/game.json"
 }
 
 # A mid-size loop level ("Cottage", 54 tiles in several layers; index 15 in the curve's order).
@@ -80,7 +96,8 @@ shot debug_panel --debug-panel --start-level "$level" --frames 200
 # The time challenge: its button with the one-time hint on a level just dealt, the countdown with
 # its bar a few picks into an accepted challenge, and the second-chance popup once one taken late
 # in the level has run out.
-shot challenge_offer --start-level "$level" --frames 200
+daily_taken
+keep_data=1 shot challenge_offer --start-level "$level" --frames 200
 shot challenge --start-level "$level" --autoplay-stop-at challenge --frames 3000
 shot challenge_more_time --start-level "$level" --autoplay-stop-at more-time --frames 30000
 
@@ -133,8 +150,10 @@ fi
 farm_shot() {
   local name="$1"
   shift
-  rm -rf "$work/data"
-  mkdir -p "$work/data"
+  if [ "${keep_data:-0}" != 1 ]; then
+    rm -rf "$work/data"
+    mkdir -p "$work/data"
+  fi
   for day in 1 2 3 4 5 6; do
     "$game" --headless --autoplay --levels 1 --start-level $((6 + day)) --seed "$day" \
       --clock-offset $((day * 86400)) --data-dir "$work/data" >>"$work/$name.log" 2>&1 || {
@@ -166,7 +185,8 @@ farm_shot shop_food --farm-stop 4 --farm-picture food --frames 20000
 shot farm_guide --autoplay --levels 3 --start-level 4 --farm-stop 1 --farm-picture guide
 shot shop_egg --autoplay --levels 3 --start-level 4 --farm-stop 1 --farm-picture egg
 # The Play/Farm tabs under a level before the farm opens: the lock tells the level that opens it.
-shot farm_locked --start-level 2 --frames 200
+daily_taken
+keep_data=1 shot farm_locked --start-level 2 --frames 200
 # The top bar in the two languages whose words run longest there: the level shrinks to fit
 # between the gold and the reward buttons instead of wrapping out of the bar. The bot takes the
 # day's reward first, so no popup dims it.
