@@ -255,4 +255,28 @@ TEST_F(ScoreServerTest, AnUnreachableServerReadsAsUnavailable) {
     EXPECT_EQ(client.Top(1, 10, top).status, Status::Unavailable);
 }
 
+// What systemd sends to stop the service: the program ends by itself with 0, says so, and leaves
+// a closed database (its write-ahead log folded in) that holds every answered report.
+TEST_F(ScoreServerTest, TerminateEndsCleanlyAndClosesTheDatabase) {
+    HttpScoreStore client = Client();
+    Session s;
+    ASSERT_TRUE(client.SignIn("Anna", "anna", s));
+    std::int64_t best = 0;
+    ASSERT_TRUE(client.Report(s.token, 5, 1234, best));
+    EXPECT_TRUE(fs::exists(dir / "scores.db-wal"));
+
+    EXPECT_EQ(server->Stop(), 0) << server->Log();
+    const std::string log = server->Log();
+    EXPECT_NE(log.find("stopping once the requests in flight are answered"), std::string::npos) << log;
+    EXPECT_NE(log.find("stopped: 1 players, 1 scores in"), std::string::npos) << log;
+    EXPECT_NE(log.find("database closed"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(dir / "scores.db-wal")) << "the database was left open";
+
+    std::string error;
+    ASSERT_TRUE(server->Start(error)) << error;
+    Entry own;
+    ASSERT_TRUE(Client().LoadOwn(s.token, 5, own));
+    EXPECT_EQ(own.value, 1234);
+}
+
 }  // namespace
