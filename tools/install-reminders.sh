@@ -7,7 +7,8 @@
 #   tools/install-reminders.sh --print [...]                    show the two units, change nothing
 #
 # Without --game the game next to this script's build (build/bin/tile-meadow) is used, else the
-# one on PATH. The units live in ${XDG_CONFIG_HOME:-~/.config}/systemd/user.
+# one on PATH. The units live in ${XDG_CONFIG_HOME:-~/.config}/systemd/user. The Debian package
+# ships the same pair in /usr/lib/systemd/user and the game switches it; this is for build trees.
 set -euo pipefail
 
 name=tile-meadow-reminders

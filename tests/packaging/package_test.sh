@@ -132,6 +132,13 @@ grep -q "$level" "$work/broken.log" || { cat "$work/broken.log"; fail "the game 
 cp "$work/level.json" "$level"
 rm -rf "$work/other-data"
 
+step "the menu entry starts the game in a window"
+exec_line="$(sed -n 's/^Exec=//p' "$root/usr/share/applications/example.tilemeadow.TileMeadow.desktop")"
+[ "$exec_line" = /usr/games/tile-meadow ] || fail "the menu entry runs '$exec_line'"
+run xvfb-run -a "$root$exec_line" --frames 60 --window 540x960 --data-dir "$data" --screenshot "$work/window.png" \
+  >"$work/window.log" 2>&1 || { cat "$work/window.log"; fail "the game from the menu entry"; }
+[ -s "$work/window.png" ] || fail "no picture of the window"
+
 step "the installed save and level tools"
 run "$root/usr/bin/tile-meadow-save" dump "$data/GameData.dat" >"$work/save.json"
 grep -q '"key": "Gold"' "$work/save.json" || fail "the save tool's dump"
