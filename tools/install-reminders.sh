@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
     --data-dir) data_dir="${2:?--data-dir needs a folder}"; shift 2 ;;
     --remove) action=remove; shift ;;
     --print) action=print; shift ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "install-reminders: unknown argument '$1' (see --help)" >&2; exit 2 ;;
   esac
 done
