@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    // A hang-up would end the server with the database open; there is nothing it could reload
+    // (the address and the file are taken once), so it says so and goes on.
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     std::string host;
@@ -141,11 +144,15 @@ int main(int argc, char** argv) {
     // first lets the requests in flight finish; a second cuts them off.
     std::atomic<bool> served{false};
     std::thread waiter([&] {
-        for (int seen = 0;; ++seen) {
+        for (int seen = 0;;) {
             int sig = 0;
             sigwait(&stopSignals, &sig);
             if (served) return;
-            if (seen == 0) {
+            if (sig == SIGHUP) {
+                log->warn("signal {}: nothing to reload; a restart reads new settings", sig);
+                continue;
+            }
+            if (seen++ == 0) {
                 log->info("signal {}: stopping once the requests in flight are answered", sig);
                 server->Stop();
             } else {

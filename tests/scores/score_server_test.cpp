@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -257,13 +258,26 @@ TEST_F(ScoreServerTest, AnUnreachableServerReadsAsUnavailable) {
 
 // What systemd sends to stop the service: the program ends by itself with 0, says so, and leaves
 // a closed database (its write-ahead log folded in) that holds every answered report.
-TEST_F(ScoreServerTest, TerminateEndsCleanlyAndClosesTheDatabase) {
+TEST_F(ScoreServerTest, HangUpIsIgnoredAndTerminateEndsCleanlyClosingTheDatabase) {
     HttpScoreStore client = Client();
     Session s;
     ASSERT_TRUE(client.SignIn("Anna", "anna", s));
     std::int64_t best = 0;
     ASSERT_TRUE(client.Report(s.token, 5, 1234, best));
     EXPECT_TRUE(fs::exists(dir / "scores.db-wal"));
+    // A hang-up reloads nothing and ends nothing: the log says so (its line is the server's
+    // answer to the signal, so waiting for it needs no sleep) and the server still answers.
+    server->Signal(SIGHUP);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server->Log().find("nothing to reload") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    EXPECT_NE(server->Log().find("signal 1: nothing to reload; a restart reads new settings"),
+              std::string::npos)
+        << server->Log();
+    auto health = Raw()->Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
 
     EXPECT_EQ(server->Stop(), 0) << server->Log();
     const std::string log = server->Log();
