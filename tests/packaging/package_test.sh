@@ -65,6 +65,22 @@ root="$work/root"
 dpkg -x "$deb" "$root"
 (cd "$root" && find . -mindepth 1 | sort) >"$work/before"
 
+step "icons"
+# Each PNG is as large as its folder says (width and height from its header), with an alpha channel.
+for size in 48 64 128 256; do
+  for name in tile-meadow tile-meadow-egg; do
+    png="$root/usr/share/icons/hicolor/${size}x${size}/apps/$name.png"
+    read -r -a header < <(od -An -tu1 -j16 -N10 "$png")
+    width=$(((header[0] << 24) | (header[1] << 16) | (header[2] << 8) | header[3]))
+    height=$(((header[4] << 24) | (header[5] << 16) | (header[6] << 8) | header[7]))
+    [ "$width" -eq "$size" ] && [ "$height" -eq "$size" ] || fail "$png is ${width}x$height"
+    [ "${header[9]}" -eq 6 ] || fail "$png has no alpha channel"
+  done
+done
+for name in tile-meadow tile-meadow-egg; do
+  grep -q 'data:image/png;base64,' "$root/usr/share/icons/hicolor/scalable/apps/$name.svg" || fail "$name.svg"
+done
+
 step "desktop-file-validate, appstreamcli"
 desktop-file-validate "$root/usr/share/applications/example.tilemeadow.TileMeadow.desktop" || fail "desktop-file-validate"
 grep -q '^Categories=Game;LogicGame;$' "$root/usr/share/applications/example.tilemeadow.TileMeadow.desktop" ||
