@@ -3,7 +3,7 @@ PRESET ?= release
 JOBS ?= $(shell nproc)
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: deps configure build play test test-asan bench fuzz format clean
+.PHONY: deps configure build play test test-asan package bench fuzz format clean
 
 deps:
 	@bash tools/deps.sh
@@ -19,6 +19,14 @@ play: build
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# The Debian package of the release build (no second compile): build/tile-meadow_VERSION_amd64.deb.
+package:
+	@$(MAKE) --no-print-directory build PRESET=release
+	@rm -f build/release/package/tile-meadow_*.deb
+	@cd build/release && cpack -G DEB >/dev/null
+	@cp build/release/package/tile-meadow_*_amd64.deb build/
+	@ls -1 build/tile-meadow_*_amd64.deb
 
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan

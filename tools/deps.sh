@@ -9,6 +9,7 @@ pkgs=(
   fonts-noto-color-emoji fonts-comfortaa fonts-dejavu-core
   libcpp-httplib-dev libboost-dev libsqlite3-dev libnotify-dev dbus-daemon
   mono-mcs mono-runtime xvfb xauth xdotool systemd
+  desktop-file-utils appstream lintian man-db
 )
 [ "${1:-}" = fuzz ] && pkgs+=(clang libclang-rt-14-dev)
 missing=()

@@ -7,7 +7,8 @@
 #   tools/install-reminders.sh --print [...]                    show the two units, change nothing
 #
 # Without --game the game next to this script's build (build/bin/tile-meadow) is used, else the
-# one on PATH. The units live in ${XDG_CONFIG_HOME:-~/.config}/systemd/user.
+# one on PATH. The units live in ${XDG_CONFIG_HOME:-~/.config}/systemd/user. The Debian package
+# ships the same pair in /usr/lib/systemd/user and the game switches it; this is for build trees.
 set -euo pipefail
 
 name=tile-meadow-reminders
@@ -23,7 +24,7 @@ while [ $# -gt 0 ]; do
     --data-dir) data_dir="${2:?--data-dir needs a folder}"; shift 2 ;;
     --remove) action=remove; shift ;;
     --print) action=print; shift ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "install-reminders: unknown argument '$1' (see --help)" >&2; exit 2 ;;
   esac
 done

@@ -50,9 +50,17 @@ std::optional<DataDict> Load(const std::string& path, const std::string& bytes) 
     return std::move(r.data);
 }
 
+constexpr const char* kUsage =
+    "usage: tile-meadow-save dump FILE\n"
+    "       tile-meadow-save convert IN OUT   (OUT ending in .json gets the JSON form)\n"
+    "  dump FILE          print a save store of the game (GameData.dat, Settings.json; binary or\n"
+    "                     JSON) as readable JSON\n"
+    "  convert IN OUT     rewrite a save store: JSON when OUT ends in .json, binary otherwise\n"
+    "  --help             this text\n"
+    "The game keeps its saves in ~/.local/share/tile-meadow (or the folder of its --data-dir).\n";
+
 int Usage() {
-    std::cerr << "usage: tile-meadow-save dump FILE\n"
-                 "       tile-meadow-save convert IN OUT   (OUT ending in .json gets the JSON form)\n";
+    std::cerr << kUsage;
     return 2;
 }
 
@@ -60,6 +68,10 @@ int Usage() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
     if (args.size() == 2 && args[0] == "dump") {
         const std::optional<std::string> input = ReadInput(args[1]);
         if (!input) return 1;

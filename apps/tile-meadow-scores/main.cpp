@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -96,6 +97,17 @@ int main(int argc, char** argv) {
                      kUsage);
         return 2;
     }
+    // Blocked before the first thread starts (the server's store threads among them): a thread
+    // that does not block them would take the signal and die of it, database open.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    // A hang-up would end the server with the database open; there is nothing it could reload
+    // (the address and the file are taken once), so it says so and goes on.
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
     std::string host;
     int port = 0;
     if (!SplitListen(listen, host, port)) {
@@ -121,31 +133,48 @@ int main(int argc, char** argv) {
                   static_cast<unsigned long long>(files));
         limits.maxConnections = fit;
     }
-    Scores::ScoreServer server(
+    auto server = std::make_unique<Scores::ScoreServer>(
         *store, [log](const std::string& line) { log->info("{}", line); }, limits);
-    if (!server.Bind(host, port, error)) {
+    if (!server->Bind(host, port, error)) {
         log->error("{}", error);
         return 1;
     }
 
-    // Interrupt and terminate end the server cleanly: a thread waits for them and stops it.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Interrupt and terminate end the server cleanly: a thread waits for them and stops it. The
+    // first lets the requests in flight finish; a second cuts them off.
+    std::atomic<bool> served{false};
     std::thread waiter([&] {
-        int sig = 0;
-        sigwait(&stopSignals, &sig);
-        log->info("signal {}: stopping", sig);
-        server.Stop();
+        for (int seen = 0;;) {
+            int sig = 0;
+            sigwait(&stopSignals, &sig);
+            if (served) return;
+            if (sig == SIGHUP) {
+                log->warn("signal {}: nothing to reload; a restart reads new settings", sig);
+                continue;
+            }
+            if (seen++ == 0) {
+                log->info("signal {}: stopping once the requests in flight are answered", sig);
+                server->Stop();
+            } else {
+                log->info("signal {} again: stopping now", sig);
+                server->StopNow();
+            }
+        }
     });
-    waiter.detach();
 
     log->info("{} players, {} scores in {}", store->PlayerCount(), store->ScoreCount(), dbFile);
-    std::printf("Listening on %s:%d\n", host.c_str(), server.Port());
+    std::printf("Listening on %s:%d\n", host.c_str(), server->Port());
     std::fflush(stdout);
-    const bool ok = server.Run();
-    log->info("stopped");
+    const bool ok = server->Run();
+    served = true;
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    // The store's threads are joined with the server, before the database they use is closed
+    // (which checkpoints its write-ahead log into the file).
+    server.reset();
+    const auto players = store->PlayerCount();
+    const auto scores = store->ScoreCount();
+    store.reset();
+    log->info("stopped: {} players, {} scores in {}, database closed", players, scores, dbFile);
     return ok ? 0 : 1;
 }

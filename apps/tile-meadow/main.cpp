@@ -1,8 +1,13 @@
 // Tile Meadow: the game. A window with sound by default; --headless runs the same frames with
 // no display at all (tests, CI, servers).
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/notifications.h"
 #include "platform/object.h"
 #include "platform/render.h"
 #include "platform/world.h"
@@ -40,6 +46,27 @@ void InstallDesktopNotifier() {
 #ifdef TM_HAVE_LIBNOTIFY
     Platform::Notifications::DesktopNotifier::Set(Platform::Desktop::MakeLibnotifyNotifier("Tile Meadow"));
 #endif
+}
+
+// An installed package ships the reminders' timer as a systemd user unit beside the program
+// (/usr/games/../lib/systemd/user); the player's answer to the reminders question switches it for
+// this user. A build tree has none (tools/install-reminders.sh installs one by hand).
+void InstallDeliveryTimer() {
+    namespace fs = std::filesystem;
+    constexpr const char* kUnit = "tile-meadow-reminders.timer";
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || !fs::exists(exe.parent_path().parent_path() / "lib/systemd/user" / kUnit, ec)) return;
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    bool systemctl = false;
+    for (std::string dir; !systemctl && std::getline(dirs, dir, ':');)
+        systemctl = !dir.empty() && ::access((fs::path(dir) / "systemctl").c_str(), X_OK) == 0;
+    if (!systemctl) {
+        Platform::Log::Info("No systemctl: reminders are shown only while the game runs");
+        return;
+    }
+    Platform::Notifications::DeliveryTimer::Set(Platform::Notifications::MakeSystemdUserTimer(kUnit));
 }
 
 // Run by the reminder timer while the game is closed: show what is due, then exit.
@@ -116,7 +143,10 @@ int main(int argc, char** argv) {
 
     // A headless run (tests, CI, servers) has no desktop to show notices on, and must not wait
     // for a session bus that is not there.
-    if (!options->headless) InstallDesktopNotifier();
+    if (!options->headless) {
+        InstallDesktopNotifier();
+        InstallDeliveryTimer();
+    }
 
     std::unique_ptr<Platform::IPlatformBackend> backend;
 #ifdef TM_HAVE_SDL
@@ -169,5 +199,6 @@ int main(int argc, char** argv) {
     Platform::Log::RemoveFile();
     Platform::Assets::Clear();
     Platform::Notifications::DesktopNotifier::Set(nullptr);
+    Platform::Notifications::DeliveryTimer::Set(nullptr);
     return code;
 }

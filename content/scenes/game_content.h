@@ -6,8 +6,12 @@
 
 namespace Content {
 
-// Where the JSON content lives (levels, texts, tables).
+// Where the JSON content lives (levels, texts, tables): TILE_MEADOW_CONTENT when set, else the
+// installed folder beside the running program, else the source tree this build came from.
 std::string ContentDir();
+// The content an installed program ships with: `exe`'s folder's ../share/tile-meadow (for
+// /usr/games/tile-meadow, /usr/share/tile-meadow), when it holds the texts; empty otherwise.
+std::string InstalledContentDir(const std::string& exe);
 // The content folder of the source tree this build came from, whatever the environment says.
 std::string BuiltInContentDir();
 

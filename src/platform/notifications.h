@@ -3,8 +3,10 @@
 // its own schedule of reminders and asks this only when one is due; the desktop knows nothing of
 // fire times or repeats. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Platform::Notifications {
 
@@ -35,5 +37,30 @@ class DesktopNotifier {
     static void Set(std::shared_ptr<IDesktopNotifier> notifier);
     static bool Installed();
 };
+
+// The system's timer that shows due notices while the game is closed (it runs the program's
+// delivery). The player's yes switches it on and a no switches it off. Installed by the program
+// only where such a timer is shipped beside it; until then switching does nothing.
+class IDeliveryTimer {
+  public:
+    virtual ~IDeliveryTimer() = default;
+    // False (logged) when the system would not switch it.
+    virtual bool SetEnabled(bool enabled) = 0;
+};
+
+class DeliveryTimer {
+  public:
+    static IDeliveryTimer& Get();
+    // Null uninstalls the timer.
+    static void Set(std::shared_ptr<IDeliveryTimer> timer);
+};
+
+// Runs a program (argv[0] looked up on PATH) and gives its exit code, -1 when it could not start.
+using CommandRunner = std::function<int(const std::vector<std::string>& argv)>;
+// The runner that starts the program, with no shell between, and waits for it.
+int RunCommand(const std::vector<std::string>& argv);
+
+// A systemd user unit, switched with `systemctl --user enable|disable --now UNIT`.
+std::shared_ptr<IDeliveryTimer> MakeSystemdUserTimer(std::string unit, CommandRunner run = RunCommand);
 
 }  // namespace Platform::Notifications

@@ -296,6 +296,11 @@ struct ScoreServer::Impl {
     std::optional<Clock::time_point> checkedAt;
     bool probing = false;
     std::vector<std::shared_ptr<Connection>> healthWaiting;
+    // Set by Stop: the loop keeps running for the requests in flight until the last connection
+    // is closed, or the grace runs out.
+    bool stopping = false;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> stopGuard;
+    asio::steady_timer stopTimer{io};
     // Last: its threads are joined before anything they post back to goes away.
     asio::thread_pool workers;
 
@@ -309,6 +314,15 @@ struct ScoreServer::Impl {
 
     void Log(const std::string& line) const {
         if (log) log(line);
+    }
+
+    void BeginStop();
+    // Once stopping, the last connection to close lets the loop end.
+    void ConnectionClosed() {
+        if (!stopping || open.load() > 0 || !stopGuard) return;
+        Log("every request answered");
+        stopTimer.cancel();
+        stopGuard.reset();
     }
 
     // Sheds idle connections once the open ones near the cap, so a crowd of silent sockets cannot
@@ -351,6 +365,7 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
         beast::error_code ignored;
         _socket.close(ignored);
         _timer.cancel();
+        _server.ConnectionClosed();
     }
 
     void Answer(const Scores::Answer& a) {
@@ -361,8 +376,8 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
             _method + " " + _path + " " + std::to_string(a.status) + " " + std::to_string(ms) + "ms";
         if (a.status >= 400) line += ": " + (a.reason.empty() ? std::string("no reason given") : a.reason);
         _server.Log(line);
-        const bool close = !_keepAlive || a.status == 408 || a.status == 413 || a.status == 431 ||
-                           (a.status == 400 && _parseFailed);
+        const bool close = _server.stopping || !_keepAlive || a.status == 408 || a.status == 413 ||
+                           a.status == 431 || (a.status == 400 && _parseFailed);
         _out = Wire(a, close);
         _state = State::Writing;
         Deadline(_server.limits.requestTimeout);
@@ -631,6 +646,29 @@ void ScoreServer::Impl::Accept() {
     });
 }
 
+void ScoreServer::Impl::BeginStop() {
+    if (stopping) return;
+    stopping = true;
+    // The accept loop and the idle connections were all that kept the loop going; the guard
+    // holds it while requests are with the store's threads.
+    stopGuard.emplace(io.get_executor());
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    acceptPause.cancel();
+    const std::size_t busy = open.load() - idle.size();
+    Log("stopping: " + std::to_string(busy) + " request(s) in flight, " + std::to_string(idle.size()) +
+        " idle connection(s) closed");
+    while (!idle.empty()) idle.front()->Close();
+    if (open.load() == 0) return ConnectionClosed();
+    stopTimer.expires_after(limits.stopGrace);
+    stopTimer.async_wait([this](beast::error_code ec) {
+        if (ec) return;
+        Log("stopping: " + std::to_string(open.load()) + " connection(s) still open after " +
+            std::to_string(limits.stopGrace.count()) + "ms, cut off");
+        io.stop();
+    });
+}
+
 void ScoreServer::Impl::Health(std::shared_ptr<Connection> c) {
     if (checkedAt && Clock::now() - *checkedAt < limits.healthCache) return c->Answer(HealthAnswer());
     healthWaiting.push_back(std::move(c));
@@ -659,7 +697,7 @@ ScoreServer::ScoreServer(IScoreStore& store, std::function<void(const std::strin
     : _impl(std::make_unique<Impl>(store, std::move(log), limits)) {}
 
 ScoreServer::~ScoreServer() {
-    Stop();
+    StopNow();
 }
 
 bool ScoreServer::Bind(const std::string& host, int port, std::string& error) {
@@ -714,6 +752,10 @@ bool ScoreServer::Run() {
 }
 
 void ScoreServer::Stop() {
+    asio::post(_impl->io, [impl = _impl.get()] { impl->BeginStop(); });
+}
+
+void ScoreServer::StopNow() {
     _impl->io.stop();
 }
 

@@ -40,6 +40,9 @@ struct ServerLimits {
     // Open connections at most; near it the longest idle ones are closed to make room.
     std::size_t maxConnections = 20000;
     int storeThreads = 2;
+    // After Stop, how long the requests already begun may take to finish before the rest are
+    // cut off.
+    std::chrono::milliseconds stopGrace{5000};
     // How long a /health answer about the store's writes stays good.
     std::chrono::milliseconds healthCache{1000};
 };
@@ -58,7 +61,12 @@ class ScoreServer {
     int Port() const;
     // Serves until Stop (from another thread or a signal handler's thread).
     bool Run();
+    // Takes no new connections and closes the idle ones; each request already begun gets its
+    // answer (with "Connection: close"), then Run returns. Whatever is still going after
+    // `stopGrace` is cut off.
     void Stop();
+    // Run returns at once, answering nobody.
+    void StopNow();
 
   private:
     struct Impl;

@@ -197,6 +197,9 @@ void DesktopNotificationManager::SetPlayerAnswer(bool allowed) {
     _schedule.Update([allowed](ReminderFile& f) {
         f.permission = allowed ? PermissionStatus::Authorized : PermissionStatus::Denied;
     });
+    // Reminders are shown by the system's timer while the game is closed; it runs only for a
+    // player who said yes.
+    Platform::Notifications::DeliveryTimer::Get().SetEnabled(allowed);
 }
 
 void DesktopNotificationManager::ScheduleNotification(const ICustomNotificationSetting& setting,

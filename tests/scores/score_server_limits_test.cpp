@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -483,6 +484,149 @@ TEST(ScoreServerHealthTest, HealthAnswersFromACheckMadeWithinTheLastSecond) {
     // Fifty in well under a second on any machine take one or two looks at the disk, not fifty.
     EXPECT_LE(checksWhileWell, 5);
     EXPECT_GE(checksWhileWell, 1);
+    sqlite.reset();
+    fs::remove_all(dir);
+}
+
+// Holds every report in the store until the test lets it go, so a request can be caught in flight.
+class GatedStore final : public BreakableStore {
+  public:
+    using BreakableStore::BreakableStore;
+    Outcome Report(std::string_view token, std::int64_t board, std::int64_t score,
+                   std::int64_t& best) override {
+        std::unique_lock<std::mutex> lock(_mutex);
+        ++_waiting;
+        _changed.notify_all();
+        _changed.wait(lock, [&] { return _open; });
+        lock.unlock();
+        return BreakableStore::Report(token, board, score, best);
+    }
+    bool WaitForReport(std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _changed.wait_for(lock, timeout, [&] { return _waiting > 0; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _open = true;
+        _changed.notify_all();
+    }
+
+  private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    int _waiting = 0;
+    bool _open = false;
+};
+
+struct StoppingServer {
+    explicit StoppingServer(IScoreStore& store, ServerLimits limits = {})
+        : server(
+              store,
+              [this](const std::string& line) {
+                  std::lock_guard<std::mutex> lock(mutex);
+                  log += line + "\n";
+              },
+              limits) {}
+    std::string Log() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return log;
+    }
+    std::mutex mutex;
+    std::string log;
+    ScoreServer server;
+};
+
+std::string ReportRequest(const std::string& token, int score) {
+    const std::string body = R"({"score":)" + std::to_string(score) + "}";
+    return "POST /boards/1/scores HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+TEST(ScoreServerStopTest, StopAnswersTheRequestInFlightClosesTheIdleAndTakesNoNewConnections) {
+    const fs::path dir = TestDir();
+    std::string error;
+    auto sqlite = SqliteScoreStore::Open((dir / "scores.db").string(), error);
+    ASSERT_TRUE(sqlite) << error;
+    Session anna;
+    ASSERT_TRUE(sqlite->SignIn("Anna", "anna", anna));
+    GatedStore store(*sqlite);
+    {
+        StoppingServer s(store);
+        ASSERT_TRUE(s.server.Bind("127.0.0.1", 0, error)) << error;
+        const int port = s.server.Port();
+        std::atomic<bool> returned{false};
+        std::thread runner([&] {
+            s.server.Run();
+            returned = true;
+        });
+        const int idle = Connect(port);
+        const int busy = Connect(port);
+        ASSERT_GE(idle, 0);
+        ASSERT_GE(busy, 0);
+        SendAll(busy, ReportRequest(anna.token, 42));
+        ASSERT_TRUE(store.WaitForReport(10s));
+
+        s.server.Stop();
+        // The idle connection is closed with nothing said; a new one is refused.
+        const Received idleSaw = ReadFrom(idle, Clock::now() + 10s, nullptr);
+        EXPECT_TRUE(idleSaw.closed);
+        EXPECT_EQ(idleSaw.bytes, "");
+        int late = Connect(port);
+        for (const auto until = Clock::now() + 10s; late >= 0 && Clock::now() < until; late = Connect(port))
+            ::close(late);
+        EXPECT_LT(late, 0) << "the server still takes connections after Stop";
+        EXPECT_FALSE(returned) << "Run returned with a request in flight";
+
+        store.Open();
+        const Received answer = ReadFrom(busy, Clock::now() + 10s, nullptr);
+        EXPECT_TRUE(answer.closed);
+        EXPECT_EQ(answer.bytes.rfind("HTTP/1.1 200", 0), 0u) << answer.bytes;
+        EXPECT_NE(answer.bytes.find("Connection: close"), std::string::npos) << answer.bytes;
+        EXPECT_NE(answer.bytes.find(R"("best":42)"), std::string::npos) << answer.bytes;
+        runner.join();
+        ::close(idle);
+        ::close(busy);
+        const std::string log = s.Log();
+        EXPECT_NE(log.find("stopping: 1 request(s) in flight, 1 idle connection(s) closed"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("POST /boards/1/scores 200"), std::string::npos) << log;
+    }
+    Entry own;
+    ASSERT_TRUE(sqlite->LoadOwn(anna.token, 1, own));
+    EXPECT_EQ(own.value, 42);
+    sqlite.reset();
+    fs::remove_all(dir);
+}
+
+TEST(ScoreServerStopTest, ARequestStillInTheStoreAfterTheGraceIsCutOff) {
+    const fs::path dir = TestDir();
+    std::string error;
+    auto sqlite = SqliteScoreStore::Open((dir / "scores.db").string(), error);
+    ASSERT_TRUE(sqlite) << error;
+    Session anna;
+    ASSERT_TRUE(sqlite->SignIn("Anna", "anna", anna));
+    GatedStore store(*sqlite);
+    ServerLimits limits;
+    limits.stopGrace = 100ms;
+    std::string log;
+    {
+        StoppingServer s(store, limits);
+        ASSERT_TRUE(s.server.Bind("127.0.0.1", 0, error)) << error;
+        std::thread runner([&] { s.server.Run(); });
+        const int busy = Connect(s.server.Port());
+        ASSERT_GE(busy, 0);
+        SendAll(busy, ReportRequest(anna.token, 7));
+        ASSERT_TRUE(store.WaitForReport(10s));
+        s.server.Stop();
+        runner.join();  // returns with the report still held in the store
+        log = s.Log();
+        // The store's thread finishes its call before the server goes away.
+        store.Open();
+        ::close(busy);
+    }
+    EXPECT_NE(log.find("1 connection(s) still open after 100ms, cut off"), std::string::npos) << log;
     sqlite.reset();
     fs::remove_all(dir);
 }

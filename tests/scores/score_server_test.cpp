@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -253,6 +254,43 @@ TEST_F(ScoreServerTest, AnUnreachableServerReadsAsUnavailable) {
     EXPECT_EQ(client.SignIn("Anna", "a", s).status, Status::Unavailable);
     std::vector<Entry> top;
     EXPECT_EQ(client.Top(1, 10, top).status, Status::Unavailable);
+}
+
+// What systemd sends to stop the service: the program ends by itself with 0, says so, and leaves
+// a closed database (its write-ahead log folded in) that holds every answered report.
+TEST_F(ScoreServerTest, HangUpIsIgnoredAndTerminateEndsCleanlyClosingTheDatabase) {
+    HttpScoreStore client = Client();
+    Session s;
+    ASSERT_TRUE(client.SignIn("Anna", "anna", s));
+    std::int64_t best = 0;
+    ASSERT_TRUE(client.Report(s.token, 5, 1234, best));
+    EXPECT_TRUE(fs::exists(dir / "scores.db-wal"));
+    // A hang-up reloads nothing and ends nothing: the log says so (its line is the server's
+    // answer to the signal, so waiting for it needs no sleep) and the server still answers.
+    server->Signal(SIGHUP);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server->Log().find("nothing to reload") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    EXPECT_NE(server->Log().find("signal 1: nothing to reload; a restart reads new settings"),
+              std::string::npos)
+        << server->Log();
+    auto health = Raw()->Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+
+    EXPECT_EQ(server->Stop(), 0) << server->Log();
+    const std::string log = server->Log();
+    EXPECT_NE(log.find("stopping once the requests in flight are answered"), std::string::npos) << log;
+    EXPECT_NE(log.find("stopped: 1 players, 1 scores in"), std::string::npos) << log;
+    EXPECT_NE(log.find("database closed"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(dir / "scores.db-wal")) << "the database was left open";
+
+    std::string error;
+    ASSERT_TRUE(server->Start(error)) << error;
+    Entry own;
+    ASSERT_TRUE(Client().LoadOwn(s.token, 5, own));
+    EXPECT_EQ(own.value, 1234);
 }
 
 }  // namespace

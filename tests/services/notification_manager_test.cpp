@@ -95,6 +95,27 @@ TEST_F(DesktopRemindersTest, ThePermissionIsThePlayersSavedAnswerAndWhetherTheDe
     EXPECT_EQ(logs.Count("No desktop notification service; reminders are kept for a later delivery"), 1);
 }
 
+// The system's timer shows the reminders while the game is closed: the player's answer switches
+// it, every time it is given, and without a timer installed (a build tree, a test) nothing runs.
+TEST_F(DesktopRemindersTest, ThePlayersAnswerSwitchesTheDeliveryTimer) {
+    struct RecordingTimer final : public Platform::Notifications::IDeliveryTimer {
+        bool SetEnabled(bool enabled) override {
+            switched.push_back(enabled);
+            return true;
+        }
+        std::vector<bool> switched;
+    };
+    manager.SetPlayerAnswer(true);  // nothing installed: no timer to switch, and no failure
+    auto timer = std::make_shared<RecordingTimer>();
+    Platform::Notifications::DeliveryTimer::Set(timer);
+    manager.SetPlayerAnswer(true);
+    manager.SetPlayerAnswer(false);
+    manager.SetPlayerAnswer(true);
+    Platform::Notifications::DeliveryTimer::Set(nullptr);
+    EXPECT_EQ(timer->switched, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(manager.GetPermissionStatus(), PermissionStatus::Authorized);
+}
+
 TEST_F(DesktopRemindersTest, DeliveryShowsWhatIsDueOnceAndMovesDailyOnesPastNow) {
     manager.SetPlayerAnswer(true);
     manager.ScheduleNotification(*daily, Day(23, 9, 0), TimeSpan::FromHours(24), "icon_0", "icon_0");

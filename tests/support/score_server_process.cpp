@@ -127,6 +127,10 @@ int ScoreServerProcess::Stop() {
     return _exitCode;
 }
 
+void ScoreServerProcess::Signal(int signal) {
+    if (_pid > 0) ::kill(_pid, signal);
+}
+
 std::string ScoreServerProcess::Log() const {
     std::ifstream in(_logFile);
     std::ostringstream s;

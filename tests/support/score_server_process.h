@@ -26,6 +26,8 @@ class ScoreServerProcess {
     void Kill9();
     // SIGTERM and wait; the exit code (or -1).
     int Stop();
+    // Sends the signal and does not wait.
+    void Signal(int signal);
     bool Running() const { return _pid > 0; }
     // How the last run ended by itself (Start saw it end, or Stop): its exit code, or -1.
     int ExitCode() const { return _exitCode; }

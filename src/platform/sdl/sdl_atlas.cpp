@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_atlas.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +31,18 @@ Bitmap SurfaceToImage(SDL_Surface* s) {
     }
     SDL_UnlockSurface(s);
     return img;
+}
+
+bool SavePng(const Bitmap& img, const std::string& file, std::string& error) {
+    if (img.Empty()) {
+        error = "an empty picture";
+        return false;
+    }
+    SDL_Surface* s = ImageToSurface(img);
+    const bool ok = s && IMG_SavePNG(s, file.c_str()) == 0;
+    if (!ok) error = SDL_GetError();
+    if (s) SDL_FreeSurface(s);
+    return ok;
 }
 
 SDL_Surface* ImageToSurface(const Bitmap& img) {

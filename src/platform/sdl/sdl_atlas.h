@@ -26,6 +26,9 @@ inline constexpr int kAtlasMaxPages = 8;
 SDL_Surface* ToRgba(SDL_Surface* s);
 Bitmap SurfaceToImage(SDL_Surface* s);
 SDL_Surface* ImageToSurface(const Bitmap& img);
+// Writes the bitmap as a PNG file with its alpha; needs no display. False (with `error`) when it
+// cannot.
+bool SavePng(const Bitmap& img, const std::string& file, std::string& error);
 
 // Sizes a picture is made at: steps of about 9%, so animated scales reuse a few entries and a
 // picture is never drawn more than a little larger or smaller than it was made.
