@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "art/game_art.h"
+#include "platform/files.h"
 #include "platform/pictures.h"
 #include "platform/sdl/sdl_atlas.h"
 #include "shell/art_names.h"
@@ -135,9 +135,12 @@ int main(int argc, char** argv) {
         const fs::path scratch = out / (std::string(icon.name) + "-scalable.png");
         const Platform::Bitmap big = DrawIcon(art, icon, kScalableSize);
         if (big.Empty() || !WritePng(big, scratch)) return 1;
-        std::ifstream in(scratch, std::ios::binary);
-        const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
+        const Platform::FileRead read = Platform::Files::ReadFile(scratch.string(), 64u * 1024 * 1024);
+        if (!read.Ok()) {
+            std::fprintf(stderr, "tile-meadow-icons: %s\n", read.error.c_str());
+            return 1;
+        }
+        const std::string& png = read.bytes;
         std::error_code ec;
         fs::remove(scratch, ec);
         const fs::path svg = out / "hicolor" / "scalable" / "apps" / (std::string(icon.name) + ".svg");
