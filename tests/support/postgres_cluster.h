@@ -1,0 +1,44 @@
+#pragma once
+// A PostgreSQL 15 server of a test's own: a fresh cluster in a temporary folder on a free
+// 127.0.0.1 port, stopped and removed when the object goes, whatever way the test ended. Run as
+// root, the server runs as `nobody` (PostgreSQL refuses root). Start fails with a message naming
+// what is missing when the binaries are not installed (tools/deps.sh installs them).
+#include <chrono>
+#include <string>
+
+namespace TestSupport {
+
+class PostgresCluster {
+  public:
+    static constexpr const char* kUser = "tm";
+    static constexpr const char* kPassword = "tm-pw-5e0c9a1b";
+
+    PostgresCluster();
+    ~PostgresCluster();
+    PostgresCluster(const PostgresCluster&) = delete;
+    PostgresCluster& operator=(const PostgresCluster&) = delete;
+
+    // initdb and start; false with `error` when it cannot (within about 30 s).
+    bool Start(std::string& error);
+    // The server down (fast shutdown: clients are cut off) and up again on the same port.
+    bool Stop();
+    bool Restart(std::string& error);
+
+    int Port() const { return _port; }
+    // A new empty database; its URI with the password in it.
+    bool CreateDatabase(const std::string& name, std::string& error);
+    std::string Url(const std::string& database) const;
+    std::string Log() const;
+
+  private:
+    bool Run(const std::string& command, std::string& error, bool asOwner = true) const;
+    bool StartServer(std::string& error);
+
+    std::string _bin;
+    std::string _dir;
+    int _port = 0;
+    bool _initialised = false;
+    bool _running = false;
+};
+
+}  // namespace TestSupport
