@@ -194,14 +194,14 @@ bool IsPostgresUrl(const std::string& db) {
 }
 
 std::string MaskConnectionString(const std::string& conninfo) {
-    if (IsPostgresUrl(conninfo)) {
+    if (conninfo.rfind("postgresql://", 0) == 0 || conninfo.rfind("postgres://", 0) == 0) {
         // scheme://user:password@host → scheme://user:***@host; and a password in the query.
         static const std::regex userinfo(R"(^([a-z]+://[^:/@?#]*):[^@/?#]*@)");
         static const std::regex query(R"(([?&]password=)[^&#]*)");
         return std::regex_replace(std::regex_replace(conninfo, userinfo, "$1:***@"), query, "$1***");
     }
     // key=value pairs, the value plain or in single quotes with backslash escapes.
-    static const std::regex pair(R"((\bpassword\s*=\s*)('(?:[^'\\]|\\.)*'|[^\s]*))");
+    static const std::regex pair(R"((\bpassword\s*=\s*)('([^'\\]|\\.)*'|\S*))");
     return std::regex_replace(conninfo, pair, "$1***");
 }
 

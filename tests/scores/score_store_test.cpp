@@ -35,28 +35,12 @@ std::string TestName() {
     return n;
 }
 
-// One cluster for every test of this process, started at its first use and stopped at exit.
 TestSupport::PostgresCluster& Cluster() {
-    static TestSupport::PostgresCluster cluster;
-    static const std::string started = [] {
-        std::string error;
-        return cluster.Start(error) ? std::string() : error;
-    }();
-    if (!started.empty()) ADD_FAILURE() << "no PostgreSQL for the test: " << started;
-    return cluster;
+    return TestSupport::SharedPostgres();
 }
 
-// A fresh database of the cluster for the running test; empty when there is none.
 std::string FreshPostgres() {
-    auto& cluster = Cluster();
-    if (cluster.Port() == 0) return {};
-    static int made = 0;
-    std::string name = "board_" + std::to_string(++made), error;
-    if (!cluster.CreateDatabase(name, error)) {
-        ADD_FAILURE() << error;
-        return {};
-    }
-    return cluster.Url(name);
+    return TestSupport::FreshPostgresDatabase();
 }
 
 class StoreContractTest : public ::testing::TestWithParam<std::string> {
@@ -396,6 +380,62 @@ TEST(ScoreTextTest, GroupsThousands) {
     const std::pair<std::int64_t, const char*> cases[] = {
         {0, "0"}, {999, "999"}, {1000, "1,000"}, {120, "120"}, {1234567, "1,234,567"}, {-4500, "-4,500"}};
     for (const auto& [v, text] : cases) EXPECT_EQ(FormatScore(v), text) << v;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostgresStoreTest, ConnectionStringsAreLoggedWithoutTheirPassword) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"postgresql://tm:s3cr%40t@db.example:5432/board", "postgresql://tm:***@db.example:5432/board"},
+        {"postgres://tm@db/board?password=s3cret&sslmode=require",
+         "postgres://tm@db/board?password=***&sslmode=require"},
+        {"postgresql://db/board", "postgresql://db/board"},
+        {"host=db dbname=board password=s3cret user=tm", "host=db dbname=board password=*** user=tm"},
+        {"host=db password = 'two words' dbname=board", "host=db password = *** dbname=board"},
+        {"host=db password='a\\' b' dbname=board", "host=db password=*** dbname=board"},
+    };
+    for (const auto& [given, masked] : cases) EXPECT_EQ(MaskConnectionString(given), masked) << given;
+    EXPECT_TRUE(IsPostgresUrl("postgresql://db/board"));
+    EXPECT_TRUE(IsPostgresUrl("host=/run/postgresql dbname=board"));
+    EXPECT_FALSE(IsPostgresUrl("tile-meadow-scores.db"));
+    EXPECT_FALSE(IsPostgresUrl("/var/lib/scores/a=b.db"));
+}
+
+// The pool loses its connections (a restart of the database, a proxy that closes them): the
+// next call gets a fresh one without the caller seeing it; while the database is down every call
+// answers Unavailable, and once it is back the same store serves again.
+TEST(PostgresStoreTest, LostConnectionsAreReplacedAndADatabaseThatComesBackServesAgain) {
+    const std::string db = FreshPostgres();
+    ASSERT_FALSE(db.empty());
+    std::string error;
+    auto store = PostgresScoreStore::Open(db, 2, error);
+    ASSERT_TRUE(store) << error;
+    Session s;
+    ASSERT_TRUE(store->SignIn("Anna", "anna", s));
+    std::int64_t best = 0;
+    ASSERT_TRUE(store->Report(s.token, 1, 10, best));
+
+    PGconn* admin = PQconnectdb(db.c_str());
+    PQclear(PQexec(admin,
+                   "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = "
+                   "'tile-meadow-scores'"));
+    PQfinish(admin);
+    for (int i = 0; i < 4; ++i) {
+        const Outcome o = store->Report(s.token, 1, 20 + i, best);
+        EXPECT_TRUE(o) << "after the connections were cut: " << o.message;
+    }
+
+    ASSERT_TRUE(Cluster().Stop());
+    const Outcome down = store->Report(s.token, 1, 50, best);
+    EXPECT_EQ(down.status, Status::Unavailable);
+    EXPECT_FALSE(store->CheckWritable());
+    EXPECT_EQ(store->InUse(), 0) << "a failed call gives its connection slot back";
+    ASSERT_TRUE(Cluster().Restart(error)) << error;
+    ASSERT_TRUE(store->Report(s.token, 1, 60, best));
+    EXPECT_EQ(best, 60);
+    EXPECT_TRUE(store->CheckWritable());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/postgres_cluster.h"
 
+#include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -108,7 +109,9 @@ bool PostgresCluster::Start(std::string& error) {
         return false;
     _initialised = true;
     _port = FreePort();
-    return StartServer(error);
+    if (StartServer(error)) return true;
+    _port = 0;
+    return false;
 }
 
 bool PostgresCluster::StartServer(std::string& error) {
@@ -162,6 +165,29 @@ std::string PostgresCluster::Log() const {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+PostgresCluster& SharedPostgres() {
+    static PostgresCluster cluster;
+    static const std::string failed = [] {
+        std::string error;
+        return cluster.Start(error) ? std::string() : error;
+    }();
+    if (!failed.empty()) ADD_FAILURE() << "no PostgreSQL for the test: " << failed;
+    return cluster;
+}
+
+std::string FreshPostgresDatabase() {
+    auto& cluster = SharedPostgres();
+    if (cluster.Port() == 0) return {};
+    static int made = 0;
+    const std::string name = "board_" + std::to_string(++made);
+    std::string error;
+    if (!cluster.CreateDatabase(name, error)) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    return cluster.Url(name);
 }
 
 }  // namespace TestSupport

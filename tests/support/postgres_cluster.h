@@ -41,4 +41,10 @@ class PostgresCluster {
     bool _running = false;
 };
 
+// One cluster for every test of the process, started at its first use and stopped at exit; a
+// test failure names why when it cannot start.
+PostgresCluster& SharedPostgres();
+// A fresh database of the shared cluster; its URI, or empty (with a failure) when there is none.
+std::string FreshPostgresDatabase();
+
 }  // namespace TestSupport
