@@ -37,13 +37,15 @@ constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7274631)";
 // The database's clock, so that "who got there first" means the same on every server.
 constexpr const char* kNow = "(extract(epoch FROM clock_timestamp()) * 1000)::bigint";
 
-// Places strictly before the player `me` on the board $1: higher, or equal and there first.
+// Places strictly before the player `me` on the board $1: higher, or equal and there first. The
+// player's values come from scalar subqueries, which the planner evaluates once and uses as
+// bounds of the order index; a join on `me` would filter the whole board instead.
 constexpr const char* kBefore =
-    "s.board = $1 AND s.score >= me.score AND "
-    "(s.score > me.score OR (s.updated, s.player) < (me.updated, me.player))";
+    "s.board = $1 AND s.score >= (SELECT score FROM me) AND "
+    "(s.score > (SELECT score FROM me) OR (s.updated, s.player) < (SELECT updated, player FROM me))";
 constexpr const char* kAfter =
-    "s.board = $1 AND s.score <= me.score AND "
-    "(s.score < me.score OR (s.updated, s.player) > (me.updated, me.player))";
+    "s.board = $1 AND s.score <= (SELECT score FROM me) AND "
+    "(s.score < (SELECT score FROM me) OR (s.updated, s.player) > (SELECT updated, player FROM me))";
 
 struct Statement {
     const char* name;
@@ -81,22 +83,23 @@ const std::vector<Statement>& Statements() {
         {"window",
          std::string(
              "WITH me AS (SELECT score, updated, player FROM scores WHERE board = $1 AND player = $2), "
-             "pos AS (SELECT count(*) AS n FROM scores s, me WHERE ") +
+             "pos AS (SELECT count(*) AS n FROM scores s WHERE ") +
              kBefore +
              "), above AS (SELECT player, score, row_number() OVER (ORDER BY score, updated DESC, player "
              "DESC) AS k "
-             "FROM (SELECT s.player, s.score, s.updated FROM scores s, me WHERE " +
+             "FROM (SELECT s.player, s.score, s.updated FROM scores s WHERE " +
              kBefore +
              " ORDER BY s.score, s.updated DESC, s.player DESC LIMIT $3) x), "
              "below AS (SELECT player, score, row_number() OVER (ORDER BY score DESC, updated, player) AS k "
-             "FROM (SELECT s.player, s.score, s.updated FROM scores s, me WHERE " +
+             "FROM (SELECT s.player, s.score, s.updated FROM scores s WHERE " +
              kAfter +
              " ORDER BY s.score DESC, s.updated, s.player LIMIT $3) y), "
              "w AS (SELECT pos.n - a.k + 1 AS rank, a.player, a.score FROM above a, pos "
              "UNION ALL SELECT pos.n + 1, me.player, me.score FROM me, pos "
              "UNION ALL SELECT pos.n + 1 + b.k, b.player, b.score FROM below b, pos) "
-             "SELECT w.rank, w.player, p.name, w.score FROM w JOIN players p ON p.id = w.player ORDER BY "
-             "w.rank",
+             // The names one by one: a join invites a plan that reads all the players.
+             "SELECT w.rank, w.player, (SELECT name FROM players p WHERE p.id = w.player), w.score FROM w "
+             "ORDER BY w.rank",
          3},
         {"ping", "SELECT 1", 0},
     };
