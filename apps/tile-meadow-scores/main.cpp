@@ -31,6 +31,8 @@ constexpr const char* kUsage =
     "                         libpq URI or \"host=... dbname=...\" string; the password from it, from\n"
     "                         PGPASSWORD or from PGPASSFILE (never logged)\n"
     "  --db-connections N     connections to PostgreSQL of this server (default: one per core, 2..16)\n"
+    "  --blocked-names FILE   more names to refuse at sign-in, one word a line ('#' starts a comment),\n"
+    "                         beside a few the server always refuses (admin, moderator, ...)\n"
     "  --request-timeout MS   time for a whole request, first byte to last (default 10000)\n"
     "  --idle-timeout MS      how long a connection may wait between requests (default 5000)\n"
     "  --max-connections N    open connections at most (default 20000, and no more than the\n"
@@ -71,6 +73,8 @@ rlim_t RaiseOpenFileLimit() {
 int main(int argc, char** argv) {
     std::string listen = "127.0.0.1:8787";
     std::string dbFile = "tile-meadow-scores.db";
+    // Names that pass for the game's own staff.
+    std::vector<std::string> blockedNames{"admin", "administrator", "moderator", "mod", "official", "staff"};
     Scores::ServerLimits limits;
     long long dbConnections = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16);
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -79,6 +83,14 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (a == "--blocked-names" && i + 1 < args.size()) {
+            std::string error;
+            if (!Scores::ReadBlockedNames(args[++i], blockedNames, error)) {
+                std::fprintf(stderr, "tile-meadow-scores: %s\n", error.c_str());
+                return 2;
+            }
+            continue;
         }
         if ((a == "--listen" || a == "--db") && i + 1 < args.size()) {
             (a == "--listen" ? listen : dbFile) = args[++i];
@@ -152,6 +164,7 @@ int main(int argc, char** argv) {
     }
     Scores::ScoreServer server(
         *store, [log](const std::string& line) { log->info("{}", line); }, limits);
+    server.SetBlockedNames(blockedNames);
     if (!server.Bind(host, port, error)) {
         log->error("{}", error);
         return 1;

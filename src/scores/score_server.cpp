@@ -10,7 +10,9 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cctype>
 #include <charconv>
+#include <fstream>
 #include <list>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -183,12 +185,17 @@ Outcome StringField(const json& body, const char* key, std::string& out) {
     return Outcome::Ok();
 }
 
-Answer SignIn(IScoreStore& store, const Request& req) {
+Answer SignIn(IScoreStore& store, const Request& req, const std::vector<std::string>& blocked) {
     json body;
     std::string name, device;
     Outcome o = ObjectOf(req, body);
     if (o) o = StringField(body, "name", name);
     if (o) o = StringField(body, "device", device);
+    if (o && !blocked.empty()) {
+        if (const std::string word = BlockedWordIn(name, blocked); !word.empty())
+            return Answer{400, Dump(json{{"error", "this name is not allowed"}}),
+                          "the name holds the blocked word \"" + word + "\""};
+    }
     Session s;
     if (o) o = store.SignIn(name, device, s);
     if (!o) return Refuse(o);
@@ -224,7 +231,7 @@ Answer Report(IScoreStore& store, const Request& req, std::int64_t board) {
 }
 
 // Every route but /health, which the I/O thread answers itself.
-Answer Route(IScoreStore& store, const Request& req) {
+Answer Route(IScoreStore& store, const Request& req, const std::vector<std::string>& blocked) {
     const auto seg = Segments(req.path);
     const bool get = req.method == "GET", post = req.method == "POST";
     if (get && seg.size() == 1 && seg[0] == "me") {
@@ -232,7 +239,7 @@ Answer Route(IScoreStore& store, const Request& req) {
         if (Outcome o = store.Identify(req.token, player); !o) return Refuse(o);
         return Ok(json{{"player", player}});
     }
-    if (post && seg.size() == 1 && seg[0] == "signin") return SignIn(store, req);
+    if (post && seg.size() == 1 && seg[0] == "signin") return SignIn(store, req, blocked);
     if (seg.size() >= 3 && seg[0] == "boards" && !seg[1].empty()) {
         const std::string_view what = seg[2];
         const bool known = (post && seg.size() == 3 && what == "scores") ||
@@ -282,6 +289,7 @@ struct ScoreServer::Impl {
     IScoreStore& store;
     std::function<void(const std::string&)> log;
     ServerLimits limits;
+    std::vector<std::string> blockedNames;
     // Connections not yet closed.
     std::atomic<std::size_t> open{0};
     asio::io_context io{1};
@@ -540,7 +548,7 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
         asio::post(_server.workers, [self = shared_from_this(), req = std::move(req)] {
             Scores::Answer a;
             try {
-                a = Route(self->_server.store, req);
+                a = Route(self->_server.store, req, self->_server.blockedNames);
             } catch (const std::exception& e) {
                 // What went wrong inside is for the log, not for the client.
                 a = Refusal(500, "the server failed");
@@ -690,6 +698,52 @@ bool ScoreServer::Bind(const std::string& host, int port, std::string& error) {
     }
     _impl->port = a.local_endpoint().port();
     return true;
+}
+
+void ScoreServer::SetBlockedNames(std::vector<std::string> words) {
+    for (auto& w : words)
+        for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    _impl->blockedNames = std::move(words);
+}
+
+bool ReadBlockedNames(const std::string& file, std::vector<std::string>& words, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot read the blocked names in " + file;
+        return false;
+    }
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+        std::size_t start = 0;
+        while (start < line.size() && std::isspace(static_cast<unsigned char>(line[start]))) ++start;
+        if (start == line.size() || line[start] == '#') continue;
+        words.push_back(line.substr(start));
+    }
+    return true;
+}
+
+std::string BlockedWordIn(std::string_view name, const std::vector<std::string>& words) {
+    // Words are runs of anything but ASCII spaces, digits and punctuation, so "xX_Admin_Xx" and
+    // "admin2" hold "admin" while "Badminton" does not; letters of other scripts stay in words.
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto isWordByte = [](unsigned char c) { return c >= 0x80 || std::isalpha(c); };
+    for (std::size_t i = 0; i < lower.size();) {
+        if (!isWordByte(static_cast<unsigned char>(lower[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < lower.size() && isWordByte(static_cast<unsigned char>(lower[end]))) ++end;
+        const std::string_view word(lower.data() + i, end - i);
+        for (const auto& w : words)
+            if (word == w) return w;
+        i = end;
+    }
+    // A blocked entry of several words is looked for in the name as a whole.
+    for (const auto& w : words)
+        if (w.find(' ') != std::string::npos && lower.find(w) != std::string::npos) return w;
+    return {};
 }
 
 int ScoreServer::Port() const {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scores/score_store.h"
 
@@ -56,6 +57,9 @@ class ScoreServer {
     // Binds the address; port 0 takes any free one. False with `error` when it cannot.
     bool Bind(const std::string& host, int port, std::string& error);
     int Port() const;
+    // Names a sign-in may not take, besides the checks every store makes: a name holding one of
+    // these as a word, in any case, is refused. Set before Run.
+    void SetBlockedNames(std::vector<std::string> words);
     // Serves until Stop (from another thread or a signal handler's thread).
     bool Run();
     void Stop();
@@ -64,6 +68,12 @@ class ScoreServer {
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };
+
+// The words of a blocked-names file: one a line, blank lines and lines starting with '#' skipped.
+// False with `error` when the file cannot be read.
+bool ReadBlockedNames(const std::string& file, std::vector<std::string>& words, std::string& error);
+// The blocked word `name` holds, or empty when it holds none.
+std::string BlockedWordIn(std::string_view name, const std::vector<std::string>& words);
 
 // HTTP status of a refusal.
 int HttpStatus(Status s);

@@ -1,5 +1,7 @@
 // The score server as a program: many clients at once, hostile requests, and a kill -9 in the
 // middle of reports. Each test starts its own server on a free loopback port and its own file.
+#include "scores/score_server.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -253,6 +256,51 @@ TEST_F(ScoreServerTest, AnUnreachableServerReadsAsUnavailable) {
     EXPECT_EQ(client.SignIn("Anna", "a", s).status, Status::Unavailable);
     std::vector<Entry> top;
     EXPECT_EQ(client.Top(1, 10, top).status, Status::Unavailable);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlockedNamesTest, ANameHoldingABlockedWordInAnyCaseIsCaughtAndOnlyThen) {
+    const std::vector<std::string> words{"admin", "tile boss"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"Admin", "admin"},      {"xX_ADMIN_Xx", "admin"},
+        {"admin2", "admin"},     {"the Tile Boss", "tile boss"},
+        {"Badminton", ""},       {"Anna", ""},
+        {"Ёжик admin", "admin"}, {"adminЁ", ""},
+    };
+    for (const auto& [name, word] : cases) EXPECT_EQ(BlockedWordIn(name, words), word) << name;
+}
+
+TEST(BlockedNamesTest, TheServerRefusesBlockedNamesFromItsListAndTheOperatorsFile) {
+    const fs::path dir = fs::temp_directory_path() / ("tm-blocked-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::ofstream words(dir / "blocked.txt");
+        words << "# words of our own\n\n  Grumpy  \n";
+    }
+    TestSupport::ScoreServerProcess server(TM_SCORES_EXE, (dir / "scores.db").string(),
+                                           {"--blocked-names", (dir / "blocked.txt").string()});
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    HttpScoreStore client(server.Url());
+    Session s;
+    for (const char* name : {"grumpy cat", "Moderator"}) {
+        const Outcome o = client.SignIn(name, "blocked-device", s);
+        EXPECT_EQ(o.status, Status::BadRequest) << name;
+        EXPECT_EQ(o.message, "this name is not allowed") << name;
+    }
+    EXPECT_TRUE(client.SignIn("Happy cat", "blocked-device", s));
+    EXPECT_NE(server.Log().find("the name holds the blocked word \"grumpy\""), std::string::npos)
+        << server.Log();
+
+    TestSupport::ScoreServerProcess missing(TM_SCORES_EXE, (dir / "other.db").string(),
+                                            {"--blocked-names", (dir / "none.txt").string()});
+    EXPECT_FALSE(missing.Start(error, std::chrono::seconds(10)));
+    EXPECT_NE(error.find("cannot read the blocked names"), std::string::npos) << error;
+    fs::remove_all(dir);
 }
 
 }  // namespace
