@@ -31,6 +31,8 @@ constexpr const char* kUsage =
     "                         libpq URI or \"host=... dbname=...\" string; the password from it, from\n"
     "                         PGPASSWORD or from PGPASSFILE (never logged)\n"
     "  --db-connections N     connections to PostgreSQL of this server (default: one per core, 2..16)\n"
+    "  --metrics              answer GET /metrics (Prometheus text: requests by route and status,\n"
+    "                         latency, database errors, connections in use); off by default\n"
     "  --blocked-names FILE   more names to refuse at sign-in, one word a line ('#' starts a comment),\n"
     "                         beside a few the server always refuses (admin, moderator, ...)\n"
     "  --request-timeout MS   time for a whole request, first byte to last (default 10000)\n"
@@ -83,6 +85,10 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (a == "--metrics") {
+            limits.metrics = true;
+            continue;
         }
         if (a == "--blocked-names" && i + 1 < args.size()) {
             std::string error;

@@ -41,6 +41,7 @@ class PostgresScoreStore final : public IScoreStore {
     std::int64_t ScoreCount();
     // Connections of the pool busy with a call right now.
     int InUse();
+    std::pair<int, int> PoolUse() override { return {InUse(), _size}; }
     int PoolSize() const { return _size; }
 
   private:

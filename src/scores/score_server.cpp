@@ -6,12 +6,14 @@
 // clang-format on
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <list>
 #include <map>
@@ -62,6 +64,7 @@ struct Answer {
     int status = 200;
     std::string body;
     std::string reason;
+    bool text = false;  // plain text rather than JSON
 };
 
 std::string Dump(const json& j) {
@@ -266,7 +269,27 @@ Answer Route(IScoreStore& store, const Request& req, const std::vector<std::stri
     return Refusal(404, "no such route");
 }
 
-std::string Wire(const Answer& a, bool close) {
+// Upper bounds of the latency histogram, in seconds.
+constexpr double kLatencyBuckets[] = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05,
+                                      0.1,    0.25,  0.5,    1,     2.5,  5,     10};
+
+// The route a request went to, with the board left out so the label set stays small.
+std::string RouteLabel(const std::string& method, const std::string& path) {
+    const auto seg = Segments(path);
+    std::string route = "other";
+    if (seg.size() == 1 &&
+        (seg[0] == "health" || seg[0] == "metrics" || seg[0] == "me" || seg[0] == "signin"))
+        route = "/" + std::string(seg[0]);
+    else if (seg.size() == 3 && seg[0] == "boards" &&
+             (seg[2] == "scores" || seg[2] == "top" || seg[2] == "around"))
+        route = "/boards/{board}/" + std::string(seg[2]);
+    else if (seg.size() == 4 && seg[0] == "boards" && seg[2] == "scores" && seg[3] == "me")
+        route = "/boards/{board}/scores/me";
+    const bool plain = method == "GET" || method == "POST";
+    return (plain ? method : std::string("OTHER")) + " " + route;
+}
+
+std::string Wire(const Answer& a, bool close, const char* type = "application/json") {
     const auto reason = http::obsolete_reason(static_cast<http::status>(a.status));
     std::string out;
     out.reserve(128 + a.body.size());
@@ -274,7 +297,9 @@ std::string Wire(const Answer& a, bool close) {
     out += std::to_string(a.status);
     out += ' ';
     out.append(reason.data(), reason.size());
-    out += "\r\nContent-Type: application/json\r\nContent-Length: ";
+    out += "\r\nContent-Type: ";
+    out += type;
+    out += "\r\nContent-Length: ";
     out += std::to_string(a.body.size());
     out += close ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n";
     out += a.body;
@@ -304,6 +329,12 @@ struct ScoreServer::Impl {
     std::optional<Clock::time_point> checkedAt;
     bool probing = false;
     std::vector<std::shared_ptr<Connection>> healthWaiting;
+    // What /metrics counts; touched on the I/O thread only.
+    std::map<std::pair<std::string, int>, std::uint64_t> requests;
+    std::array<std::uint64_t, std::size(kLatencyBuckets) + 1> latency{};
+    double latencySum = 0;
+    std::uint64_t latencyCount = 0;
+    std::uint64_t databaseErrors = 0;
     // Last: its threads are joined before anything they post back to goes away.
     asio::thread_pool workers;
 
@@ -328,9 +359,19 @@ struct ScoreServer::Impl {
         return writable ? Ok(json{{"status", "ok"}})
                         : Refusal(503, "the store cannot keep scores: " + writeError);
     }
+    void Record(const std::string& method, const std::string& path, int status, double seconds) {
+        ++requests[{RouteLabel(method, path), status}];
+        std::size_t b = 0;
+        while (b < std::size(kLatencyBuckets) && seconds > kLatencyBuckets[b]) ++b;
+        ++latency[b];
+        latencySum += seconds;
+        ++latencyCount;
+    }
+    std::string MetricsText();
     void NoteAnswer(const Answer& a) {
         // A store that failed a route's call is not healthy, whatever the last probe said.
         if (a.status == 503) {
+            ++databaseErrors;
             writable = false;
             writeError = a.reason;
             checkedAt = Clock::now();
@@ -369,9 +410,11 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
             _method + " " + _path + " " + std::to_string(a.status) + " " + std::to_string(ms) + "ms";
         if (a.status >= 400) line += ": " + (a.reason.empty() ? std::string("no reason given") : a.reason);
         _server.Log(line);
+        _server.Record(_method, _path, a.status,
+                       std::chrono::duration<double>(Clock::now() - _started).count());
         const bool close = !_keepAlive || a.status == 408 || a.status == 413 || a.status == 431 ||
                            (a.status == 400 && _parseFailed);
-        _out = Wire(a, close);
+        _out = Wire(a, close, a.text ? "text/plain; version=0.0.4" : "application/json");
         _state = State::Writing;
         Deadline(_server.limits.requestTimeout);
         auto self = shared_from_this();
@@ -411,6 +454,8 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
             _server.Log((_method.empty() ? std::string("-") : _method) + " " +
                         (_path.empty() ? std::string("-") : _path) + " 408 " + std::to_string(ms) +
                         "ms: " + why);
+            _server.Record(_method, _path, 408,
+                           std::chrono::duration<double>(Clock::now() - _started).count());
             const std::string out = Wire(Refusal(408, why), true);
             beast::error_code ignored;
             _socket.non_blocking(true, ignored);
@@ -545,6 +590,10 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
         _state = State::Working;
         NoDeadline();
         if (req.path == "/health" && req.method == "GET") return _server.Health(shared_from_this());
+        if (req.path == "/metrics" && req.method == "GET" && _server.limits.metrics) {
+            Scores::Answer a{200, _server.MetricsText(), {}, true};
+            return Answer(a);
+        }
         asio::post(_server.workers, [self = shared_from_this(), req = std::move(req)] {
             Scores::Answer a;
             try {
@@ -605,6 +654,43 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
     std::string _out;
 };
 
+std::string ScoreServer::Impl::MetricsText() {
+    std::string out;
+    out += "# HELP tm_scores_requests_total Requests answered, by route and status.\n";
+    out += "# TYPE tm_scores_requests_total counter\n";
+    for (const auto& [key, n] : requests)
+        out += "tm_scores_requests_total{route=\"" + key.first + "\",status=\"" + std::to_string(key.second) +
+               "\"} " + std::to_string(n) + "\n";
+    out += "# HELP tm_scores_request_duration_seconds From a request's first byte to its answer.\n";
+    out += "# TYPE tm_scores_request_duration_seconds histogram\n";
+    std::uint64_t cumulative = 0;
+    char bound[32];
+    for (std::size_t b = 0; b <= std::size(kLatencyBuckets); ++b) {
+        cumulative += latency[b];
+        if (b < std::size(kLatencyBuckets))
+            std::snprintf(bound, sizeof bound, "%g", kLatencyBuckets[b]);
+        else
+            std::snprintf(bound, sizeof bound, "+Inf");
+        out += std::string("tm_scores_request_duration_seconds_bucket{le=\"") + bound + "\"} " +
+               std::to_string(cumulative) + "\n";
+    }
+    char sum[64];
+    std::snprintf(sum, sizeof sum, "%.6f", latencySum);
+    out += std::string("tm_scores_request_duration_seconds_sum ") + sum + "\n";
+    out += "tm_scores_request_duration_seconds_count " + std::to_string(latencyCount) + "\n";
+    out += "# HELP tm_scores_database_errors_total Store calls and health checks the database failed.\n";
+    out += "# TYPE tm_scores_database_errors_total counter\n";
+    out += "tm_scores_database_errors_total " + std::to_string(databaseErrors) + "\n";
+    const auto [inUse, size] = store.PoolUse();
+    out += "# HELP tm_scores_db_pool_in_use Database connections busy with a call.\n";
+    out += "# TYPE tm_scores_db_pool_in_use gauge\n";
+    out += "tm_scores_db_pool_in_use " + std::to_string(inUse) + "\n";
+    out += "# HELP tm_scores_db_pool_size Database connections of this server.\n";
+    out += "# TYPE tm_scores_db_pool_size gauge\n";
+    out += "tm_scores_db_pool_size " + std::to_string(size) + "\n";
+    return out;
+}
+
 void ScoreServer::Impl::ShedIdle() {
     // Near the cap means within a sixteenth of it: room stays for the ones that are busy.
     const std::size_t mark = limits.maxConnections - limits.maxConnections / 16;
@@ -653,6 +739,7 @@ void ScoreServer::Impl::Health(std::shared_ptr<Connection> c) {
         }
         asio::post(io, [this, o] {
             probing = false;
+            if (!o) ++databaseErrors;
             writable = static_cast<bool>(o);
             writeError = o.message;
             checkedAt = Clock::now();

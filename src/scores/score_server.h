@@ -3,6 +3,7 @@
 // in "Authorization: Bearer <token>"):
 //
 //   GET  /health                          {"status":"ok"}
+//   GET  /metrics                         Prometheus text (with ServerLimits::metrics)
 //   POST /signin                          {"name","device"}  → {"player","name","token"}
 //   GET  /me                       token                     → {"player"}
 //   POST /boards/<board>/scores    token  {"score"}          → {"best"}
@@ -43,6 +44,9 @@ struct ServerLimits {
     int storeThreads = 2;
     // How long a /health answer about the store's writes stays good.
     std::chrono::milliseconds healthCache{1000};
+    // GET /metrics in Prometheus' text format; off unless asked for, as it tells anyone who can
+    // reach the listener how busy the server is.
+    bool metrics = false;
 };
 
 class ScoreServer {

@@ -304,3 +304,59 @@ TEST(BlockedNamesTest, TheServerRefusesBlockedNamesFromItsListAndTheOperatorsFil
 }
 
 }  // namespace
+
+namespace {
+
+// A count in Prometheus text: the value of the first line starting with `series`, or -1.
+long long Series(const std::string& text, const std::string& series) {
+    const auto at = text.find(series + " ");
+    return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + series.size() + 1);
+}
+
+TEST(ScoreServerMetricsTest, MetricsCountRequestsByRouteAndStatusOnlyWhenAskedFor) {
+    const fs::path dir = fs::temp_directory_path() / ("tm-metrics-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        TestSupport::ScoreServerProcess quiet(TM_SCORES_EXE, (dir / "quiet.db").string());
+        std::string error;
+        ASSERT_TRUE(quiet.Start(error)) << error;
+        httplib::Client raw("127.0.0.1", quiet.Port());
+        auto r = raw.Get("/metrics");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 404) << "off unless asked for";
+    }
+    TestSupport::ScoreServerProcess server(TM_SCORES_EXE, (dir / "scores.db").string(), {"--metrics"});
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    HttpScoreStore client(server.Url());
+    Session s;
+    ASSERT_TRUE(client.SignIn("Anna", "metrics-a", s));
+    std::int64_t best = 0;
+    ASSERT_TRUE(client.Report(s.token, 12, 40, best));
+    ASSERT_TRUE(client.Report(s.token, 13, 41, best));
+    EXPECT_EQ(client.Report(s.token, 12, -5, best).status, Status::BadRequest);
+    httplib::Client raw("127.0.0.1", server.Port());
+    ASSERT_TRUE(raw.Get("/nowhere"));
+    auto r = raw.Get("/metrics");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->get_header_value("Content-Type").rfind("text/plain", 0), 0u);
+    const std::string& m = r->body;
+    const std::pair<const char*, long long> expected[] = {
+        {R"(tm_scores_requests_total{route="POST /signin",status="200"})", 1},
+        {R"(tm_scores_requests_total{route="POST /boards/{board}/scores",status="200"})", 2},
+        {R"(tm_scores_requests_total{route="POST /boards/{board}/scores",status="400"})", 1},
+        {R"(tm_scores_requests_total{route="GET other",status="404"})", 1},
+        {"tm_scores_database_errors_total", 0},
+        {"tm_scores_db_pool_size", 0},
+    };
+    for (const auto& [series, n] : expected) EXPECT_EQ(Series(m, series), n) << series << "\n" << m;
+    // Every answer before this one is in the histogram, and its buckets add up.
+    const long long count = Series(m, "tm_scores_request_duration_seconds_count");
+    EXPECT_GE(count, 5);
+    EXPECT_EQ(Series(m, R"(tm_scores_request_duration_seconds_bucket{le="+Inf"})"), count);
+    fs::remove_all(dir);
+}
+
+}  // namespace

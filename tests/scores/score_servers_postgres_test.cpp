@@ -45,7 +45,7 @@ class ScoreServersTest : public ::testing::Test {
     void StartServers(int n) {
         for (int i = 0; i < n; ++i) {
             servers.push_back(std::make_unique<TestSupport::ScoreServerProcess>(
-                TM_SCORES_EXE, db, std::vector<std::string>{"--db-connections", "4"},
+                TM_SCORES_EXE, db, std::vector<std::string>{"--db-connections", "4", "--metrics"},
                 (dir / ("server-" + std::to_string(i) + ".log")).string()));
             std::string error;
             ASSERT_TRUE(servers.back()->Start(error)) << error;
@@ -224,7 +224,16 @@ TEST_F(ScoreServersTest, TheDatabaseStoppedMidRunIs503sThenServiceComesBackWitho
     while (!healthy && Clock::now() < deadline)
         if (auto r = health.Get("/health"); r && r->status == 200) healthy = true;
     EXPECT_TRUE(healthy);
-    for (const auto& server : servers) EXPECT_TRUE(server->Running());
+    for (const auto& server : servers) {
+        EXPECT_TRUE(server->Running());
+        httplib::Client raw("127.0.0.1", server->Port());
+        auto m = raw.Get("/metrics");
+        ASSERT_TRUE(m);
+        EXPECT_NE(m->body.find(R"(route="POST /boards/{board}/scores",status="503"})"), std::string::npos)
+            << m->body;
+        EXPECT_EQ(m->body.find("tm_scores_database_errors_total 0\n"), std::string::npos) << m->body;
+        EXPECT_NE(m->body.find("tm_scores_db_pool_size 4\n"), std::string::npos) << m->body;
+    }
     std::vector<Session> reported(players.begin(), players.begin() + 16);
     Acks& a = acks;
     for (const Session& p : reported) {
