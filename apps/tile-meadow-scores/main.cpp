@@ -31,6 +31,12 @@ constexpr const char* kUsage =
     "                         libpq URI or \"host=... dbname=...\" string; the password from it, from\n"
     "                         PGPASSWORD or from PGPASSFILE (never logged)\n"
     "  --db-connections N     connections to PostgreSQL of this server (default: one per core, 2..16)\n"
+    "  --signin-rate N        sign-ins a minute from one address (default 120)\n"
+    "  --report-rate N        reports a minute for one player's token (default 30)\n"
+    "  --address-report-rate N  reports a minute from one address (default 1200); for any rate\n"
+    "                         0 means none, and one over it is a 429 with Retry-After\n"
+    "  --forwarded-for        count rates by the last X-Forwarded-For address (behind a load\n"
+    "                         balancer that sets it)\n"
     "  --metrics              answer GET /metrics (Prometheus text: requests by route and status,\n"
     "                         latency, database errors, connections in use); off by default\n"
     "  --blocked-names FILE   more names to refuse at sign-in, one word a line ('#' starts a comment),\n"
@@ -85,6 +91,28 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if ((a == "--signin-rate" || a == "--report-rate" || a == "--address-report-rate") &&
+            i + 1 < args.size()) {
+            long long n = 0;
+            const std::string& v = args[++i];
+            if (v != "0" && !PositiveNumber(v, n)) {
+                std::fprintf(stderr, "tile-meadow-scores: %s wants a number of requests a minute, not '%s'\n",
+                             a.c_str(), v.c_str());
+                return 2;
+            }
+            const int rate = static_cast<int>(std::min(n, 1000000LL));
+            if (a == "--signin-rate")
+                limits.signInsPerMinutePerAddress = rate;
+            else if (a == "--report-rate")
+                limits.reportsPerMinutePerToken = rate;
+            else
+                limits.reportsPerMinutePerAddress = rate;
+            continue;
+        }
+        if (a == "--forwarded-for") {
+            limits.forwardedFor = true;
+            continue;
         }
         if (a == "--metrics") {
             limits.metrics = true;

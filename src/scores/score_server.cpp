@@ -13,12 +13,14 @@
 #include <boost/beast/http.hpp>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace Scores {
@@ -64,7 +66,8 @@ struct Answer {
     int status = 200;
     std::string body;
     std::string reason;
-    bool text = false;  // plain text rather than JSON
+    bool text = false;   // plain text rather than JSON
+    int retryAfter = 0;  // seconds, for a 429
 };
 
 std::string Dump(const json& j) {
@@ -269,6 +272,12 @@ Answer Route(IScoreStore& store, const Request& req, const std::vector<std::stri
     return Refusal(404, "no such route");
 }
 
+// A token bucket that holds a minute's worth of requests and refills evenly.
+struct Bucket {
+    double tokens = 0;
+    Clock::time_point at;
+};
+
 // Upper bounds of the latency histogram, in seconds.
 constexpr double kLatencyBuckets[] = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05,
                                       0.1,    0.25,  0.5,    1,     2.5,  5,     10};
@@ -301,6 +310,10 @@ std::string Wire(const Answer& a, bool close, const char* type = "application/js
     out += type;
     out += "\r\nContent-Length: ";
     out += std::to_string(a.body.size());
+    if (a.retryAfter > 0) {
+        out += "\r\nRetry-After: ";
+        out += std::to_string(a.retryAfter);
+    }
     out += close ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n";
     out += a.body;
     return out;
@@ -335,6 +348,9 @@ struct ScoreServer::Impl {
     double latencySum = 0;
     std::uint64_t latencyCount = 0;
     std::uint64_t databaseErrors = 0;
+    // Rate buckets by kind and key; touched on the I/O thread only.
+    std::unordered_map<std::string, Bucket> buckets;
+    std::size_t bucketsMade = 0;
     // Last: its threads are joined before anything they post back to goes away.
     asio::thread_pool workers;
 
@@ -368,6 +384,11 @@ struct ScoreServer::Impl {
         ++latencyCount;
     }
     std::string MetricsText();
+    // Takes one request from the bucket of `key`; when it is empty, the whole seconds until it
+    // holds one again.
+    int Take(const std::string& key, int perMinute, Clock::time_point now);
+    // The refusal when the request is over a rate, or none.
+    std::optional<Answer> OverRate(const Request& req, const std::string& address);
     void NoteAnswer(const Answer& a) {
         // A store that failed a route's call is not healthy, whatever the last probe said.
         if (a.status == 503) {
@@ -384,6 +405,9 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
     Connection(Impl& server, tcp::socket socket)
         : _server(server), _socket(std::move(socket)), _timer(server.io) {
         ++_server.open;
+        beast::error_code ec;
+        const auto peer = _socket.remote_endpoint(ec);
+        _peer = ec ? std::string("unknown") : peer.address().to_string();
     }
     ~Connection() {
         if (!_closed) --_server.open;
@@ -590,6 +614,17 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
         _state = State::Working;
         NoDeadline();
         if (req.path == "/health" && req.method == "GET") return _server.Health(shared_from_this());
+        std::string address = _peer;
+        if (_server.limits.forwardedFor) {
+            const std::string_view forwarded = message["X-Forwarded-For"];
+            if (!forwarded.empty()) {
+                std::string_view last = forwarded.substr(forwarded.rfind(',') + 1);
+                while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+                while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+                if (!last.empty()) address = std::string(last);
+            }
+        }
+        if (auto refusal = _server.OverRate(req, address)) return Answer(*refusal);
         if (req.path == "/metrics" && req.method == "GET" && _server.limits.metrics) {
             Scores::Answer a{200, _server.MetricsText(), {}, true};
             return Answer(a);
@@ -650,9 +685,63 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
     bool _keepAlive = true;
     std::string _method;
     std::string _path;
+    std::string _peer;
     Clock::time_point _started = Clock::now();
     std::string _out;
 };
+
+int ScoreServer::Impl::Take(const std::string& key, int perMinute, Clock::time_point now) {
+    if (perMinute <= 0) return 0;
+    const double capacity = perMinute, perSecond = perMinute / 60.0;
+    auto [it, made] = buckets.try_emplace(key, Bucket{capacity, now});
+    Bucket& b = it->second;
+    if (!made) {
+        b.tokens =
+            std::min(capacity, b.tokens + std::chrono::duration<double>(now - b.at).count() * perSecond);
+        b.at = now;
+    } else if (++bucketsMade % 4096 == 0) {
+        // Buckets that are full again say nothing a new one would not: they go, so addresses
+        // and tokens seen once do not pile up for as long as the server runs.
+        for (auto i = buckets.begin(); i != buckets.end();) {
+            const double refilled =
+                i->second.tokens + std::chrono::duration<double>(now - i->second.at).count() * perSecond;
+            if (i->first != key && refilled >= capacity)
+                i = buckets.erase(i);
+            else
+                ++i;
+        }
+        it = buckets.find(key);
+    }
+    Bucket& bucket = it->second;
+    if (bucket.tokens >= 1) {
+        bucket.tokens -= 1;
+        return 0;
+    }
+    return std::max(1, static_cast<int>(std::ceil((1 - bucket.tokens) / perSecond)));
+}
+
+std::optional<Answer> ScoreServer::Impl::OverRate(const Request& req, const std::string& address) {
+    if (req.method != "POST") return std::nullopt;
+    const auto seg = Segments(req.path);
+    const auto now = Clock::now();
+    auto refuse = [](const char* what, int seconds) {
+        Answer a = Refusal(
+            429, std::string("too many ") + what + "; try again in " + std::to_string(seconds) + " s");
+        a.retryAfter = seconds;
+        return a;
+    };
+    if (seg.size() == 1 && seg[0] == "signin") {
+        if (int wait = Take("s " + address, limits.signInsPerMinutePerAddress, now))
+            return refuse("sign-ins from this address", wait);
+    } else if (seg.size() == 3 && seg[0] == "boards" && seg[2] == "scores") {
+        if (int wait = Take("r " + address, limits.reportsPerMinutePerAddress, now))
+            return refuse("reports from this address", wait);
+        if (!req.token.empty())
+            if (int wait = Take("t " + req.token, limits.reportsPerMinutePerToken, now))
+                return refuse("reports for this player", wait);
+    }
+    return std::nullopt;
+}
 
 std::string ScoreServer::Impl::MetricsText() {
     std::string out;

@@ -47,6 +47,16 @@ struct ServerLimits {
     // GET /metrics in Prometheus' text format; off unless asked for, as it tells anyone who can
     // reach the listener how busy the server is.
     bool metrics = false;
+    // Token buckets, each holding a minute's worth and refilled evenly: sign-ins per address,
+    // reports per token and per address, all per minute; 0 turns one off. A refusal is a 429
+    // with Retry-After. The game signs in once a run and reports at most every 15 s, so the
+    // defaults leave room for many players behind one address and are never met by one.
+    int signInsPerMinutePerAddress = 120;
+    int reportsPerMinutePerToken = 30;
+    int reportsPerMinutePerAddress = 1200;
+    // Behind a load balancer every request comes from its address: with this set, the address
+    // is the last one of X-Forwarded-For when there is one (the balancer must set it).
+    bool forwardedFor = false;
 };
 
 class ScoreServer {

@@ -360,3 +360,70 @@ TEST(ScoreServerMetricsTest, MetricsCountRequestsByRouteAndStatusOnlyWhenAskedFo
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScoreServerRateTest, OverARateIsA429WithRetryAfterAndEachPlayerAndAddressHasItsOwnBucket) {
+    const fs::path dir = fs::temp_directory_path() / ("tm-rates-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    TestSupport::ScoreServerProcess server(
+        TM_SCORES_EXE, (dir / "scores.db").string(),
+        {"--signin-rate", "3", "--report-rate", "2", "--address-report-rate", "5", "--forwarded-for"});
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    httplib::Client raw("127.0.0.1", server.Port());
+    auto signIn = [&](const std::string& device, const std::string& from) {
+        return raw.Post("/signin", {{"X-Forwarded-For", "10.0.0.9, " + from}},
+                        R"({"name":"R","device":")" + device + R"("})", "application/json");
+    };
+    auto report = [&](const std::string& token, const std::string& from, int score) {
+        return raw.Post("/boards/3/scores", {{"Authorization", "Bearer " + token}, {"X-Forwarded-For", from}},
+                        R"({"score":)" + std::to_string(score) + "}", "application/json");
+    };
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 3; ++i) {
+        auto r = signIn("rate-" + std::to_string(i), "192.0.2.1");
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, 200) << r->body;
+        tokens.push_back(nlohmann::json::parse(r->body)["token"].get<std::string>());
+    }
+    {
+        auto r = signIn("rate-3", "192.0.2.1");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 429);
+        // A third of a minute until the bucket holds one sign-in again.
+        EXPECT_EQ(r->get_header_value("Retry-After"), "20");
+        auto other = signIn("rate-3", "192.0.2.2");  // another address has its own bucket
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->status, 200);
+    }
+    // Two reports a minute per player, five per address (a refused one counts for the address).
+    struct Case {
+        int who;
+        const char* from;
+        int status;
+    };
+    const Case cases[] = {{0, "198.51.100.7", 200}, {0, "198.51.100.7", 200}, {0, "198.51.100.7", 429},
+                          {1, "198.51.100.7", 200}, {1, "198.51.100.7", 200}, {2, "198.51.100.7", 429},
+                          {2, "198.51.100.8", 200}};
+    int score = 1;
+    for (const Case& c : cases) {
+        auto r = report(tokens[static_cast<std::size_t>(c.who)], c.from, ++score);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << "player " << c.who << ", report " << score << ": " << r->body;
+        if (c.status == 429) {
+            EXPECT_GT(std::atoi(r->get_header_value("Retry-After").c_str()), 0);
+        }
+    }
+    // The refused reports changed nothing: the best is the last one acknowledged.
+    HttpScoreStore client(server.Url());
+    Entry own;
+    ASSERT_TRUE(client.LoadOwn(tokens[0], 3, own));
+    EXPECT_EQ(own.value, 3);
+    EXPECT_NE(server.Log().find("429"), std::string::npos);
+    EXPECT_NE(server.Log().find("too many reports for this player"), std::string::npos) << server.Log();
+    fs::remove_all(dir);
+}
+
+}  // namespace

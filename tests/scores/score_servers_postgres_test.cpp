@@ -45,7 +45,10 @@ class ScoreServersTest : public ::testing::Test {
     void StartServers(int n) {
         for (int i = 0; i < n; ++i) {
             servers.push_back(std::make_unique<TestSupport::ScoreServerProcess>(
-                TM_SCORES_EXE, db, std::vector<std::string>{"--db-connections", "4", "--metrics"},
+                TM_SCORES_EXE, db,  // Every client here shares one address and reports back to back: the
+                // rates are for players, not for this.
+                std::vector<std::string>{"--db-connections", "4", "--metrics", "--report-rate", "0",
+                                         "--address-report-rate", "0"},
                 (dir / ("server-" + std::to_string(i) + ".log")).string()));
             std::string error;
             ASSERT_TRUE(servers.back()->Start(error)) << error;
