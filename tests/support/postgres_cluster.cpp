@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,9 +55,9 @@ PostgresCluster::~PostgresCluster() {
     }
 }
 
-bool PostgresCluster::Run(const std::string& command, std::string& error, bool asOwner) const {
+std::string PostgresCluster::AsOwner(const std::string& command) const {
     std::string line = command;
-    if (asOwner && ::geteuid() == 0) {
+    if (::geteuid() == 0) {
         line = "runuser -u nobody -- " + command;
         // Some containers keep /dev/null for root alone, and PostgreSQL's tools write to it: the
         // server then runs in a mount namespace of its own with a /dev/null anyone may write.
@@ -64,7 +65,12 @@ bool PostgresCluster::Run(const std::string& command, std::string& error, bool a
         if (::stat("/dev/null", &st) == 0 && (st.st_mode & S_IWOTH) == 0)
             line = "unshare -m sh -c " + Quote("mount --bind " + _dir + "/null /dev/null && exec " + line);
     }
-    line = "timeout 60 " + line + " >>" + Quote(_dir + "/commands.log") + " 2>&1";
+    return line;
+}
+
+bool PostgresCluster::Run(const std::string& command, std::string& error) const {
+    const std::string line =
+        "timeout 60 " + AsOwner(command) + " >>" + Quote(_dir + "/commands.log") + " 2>&1";
     const int rc = std::system(line.c_str());
     if (rc == 0) return true;
     error = "'" + command + "' failed (" + std::to_string(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1) + "); see " +
@@ -109,6 +115,13 @@ bool PostgresCluster::Start(std::string& error) {
         return false;
     _initialised = true;
     _port = FreePort();
+    // Should the test process die without its destructors (a crash, a kill at ctest's timeout),
+    // a watcher stops the server once the process is gone, so no cluster outlives its test.
+    const std::string watch =
+        "while kill -0 " + std::to_string(::getpid()) + " 2>/dev/null; do sleep 1; done; " +
+        AsOwner(_bin + "/pg_ctl stop -m immediate -D " + _dir + "/data") + "; rm -rf " + Quote(_dir);
+    if (std::system(("nohup sh -c " + Quote(watch) + " >/dev/null 2>&1 </dev/null &").c_str()) != 0)
+        std::fprintf(stderr, "no watcher for the test cluster in %s\n", _dir.c_str());
     if (StartServer(error)) return true;
     _port = 0;
     return false;

@@ -31,7 +31,9 @@ class PostgresCluster {
     std::string Log() const;
 
   private:
-    bool Run(const std::string& command, std::string& error, bool asOwner = true) const;
+    // The command as the server's owner runs it (as given unless the tests run as root).
+    std::string AsOwner(const std::string& command) const;
+    bool Run(const std::string& command, std::string& error) const;
     bool StartServer(std::string& error);
 
     std::string _bin;
