@@ -234,9 +234,17 @@ class PostgresScoreStore::Lease {
 };
 
 PGconn* PostgresScoreStore::Connect(std::string& error) {
-    // The caller's own settings come after these and win.
-    const char* keys[] = {"connect_timeout", "client_encoding", "application_name", "dbname", nullptr};
-    const char* values[] = {"5", "UTF8", "tile-meadow-scores", _conninfo.c_str(), nullptr};
+    // The caller's own settings come after these and win. A database that hangs rather than
+    // going away costs a call ten seconds, not a store thread for good.
+    const char* keys[] = {"connect_timeout",
+                          "client_encoding",
+                          "application_name",
+                          "options",
+                          "keepalives_idle",
+                          "dbname",
+                          nullptr};
+    const char* values[] = {
+        "5", "UTF8", "tile-meadow-scores", "-c statement_timeout=10000", "30", _conninfo.c_str(), nullptr};
     PGconn* c = PQconnectdbParams(keys, values, 1);
     if (!c) {
         error = "out of memory";
