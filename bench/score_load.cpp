@@ -8,6 +8,11 @@
 //                                                              nothing; /health latency meanwhile
 //   bench_score_load PORT chunked [MB] [SERVER_PID]           a chunked body to /signin
 //   bench_score_load PORT headers [MB] [SERVER_PID]           small headers without end
+//   bench_score_load PORT[,PORT...] reports [CLIENTS] [SECONDS] each client signs in, then
+//                                                              reports a rising score back to
+//                                                              back (every one a write), the
+//                                                              clients spread over the ports:
+//                                                              reports/s and p99
 //
 // The last two print the answer (or that the server closed) and the server's peak resident
 // memory when its pid is given.
@@ -21,12 +26,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -34,12 +41,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 int g_port = 0;
 
-int Connect(bool nonBlocking) {
+int Connect(bool nonBlocking, int port = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(g_port));
+    addr.sin_port = htons(static_cast<std::uint16_t>(port ? port : g_port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         ::close(fd);
@@ -195,6 +202,82 @@ int Crowd(bool slow, int clients, int seconds) {
     return 0;
 }
 
+// One request on a blocking keep-alive connection; the status, or -1 when the connection failed.
+int Exchange(int fd, const std::string& request, std::string& body) {
+    if (!SendAll(fd, request)) return -1;
+    std::string in;
+    char buf[4096];
+    while (AnswerLength(in) == 0) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) return -1;
+        in.append(buf, static_cast<std::size_t>(n));
+    }
+    body = in.substr(in.find("\r\n\r\n") + 4);
+    return std::atoi(in.c_str() + 9);
+}
+
+std::string Post(const std::string& path, const std::string& token, const std::string& json) {
+    std::string r = "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
+    if (!token.empty()) r += "Authorization: Bearer " + token + "\r\n";
+    return r + "Content-Length: " + std::to_string(json.size()) + "\r\n\r\n" + json;
+}
+
+int Reports(const std::vector<int>& ports, int clients, int seconds) {
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+    std::vector<int> failures(static_cast<std::size_t>(clients), 0);
+    const auto run = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    // Set once every client has signed in; the clock of the run starts then.
+    std::atomic<Clock::rep> end{Clock::time_point::max().time_since_epoch().count()};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            const int fd = Connect(false, ports[static_cast<std::size_t>(c) % ports.size()]);
+            std::string body;
+            const std::string device = "load-" + run + "-" + std::to_string(c);
+            if (fd < 0 ||
+                Exchange(fd,
+                         Post("/signin", "",
+                              "{\"name\":\"L" + std::to_string(c) + "\",\"device\":\"" + device + "\"}"),
+                         body) != 200) {
+                std::printf("client %d cannot sign in\n", c);
+                ++ready;
+                return;
+            }
+            const auto at = body.find("\"token\":\"");
+            const std::string token = body.substr(at + 9, 64);
+            ++ready;
+            while (ready < clients) std::this_thread::yield();
+            auto& mine = latencies[static_cast<std::size_t>(c)];
+            for (std::int64_t score = 1; Clock::now().time_since_epoch().count() < end; ++score) {
+                const auto start = Clock::now();
+                const int status = Exchange(
+                    fd, Post("/boards/1/scores", token, "{\"score\":" + std::to_string(score) + "}"), body);
+                if (status != 200) {
+                    ++failures[static_cast<std::size_t>(c)];
+                    if (status < 0) break;
+                    continue;
+                }
+                mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            }
+            ::close(fd);
+        });
+    while (ready < clients) std::this_thread::yield();
+    end = (Clock::now() + std::chrono::seconds(seconds)).time_since_epoch().count();
+    for (auto& t : threads) t.join();
+    std::vector<double> all;
+    int failed = 0;
+    for (int c = 0; c < clients; ++c) {
+        all.insert(all.end(), latencies[static_cast<std::size_t>(c)].begin(),
+                   latencies[static_cast<std::size_t>(c)].end());
+        failed += failures[static_cast<std::size_t>(c)];
+    }
+    std::printf("%d clients on %zu server(s), %d s: %.0f reports/s, p50 %.2f ms, p99 %.2f ms, %d failed\n",
+                clients, ports.size(), seconds, static_cast<double>(all.size()) / seconds,
+                Percentile(all, 0.5), Percentile(all, 0.99), failed);
+    return 0;
+}
+
 long PeakKb(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -258,10 +341,17 @@ int main(int argc, char** argv) {
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
     }
-    g_port = std::atoi(argv[1]);
+    std::vector<int> ports;
+    for (const char* p = argv[1]; *p;) {
+        ports.push_back(std::atoi(p));
+        while (*p && *p != ',') ++p;
+        if (*p == ',') ++p;
+    }
+    g_port = ports.front();
     const std::string mode = argv[2];
     const long n = argc > 3 ? std::atol(argv[3]) : 0;
     const int m = argc > 4 ? std::atoi(argv[4]) : 0;
+    if (mode == "reports") return Reports(ports, n ? static_cast<int>(n) : 32, m ? m : 10);
     if (mode == "keepalive") return KeepAlive(n ? static_cast<int>(n) : 64, m ? m : 5);
     if (mode == "slow") return Crowd(true, n ? static_cast<int>(n) : 200, m ? m : 10);
     if (mode == "idle") return Crowd(false, n ? static_cast<int>(n) : 10000, m ? m : 10);

@@ -1,11 +1,13 @@
-// tile-meadow-scores: the hearts leaderboard as a small HTTP/JSON service on one SQLite file.
-// Players sign in with a name and a device id, report their scores and read the boards; see
-// src/scores/score_server.h for the routes.
+// tile-meadow-scores: the hearts leaderboard as a small HTTP/JSON service, on one SQLite file or
+// on a PostgreSQL database that any number of these servers share. Players sign in with a name
+// and a device id, report their scores and read the boards; see src/scores/score_server.h for
+// the routes.
 #include <signal.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
@@ -14,17 +16,32 @@
 #include <thread>
 #include <vector>
 
+#include "scores/postgres_score_store.h"
 #include "scores/score_server.h"
 #include "scores/sqlite_score_store.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tile-meadow-scores [--listen ADDR:PORT] [--db FILE] [--request-timeout MS]\n"
-    "                          [--idle-timeout MS] [--max-connections N]\n"
+    "usage: tile-meadow-scores [--listen ADDR:PORT] [--db FILE|postgresql://...] [--db-connections N]\n"
+    "                          [--request-timeout MS] [--idle-timeout MS] [--max-connections N]\n"
     "  --listen ADDR:PORT     where to answer (default 127.0.0.1:8787; port 0 takes a free one,\n"
     "                         and the line \"Listening on ADDR:PORT\" on standard output names it)\n"
     "  --db FILE              the SQLite file of players and scores (default tile-meadow-scores.db)\n"
+    "  --db postgresql://...  a PostgreSQL database instead, shared by any number of servers: a\n"
+    "                         libpq URI or \"host=... dbname=...\" string; the password from it, from\n"
+    "                         PGPASSWORD or from PGPASSFILE (never logged)\n"
+    "  --db-connections N     connections to PostgreSQL of this server (default: one per core, 2..16)\n"
+    "  --signin-rate N        sign-ins a minute from one address (default 120)\n"
+    "  --report-rate N        reports a minute for one player's token (default 30)\n"
+    "  --address-report-rate N  reports a minute from one address (default 1200); for any rate\n"
+    "                         0 means none, and one over it is a 429 with Retry-After\n"
+    "  --forwarded-for        count rates by the last X-Forwarded-For address (behind a load\n"
+    "                         balancer that sets it)\n"
+    "  --metrics              answer GET /metrics (Prometheus text: requests by route and status,\n"
+    "                         latency, database errors, connections in use); off by default\n"
+    "  --blocked-names FILE   more names to refuse at sign-in, one word a line ('#' starts a comment),\n"
+    "                         beside a few the server always refuses (admin, moderator, ...)\n"
     "  --request-timeout MS   time for a whole request, first byte to last (default 10000)\n"
     "  --idle-timeout MS      how long a connection may wait between requests (default 5000)\n"
     "  --max-connections N    open connections at most (default 20000, and no more than the\n"
@@ -65,7 +82,10 @@ rlim_t RaiseOpenFileLimit() {
 int main(int argc, char** argv) {
     std::string listen = "127.0.0.1:8787";
     std::string dbFile = "tile-meadow-scores.db";
+    // Names that pass for the game's own staff.
+    std::vector<std::string> blockedNames{"admin", "administrator", "moderator", "mod", "official", "staff"};
     Scores::ServerLimits limits;
+    long long dbConnections = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16);
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -73,11 +93,46 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if ((a == "--signin-rate" || a == "--report-rate" || a == "--address-report-rate") &&
+            i + 1 < args.size()) {
+            long long n = 0;
+            const std::string& v = args[++i];
+            if (v != "0" && !PositiveNumber(v, n)) {
+                std::fprintf(stderr, "tile-meadow-scores: %s wants a number of requests a minute, not '%s'\n",
+                             a.c_str(), v.c_str());
+                return 2;
+            }
+            const int rate = static_cast<int>(std::min(n, 1000000LL));
+            if (a == "--signin-rate")
+                limits.signInsPerMinutePerAddress = rate;
+            else if (a == "--report-rate")
+                limits.reportsPerMinutePerToken = rate;
+            else
+                limits.reportsPerMinutePerAddress = rate;
+            continue;
+        }
+        if (a == "--forwarded-for") {
+            limits.forwardedFor = true;
+            continue;
+        }
+        if (a == "--metrics") {
+            limits.metrics = true;
+            continue;
+        }
+        if (a == "--blocked-names" && i + 1 < args.size()) {
+            std::string error;
+            if (!Scores::ReadBlockedNames(args[++i], blockedNames, error)) {
+                std::fprintf(stderr, "tile-meadow-scores: %s\n", error.c_str());
+                return 2;
+            }
+            continue;
+        }
         if ((a == "--listen" || a == "--db") && i + 1 < args.size()) {
             (a == "--listen" ? listen : dbFile) = args[++i];
             continue;
         }
-        if ((a == "--request-timeout" || a == "--idle-timeout" || a == "--max-connections") &&
+        if ((a == "--request-timeout" || a == "--idle-timeout" || a == "--max-connections" ||
+             a == "--db-connections") &&
             i + 1 < args.size()) {
             long long n = 0;
             if (!PositiveNumber(args[++i], n)) {
@@ -87,6 +142,8 @@ int main(int argc, char** argv) {
             }
             if (a == "--request-timeout")
                 limits.requestTimeout = std::chrono::milliseconds(n);
+            else if (a == "--db-connections")
+                dbConnections = std::min(n, 1000LL);
             else if (a == "--idle-timeout")
                 limits.idleTimeout = std::chrono::milliseconds(n);
             else
@@ -120,7 +177,25 @@ int main(int argc, char** argv) {
     log->set_level(spdlog::level::info);
 
     std::string error;
-    auto store = Scores::SqliteScoreStore::Open(dbFile, error);
+    std::unique_ptr<Scores::IScoreStore> store;
+    std::string opened;
+    if (Scores::IsPostgresUrl(dbFile)) {
+        auto pg = Scores::PostgresScoreStore::Open(dbFile, static_cast<int>(dbConnections), error);
+        if (pg) {
+            // Every connection may be busy with a call at once; more threads would only wait.
+            limits.storeThreads = pg->PoolSize();
+            opened = fmt::format("{} players, {} scores in {} ({} connections)", pg->PlayerCount(),
+                                 pg->ScoreCount(), Scores::MaskConnectionString(dbFile), pg->PoolSize());
+            store = std::move(pg);
+        }
+    } else {
+        auto lite = Scores::SqliteScoreStore::Open(dbFile, error);
+        if (lite) {
+            opened =
+                fmt::format("{} players, {} scores in {}", lite->PlayerCount(), lite->ScoreCount(), dbFile);
+            store = std::move(lite);
+        }
+    }
     if (!store) {
         log->error("{}", error);
         return 1;
@@ -135,6 +210,7 @@ int main(int argc, char** argv) {
     }
     auto server = std::make_unique<Scores::ScoreServer>(
         *store, [log](const std::string& line) { log->info("{}", line); }, limits);
+    server->SetBlockedNames(blockedNames);
     if (!server->Bind(host, port, error)) {
         log->error("{}", error);
         return 1;
@@ -162,7 +238,7 @@ int main(int argc, char** argv) {
         }
     });
 
-    log->info("{} players, {} scores in {}", store->PlayerCount(), store->ScoreCount(), dbFile);
+    log->info("{}", opened);
     std::printf("Listening on %s:%d\n", host.c_str(), server->Port());
     std::fflush(stdout);
     const bool ok = server->Run();
@@ -175,6 +251,8 @@ int main(int argc, char** argv) {
     const auto players = store->PlayerCount();
     const auto scores = store->ScoreCount();
     store.reset();
-    log->info("stopped: {} players, {} scores in {}, database closed", players, scores, dbFile);
+    // A PostgreSQL address may carry its password: the log only ever shows it masked.
+    log->info("stopped: {} players, {} scores in {}, database closed", players, scores,
+              Scores::IsPostgresUrl(dbFile) ? Scores::MaskConnectionString(dbFile) : dbFile);
     return ok ? 0 : 1;
 }

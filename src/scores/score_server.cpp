@@ -6,15 +6,21 @@
 // clang-format on
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace Scores {
@@ -60,6 +66,8 @@ struct Answer {
     int status = 200;
     std::string body;
     std::string reason;
+    bool text = false;   // plain text rather than JSON
+    int retryAfter = 0;  // seconds, for a 429
 };
 
 std::string Dump(const json& j) {
@@ -183,12 +191,17 @@ Outcome StringField(const json& body, const char* key, std::string& out) {
     return Outcome::Ok();
 }
 
-Answer SignIn(IScoreStore& store, const Request& req) {
+Answer SignIn(IScoreStore& store, const Request& req, const std::vector<std::string>& blocked) {
     json body;
     std::string name, device;
     Outcome o = ObjectOf(req, body);
     if (o) o = StringField(body, "name", name);
     if (o) o = StringField(body, "device", device);
+    if (o && !blocked.empty()) {
+        if (const std::string word = BlockedWordIn(name, blocked); !word.empty())
+            return Answer{400, Dump(json{{"error", "this name is not allowed"}}),
+                          "the name holds the blocked word \"" + word + "\""};
+    }
     Session s;
     if (o) o = store.SignIn(name, device, s);
     if (!o) return Refuse(o);
@@ -224,7 +237,7 @@ Answer Report(IScoreStore& store, const Request& req, std::int64_t board) {
 }
 
 // Every route but /health, which the I/O thread answers itself.
-Answer Route(IScoreStore& store, const Request& req) {
+Answer Route(IScoreStore& store, const Request& req, const std::vector<std::string>& blocked) {
     const auto seg = Segments(req.path);
     const bool get = req.method == "GET", post = req.method == "POST";
     if (get && seg.size() == 1 && seg[0] == "me") {
@@ -232,7 +245,7 @@ Answer Route(IScoreStore& store, const Request& req) {
         if (Outcome o = store.Identify(req.token, player); !o) return Refuse(o);
         return Ok(json{{"player", player}});
     }
-    if (post && seg.size() == 1 && seg[0] == "signin") return SignIn(store, req);
+    if (post && seg.size() == 1 && seg[0] == "signin") return SignIn(store, req, blocked);
     if (seg.size() >= 3 && seg[0] == "boards" && !seg[1].empty()) {
         const std::string_view what = seg[2];
         const bool known = (post && seg.size() == 3 && what == "scores") ||
@@ -259,7 +272,33 @@ Answer Route(IScoreStore& store, const Request& req) {
     return Refusal(404, "no such route");
 }
 
-std::string Wire(const Answer& a, bool close) {
+// A token bucket that holds a minute's worth of requests and refills evenly.
+struct Bucket {
+    double tokens = 0;
+    Clock::time_point at;
+};
+
+// Upper bounds of the latency histogram, in seconds.
+constexpr double kLatencyBuckets[] = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05,
+                                      0.1,    0.25,  0.5,    1,     2.5,  5,     10};
+
+// The route a request went to, with the board left out so the label set stays small.
+std::string RouteLabel(const std::string& method, const std::string& path) {
+    const auto seg = Segments(path);
+    std::string route = "other";
+    if (seg.size() == 1 &&
+        (seg[0] == "health" || seg[0] == "metrics" || seg[0] == "me" || seg[0] == "signin"))
+        route = "/" + std::string(seg[0]);
+    else if (seg.size() == 3 && seg[0] == "boards" &&
+             (seg[2] == "scores" || seg[2] == "top" || seg[2] == "around"))
+        route = "/boards/{board}/" + std::string(seg[2]);
+    else if (seg.size() == 4 && seg[0] == "boards" && seg[2] == "scores" && seg[3] == "me")
+        route = "/boards/{board}/scores/me";
+    const bool plain = method == "GET" || method == "POST";
+    return (plain ? method : std::string("OTHER")) + " " + route;
+}
+
+std::string Wire(const Answer& a, bool close, const char* type = "application/json") {
     const auto reason = http::obsolete_reason(static_cast<http::status>(a.status));
     std::string out;
     out.reserve(128 + a.body.size());
@@ -267,8 +306,14 @@ std::string Wire(const Answer& a, bool close) {
     out += std::to_string(a.status);
     out += ' ';
     out.append(reason.data(), reason.size());
-    out += "\r\nContent-Type: application/json\r\nContent-Length: ";
+    out += "\r\nContent-Type: ";
+    out += type;
+    out += "\r\nContent-Length: ";
     out += std::to_string(a.body.size());
+    if (a.retryAfter > 0) {
+        out += "\r\nRetry-After: ";
+        out += std::to_string(a.retryAfter);
+    }
     out += close ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n";
     out += a.body;
     return out;
@@ -282,6 +327,7 @@ struct ScoreServer::Impl {
     IScoreStore& store;
     std::function<void(const std::string&)> log;
     ServerLimits limits;
+    std::vector<std::string> blockedNames;
     // Connections not yet closed.
     std::atomic<std::size_t> open{0};
     asio::io_context io{1};
@@ -301,6 +347,15 @@ struct ScoreServer::Impl {
     bool stopping = false;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> stopGuard;
     asio::steady_timer stopTimer{io};
+    // What /metrics counts; touched on the I/O thread only.
+    std::map<std::pair<std::string, int>, std::uint64_t> requests;
+    std::array<std::uint64_t, std::size(kLatencyBuckets) + 1> latency{};
+    double latencySum = 0;
+    std::uint64_t latencyCount = 0;
+    std::uint64_t databaseErrors = 0;
+    // Rate buckets by kind and key; touched on the I/O thread only.
+    std::unordered_map<std::string, Bucket> buckets;
+    std::size_t bucketsMade = 0;
     // Last: its threads are joined before anything they post back to goes away.
     asio::thread_pool workers;
 
@@ -334,9 +389,24 @@ struct ScoreServer::Impl {
         return writable ? Ok(json{{"status", "ok"}})
                         : Refusal(503, "the store cannot keep scores: " + writeError);
     }
+    void Record(const std::string& method, const std::string& path, int status, double seconds) {
+        ++requests[{RouteLabel(method, path), status}];
+        std::size_t b = 0;
+        while (b < std::size(kLatencyBuckets) && seconds > kLatencyBuckets[b]) ++b;
+        ++latency[b];
+        latencySum += seconds;
+        ++latencyCount;
+    }
+    std::string MetricsText();
+    // Takes one request from the bucket of `key`; when it is empty, the whole seconds until it
+    // holds one again.
+    int Take(const std::string& key, int perMinute, Clock::time_point now);
+    // The refusal when the request is over a rate, or none.
+    std::optional<Answer> OverRate(const Request& req, const std::string& address);
     void NoteAnswer(const Answer& a) {
         // A store that failed a route's call is not healthy, whatever the last probe said.
         if (a.status == 503) {
+            ++databaseErrors;
             writable = false;
             writeError = a.reason;
             checkedAt = Clock::now();
@@ -349,6 +419,9 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
     Connection(Impl& server, tcp::socket socket)
         : _server(server), _socket(std::move(socket)), _timer(server.io) {
         ++_server.open;
+        beast::error_code ec;
+        const auto peer = _socket.remote_endpoint(ec);
+        _peer = ec ? std::string("unknown") : peer.address().to_string();
     }
     ~Connection() {
         if (!_closed) --_server.open;
@@ -376,9 +449,11 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
             _method + " " + _path + " " + std::to_string(a.status) + " " + std::to_string(ms) + "ms";
         if (a.status >= 400) line += ": " + (a.reason.empty() ? std::string("no reason given") : a.reason);
         _server.Log(line);
+        _server.Record(_method, _path, a.status,
+                       std::chrono::duration<double>(Clock::now() - _started).count());
         const bool close = _server.stopping || !_keepAlive || a.status == 408 || a.status == 413 ||
                            a.status == 431 || (a.status == 400 && _parseFailed);
-        _out = Wire(a, close);
+        _out = Wire(a, close, a.text ? "text/plain; version=0.0.4" : "application/json");
         _state = State::Writing;
         Deadline(_server.limits.requestTimeout);
         auto self = shared_from_this();
@@ -418,6 +493,8 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
             _server.Log((_method.empty() ? std::string("-") : _method) + " " +
                         (_path.empty() ? std::string("-") : _path) + " 408 " + std::to_string(ms) +
                         "ms: " + why);
+            _server.Record(_method, _path, 408,
+                           std::chrono::duration<double>(Clock::now() - _started).count());
             const std::string out = Wire(Refusal(408, why), true);
             beast::error_code ignored;
             _socket.non_blocking(true, ignored);
@@ -552,10 +629,25 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
         _state = State::Working;
         NoDeadline();
         if (req.path == "/health" && req.method == "GET") return _server.Health(shared_from_this());
+        std::string address = _peer;
+        if (_server.limits.forwardedFor) {
+            const std::string_view forwarded = message["X-Forwarded-For"];
+            if (!forwarded.empty()) {
+                std::string_view last = forwarded.substr(forwarded.rfind(',') + 1);
+                while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+                while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+                if (!last.empty()) address = std::string(last);
+            }
+        }
+        if (auto refusal = _server.OverRate(req, address)) return Answer(*refusal);
+        if (req.path == "/metrics" && req.method == "GET" && _server.limits.metrics) {
+            Scores::Answer a{200, _server.MetricsText(), {}, true};
+            return Answer(a);
+        }
         asio::post(_server.workers, [self = shared_from_this(), req = std::move(req)] {
             Scores::Answer a;
             try {
-                a = Route(self->_server.store, req);
+                a = Route(self->_server.store, req, self->_server.blockedNames);
             } catch (const std::exception& e) {
                 // What went wrong inside is for the log, not for the client.
                 a = Refusal(500, "the server failed");
@@ -608,9 +700,100 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
     bool _keepAlive = true;
     std::string _method;
     std::string _path;
+    std::string _peer;
     Clock::time_point _started = Clock::now();
     std::string _out;
 };
+
+int ScoreServer::Impl::Take(const std::string& key, int perMinute, Clock::time_point now) {
+    if (perMinute <= 0) return 0;
+    const double capacity = perMinute, perSecond = perMinute / 60.0;
+    auto [it, made] = buckets.try_emplace(key, Bucket{capacity, now});
+    Bucket& b = it->second;
+    if (!made) {
+        b.tokens =
+            std::min(capacity, b.tokens + std::chrono::duration<double>(now - b.at).count() * perSecond);
+        b.at = now;
+    } else if (++bucketsMade % 4096 == 0) {
+        // Buckets that are full again say nothing a new one would not: they go, so addresses
+        // and tokens seen once do not pile up for as long as the server runs.
+        for (auto i = buckets.begin(); i != buckets.end();) {
+            const double refilled =
+                i->second.tokens + std::chrono::duration<double>(now - i->second.at).count() * perSecond;
+            if (i->first != key && refilled >= capacity)
+                i = buckets.erase(i);
+            else
+                ++i;
+        }
+        it = buckets.find(key);
+    }
+    Bucket& bucket = it->second;
+    if (bucket.tokens >= 1) {
+        bucket.tokens -= 1;
+        return 0;
+    }
+    return std::max(1, static_cast<int>(std::ceil((1 - bucket.tokens) / perSecond)));
+}
+
+std::optional<Answer> ScoreServer::Impl::OverRate(const Request& req, const std::string& address) {
+    if (req.method != "POST") return std::nullopt;
+    const auto seg = Segments(req.path);
+    const auto now = Clock::now();
+    auto refuse = [](const char* what, int seconds) {
+        Answer a = Refusal(
+            429, std::string("too many ") + what + "; try again in " + std::to_string(seconds) + " s");
+        a.retryAfter = seconds;
+        return a;
+    };
+    if (seg.size() == 1 && seg[0] == "signin") {
+        if (int wait = Take("s " + address, limits.signInsPerMinutePerAddress, now))
+            return refuse("sign-ins from this address", wait);
+    } else if (seg.size() == 3 && seg[0] == "boards" && seg[2] == "scores") {
+        if (int wait = Take("r " + address, limits.reportsPerMinutePerAddress, now))
+            return refuse("reports from this address", wait);
+        if (!req.token.empty())
+            if (int wait = Take("t " + req.token, limits.reportsPerMinutePerToken, now))
+                return refuse("reports for this player", wait);
+    }
+    return std::nullopt;
+}
+
+std::string ScoreServer::Impl::MetricsText() {
+    std::string out;
+    out += "# HELP tm_scores_requests_total Requests answered, by route and status.\n";
+    out += "# TYPE tm_scores_requests_total counter\n";
+    for (const auto& [key, n] : requests)
+        out += "tm_scores_requests_total{route=\"" + key.first + "\",status=\"" + std::to_string(key.second) +
+               "\"} " + std::to_string(n) + "\n";
+    out += "# HELP tm_scores_request_duration_seconds From a request's first byte to its answer.\n";
+    out += "# TYPE tm_scores_request_duration_seconds histogram\n";
+    std::uint64_t cumulative = 0;
+    char bound[32];
+    for (std::size_t b = 0; b <= std::size(kLatencyBuckets); ++b) {
+        cumulative += latency[b];
+        if (b < std::size(kLatencyBuckets))
+            std::snprintf(bound, sizeof bound, "%g", kLatencyBuckets[b]);
+        else
+            std::snprintf(bound, sizeof bound, "+Inf");
+        out += std::string("tm_scores_request_duration_seconds_bucket{le=\"") + bound + "\"} " +
+               std::to_string(cumulative) + "\n";
+    }
+    char sum[64];
+    std::snprintf(sum, sizeof sum, "%.6f", latencySum);
+    out += std::string("tm_scores_request_duration_seconds_sum ") + sum + "\n";
+    out += "tm_scores_request_duration_seconds_count " + std::to_string(latencyCount) + "\n";
+    out += "# HELP tm_scores_database_errors_total Store calls and health checks the database failed.\n";
+    out += "# TYPE tm_scores_database_errors_total counter\n";
+    out += "tm_scores_database_errors_total " + std::to_string(databaseErrors) + "\n";
+    const auto [inUse, size] = store.PoolUse();
+    out += "# HELP tm_scores_db_pool_in_use Database connections busy with a call.\n";
+    out += "# TYPE tm_scores_db_pool_in_use gauge\n";
+    out += "tm_scores_db_pool_in_use " + std::to_string(inUse) + "\n";
+    out += "# HELP tm_scores_db_pool_size Database connections of this server.\n";
+    out += "# TYPE tm_scores_db_pool_size gauge\n";
+    out += "tm_scores_db_pool_size " + std::to_string(size) + "\n";
+    return out;
+}
 
 void ScoreServer::Impl::ShedIdle() {
     // Near the cap means within a sixteenth of it: room stays for the ones that are busy.
@@ -683,6 +866,7 @@ void ScoreServer::Impl::Health(std::shared_ptr<Connection> c) {
         }
         asio::post(io, [this, o] {
             probing = false;
+            if (!o) ++databaseErrors;
             writable = static_cast<bool>(o);
             writeError = o.message;
             checkedAt = Clock::now();
@@ -728,6 +912,52 @@ bool ScoreServer::Bind(const std::string& host, int port, std::string& error) {
     }
     _impl->port = a.local_endpoint().port();
     return true;
+}
+
+void ScoreServer::SetBlockedNames(std::vector<std::string> words) {
+    for (auto& w : words)
+        for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    _impl->blockedNames = std::move(words);
+}
+
+bool ReadBlockedNames(const std::string& file, std::vector<std::string>& words, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot read the blocked names in " + file;
+        return false;
+    }
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+        std::size_t start = 0;
+        while (start < line.size() && std::isspace(static_cast<unsigned char>(line[start]))) ++start;
+        if (start == line.size() || line[start] == '#') continue;
+        words.push_back(line.substr(start));
+    }
+    return true;
+}
+
+std::string BlockedWordIn(std::string_view name, const std::vector<std::string>& words) {
+    // Words are runs of anything but ASCII spaces, digits and punctuation, so "xX_Admin_Xx" and
+    // "admin2" hold "admin" while "Badminton" does not; letters of other scripts stay in words.
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto isWordByte = [](unsigned char c) { return c >= 0x80 || std::isalpha(c); };
+    for (std::size_t i = 0; i < lower.size();) {
+        if (!isWordByte(static_cast<unsigned char>(lower[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < lower.size() && isWordByte(static_cast<unsigned char>(lower[end]))) ++end;
+        const std::string_view word(lower.data() + i, end - i);
+        for (const auto& w : words)
+            if (word == w) return w;
+        i = end;
+    }
+    // A blocked entry of several words is looked for in the name as a whole.
+    for (const auto& w : words)
+        if (w.find(' ') != std::string::npos && lower.find(w) != std::string::npos) return w;
+    return {};
 }
 
 int ScoreServer::Port() const {

@@ -3,6 +3,7 @@
 // in "Authorization: Bearer <token>"):
 //
 //   GET  /health                          {"status":"ok"}
+//   GET  /metrics                         Prometheus text (with ServerLimits::metrics)
 //   POST /signin                          {"name","device"}  → {"player","name","token"}
 //   GET  /me                       token                     → {"player"}
 //   POST /boards/<board>/scores    token  {"score"}          → {"best"}
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scores/score_store.h"
 
@@ -45,6 +47,19 @@ struct ServerLimits {
     std::chrono::milliseconds stopGrace{5000};
     // How long a /health answer about the store's writes stays good.
     std::chrono::milliseconds healthCache{1000};
+    // GET /metrics in Prometheus' text format; off unless asked for, as it tells anyone who can
+    // reach the listener how busy the server is.
+    bool metrics = false;
+    // Token buckets, each holding a minute's worth and refilled evenly: sign-ins per address,
+    // reports per token and per address, all per minute; 0 turns one off. A refusal is a 429
+    // with Retry-After. The game signs in once a run and reports at most every 15 s, so the
+    // defaults leave room for many players behind one address and are never met by one.
+    int signInsPerMinutePerAddress = 120;
+    int reportsPerMinutePerToken = 30;
+    int reportsPerMinutePerAddress = 1200;
+    // Behind a load balancer every request comes from its address: with this set, the address
+    // is the last one of X-Forwarded-For when there is one (the balancer must set it).
+    bool forwardedFor = false;
 };
 
 class ScoreServer {
@@ -59,6 +74,9 @@ class ScoreServer {
     // Binds the address; port 0 takes any free one. False with `error` when it cannot.
     bool Bind(const std::string& host, int port, std::string& error);
     int Port() const;
+    // Names a sign-in may not take, besides the checks every store makes: a name holding one of
+    // these as a word, in any case, is refused. Set before Run.
+    void SetBlockedNames(std::vector<std::string> words);
     // Serves until Stop (from another thread or a signal handler's thread).
     bool Run();
     // Takes no new connections and closes the idle ones; each request already begun gets its
@@ -72,6 +90,12 @@ class ScoreServer {
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };
+
+// The words of a blocked-names file: one a line, blank lines and lines starting with '#' skipped.
+// False with `error` when the file cannot be read.
+bool ReadBlockedNames(const std::string& file, std::vector<std::string>& words, std::string& error);
+// The blocked word `name` holds, or empty when it holds none.
+std::string BlockedWordIn(std::string_view name, const std::vector<std::string>& words);
 
 // HTTP status of a refusal.
 int HttpStatus(Status s);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Scores {
@@ -92,6 +93,9 @@ class IScoreStore {
     // Whether a write would land now (disk full, read-only file, I/O errors all say no). Cheap
     // enough to ask once a second; a store that writes nowhere of its own has nothing to check.
     virtual Outcome CheckWritable() { return Outcome::Ok(); }
+    // For a store that pools connections to a database: how many are busy with a call, of how
+    // many. A store without a pool answers 0 of 0.
+    virtual std::pair<int, int> PoolUse() { return {0, 0}; }
 };
 
 }  // namespace Scores

@@ -7,11 +7,14 @@
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 
 namespace Scores {
 
 namespace {
 
+// Version 1 of the file. Its statements keep IF NOT EXISTS: files written before the version
+// table came are version 1 already and only get the table.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS players(
     id INTEGER PRIMARY KEY,
@@ -30,6 +33,43 @@ CREATE TABLE IF NOT EXISTS write_check(
     id INTEGER PRIMARY KEY CHECK(id = 1),
     checked INTEGER NOT NULL);
 )sql";
+
+constexpr int kSchemaVersion = 1;
+
+// Creates or brings the schema up to date in one transaction, so a second process opening the
+// file at the same moment finds it either untouched or done.
+bool Migrate(sqlite3* db, std::string& error) {
+    auto exec = [&](const std::string& sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+        error = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        return false;
+    };
+    if (!exec("BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL);"))
+        return false;
+    int version = 0;
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT coalesce(max(version), 0) FROM schema_version", -1, &q, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+        version = sqlite3_column_int(q, 0);
+    sqlite3_finalize(q);
+    bool ok = true;
+    if (version > kSchemaVersion) {
+        error = "the schema is version " + std::to_string(version) + ", newer than this server knows (" +
+                std::to_string(kSchemaVersion) + ")";
+        ok = false;
+    } else if (version < kSchemaVersion) {
+        ok = exec(kSchema) && exec("DELETE FROM schema_version; INSERT INTO schema_version(version) VALUES(" +
+                                   std::to_string(kSchemaVersion) + ");");
+    }
+    if (ok) return exec("COMMIT;");
+    std::string kept = error;
+    exec("ROLLBACK;");
+    error = kept;
+    return false;
+}
 
 // The write-ahead log is folded back into the file every this many pages (SQLite's own default
 // is a thousand) and cut back to the size below when it starts over, so it stays small beside
@@ -140,21 +180,25 @@ std::unique_ptr<SqliteScoreStore> SqliteScoreStore::Open(const std::string& file
     const std::string setup =
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; "
         "PRAGMA journal_size_limit=" +
-        std::to_string(kWalKeepBytes) + ";" + kSchema;
+        std::to_string(kWalKeepBytes) + ";";
     if (sqlite3_exec(store->_db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         error = "cannot set up " + file + ": " + (message ? message : "unknown error");
         sqlite3_free(message);
-        return nullptr;
-    }
-    sqlite3_wal_autocheckpoint(store->_db, kCheckpointPages);
-    if (!store->Prepare(error)) {
-        error = "cannot prepare the statements for " + file + ": " + error;
         return nullptr;
     }
     // SQLite opens a file it may not write read-only without a word; a server that cannot keep
     // a report should not start at all.
     if (sqlite3_db_readonly(store->_db, "main") == 1) {
         error = file + " is read-only";
+        return nullptr;
+    }
+    if (!Migrate(store->_db, error)) {
+        error = "cannot set up " + file + ": " + error;
+        return nullptr;
+    }
+    sqlite3_wal_autocheckpoint(store->_db, kCheckpointPages);
+    if (!store->Prepare(error)) {
+        error = "cannot prepare the statements for " + file + ": " + error;
         return nullptr;
     }
     if (Outcome o = store->CheckWritable(); !o) {

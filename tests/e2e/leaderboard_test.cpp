@@ -1,6 +1,7 @@
 // The hearts leaderboard through the real game: two profiles (two data folders) each sign in,
 // their hearts are reported by the sync, and the board shows both, the player's own row marked;
-// once against a running score server and once on the embedded board the profiles share.
+// against a running score server, against two servers on one PostgreSQL database, and on the
+// embedded board the profiles share.
 #include "services/leaderboard.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "scores/http_score_store.h"
 #include "services/leaderboard_popups.h"
 #include "services/score_services.h"
+#include "support/postgres_cluster.h"
 #include "support/score_server_process.h"
 
 namespace {
@@ -92,12 +94,20 @@ class LeaderboardE2ETest : public E2E::GameTest {
         add(board->ownRow);
         return out;
     }
-    void TwoProfilesAppearOnTheBoard() {
+    // `servers` gives the score server each start of a profile talks to, in turn (one for all
+    // when empty: the url already set).
+    void TwoProfilesAppearOnTheBoard(std::vector<std::string> servers = {}) {
+        std::size_t start = 0;
+        auto next = [&] {
+            if (!servers.empty()) Services::ScoresOptions().url = servers[start++ % servers.size()];
+        };
+        next();
         StartProfile("anna");
         OpenBoardAs("Anna", 250);
         ASSERT_TRUE(Await([&] { return Rows() == std::vector<std::string>{"1 Anna 250 *"}; }))
             << ::testing::PrintToString(Rows());
 
+        next();
         StartProfile("ben");
         OpenBoardAs("Ben", 1234.9);
         ASSERT_TRUE(Await([&] {
@@ -105,6 +115,7 @@ class LeaderboardE2ETest : public E2E::GameTest {
         })) << ::testing::PrintToString(Rows());
 
         // Anna again, the next day: no question this time, and the board as Anna sees it.
+        next();
         StartProfile("anna");
         Leaderboard::OpenLeaderboard();
         ASSERT_TRUE(Await([&] {
@@ -122,6 +133,25 @@ TEST_F(LeaderboardE2ETest, TwoProfilesAgainstOneScoreServerBothAppearOnTheBoard)
     Services::ScoresOptions().url = server.Url();
     TwoProfilesAppearOnTheBoard();
     EXPECT_NE(server.Log().find("POST /boards/1/scores 200"), std::string::npos);
+}
+
+// Behind a load balancer: two servers on one PostgreSQL database, Anna on one, Ben on the other,
+// then Anna on the second with the token the first gave her. Neither log holds the password.
+TEST_F(LeaderboardE2ETest, TwoProfilesAgainstTwoServersOnOneDatabaseSeeOneBoard) {
+    const std::string db = TestSupport::FreshPostgresDatabase();
+    ASSERT_FALSE(db.empty());
+    TestSupport::ScoreServerProcess a(TM_SCORES_EXE, db, {}, (root / "a.log").string());
+    TestSupport::ScoreServerProcess b(TM_SCORES_EXE, db, {}, (root / "b.log").string());
+    std::string error;
+    ASSERT_TRUE(a.Start(error)) << error;
+    ASSERT_TRUE(b.Start(error)) << error;
+    TwoProfilesAppearOnTheBoard({a.Url(), b.Url(), b.Url()});
+    EXPECT_NE(a.Log().find("POST /boards/1/scores 200"), std::string::npos);
+    EXPECT_NE(b.Log().find("POST /boards/1/scores 200"), std::string::npos);
+    for (const auto* server : {&a, &b}) {
+        EXPECT_NE(server->Log().find(":***@127.0.0.1"), std::string::npos) << server->Log();
+        EXPECT_EQ(server->Log().find(TestSupport::PostgresCluster::kPassword), std::string::npos);
+    }
 }
 
 TEST_F(LeaderboardE2ETest, TwoProfilesOnTheEmbeddedBoardBothAppearOnIt) {

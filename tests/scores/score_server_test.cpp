@@ -1,5 +1,7 @@
 // The score server as a program: many clients at once, hostile requests, and a kill -9 in the
 // middle of reports. Each test starts its own server on a free loopback port and its own file.
+#include "scores/score_server.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -291,6 +294,174 @@ TEST_F(ScoreServerTest, HangUpIsIgnoredAndTerminateEndsCleanlyClosingTheDatabase
     Entry own;
     ASSERT_TRUE(Client().LoadOwn(s.token, 5, own));
     EXPECT_EQ(own.value, 1234);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlockedNamesTest, ANameHoldingABlockedWordInAnyCaseIsCaughtAndOnlyThen) {
+    const std::vector<std::string> words{"admin", "tile boss"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"Admin", "admin"},      {"xX_ADMIN_Xx", "admin"},
+        {"admin2", "admin"},     {"the Tile Boss", "tile boss"},
+        {"Badminton", ""},       {"Anna", ""},
+        {"Ёжик admin", "admin"}, {"adminЁ", ""},
+    };
+    for (const auto& [name, word] : cases) EXPECT_EQ(BlockedWordIn(name, words), word) << name;
+}
+
+TEST(BlockedNamesTest, TheServerRefusesBlockedNamesFromItsListAndTheOperatorsFile) {
+    const fs::path dir = fs::temp_directory_path() / ("tm-blocked-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::ofstream words(dir / "blocked.txt");
+        words << "# words of our own\n\n  Grumpy  \n";
+    }
+    TestSupport::ScoreServerProcess server(TM_SCORES_EXE, (dir / "scores.db").string(),
+                                           {"--blocked-names", (dir / "blocked.txt").string()});
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    HttpScoreStore client(server.Url());
+    Session s;
+    for (const char* name : {"grumpy cat", "Moderator"}) {
+        const Outcome o = client.SignIn(name, "blocked-device", s);
+        EXPECT_EQ(o.status, Status::BadRequest) << name;
+        EXPECT_EQ(o.message, "this name is not allowed") << name;
+    }
+    EXPECT_TRUE(client.SignIn("Happy cat", "blocked-device", s));
+    EXPECT_NE(server.Log().find("the name holds the blocked word \"grumpy\""), std::string::npos)
+        << server.Log();
+
+    TestSupport::ScoreServerProcess missing(TM_SCORES_EXE, (dir / "other.db").string(),
+                                            {"--blocked-names", (dir / "none.txt").string()});
+    EXPECT_FALSE(missing.Start(error, std::chrono::seconds(10)));
+    EXPECT_NE(error.find("cannot read the blocked names"), std::string::npos) << error;
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A count in Prometheus text: the value of the first line starting with `series`, or -1.
+long long Series(const std::string& text, const std::string& series) {
+    const auto at = text.find(series + " ");
+    return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + series.size() + 1);
+}
+
+TEST(ScoreServerMetricsTest, MetricsCountRequestsByRouteAndStatusOnlyWhenAskedFor) {
+    const fs::path dir = fs::temp_directory_path() / ("tm-metrics-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        TestSupport::ScoreServerProcess quiet(TM_SCORES_EXE, (dir / "quiet.db").string());
+        std::string error;
+        ASSERT_TRUE(quiet.Start(error)) << error;
+        httplib::Client raw("127.0.0.1", quiet.Port());
+        auto r = raw.Get("/metrics");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 404) << "off unless asked for";
+    }
+    TestSupport::ScoreServerProcess server(TM_SCORES_EXE, (dir / "scores.db").string(), {"--metrics"});
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    HttpScoreStore client(server.Url());
+    Session s;
+    ASSERT_TRUE(client.SignIn("Anna", "metrics-a", s));
+    std::int64_t best = 0;
+    ASSERT_TRUE(client.Report(s.token, 12, 40, best));
+    ASSERT_TRUE(client.Report(s.token, 13, 41, best));
+    EXPECT_EQ(client.Report(s.token, 12, -5, best).status, Status::BadRequest);
+    httplib::Client raw("127.0.0.1", server.Port());
+    ASSERT_TRUE(raw.Get("/nowhere"));
+    auto r = raw.Get("/metrics");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->get_header_value("Content-Type").rfind("text/plain", 0), 0u);
+    const std::string& m = r->body;
+    const std::pair<const char*, long long> expected[] = {
+        {R"(tm_scores_requests_total{route="POST /signin",status="200"})", 1},
+        {R"(tm_scores_requests_total{route="POST /boards/{board}/scores",status="200"})", 2},
+        {R"(tm_scores_requests_total{route="POST /boards/{board}/scores",status="400"})", 1},
+        {R"(tm_scores_requests_total{route="GET other",status="404"})", 1},
+        {"tm_scores_database_errors_total", 0},
+        {"tm_scores_db_pool_size", 0},
+    };
+    for (const auto& [series, n] : expected) EXPECT_EQ(Series(m, series), n) << series << "\n" << m;
+    // Every answer before this one is in the histogram, and its buckets add up.
+    const long long count = Series(m, "tm_scores_request_duration_seconds_count");
+    EXPECT_GE(count, 5);
+    EXPECT_EQ(Series(m, R"(tm_scores_request_duration_seconds_bucket{le="+Inf"})"), count);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScoreServerRateTest, OverARateIsA429WithRetryAfterAndEachPlayerAndAddressHasItsOwnBucket) {
+    const fs::path dir = fs::temp_directory_path() / ("tm-rates-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    TestSupport::ScoreServerProcess server(
+        TM_SCORES_EXE, (dir / "scores.db").string(),
+        {"--signin-rate", "3", "--report-rate", "2", "--address-report-rate", "5", "--forwarded-for"});
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    httplib::Client raw("127.0.0.1", server.Port());
+    auto signIn = [&](const std::string& device, const std::string& from) {
+        return raw.Post("/signin", {{"X-Forwarded-For", "10.0.0.9, " + from}},
+                        R"({"name":"R","device":")" + device + R"("})", "application/json");
+    };
+    auto report = [&](const std::string& token, const std::string& from, int score) {
+        return raw.Post("/boards/3/scores", {{"Authorization", "Bearer " + token}, {"X-Forwarded-For", from}},
+                        R"({"score":)" + std::to_string(score) + "}", "application/json");
+    };
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 3; ++i) {
+        auto r = signIn("rate-" + std::to_string(i), "192.0.2.1");
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, 200) << r->body;
+        tokens.push_back(nlohmann::json::parse(r->body)["token"].get<std::string>());
+    }
+    {
+        auto r = signIn("rate-3", "192.0.2.1");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 429);
+        // A third of a minute until the bucket holds one sign-in again.
+        EXPECT_EQ(r->get_header_value("Retry-After"), "20");
+        auto other = signIn("rate-3", "192.0.2.2");  // another address has its own bucket
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->status, 200);
+    }
+    // Two reports a minute per player, five per address (a refused one counts for the address).
+    struct Case {
+        int who;
+        const char* from;
+        int status;
+    };
+    const Case cases[] = {{0, "198.51.100.7", 200}, {0, "198.51.100.7", 200}, {0, "198.51.100.7", 429},
+                          {1, "198.51.100.7", 200}, {1, "198.51.100.7", 200}, {2, "198.51.100.7", 429},
+                          {2, "198.51.100.8", 200}};
+    int score = 1;
+    for (const Case& c : cases) {
+        auto r = report(tokens[static_cast<std::size_t>(c.who)], c.from, ++score);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << "player " << c.who << ", report " << score << ": " << r->body;
+        if (c.status == 429) {
+            EXPECT_GT(std::atoi(r->get_header_value("Retry-After").c_str()), 0);
+        }
+    }
+    // The refused reports changed nothing: the best is the last one acknowledged.
+    HttpScoreStore client(server.Url());
+    Entry own;
+    ASSERT_TRUE(client.LoadOwn(tokens[0], 3, own));
+    EXPECT_EQ(own.value, 3);
+    EXPECT_NE(server.Log().find("429"), std::string::npos);
+    EXPECT_NE(server.Log().find("too many reports for this player"), std::string::npos) << server.Log();
+    fs::remove_all(dir);
 }
 
 }  // namespace

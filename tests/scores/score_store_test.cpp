@@ -1,36 +1,80 @@
-// The score store on its SQLite file: sign-in, best kept, the board's order, places around a
-// player, the checks on names, and what a second process on the same file sees.
+// The score stores, SQLite and PostgreSQL, held to one contract: sign-in, best kept, the board's
+// order with ties, places around a player, the checks on names, what a second opener of the same
+// database sees, and two writers at once. Then what each store does of its own: the SQLite file's
+// contents and log, the PostgreSQL pool losing its connections and its database.
 #include "scores/score_store.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
+#include <random>
 #include <string>
+#include <thread>
 
+#include "scores/postgres_score_store.h"
 #include "scores/sqlite_score_store.h"
+#include "support/postgres_cluster.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace Scores;
 
-class ScoreStoreTest : public ::testing::Test {
+std::string TestName() {
+    std::string n = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : n)
+        if (c == '/') c = '_';
+    return n;
+}
+
+TestSupport::PostgresCluster& Cluster() {
+    return TestSupport::SharedPostgres();
+}
+
+std::string FreshPostgres() {
+    return TestSupport::FreshPostgresDatabase();
+}
+
+class StoreContractTest : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("tm-scores-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("tm-scores-" + std::to_string(::getpid()) + "-" + TestName());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        std::string error;
-        store = SqliteScoreStore::Open((dir / "scores.db").string(), error);
-        ASSERT_TRUE(store) << error;
+        if (GetParam() == "postgresql") {
+            db = FreshPostgres();
+            ASSERT_FALSE(db.empty());
+        } else {
+            db = (dir / "scores.db").string();
+        }
+        store = OpenAnother();
+        ASSERT_TRUE(store);
     }
     void TearDown() override {
         store.reset();
         fs::remove_all(dir);
+    }
+    std::unique_ptr<IScoreStore> OpenAnother() {
+        std::string error;
+        std::unique_ptr<IScoreStore> s;
+        if (GetParam() == "postgresql")
+            s = PostgresScoreStore::Open(db, 4, error);
+        else
+            s = SqliteScoreStore::Open(db, error);
+        EXPECT_TRUE(s) << error;
+        return s;
+    }
+    std::int64_t PlayerCount() {
+        if (auto* pg = dynamic_cast<PostgresScoreStore*>(store.get())) return pg->PlayerCount();
+        return static_cast<SqliteScoreStore*>(store.get())->PlayerCount();
     }
     Session SignIn(const std::string& name, const std::string& device) {
         Session s;
@@ -46,10 +90,11 @@ class ScoreStoreTest : public ::testing::Test {
     }
 
     fs::path dir;
-    std::unique_ptr<SqliteScoreStore> store;
+    std::string db;
+    std::unique_ptr<IScoreStore> store;
 };
 
-TEST_F(ScoreStoreTest, TheSameDeviceIsTheSamePlayerAndANewNameReplacesTheOld) {
+TEST_P(StoreContractTest, TheSameDeviceIsTheSamePlayerAndANewNameReplacesTheOld) {
     const Session a = SignIn("Anna", "device-a");
     EXPECT_GT(a.playerId, 0);
     EXPECT_EQ(a.token.size(), 64u);
@@ -64,10 +109,10 @@ TEST_F(ScoreStoreTest, TheSameDeviceIsTheSamePlayerAndANewNameReplacesTheOld) {
     const Session b = SignIn("Anna", "device-b");
     EXPECT_NE(b.playerId, a.playerId);
     EXPECT_NE(b.token, a.token);
-    EXPECT_EQ(store->PlayerCount(), 2);
+    EXPECT_EQ(PlayerCount(), 2);
 }
 
-TEST_F(ScoreStoreTest, EachBoardKeepsThePlayersBestAndItsOrder) {
+TEST_P(StoreContractTest, EachBoardKeepsThePlayersBestAndItsOrder) {
     const Session a = SignIn("Anna", "a"), b = SignIn("Ben", "b"), c = SignIn("Cleo", "c");
     EXPECT_EQ(Report(a, 7, 100), 100);
     EXPECT_EQ(Report(a, 7, 40), 100);  // a lower score does not replace the best
@@ -93,7 +138,7 @@ TEST_F(ScoreStoreTest, EachBoardKeepsThePlayersBestAndItsOrder) {
     EXPECT_EQ(store->LoadOwn("not-a-token", 7, own).status, Status::Unauthorized);
 }
 
-TEST_F(ScoreStoreTest, AroundGivesThePlacesOnEitherSideOfThePlayer) {
+TEST_P(StoreContractTest, AroundGivesThePlacesOnEitherSideOfThePlayer) {
     std::vector<Session> players;
     for (int i = 0; i < 30; ++i) {
         players.push_back(SignIn("P" + std::to_string(i), "d" + std::to_string(i)));
@@ -116,7 +161,7 @@ TEST_F(ScoreStoreTest, AroundGivesThePlacesOnEitherSideOfThePlayer) {
     EXPECT_TRUE(around.empty());
 }
 
-TEST_F(ScoreStoreTest, RefusesWhatItMustNotKeep) {
+TEST_P(StoreContractTest, RefusesWhatItMustNotKeep) {
     const Session a = SignIn("Anna", "a");
     std::int64_t best = 0;
     Session s;
@@ -145,16 +190,15 @@ TEST_F(ScoreStoreTest, RefusesWhatItMustNotKeep) {
     // Twenty characters of any script are fine, and SQL in a name is just a name.
     EXPECT_TRUE(store->SignIn("Ёжик в тумане 🦔🦔🦔🦔🦔🦔", "ru", s)) << s.name;
     EXPECT_TRUE(store->SignIn("x'); DROP TABLE s;--", "bobby", s));
-    EXPECT_EQ(store->PlayerCount(), 3);
+    EXPECT_EQ(PlayerCount(), 3);
     EXPECT_EQ(Report(a, 1, kMaxScore), kMaxScore);
 }
 
-TEST_F(ScoreStoreTest, TwoOpenersOfOneFileShareTheBoard) {
-    // Two game profiles on one machine each open the same file in their own process; two
-    // stores in one process stand in for them.
-    std::string error;
-    auto other = SqliteScoreStore::Open((dir / "scores.db").string(), error);
-    ASSERT_TRUE(other) << error;
+TEST_P(StoreContractTest, TwoOpenersOfOneDatabaseShareTheBoard) {
+    // Two game profiles on one machine each open the same file in their own process, or two
+    // servers share one database; two stores in one process stand in for them.
+    auto other = OpenAnother();
+    ASSERT_TRUE(other);
     const Session a = SignIn("Anna", "a");
     Session b;
     ASSERT_TRUE(other->SignIn("Ben", "b", b));
@@ -166,6 +210,135 @@ TEST_F(ScoreStoreTest, TwoOpenersOfOneFileShareTheBoard) {
     ASSERT_EQ(top.size(), 2u);
     EXPECT_EQ(top[0].name, "Ben");
 }
+
+TEST_P(StoreContractTest, AroundAgreesWithTheTopListOnABoardFullOfTies) {
+    // Scores in runs of equal values, reported in an order that is not the board's: every
+    // player's window must be the slice of the full list around them, ranks and all.
+    std::vector<Session> players;
+    for (int i = 0; i < 40; ++i)
+        players.push_back(SignIn("T" + std::to_string(i), "tie-" + std::to_string(i)));
+    std::mt19937 rng(7);
+    std::vector<int> order(players.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), rng);
+    for (int i : order) Report(players[static_cast<std::size_t>(i)], 5, (i % 7) * 100);
+    std::vector<Entry> all;
+    ASSERT_TRUE(store->Top(5, 100, all));
+    ASSERT_EQ(all.size(), players.size());
+    for (std::size_t i = 1; i < all.size(); ++i) ASSERT_GE(all[i - 1].value, all[i].value);
+    for (const Session& p : players) {
+        for (int count : {1, 3}) {
+            std::vector<Entry> around;
+            ASSERT_TRUE(store->Around(p.token, 5, count, around));
+            const auto at = std::find_if(all.begin(), all.end(),
+                                         [&](const Entry& e) { return e.playerId == p.playerId; });
+            ASSERT_NE(at, all.end());
+            const auto first = at - std::min<std::ptrdiff_t>(count, at - all.begin());
+            const auto last = at + std::min<std::ptrdiff_t>(count + 1, all.end() - at);
+            ASSERT_EQ(around.size(), static_cast<std::size_t>(last - first)) << p.name << " count " << count;
+            for (std::size_t k = 0; k < around.size(); ++k) {
+                EXPECT_EQ(around[k].playerId, first[static_cast<std::ptrdiff_t>(k)].playerId) << p.name;
+                EXPECT_EQ(around[k].rank, first[static_cast<std::ptrdiff_t>(k)].rank) << p.name;
+            }
+            Entry own;
+            ASSERT_TRUE(store->LoadOwn(p.token, 5, own));
+            EXPECT_EQ(own.rank, at->rank);
+        }
+    }
+}
+
+TEST_P(StoreContractTest, TwoWritersAtOnceNeverLoseTheHigherScoreNorSplitAPlayer) {
+    auto other = OpenAnother();
+    ASSERT_TRUE(other);
+    IScoreStore* stores[] = {store.get(), other.get()};
+    // One device signing in through both at the same moment is one player.
+    std::vector<Session> sessions(8);
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < sessions.size(); ++i)
+            threads.emplace_back(
+                [&, i] { EXPECT_TRUE(stores[i % 2]->SignIn("Twin", "twin-device", sessions[i])); });
+        for (auto& t : threads) t.join();
+    }
+    for (const Session& s : sessions) EXPECT_EQ(s.playerId, sessions[0].playerId);
+    EXPECT_EQ(PlayerCount(), 1);
+    // Every writer reports for one player on both stores with the token that won.
+    Session winner;
+    ASSERT_TRUE(store->SignIn("Twin", "twin-device", winner));
+    std::atomic<std::int64_t> highestAcked{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 8; ++w)
+        threads.emplace_back([&, w] {
+            std::mt19937 rng(static_cast<unsigned>(w));
+            for (int i = 0; i < 40; ++i) {
+                const std::int64_t score = std::uniform_int_distribution<std::int64_t>(0, 100000)(rng);
+                std::int64_t best = 0;
+                if (!stores[w % 2]->Report(winner.token, 9, score, best)) continue;
+                EXPECT_GE(best, score);
+                std::int64_t seen = highestAcked.load();
+                while (score > seen && !highestAcked.compare_exchange_weak(seen, score)) {
+                }
+            }
+        });
+    for (auto& t : threads) t.join();
+    Entry own;
+    ASSERT_TRUE(other->LoadOwn(winner.token, 9, own));
+    EXPECT_EQ(own.value, highestAcked.load());
+}
+
+TEST_P(StoreContractTest, ADatabaseOfANewerSchemaIsRefusedAtStart) {
+    store.reset();
+    if (GetParam() == "postgresql") {
+        PGconn* c = PQconnectdb(db.c_str());
+        PQclear(PQexec(c, "UPDATE schema_version SET version = 99"));
+        PQfinish(c);
+    } else {
+        sqlite3* c = nullptr;
+        sqlite3_open(db.c_str(), &c);
+        sqlite3_exec(c, "UPDATE schema_version SET version = 99", nullptr, nullptr, nullptr);
+        sqlite3_close(c);
+    }
+    std::string error;
+    const bool opened = GetParam() == "postgresql" ? PostgresScoreStore::Open(db, 1, error) != nullptr
+                                                   : SqliteScoreStore::Open(db, error) != nullptr;
+    EXPECT_FALSE(opened);
+    EXPECT_NE(error.find("99"), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreContractTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
+
+// What only the SQLite store does: one file on the machine's own disk.
+class ScoreStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tm-scores-" + std::to_string(::getpid()) + "-" + TestName());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::string error;
+        store = SqliteScoreStore::Open((dir / "scores.db").string(), error);
+        ASSERT_TRUE(store) << error;
+    }
+    void TearDown() override {
+        store.reset();
+        fs::remove_all(dir);
+    }
+    Session SignIn(const std::string& name, const std::string& device) {
+        Session s;
+        const Outcome o = store->SignIn(name, device, s);
+        EXPECT_TRUE(o) << o.message;
+        return s;
+    }
+    std::int64_t Report(const Session& s, std::int64_t board, std::int64_t score) {
+        std::int64_t best = -1;
+        const Outcome o = store->Report(s.token, board, score, best);
+        EXPECT_TRUE(o) << o.message;
+        return best;
+    }
+
+    fs::path dir;
+    std::unique_ptr<SqliteScoreStore> store;
+};
 
 // A copy of the score file (a backup, a stolen disk) signs nobody in: it holds neither the device
 // ids, which are the players' lasting credential, nor the tokens, only their digests.
@@ -207,6 +380,62 @@ TEST(ScoreTextTest, GroupsThousands) {
     const std::pair<std::int64_t, const char*> cases[] = {
         {0, "0"}, {999, "999"}, {1000, "1,000"}, {120, "120"}, {1234567, "1,234,567"}, {-4500, "-4,500"}};
     for (const auto& [v, text] : cases) EXPECT_EQ(FormatScore(v), text) << v;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostgresStoreTest, ConnectionStringsAreLoggedWithoutTheirPassword) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"postgresql://tm:s3cr%40t@db.example:5432/board", "postgresql://tm:***@db.example:5432/board"},
+        {"postgres://tm@db/board?password=s3cret&sslmode=require",
+         "postgres://tm@db/board?password=***&sslmode=require"},
+        {"postgresql://db/board", "postgresql://db/board"},
+        {"host=db dbname=board password=s3cret user=tm", "host=db dbname=board password=*** user=tm"},
+        {"host=db password = 'two words' dbname=board", "host=db password = *** dbname=board"},
+        {"host=db password='a\\' b' dbname=board", "host=db password=*** dbname=board"},
+    };
+    for (const auto& [given, masked] : cases) EXPECT_EQ(MaskConnectionString(given), masked) << given;
+    EXPECT_TRUE(IsPostgresUrl("postgresql://db/board"));
+    EXPECT_TRUE(IsPostgresUrl("host=/run/postgresql dbname=board"));
+    EXPECT_FALSE(IsPostgresUrl("tile-meadow-scores.db"));
+    EXPECT_FALSE(IsPostgresUrl("/var/lib/scores/a=b.db"));
+}
+
+// The pool loses its connections (a restart of the database, a proxy that closes them): the
+// next call gets a fresh one without the caller seeing it; while the database is down every call
+// answers Unavailable, and once it is back the same store serves again.
+TEST(PostgresStoreTest, LostConnectionsAreReplacedAndADatabaseThatComesBackServesAgain) {
+    const std::string db = FreshPostgres();
+    ASSERT_FALSE(db.empty());
+    std::string error;
+    auto store = PostgresScoreStore::Open(db, 2, error);
+    ASSERT_TRUE(store) << error;
+    Session s;
+    ASSERT_TRUE(store->SignIn("Anna", "anna", s));
+    std::int64_t best = 0;
+    ASSERT_TRUE(store->Report(s.token, 1, 10, best));
+
+    PGconn* admin = PQconnectdb(db.c_str());
+    PQclear(PQexec(admin,
+                   "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = "
+                   "'tile-meadow-scores'"));
+    PQfinish(admin);
+    for (int i = 0; i < 4; ++i) {
+        const Outcome o = store->Report(s.token, 1, 20 + i, best);
+        EXPECT_TRUE(o) << "after the connections were cut: " << o.message;
+    }
+
+    ASSERT_TRUE(Cluster().Stop());
+    const Outcome down = store->Report(s.token, 1, 50, best);
+    EXPECT_EQ(down.status, Status::Unavailable);
+    EXPECT_FALSE(store->CheckWritable());
+    EXPECT_EQ(store->InUse(), 0) << "a failed call gives its connection slot back";
+    ASSERT_TRUE(Cluster().Restart(error)) << error;
+    ASSERT_TRUE(store->Report(s.token, 1, 60, best));
+    EXPECT_EQ(best, 60);
+    EXPECT_TRUE(store->CheckWritable());
 }
 
 }  // namespace

@@ -17,11 +17,11 @@ extern char** environ;
 namespace TestSupport {
 
 ScoreServerProcess::ScoreServerProcess(std::string exe, std::string dbFile,
-                                       std::vector<std::string> extraArgs)
+                                       std::vector<std::string> extraArgs, std::string logFile)
     : _exe(std::move(exe)),
       _db(std::move(dbFile)),
       _extraArgs(std::move(extraArgs)),
-      _logFile(_db + ".log") {}
+      _logFile(logFile.empty() ? _db + ".log" : std::move(logFile)) {}
 
 ScoreServerProcess::~ScoreServerProcess() {
     if (_pid > 0) Stop();

@@ -12,8 +12,10 @@ namespace TestSupport {
 
 class ScoreServerProcess {
   public:
-    // `extraArgs` go on the server's command line after the address and the file.
-    ScoreServerProcess(std::string exe, std::string dbFile, std::vector<std::string> extraArgs = {});
+    // `extraArgs` go on the server's command line after the address and the file. The log goes
+    // beside the file unless `logFile` names a place (as it must for a database URL).
+    ScoreServerProcess(std::string exe, std::string dbFile, std::vector<std::string> extraArgs = {},
+                       std::string logFile = {});
     ~ScoreServerProcess();
     ScoreServerProcess(const ScoreServerProcess&) = delete;
     ScoreServerProcess& operator=(const ScoreServerProcess&) = delete;
