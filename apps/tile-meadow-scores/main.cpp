@@ -11,11 +11,13 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "scores/postgres_score_store.h"
 #include "scores/score_server.h"
 #include "scores/sqlite_score_store.h"
@@ -120,11 +122,15 @@ int main(int argc, char** argv) {
             continue;
         }
         if (a == "--blocked-names" && i + 1 < args.size()) {
-            std::string error;
-            if (!Scores::ReadBlockedNames(args[++i], blockedNames, error)) {
-                std::fprintf(stderr, "tile-meadow-scores: %s\n", error.c_str());
+            // An operator's word list: a pipe or a huge file in its place is refused, not waited on.
+            const std::string file = args[++i];
+            const Platform::FileRead read = Platform::Files::ReadFile(file, 1024 * 1024);
+            if (!read.Ok()) {
+                std::fprintf(stderr, "tile-meadow-scores: cannot read the blocked names in %s: %s\n",
+                             file.c_str(), read.Missing() ? "no such file" : read.error.c_str());
                 return 2;
             }
+            for (std::string& w : Scores::ParseBlockedNames(read.bytes)) blockedNames.push_back(std::move(w));
             continue;
         }
         if ((a == "--listen" || a == "--db") && i + 1 < args.size()) {
@@ -179,6 +185,8 @@ int main(int argc, char** argv) {
     std::string error;
     std::unique_ptr<Scores::IScoreStore> store;
     std::string opened;
+    // The stores' counts, for the last line of a clean stop.
+    std::function<std::pair<std::int64_t, std::int64_t>()> counts;
     if (Scores::IsPostgresUrl(dbFile)) {
         auto pg = Scores::PostgresScoreStore::Open(dbFile, static_cast<int>(dbConnections), error);
         if (pg) {
@@ -186,6 +194,7 @@ int main(int argc, char** argv) {
             limits.storeThreads = pg->PoolSize();
             opened = fmt::format("{} players, {} scores in {} ({} connections)", pg->PlayerCount(),
                                  pg->ScoreCount(), Scores::MaskConnectionString(dbFile), pg->PoolSize());
+            counts = [p = pg.get()] { return std::pair{p->PlayerCount(), p->ScoreCount()}; };
             store = std::move(pg);
         }
     } else {
@@ -193,6 +202,7 @@ int main(int argc, char** argv) {
         if (lite) {
             opened =
                 fmt::format("{} players, {} scores in {}", lite->PlayerCount(), lite->ScoreCount(), dbFile);
+            counts = [l = lite.get()] { return std::pair{l->PlayerCount(), l->ScoreCount()}; };
             store = std::move(lite);
         }
     }
@@ -248,8 +258,7 @@ int main(int argc, char** argv) {
     // The store's threads are joined with the server, before the database they use is closed
     // (which checkpoints its write-ahead log into the file).
     server.reset();
-    const auto players = store->PlayerCount();
-    const auto scores = store->ScoreCount();
+    const auto [players, scores] = counts();
     store.reset();
     // A PostgreSQL address may carry its password: the log only ever shows it masked.
     log->info("stopped: {} players, {} scores in {}, database closed", players, scores,

@@ -920,20 +920,20 @@ void ScoreServer::SetBlockedNames(std::vector<std::string> words) {
     _impl->blockedNames = std::move(words);
 }
 
-bool ReadBlockedNames(const std::string& file, std::vector<std::string>& words, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = "cannot read the blocked names in " + file;
-        return false;
+std::vector<std::string> ParseBlockedNames(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+        if (line.empty() || line.front() == '#') continue;
+        words.emplace_back(line);
     }
-    for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-        std::size_t start = 0;
-        while (start < line.size() && std::isspace(static_cast<unsigned char>(line[start]))) ++start;
-        if (start == line.size() || line[start] == '#') continue;
-        words.push_back(line.substr(start));
-    }
-    return true;
+    return words;
 }
 
 std::string BlockedWordIn(std::string_view name, const std::vector<std::string>& words) {

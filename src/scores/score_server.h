@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scores/score_store.h"
@@ -91,9 +92,9 @@ class ScoreServer {
     std::unique_ptr<Impl> _impl;
 };
 
-// The words of a blocked-names file: one a line, blank lines and lines starting with '#' skipped.
-// False with `error` when the file cannot be read.
-bool ReadBlockedNames(const std::string& file, std::vector<std::string>& words, std::string& error);
+// The words of a blocked-names file's text: one a line, blank lines and lines starting with '#'
+// skipped.
+std::vector<std::string> ParseBlockedNames(std::string_view text);
 // The blocked word `name` holds, or empty when it holds none.
 std::string BlockedWordIn(std::string_view name, const std::vector<std::string>& words);
 
