@@ -7,22 +7,7 @@
 #include "platform/ui.h"
 
 namespace Platform {
-namespace {
 
-struct GlyphAdvance {
-    std::uint32_t cp;
-    int regular, bold;
-};
-#include "platform/text_metrics_table.inc"
-
-// Thousandths of the pixel size.
-constexpr int kUnknownAdvance = 600;
-// The backend draws a colour emoji 1.1 times the pixel size tall, and the font's pictures are
-// a little wider than tall.
-constexpr int kEmojiAdvance = 1169;
-constexpr const char* kEllipsis = "\xE2\x80\xA6";
-
-// Decodes one UTF-8 code point at i; returns its byte length (1 on a bad byte, read as U+FFFD).
 int DecodeUtf8(const std::string& s, std::size_t i, std::uint32_t& cp) {
     const auto c = static_cast<unsigned char>(s[i]);
     const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
@@ -41,6 +26,21 @@ int DecodeUtf8(const std::string& s, std::size_t i, std::uint32_t& cp) {
     }
     return len;
 }
+
+namespace {
+
+struct GlyphAdvance {
+    std::uint32_t cp;
+    int regular, bold;
+};
+#include "platform/text_metrics_table.inc"
+
+// Thousandths of the pixel size.
+constexpr int kUnknownAdvance = 600;
+// The backend draws a colour emoji 1.1 times the pixel size tall, and the font's pictures are
+// a little wider than tall.
+constexpr int kEmojiAdvance = 1169;
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
 
 // Parts of an emoji sequence that draw nothing of their own.
 bool IsJoiner(std::uint32_t cp) {

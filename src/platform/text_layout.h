@@ -4,6 +4,7 @@
 // The window's backend installs a measurer that asks its fonts; without one (headless runs,
 // tests, tools) a table of the interface font's advance widths measures the same text to within
 // a few per cent, so a label that fits headless fits in the window.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ class TableTextMeasurer final : public ITextMeasurer {
     float LineWidth(const std::string& line, bool bold, int px) override;
     float LineSkip(bool bold, int px) override;
 };
+
+// Decodes one UTF-8 code point at byte i into cp; gives its length in bytes (1 on a bad byte,
+// which reads as U+FFFD), so a walk over damaged text still moves on.
+int DecodeUtf8(const std::string& s, std::size_t i, std::uint32_t& cp);
 
 namespace TextMeasure {
 // The installed measurer, or the table when none is.

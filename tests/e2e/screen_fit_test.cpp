@@ -79,20 +79,9 @@ class ScreenFitTest : public E2E::LevelGameTest {
     // lies under the top bar or the booster bar.
     std::vector<std::string> Misplaced() {
         std::vector<std::string> out;
+        InterfaceOutside(out);
         const float w = static_cast<float>(Camera::ScreenWidth()),
                     h = static_cast<float>(Camera::ScreenHeight());
-        std::function<void(GameObject&)> walkUi = [&](GameObject& g) {
-            if (!g.ActiveInHierarchy()) return;
-            auto* rt = g.GetComponent<RectTransform>();
-            for (auto* graphic : g.GetComponents<Graphic>())
-                if (rt && graphic->Enabled() && graphic->EffectiveAlpha() > 0.01f &&
-                    !Inside(rt->GetScreenRect(), w, h))
-                    out.push_back("interface " + PathOf(&g) + " at " + Describe(rt->GetScreenRect()));
-            for (auto& child : g.Children()) walkUi(*child);
-        };
-        for (Canvas* c : UiSystem::Canvases())
-            if (c->IsActiveAndEnabled()) walkUi(*c->gameObject());
-
         const Rect top = ScreenRectOf("TopBar"), bottom = ScreenRectOf("BoosterBar");
         for (SpriteRenderer* sr : Level()->gameObject()->GetComponentsInChildren<SpriteRenderer>()) {
             if (!sr->gameObject()->ActiveInHierarchy() || !sr->Enabled()) continue;
@@ -408,7 +397,6 @@ TEST_F(ScreenFitTest, TheFirstLayoutOfALevelStaysWhenTheBannerLoads) {
     Stop();
     Ads::AdsService::Set(nullptr);  // the next game installs the usual stand-in
 }
-
 
 // The top bar's pieces side by side with room for what they show at most (six digits of gold,
 // a three-digit level), and the developer's frame-rate label over none of the game's buttons.

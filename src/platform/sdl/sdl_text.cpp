@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/perf_counters.h"
 #include "platform/sdl/sdl_backend_impl.h"
+#include "platform/text_layout.h"
 
 namespace Platform {
 namespace Sdl {
@@ -36,26 +37,6 @@ std::string EnvOr(const char* name, const char* fallback) {
 // Code points that are part of an emoji sequence but are not pictures themselves.
 bool IsEmojiJoiner(std::uint32_t cp) {
     return cp == 0x200D || cp == 0xFE0F || (cp >= 0x1F3FB && cp <= 0x1F3FF) || cp == 0x20E3;
-}
-
-// Decodes one UTF-8 code point; returns its byte length (1 on a bad byte, which becomes U+FFFD).
-int DecodeUtf8(const std::string& s, std::size_t i, std::uint32_t& cp) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) {
-        cp = 0xFFFD;
-        return 1;
-    }
-    cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len; ++k) {
-        const auto cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-        if ((cc >> 6) != 2) {
-            cp = 0xFFFD;
-            return 1;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    return len;
 }
 
 }  // namespace
