@@ -112,7 +112,8 @@ shot spin_wheel --start-level "$level" --autoplay-stop-at spinning --frames 3000
 shot spin_reward --start-level "$level" --autoplay-stop-at spin-reward --frames 3000
 shot daily_reward --start-level "$level" --autoplay-stop-at daily --frames 3000
 # Reminders and rating: the rating prompt at its first level, and the reminder question.
-shot rate_prompt --start-level 7 --autoplay --autoplay-stop-at-rate --frames 3000
+daily_taken
+keep_data=1 shot rate_prompt --start-level 7 --autoplay --autoplay-stop-at-rate --frames 3000
 shot reminder_question --start-level 1 --autoplay --autoplay-stop-at-reminders --frames 3000
 # The hearts leaderboard on a score server of its own with a dozen players on it: the popup for a
 # player outside the best ten (their row below the ten), and the name question of a first sign-in.
