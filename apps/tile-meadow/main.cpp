@@ -1,10 +1,12 @@
 // Tile Meadow: the game. A window with sound by default; --headless runs the same frames with
 // no display at all (tests, CI, servers).
+#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -42,10 +44,50 @@
 
 namespace {
 
+// The icons' folder of the build this program came from, when it runs from there; empty for an
+// installed game, whose package put the icons in the theme.
+std::string BuildIconDir() {
+#ifdef TM_BUILD_ICON_DIR
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && !Content::InstalledContentDir(exe.string()).empty()) return {};
+    return TM_BUILD_ICON_DIR;
+#else
+    return {};
+#endif
+}
+
 void InstallDesktopNotifier() {
 #ifdef TM_HAVE_LIBNOTIFY
-    Platform::Notifications::DesktopNotifier::Set(Platform::Desktop::MakeLibnotifyNotifier("Tile Meadow"));
+    Platform::Notifications::DesktopNotifier::Set(Platform::Desktop::MakeLibnotifyNotifier(
+        "Tile Meadow", [dir = BuildIconDir()](const std::string& theme) {
+            return Platform::Notifications::LocateNoticeIcon(theme, dir);
+        }));
 #endif
+}
+
+// The click on a reminder opens the game as the menu entry does: this program with no arguments,
+// in a session of its own so it outlives the delivery run. A copy already open keeps the save
+// files; the new one then says so and offers to quit.
+void StartTheGame() {
+    std::error_code ec;
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec) {
+        Platform::Log::Warning("Reminder clicked, but the game's program is not known: {0}", ec.message());
+        return;
+    }
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    std::string arg0 = exe;
+    char* argv[] = {arg0.data(), nullptr};
+    pid_t pid = 0;
+    const int failed = ::posix_spawn(&pid, exe.c_str(), nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (failed != 0)
+        Platform::Log::Warning("Reminder clicked, but the game did not start: {0}", std::strerror(failed));
+    else
+        Platform::Log::Info("Reminder clicked: the game starts");
 }
 
 // An installed package ships the reminders' timer as a systemd user unit beside the program
@@ -69,6 +111,10 @@ void InstallDeliveryTimer() {
     Platform::Notifications::DeliveryTimer::Set(Platform::Notifications::MakeSystemdUserTimer(kUnit));
 }
 
+// How long a delivery run waits for a click on what it showed: about as long as a desktop shows a
+// notice, and far below the timer's 15 minutes.
+constexpr double kWaitForClickSeconds = 30.0;
+
 // Run by the reminder timer while the game is closed: show what is due, then exit.
 int DeliverReminders(const Platform::AppOptions& options) {
     Platform::ApplyAppOptions(options);
@@ -76,7 +122,14 @@ int DeliverReminders(const Platform::AppOptions& options) {
     Packs::NotificationManager::ReminderSchedule schedule;
     const auto result = Packs::NotificationManager::DeliverReminders(
         schedule, Platform::Notifications::DesktopNotifier::Get(), Platform::Clock::Now());
-    std::printf("tile-meadow: %d reminder(s) shown, %d kept\n", result.posted, result.kept);
+    std::printf("tile-meadow: %d reminder(s) shown, %d kept, %d older daily one(s) moved on\n", result.posted,
+                result.kept, result.skipped);
+    std::fflush(stdout);
+    // A click reaches only the program that showed the notice, so the run stays a while for it;
+    // it ends at once when the desktop closes every notice first or does not do actions.
+    if (result.posted > 0 &&
+        Platform::Notifications::DesktopNotifier::Get().AwaitDefaultAction(kWaitForClickSeconds))
+        StartTheGame();
     Platform::Notifications::DesktopNotifier::Set(nullptr);
     return 0;
 }

@@ -92,7 +92,11 @@ std::vector<NM::PushSettingForLanguage> ReminderTexts(const std::string& prefix)
 
 void CreateReminderAssets() {
     const UiSpec notify = UiSpec::Load("popup_request_notification");
-    Platform::Assets::Create<NM::NotificationManager>(kNotificationManager);
+    auto* manager = Platform::Assets::Create<NM::NotificationManager>(kNotificationManager);
+    // The daily reminders show the game's icon, the egg's its egg: both drawn and installed with it.
+    for (const char* design : {kDailyNoticeIcon, kEggNoticeIcon})
+        manager->noticeIcons[design] =
+            notify.String(design, design == kEggNoticeIcon ? "tile-meadow-egg" : "tile-meadow");
     auto* daily = Platform::Assets::Create<NM::CustomNotificationSetting>(kDailyNotification);
     daily->pushId = static_cast<int>(notify.Number("daily_push_id", 1));
     daily->pushSettings = ReminderTexts("reminder_daily");
@@ -289,6 +293,7 @@ RemindersScene BuildReminders(GameScene& game, PuzzleScene& puzzle) {
         controller->flagCanRequestPermission =
             Platform::Assets::Find<DataManager::SavedDataBoolObject>(kFlagCanRequestNotification);
     controller->popupEvent = popupEvent;
+    controller->askWithoutService = ReminderSettings().stopAtReminderQuestion;
 
     auto* rhythm = reminders->AddComponent<Packs::ShowRatePopupIfNeed>();
     rhythm->startLevelIndex = static_cast<int>(rate.Number("start_level_index", 7));
