@@ -66,9 +66,18 @@ void InstallDesktopNotifier() {
 #endif
 }
 
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
 // The click on a reminder opens the game as the menu entry does: this program with no arguments,
-// in a session of its own so it outlives the delivery run. A copy already open keeps the save
-// files; the new one then says so and offers to quit.
+// in a session of its own so it outlives the delivery run. Under the reminders' timer it goes into
+// a scope of its own too: systemd ends what is left in a oneshot unit's group when the run exits.
+// A copy already open keeps the save files; the new one then says so and offers to quit.
 void StartTheGame() {
     std::error_code ec;
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
@@ -76,13 +85,18 @@ void StartTheGame() {
         Platform::Log::Warning("Reminder clicked, but the game's program is not known: {0}", ec.message());
         return;
     }
+    std::vector<std::string> words;
+    if (std::getenv("INVOCATION_ID") && OnPath("systemd-run"))
+        words = {"systemd-run", "--user", "--scope", "--quiet"};
+    words.push_back(exe);
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-    std::string arg0 = exe;
-    char* argv[] = {arg0.data(), nullptr};
     pid_t pid = 0;
-    const int failed = ::posix_spawn(&pid, exe.c_str(), nullptr, &attr, argv, environ);
+    const int failed = ::posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     if (failed != 0)
         Platform::Log::Warning("Reminder clicked, but the game did not start: {0}", std::strerror(failed));
@@ -99,12 +113,7 @@ void InstallDeliveryTimer() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec || !fs::exists(exe.parent_path().parent_path() / "lib/systemd/user" / kUnit, ec)) return;
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    bool systemctl = false;
-    for (std::string dir; !systemctl && std::getline(dirs, dir, ':');)
-        systemctl = !dir.empty() && ::access((fs::path(dir) / "systemctl").c_str(), X_OK) == 0;
-    if (!systemctl) {
+    if (!OnPath("systemctl")) {
         Platform::Log::Info("No systemctl: reminders are shown only while the game runs");
         return;
     }

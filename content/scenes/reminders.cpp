@@ -33,8 +33,9 @@ bool TakeReminderOptions(std::vector<std::string>& args, std::string& /*error*/)
         "                     at a prompt level, e.g. --start-level 7)\n"
         "  --autoplay-stop-at-reminders  with autoplay: ask the reminder question a few seconds in\n"
         "                     and stop and quit there\n"
-        "  --deliver-reminders  show the reminders that are due (desktop notices) and exit; for a\n"
-        "                     timer (tools/install-reminders.sh), the game need not run\n");
+        "  --deliver-reminders  show the reminders that are due (desktop notices), wait up to 30 s\n"
+        "                     for a click on one (it starts the game) and exit; for a timer\n"
+        "                     (tools/install-reminders.sh), the game need not run\n");
     std::vector<std::string> rest;
     for (auto& a : args) {
         if (a == "--autoplay-stop-at-rate")
