@@ -101,7 +101,7 @@ void StartTheGame() {
     if (failed != 0)
         Platform::Log::Warning("Reminder clicked, but the game did not start: {0}", std::strerror(failed));
     else
-        Platform::Log::Info("Reminder clicked: the game starts");
+        Platform::Log::Info("Reminder clicked: the game starts (process {0})", static_cast<long>(pid));
 }
 
 // An installed package ships the reminders' timer as a systemd user unit beside the program

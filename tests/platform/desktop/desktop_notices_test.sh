@@ -107,6 +107,32 @@ grep -q 'string "Time for a match?"' <<<"$log" && fail "an older daily reminder 
 grep -q '1 older daily one(s) moved on' "$work/deliver.log" || fail "the skipped reminder is counted: $(cat "$work/deliver.log")"
 grep -q '"title": "Time for a match?"' "$data/Reminders.json" || fail "the skipped reminder is still scheduled"
 
+# --- a click on a notice starts the game (here on the virtual display, in a scratch home)
+click="$work/click"
+mkdir -p "$click"
+cat >"$click/Reminders.json" <<JSON
+{"permission": 2, "lastDelivery": null, "shown": [], "reminders": [{"id": 100, "fire": $(ticks -60),
+ "repeatSeconds": 0, "title": "Your egg is ready!", "text": "Tap it on the farm.", "icon": "tile-meadow-egg",
+ "action": "Play"}]}
+JSON
+XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
+  "$game" --deliver-reminders --data-dir "$click" >"$work/click.log" 2>&1 &
+deliver=$!
+pids+=($deliver)
+three_notices() { [ "$(notices)" -ge 3 ]; }
+until_ok 10 three_notices || fail "the clicked notice was not shown: $(cat "$work/click.log")"
+dunstctl action 0
+deadline=$((SECONDS + 10))
+while kill -0 "$deliver" 2>/dev/null; do
+  ((SECONDS < deadline)) || fail "the delivery run did not end on the click"
+  read -r -t 0.05 <> <(:) || true
+done
+started=$(sed -n 's/.*Reminder clicked: the game starts (process \([0-9]*\)).*/\1/p' "$work/click.log")
+[ -n "$started" ] || fail "a click did not start the game: $(cat "$work/click.log")"
+pids+=("$started")
+# The game shows it started by making its data folder in the scratch home.
+until_ok 20 test -d "$work/home/data/tile-meadow" || fail "the started game did not come up"
+
 # --- a run with no session bus: the question is not answered for a desktop that is not there
 nobus="$work/nobus"
 env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY timeout 120 "$game" --headless --seed 3 --autoplay --levels 8 \
