@@ -322,9 +322,8 @@ DeliveryResult DeliverReminders(ReminderSchedule& schedule,
             if (due(r) && r.repeat > Platform::TimeSpan::Zero() &&
                 (!latestDaily || lastDue(r) > lastDue(*latestDaily)))
                 latestDaily = &r;
-        const int latestDailyId = latestDaily ? latestDaily->id : 0;
         for (auto& r : f.reminders) {
-            if (!due(r) || r.repeat <= Platform::TimeSpan::Zero() || r.id == latestDailyId) continue;
+            if (!due(r) || r.repeat <= Platform::TimeSpan::Zero() || &r == latestDaily) continue;
             nextAfterNow(r);
             ++result.skipped;
         }
