@@ -7,7 +7,7 @@ pkgs=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libasound2-dev
   nlohmann-json3-dev libfmt-dev libspdlog-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-color-emoji fonts-comfortaa fonts-dejavu-core
-  libcpp-httplib-dev libboost-dev libsqlite3-dev libpq-dev postgresql libnotify-dev dbus-daemon
+  libcpp-httplib-dev libboost-dev libsqlite3-dev libpq-dev postgresql libnotify-dev dbus-daemon dbus-bin dunst
   mono-mcs mono-runtime xvfb xauth xdotool systemd
   desktop-file-utils appstream lintian man-db
 )

@@ -1,10 +1,12 @@
 // Tile Meadow: the game. A window with sound by default; --headless runs the same frames with
 // no display at all (tests, CI, servers).
+#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -42,10 +44,64 @@
 
 namespace {
 
+// The icons' folder of the build this program came from, when it runs from there; empty for an
+// installed game, whose package put the icons in the theme.
+std::string BuildIconDir() {
+#ifdef TM_BUILD_ICON_DIR
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && !Content::InstalledContentDir(exe.string()).empty()) return {};
+    return TM_BUILD_ICON_DIR;
+#else
+    return {};
+#endif
+}
+
 void InstallDesktopNotifier() {
 #ifdef TM_HAVE_LIBNOTIFY
-    Platform::Notifications::DesktopNotifier::Set(Platform::Desktop::MakeLibnotifyNotifier("Tile Meadow"));
+    Platform::Notifications::DesktopNotifier::Set(Platform::Desktop::MakeLibnotifyNotifier(
+        "Tile Meadow", [dir = BuildIconDir()](const std::string& theme) {
+            return Platform::Notifications::LocateNoticeIcon(theme, dir);
+        }));
 #endif
+}
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// The click on a reminder opens the game as the menu entry does: this program with no arguments,
+// in a session of its own so it outlives the delivery run. Under the reminders' timer it goes into
+// a scope of its own too: systemd ends what is left in a oneshot unit's group when the run exits.
+// A copy already open keeps the save files; the new one then says so and offers to quit.
+void StartTheGame() {
+    std::error_code ec;
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec) {
+        Platform::Log::Warning("Reminder clicked, but the game's program is not known: {0}", ec.message());
+        return;
+    }
+    std::vector<std::string> words;
+    if (std::getenv("INVOCATION_ID") && OnPath("systemd-run"))
+        words = {"systemd-run", "--user", "--scope", "--quiet"};
+    words.push_back(exe);
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    const int failed = ::posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (failed != 0)
+        Platform::Log::Warning("Reminder clicked, but the game did not start: {0}", std::strerror(failed));
+    else
+        Platform::Log::Info("Reminder clicked: the game starts (process {0})", static_cast<long>(pid));
 }
 
 // An installed package ships the reminders' timer as a systemd user unit beside the program
@@ -57,17 +113,16 @@ void InstallDeliveryTimer() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec || !fs::exists(exe.parent_path().parent_path() / "lib/systemd/user" / kUnit, ec)) return;
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    bool systemctl = false;
-    for (std::string dir; !systemctl && std::getline(dirs, dir, ':');)
-        systemctl = !dir.empty() && ::access((fs::path(dir) / "systemctl").c_str(), X_OK) == 0;
-    if (!systemctl) {
+    if (!OnPath("systemctl")) {
         Platform::Log::Info("No systemctl: reminders are shown only while the game runs");
         return;
     }
     Platform::Notifications::DeliveryTimer::Set(Platform::Notifications::MakeSystemdUserTimer(kUnit));
 }
+
+// How long a delivery run waits for a click on what it showed: about as long as a desktop shows a
+// notice, and far below the timer's 15 minutes.
+constexpr double kWaitForClickSeconds = 30.0;
 
 // Run by the reminder timer while the game is closed: show what is due, then exit.
 int DeliverReminders(const Platform::AppOptions& options) {
@@ -76,7 +131,14 @@ int DeliverReminders(const Platform::AppOptions& options) {
     Packs::NotificationManager::ReminderSchedule schedule;
     const auto result = Packs::NotificationManager::DeliverReminders(
         schedule, Platform::Notifications::DesktopNotifier::Get(), Platform::Clock::Now());
-    std::printf("tile-meadow: %d reminder(s) shown, %d kept\n", result.posted, result.kept);
+    std::printf("tile-meadow: %d reminder(s) shown, %d kept, %d older daily one(s) moved on\n", result.posted,
+                result.kept, result.skipped);
+    std::fflush(stdout);
+    // A click reaches only the program that showed the notice, so the run stays a while for it;
+    // it ends at once when the desktop closes every notice first or does not do actions.
+    if (result.posted > 0 &&
+        Platform::Notifications::DesktopNotifier::Get().AwaitDefaultAction(kWaitForClickSeconds))
+        StartTheGame();
     Platform::Notifications::DesktopNotifier::Set(nullptr);
     return 0;
 }

@@ -122,7 +122,9 @@ void LinkFarmToServices() {
     hooks.showHeartsLeaderboard = [] { Leaderboard::OpenLeaderboard(); };
     hooks.scheduleEggReminder = [](Platform::DateTime when) {
         auto [manager, egg] = EggReminder();
-        if (manager && egg) manager->ScheduleNotification(*egg, when, std::nullopt, "icon_0", "icon_0");
+        if (manager && egg)
+            manager->ScheduleNotification(*egg, when, std::nullopt, ReminderAssetNames::kEggNoticeIcon,
+                                          ReminderAssetNames::kEggNoticeIcon);
     };
     hooks.cancelEggReminder = [] {
         auto [manager, egg] = EggReminder();

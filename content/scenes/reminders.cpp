@@ -33,8 +33,9 @@ bool TakeReminderOptions(std::vector<std::string>& args, std::string& /*error*/)
         "                     at a prompt level, e.g. --start-level 7)\n"
         "  --autoplay-stop-at-reminders  with autoplay: ask the reminder question a few seconds in\n"
         "                     and stop and quit there\n"
-        "  --deliver-reminders  show the reminders that are due (desktop notices) and exit; for a\n"
-        "                     timer (tools/install-reminders.sh), the game need not run\n");
+        "  --deliver-reminders  show the reminders that are due (desktop notices), wait up to 30 s\n"
+        "                     for a click on one (it starts the game) and exit; for a timer\n"
+        "                     (tools/install-reminders.sh), the game need not run\n");
     std::vector<std::string> rest;
     for (auto& a : args) {
         if (a == "--autoplay-stop-at-rate")
@@ -92,7 +93,11 @@ std::vector<NM::PushSettingForLanguage> ReminderTexts(const std::string& prefix)
 
 void CreateReminderAssets() {
     const UiSpec notify = UiSpec::Load("popup_request_notification");
-    Platform::Assets::Create<NM::NotificationManager>(kNotificationManager);
+    auto* manager = Platform::Assets::Create<NM::NotificationManager>(kNotificationManager);
+    // The daily reminders show the game's icon, the egg's its egg: both drawn and installed with it.
+    for (const char* design : {kDailyNoticeIcon, kEggNoticeIcon})
+        manager->noticeIcons[design] =
+            notify.String(design, design == kEggNoticeIcon ? "tile-meadow-egg" : "tile-meadow");
     auto* daily = Platform::Assets::Create<NM::CustomNotificationSetting>(kDailyNotification);
     daily->pushId = static_cast<int>(notify.Number("daily_push_id", 1));
     daily->pushSettings = ReminderTexts("reminder_daily");
@@ -289,6 +294,7 @@ RemindersScene BuildReminders(GameScene& game, PuzzleScene& puzzle) {
         controller->flagCanRequestPermission =
             Platform::Assets::Find<DataManager::SavedDataBoolObject>(kFlagCanRequestNotification);
     controller->popupEvent = popupEvent;
+    controller->askWithoutService = ReminderSettings().stopAtReminderQuestion;
 
     auto* rhythm = reminders->AddComponent<Packs::ShowRatePopupIfNeed>();
     rhythm->startLevelIndex = static_cast<int>(rate.Number("start_level_index", 7));

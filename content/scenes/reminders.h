@@ -21,6 +21,10 @@ inline constexpr const char* kEggReadyNotification =
     "EggReadyNotificationSetting";  // CustomNotificationSetting
 inline constexpr const char* kFlagCanRequestNotification =
     "FlagCanRequestNotification";  // SavedDataBoolObject
+// The icon names the reminders ask for; content/ui/popup_request_notification.json names the
+// theme icon of each.
+inline constexpr const char* kDailyNoticeIcon = "icon_0";
+inline constexpr const char* kEggNoticeIcon = "icon_1";
 inline constexpr const char* kRateConfig = "RateConfig";
 inline constexpr const char* kShareConfig = "ShareConfig";
 }  // namespace ReminderAssetNames

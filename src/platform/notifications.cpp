@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/log.h"
 
@@ -97,6 +98,17 @@ int RunCommand(const std::vector<std::string>& argv) {
     while (::waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string LocateNoticeIcon(const std::string& themeName, const std::string& buildIconDir) {
+    if (buildIconDir.empty() || themeName.empty()) return themeName;
+    namespace fs = std::filesystem;
+    // The size desktops draw notices at; the others are there for menus and launchers.
+    const fs::path file = fs::path(buildIconDir) / "hicolor" / "128x128" / "apps" / (themeName + ".png");
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) return fs::absolute(file, ec).string();
+    Log::Warning("Notice icon {0} not drawn in {1}; naming it by its theme name", themeName, buildIconDir);
+    return themeName;
 }
 
 std::shared_ptr<IDeliveryTimer> MakeSystemdUserTimer(std::string unit, CommandRunner run) {

@@ -13,8 +13,16 @@ namespace Platform::Notifications {
 struct Notice {
     std::string title;
     std::string text;
-    std::string icon;  // a name the desktop's icon theme knows, or empty
+    std::string icon;  // a name the desktop's icon theme knows, an absolute file path, or empty
+    // The label of the notice's default action (a click on it); empty for a notice with none.
+    std::string defaultAction;
 };
+
+// The icon a notice names for a theme icon of the game's: an installed game passes the theme name
+// (its package puts the pictures in the hicolor theme); a game run from its build tree passes the
+// absolute path of the picture the build drew under `buildIconDir`, which no theme knows. A
+// missing picture falls back to the theme name, logged.
+std::string LocateNoticeIcon(const std::string& themeName, const std::string& buildIconDir);
 
 class IDesktopNotifier {
   public:
@@ -26,6 +34,10 @@ class IDesktopNotifier {
     virtual std::uint32_t Post(const Notice& notice, std::uint32_t replaces) = 0;
     // Takes a shown notice away; false when the desktop did not take it.
     virtual bool Close(std::uint32_t shownId) = 0;
+    // Waits at most `seconds` for a click on one of the notices this notifier posted with a
+    // default action; true when one came. Returns early once all of them are closed, and at once
+    // when there are none or the desktop does not do actions.
+    virtual bool AwaitDefaultAction(double /*seconds*/) { return false; }
 };
 
 // The notifier the game uses, installed by the program. Until one is set, Get answers with one

@@ -23,6 +23,13 @@ Platform::Task NotificationController::IeWaitRequestPermission() {
         co_await Platform::WaitSeconds(0.5);
     co_await Platform::WaitSeconds(3.0);
     if (!popupEvent) co_return;
+    if (INotificationManager* manager = notificationManager.Value();
+        manager && !askWithoutService && !manager->ServiceAnswers()) {
+        // An answer given now would be for a desktop that is not there: asked at a later start.
+        Platform::Log::Info(
+            "No desktop notification service; the reminder question waits for a start that has one");
+        co_return;
+    }
     auto* popup = popupEvent->GetPopup<PopupRequestNotification>();
     if (!popup) co_return;
     Platform::InterfaceObject<INotificationManager> managerRef = notificationManager;

@@ -21,6 +21,8 @@ class NotificationController : public Platform::Component {
     // May be left unset: then the question comes a few seconds after the start.
     Platform::Ref<DataManager::SavedDataBoolObject> flagCanRequestPermission;
     Platform::Ref<Ui::PopupEvent> popupEvent;
+    // A picture of the question is taken where no desktop service answers.
+    bool askWithoutService = false;
 
     void Start() override;
 

@@ -86,7 +86,8 @@ std::string ReminderSchedule::ToJson(const ReminderFile& file) {
                                   {"repeatSeconds", static_cast<std::int64_t>(r.repeat.TotalSeconds())},
                                   {"title", r.title},
                                   {"text", r.text},
-                                  {"icon", r.icon}});
+                                  {"icon", r.icon},
+                                  {"action", r.action}});
     }
     j["shown"] = nlohmann::json::array();
     for (const auto& s : file.shown) j["shown"].push_back({{"id", s.id}, {"desktopId", s.desktopId}});
@@ -114,6 +115,7 @@ std::optional<ReminderFile> ReminderSchedule::FromJson(const std::string& text, 
             s.title = r.at("title").get<std::string>();
             s.text = r.at("text").get<std::string>();
             s.icon = r.value("icon", std::string());
+            s.action = r.value("action", std::string());
             f.reminders.push_back(std::move(s));
         }
         for (const auto& s : j.value("shown", nlohmann::json::array()))
@@ -221,6 +223,10 @@ void DesktopNotificationManager::ScheduleNotification(const ICustomNotificationS
     r.title = pick->title;
     r.text = pick->text;
     r.icon = largeIcon;
+    // The delivery run reads no texts: the label is picked now, like the title.
+    const auto* open = Platform::Assets::Find<Localization::TextLocalizeData>(kOpenActionText);
+    r.action = open ? open->GetText(Localization::CurrentLanguage()).value_or("") : "";
+    if (r.action.empty()) r.action = "Play";
     _schedule.Update([&r](ReminderFile& f) {
         auto same =
             std::find_if(f.reminders.begin(), f.reminders.end(), [&](const auto& e) { return e.id == r.id; });
@@ -229,6 +235,10 @@ void DesktopNotificationManager::ScheduleNotification(const ICustomNotificationS
         else
             f.reminders.push_back(r);
     });
+}
+
+bool DesktopNotificationManager::ServiceAnswers() {
+    return Platform::Notifications::DesktopNotifier::Get().Available();
 }
 
 void DesktopNotificationManager::CloseShown(ReminderFile& file,
@@ -264,6 +274,12 @@ void NotificationManager::RequestPermissions(std::function<void(PermissionStatus
     });
 }
 
+std::string NotificationManager::NoticeIcon(const std::string& designName) const {
+    if (const auto it = noticeIcons.find(designName); it != noticeIcons.end()) return it->second;
+    Log::Warning("Reminder icon {0} is not one of the game's; {1} is shown", designName, defaultNoticeIcon);
+    return defaultNoticeIcon;
+}
+
 INotificationManager& NotificationManager::Platform() {
     if (!_currentPlatformManager) _currentPlatformManager = std::make_unique<DesktopNotificationManager>();
     return *_currentPlatformManager;
@@ -290,6 +306,30 @@ DeliveryResult DeliverReminders(ReminderSchedule& schedule,
                       dueCount);
             return;
         }
+        const auto nextAfterNow = [&](ScheduledReminder& r) {
+            // Missed days are not made up: the next one after now.
+            const std::int64_t step = r.repeat.Ticks();
+            const std::int64_t behind = (now - r.fire).Ticks();
+            r.fire = r.fire + Platform::TimeSpan((behind / step + 1) * step);
+        };
+        const auto lastDue = [&](const ScheduledReminder& r) {
+            const std::int64_t step = r.repeat.Ticks();
+            return r.fire + Platform::TimeSpan((now - r.fire).Ticks() / step * step);
+        };
+        // The daily reminder whose time came last is the one worth showing; ties go to the first.
+        const ScheduledReminder* latestDaily = nullptr;
+        for (const auto& r : f.reminders)
+            if (due(r) && r.repeat > Platform::TimeSpan::Zero() &&
+                (!latestDaily || lastDue(r) > lastDue(*latestDaily)))
+                latestDaily = &r;
+        for (auto& r : f.reminders) {
+            if (!due(r) || r.repeat <= Platform::TimeSpan::Zero() || &r == latestDaily) continue;
+            nextAfterNow(r);
+            ++result.skipped;
+        }
+        if (result.skipped > 0)
+            Log::Info("Away for a while: {0} older daily reminders moved to their next time unseen",
+                      result.skipped);
         for (auto it = f.reminders.begin(); it != f.reminders.end();) {
             if (!due(*it)) {
                 ++it;
@@ -298,7 +338,8 @@ DeliveryResult DeliverReminders(ReminderSchedule& schedule,
             auto shown =
                 std::find_if(f.shown.begin(), f.shown.end(), [&](const auto& s) { return s.id == it->id; });
             const std::uint32_t replaces = shown != f.shown.end() ? shown->desktopId : 0;
-            const std::uint32_t desktopId = notifier.Post({it->title, it->text, it->icon}, replaces);
+            const std::uint32_t desktopId =
+                notifier.Post({it->title, it->text, it->icon, it->action}, replaces);
             if (desktopId == 0) {
                 // Tried again at the next delivery.
                 ++result.kept;
@@ -312,10 +353,7 @@ DeliveryResult DeliverReminders(ReminderSchedule& schedule,
             else
                 f.shown.push_back({it->id, desktopId});
             if (it->repeat > Platform::TimeSpan::Zero()) {
-                // Missed days are not made up: the next one after now.
-                const std::int64_t step = it->repeat.Ticks();
-                const std::int64_t behind = (now - it->fire).Ticks();
-                it->fire = it->fire + Platform::TimeSpan((behind / step + 1) * step);
+                nextAfterNow(*it);
                 ++it;
             } else {
                 it = f.reminders.erase(it);

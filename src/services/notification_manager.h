@@ -6,6 +6,7 @@
 // desktop's notification service.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,9 @@ class INotificationManager {
     virtual void CancelAllNotification() = 0;
     // The player's answer to the game's own question (the desktop has no permission dialog).
     virtual void SetPlayerAnswer(bool allowed) = 0;
+    // Whether the service that shows the notices answers now. A question asked while it does not
+    // would be answered for a desktop that is not there.
+    virtual bool ServiceAnswers() { return true; }
 };
 
 // ---------------------------------------------------------------- the schedule file
@@ -92,7 +96,8 @@ struct ScheduledReminder {
     Platform::TimeSpan repeat;  // zero: once
     std::string title;
     std::string text;
-    std::string icon;
+    std::string icon;    // the theme name of one of the game's icons
+    std::string action;  // the label of the click that opens the game
 };
 
 struct ShownReminder {
@@ -137,6 +142,8 @@ class ReminderSchedule {
 // the desktop notifier.
 class DesktopNotificationManager final : public INotificationManager {
   public:
+    // The text whose words label a notice's click (it opens the game).
+    static constexpr const char* kOpenActionText = "reminder_open";
     explicit DesktopNotificationManager(ReminderSchedule schedule = ReminderSchedule())
         : _schedule(std::move(schedule)) {}
     // Denied when the player said no or the desktop's service does not answer; NotDetermined until
@@ -149,6 +156,7 @@ class DesktopNotificationManager final : public INotificationManager {
     void CancelNotification(int pushId) override;
     void CancelAllNotification() override;
     void SetPlayerAnswer(bool allowed) override;
+    bool ServiceAnswers() override;
     ReminderSchedule& Schedule() { return _schedule; }
 
   private:
@@ -165,11 +173,20 @@ class NotificationManager : public Platform::DataAsset, public INotificationMana
     void ScheduleNotification(const ICustomNotificationSetting& setting, Platform::DateTime time,
                               std::optional<Platform::TimeSpan> repeatInterval, const std::string& smallIcon,
                               const std::string& largeIcon) override {
-        Platform().ScheduleNotification(setting, time, repeatInterval, smallIcon, largeIcon);
+        // One line for a name asked for as both icons.
+        const std::string large = NoticeIcon(largeIcon);
+        const std::string small = smallIcon == largeIcon ? large : NoticeIcon(smallIcon);
+        Platform().ScheduleNotification(setting, time, repeatInterval, small, large);
     }
     void CancelNotification(int pushId) override { Platform().CancelNotification(pushId); }
     void CancelAllNotification() override { Platform().CancelAllNotification(); }
     void SetPlayerAnswer(bool allowed) override { Platform().SetPlayerAnswer(allowed); }
+    bool ServiceAnswers() override { return Platform().ServiceAnswers(); }
+    // The pictures the design's icon names stand for ("icon_0" → "tile-meadow"), as theme names of
+    // the icons the game draws and installs; a name not in it gets `defaultNoticeIcon`, logged.
+    std::map<std::string, std::string> noticeIcons;
+    std::string defaultNoticeIcon = "tile-meadow";
+    std::string NoticeIcon(const std::string& designName) const;
     // Tests put their own platform manager in.
     void SetPlatformManager(std::unique_ptr<INotificationManager> manager) {
         _currentPlatformManager = std::move(manager);
@@ -183,12 +200,15 @@ class NotificationManager : public Platform::DataAsset, public INotificationMana
 // What a delivery run did.
 struct DeliveryResult {
     int posted = 0;
-    int kept = 0;  // due but not shown (no desktop service, or the player said no)
+    int kept = 0;     // due but not shown (no desktop service, or the player said no)
+    int skipped = 0;  // daily reminders missed while away, moved on without being shown
     bool desktopAnswered = false;
 };
 
-// Shows every reminder that is due at `now` once (a repeating one missed several times is shown
-// once) and moves repeating ones to their next time after now; one-shot ones are done. With no
+// Shows every reminder that is due at `now` once and moves repeating ones to their next time after
+// now; one-shot ones are done. After an absence only the daily reminder due last is shown beside
+// the one-shot ones: the other due dailies move on unseen (counted in one line), so the player
+// does not come back to a pile of them. With no
 // desktop service, or without the player's yes, nothing is shown, the schedule is kept, and one
 // line says why.
 DeliveryResult DeliverReminders(ReminderSchedule& schedule,

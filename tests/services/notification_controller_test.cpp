@@ -77,4 +77,33 @@ TEST_F(NotificationControllerTest, WithoutAFlagTheQuestionComesAfterAFewSecondsA
     EXPECT_EQ(manager->cancelAlls, 1);
 }
 
+// With no desktop service the player is not asked (an answer would be for a desktop that is not
+// there) and nothing is saved; the next start where it answers asks. A picture of the question
+// is taken without one.
+TEST_F(NotificationControllerTest, WithoutADesktopServiceTheQuestionWaitsForALaterStart) {
+    manager->serviceAnswers = false;
+    Build(PermissionStatus::NotDetermined, false);
+    Seconds(30);
+    EXPECT_FALSE(popup->Showing());
+    EXPECT_TRUE(manager->answers.empty());
+    EXPECT_TRUE(logs.Contains(
+        "No desktop notification service; the reminder question waits for a start that has one"));
+
+    world.CreateScene("Next start");
+    manager->serviceAnswers = true;
+    Build(PermissionStatus::NotDetermined, false);
+    Seconds(4.1);
+    EXPECT_TRUE(popup->Showing());
+    popup->ClickLater();
+
+    world.CreateScene("Picture");
+    manager->serviceAnswers = false;
+    Build(PermissionStatus::NotDetermined, false);
+    auto* controller = scene().FindObjectOfType<NM::NotificationController>(true);
+    ASSERT_NE(controller, nullptr);
+    controller->askWithoutService = true;
+    Seconds(4.1);
+    EXPECT_TRUE(popup->Showing());
+}
+
 }  // namespace

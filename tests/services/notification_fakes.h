@@ -37,8 +37,10 @@ class RecordingNotificationManager : public Platform::DataAsset, public NM::INot
     void CancelNotification(int pushId) override { cancelled.push_back(pushId); }
     void CancelAllNotification() override { ++cancelAlls; }
     void SetPlayerAnswer(bool allowed) override { answers.push_back(allowed); }
+    bool ServiceAnswers() override { return serviceAnswers; }
 
     NM::PermissionStatus status = NM::PermissionStatus::Authorized;
+    bool serviceAnswers = true;
     std::vector<ScheduledCall> scheduled;
     std::vector<int> cancelled;
     std::vector<bool> answers;

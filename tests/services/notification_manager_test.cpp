@@ -118,33 +118,100 @@ TEST_F(DesktopRemindersTest, ThePlayersAnswerSwitchesTheDeliveryTimer) {
 
 TEST_F(DesktopRemindersTest, DeliveryShowsWhatIsDueOnceAndMovesDailyOnesPastNow) {
     manager.SetPlayerAnswer(true);
-    manager.ScheduleNotification(*daily, Day(23, 9, 0), TimeSpan::FromHours(24), "icon_0", "icon_0");
-    manager.ScheduleNotification(*egg, Day(23, 10, 0), std::nullopt, "icon_0", "icon_0");
+    manager.ScheduleNotification(*daily, Day(23, 9, 0), TimeSpan::FromHours(24), "tile-meadow",
+                                 "tile-meadow");
+    manager.ScheduleNotification(*egg, Day(23, 10, 0), std::nullopt, "tile-meadow-egg", "tile-meadow-egg");
     manager.ScheduleNotification(NM::SlotNotificationSetting(*daily, 2), Day(23, 20, 0),
-                                 TimeSpan::FromHours(24), "icon_0", "icon_0");
+                                 TimeSpan::FromHours(24), "tile-meadow", "tile-meadow");
 
     // Nothing is due before its time.
     EXPECT_EQ(Deliver(Day(23, 8, 59)).posted, 0);
-    // Three days later: the morning one once (missed days are not made up), the egg once.
+    // Three days later: of the dailies only the one due last (this morning's, once: missed days
+    // are not made up), and the egg; the evening one moves on unseen.
     auto r = Deliver(Day(26, 9, 30));
-    EXPECT_EQ(r.posted, 3);
+    EXPECT_EQ(r.posted, 2);
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(logs.Count("Away for a while: 1 older daily reminders moved to their next time unseen"), 1);
+    ASSERT_EQ(desktop->posted.size(), 2u);
+    EXPECT_EQ(desktop->posted[0].icon, "tile-meadow");
+    EXPECT_EQ(desktop->posted[1].icon, "tile-meadow-egg");
+    // Each notice opens the game when clicked.
+    EXPECT_EQ(desktop->posted[0].defaultAction, "Play");
     auto f = File();
     ASSERT_EQ(f.reminders.size(), 2u);
     EXPECT_EQ(f.reminders[0].fire, Day(27, 9, 0));
     EXPECT_EQ(f.reminders[1].fire, Day(26, 20, 0));
     EXPECT_EQ(f.lastDelivery, Day(26, 9, 30));
-    ASSERT_EQ(f.shown.size(), 3u);
-    // The next delivery shows nothing new; the one after shows the morning one (in the place of
-    // yesterday's) and the evening one.
+    ASSERT_EQ(f.shown.size(), 2u);
+    // The next delivery shows nothing new; the evening one comes at its time, and the next
+    // morning's in the place of yesterday's.
     EXPECT_EQ(Deliver(Day(26, 9, 45)).posted, 0);
-    EXPECT_EQ(Deliver(Day(27, 9, 1)).posted, 2);
-    ASSERT_EQ(desktop->replaced.size(), 5u);
+    r = Deliver(Day(26, 20, 5));
+    EXPECT_EQ(r.posted, 1);
+    EXPECT_EQ(r.skipped, 0);
+    EXPECT_EQ(Deliver(Day(27, 9, 1)).posted, 1);
+    ASSERT_EQ(desktop->replaced.size(), 4u);
     EXPECT_EQ(desktop->replaced[3], f.shown[0].desktopId);
 
     // The game's start takes shown notices away too.
     manager.CancelAllNotification();
     EXPECT_EQ(desktop->closed.size(), 3u);
     EXPECT_TRUE(File().shown.empty());
+}
+
+// After an absence the player sees one daily reminder, the one whose time came last, whatever
+// order they were scheduled in; one that is not due yet is left alone.
+TEST_F(DesktopRemindersTest, AfterAnAbsenceOnlyTheDailyDueLastIsShown) {
+    manager.SetPlayerAnswer(true);
+    const auto slot = [&](int id, DateTime fire) {
+        manager.ScheduleNotification(NM::SlotNotificationSetting(*daily, id), fire, TimeSpan::FromHours(24),
+                                     "tile-meadow", "tile-meadow");
+    };
+    slot(1, Day(20, 21, 0));  // last due on the 25th at 21:00: the latest
+    slot(2, Day(20, 9, 0));   // last due on the 25th at 09:00
+    slot(3, Day(25, 12, 0));  // due once, at noon
+    slot(4, Day(25, 23, 0));  // not due yet
+    const auto r = Deliver(Day(25, 22, 0));
+    EXPECT_EQ(r.posted, 1);
+    EXPECT_EQ(r.skipped, 2);
+    ASSERT_EQ(desktop->posted.size(), 1u);
+    const auto f = File();
+    ASSERT_EQ(f.shown.size(), 1u);
+    EXPECT_EQ(f.shown[0].id, 1);
+    // Moved on, never shown late.
+    EXPECT_EQ(f.reminders[1].fire, Day(26, 9, 0));
+    EXPECT_EQ(f.reminders[2].fire, Day(26, 12, 0));
+    EXPECT_EQ(f.reminders[3].fire, Day(25, 23, 0));
+}
+
+// The service that did not answer is not the player's no: the question waits for a start where
+// it answers. A real no stays no.
+TEST_F(DesktopRemindersTest, NoServiceLeavesTheAnswerOpenAndARealNoStaysNo) {
+    desktop->available = false;
+    EXPECT_FALSE(manager.ServiceAnswers());
+    EXPECT_EQ(manager.GetPermissionStatus(), PermissionStatus::NotDetermined);
+    desktop->available = true;
+    EXPECT_TRUE(manager.ServiceAnswers());
+    manager.SetPlayerAnswer(false);
+    desktop->available = false;
+    EXPECT_EQ(NM::DesktopNotificationManager().GetPermissionStatus(), PermissionStatus::Denied);
+    EXPECT_EQ(File().permission, PermissionStatus::Denied);
+}
+
+// The design's icon names stand for the pictures the game draws and installs.
+TEST_F(DesktopRemindersTest, TheGamesManagerSendsTheThemeIconOfEachDesignIconName) {
+    auto* game = Platform::Assets::Create<NM::NotificationManager>("NotificationManager");
+    game->noticeIcons = {{"icon_0", "tile-meadow"}, {"icon_1", "tile-meadow-egg"}};
+    game->ScheduleNotification(*daily, Day(23, 9, 0), std::nullopt, "icon_0", "icon_0");
+    game->ScheduleNotification(*egg, Day(23, 9, 0), std::nullopt, "icon_1", "icon_1");
+    game->ScheduleNotification(NM::SlotNotificationSetting(*daily, 2), Day(23, 9, 0), std::nullopt, "icon_7",
+                               "icon_7");
+    const auto f = File();
+    ASSERT_EQ(f.reminders.size(), 3u);
+    EXPECT_EQ(f.reminders[0].icon, "tile-meadow");
+    EXPECT_EQ(f.reminders[1].icon, "tile-meadow-egg");
+    EXPECT_EQ(f.reminders[2].icon, "tile-meadow");
+    EXPECT_EQ(logs.Count("Reminder icon icon_7 is not one of the game's; tile-meadow is shown"), 1);
 }
 
 TEST_F(DesktopRemindersTest, WithoutADesktopOrWithoutThePlayersYesTheScheduleIsKept) {
