@@ -7,13 +7,13 @@
 #include <unordered_set>
 
 #include "persistence/data_manager.h"
+#include "pets/purchases.h"
 #include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/time.h"
-#include "services/analytic_controller.h"
 
 namespace Pet {
 
@@ -264,30 +264,6 @@ void PetAreaView::HatchNow() {
     }
 }
 
-IEggData* PetAreaView::EggForSale() const {
-    IEggData* cheapest = nullptr;
-    for (IEggData* egg : ListEggData())
-        if (!egg->Owned() &&
-            (!cheapest || static_cast<double>(egg->Cost()) < static_cast<double>(cheapest->Cost())))
-            cheapest = egg;
-    return cheapest;
-}
-
-bool PetAreaView::BuyEgg(DataManager::MoneyStoreObject& gold) {
-    if (_currentEgg) return false;
-    // The dearest egg the gold reaches, so saving up brings rarer pets.
-    IEggData* pick = nullptr;
-    for (IEggData* egg : ListEggData())
-        if (!egg->Owned() && static_cast<double>(egg->Cost()) <= static_cast<double>(gold.Money()))
-            pick = egg;
-    if (!pick) return false;
-    Analytics::AnalyticControllerExtension::LogBuyEgg(*pick);
-    const DataManager::Money price = pick->Cost();
-    pick->Buy();
-    gold.SetMoney(gold.Money() - price);
-    return true;
-}
-
 // ---------------------------------------------------------------- pets
 void PetAreaView::GeneratePets() {
     struct Pair {
@@ -417,7 +393,7 @@ void PetAreaView::OnApplicationPause(bool paused) {
 
 void EggPriceView::Update() {
     if (!label || !area) return;
-    IEggData* egg = area->EggForSale();
+    IEggData* egg = EggPurchase::Cheapest(area->ListEggData());
     const std::string text =
         egg ? fmt::format("{}", static_cast<long long>(static_cast<double>(egg->Cost()))) : std::string();
     if (label->text != text) label->text = text;

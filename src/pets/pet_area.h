@@ -111,11 +111,6 @@ class PetAreaView : public Platform::Component, public IPetAreaView {
     void GenerateAdsGold(double gold, Platform::Vector3 position);
     void CancelNotification();
     void OnPetUpgradeDataHaveAliveDataChanged() { GeneratePets(); }
-    // Buys the first egg of the catalogue that is not owned, for its price in gold; false (and
-    // nothing taken) when the gold does not reach or an egg is already on the spot.
-    bool BuyEgg(DataManager::MoneyStoreObject& gold);
-    // The cheapest egg a buy would take.
-    IEggData* EggForSale() const;
 
     bool Open() const { return _open; }
     int GeneratedCount() const { return _generatedCount; }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "farm_fixture.h"
+#include "pets/purchases.h"
 #include "platform/time.h"
 
 namespace FarmTesting {
@@ -203,15 +204,20 @@ TEST_F(FarmTest, BuyingAnEggTakesItsPriceOnlyWhenTheGoldReaches) {
     firstEgg->SetValue(true);
     BuildArea();
     Seconds(1.1f);
-    gold->SetMoney(99);
-    EXPECT_FALSE(area->BuyEgg(*gold));
-    EXPECT_EQ(static_cast<double>(gold->Money()), 99);
+    gold->SetMoney(299);
+    EXPECT_FALSE(Pet::EggPurchase::Buy(*eggRare, *gold));
+    EXPECT_EQ(static_cast<double>(gold->Money()), 299);
+    EXPECT_FALSE(eggRare->Owned());
     EXPECT_EQ(area->CurrentEggData(), nullptr);
-    gold->SetMoney(350);
-    EXPECT_TRUE(area->BuyEgg(*gold));  // the dearest the gold reaches
+    gold->SetMoney(450);
+    EXPECT_TRUE(Pet::EggPurchase::Buy(*eggRare, *gold));  // the kind the player picked, at its price
+    EXPECT_EQ(area->CurrentEggData(), eggRare);
+    EXPECT_EQ(static_cast<double>(gold->Money()), 150);
+    // Another kind bought while an egg is on the spot waits, owned, for the spot to be free.
+    EXPECT_TRUE(Pet::EggPurchase::Buy(*eggCommon, *gold));
+    EXPECT_TRUE(eggCommon->Owned());
     EXPECT_EQ(area->CurrentEggData(), eggRare);
     EXPECT_EQ(static_cast<double>(gold->Money()), 50);
-    EXPECT_FALSE(area->BuyEgg(*gold));  // an egg is on the spot
     area->SkipTime(3600, "-1h");
     EXPECT_DOUBLE_EQ(eggRare->SecondRemained(), 3600);
     ASSERT_TRUE(area->CurrentEggReadyTime().has_value());
