@@ -152,6 +152,7 @@ Platform::Task PetAreaView::IeUpdateTime() {
     for (;;) {
         // A window made wider or narrower: the floor fills the width again.
         if (cam && cam->Aspect() != _fittedAspect) FitCamera();
+        if (_currentEgg) _currentEgg->CatchUpWithClock();
         if (timeView) {
             IEggData* egg = CurrentEggData();
             if (egg && !egg->CanOpen() && egg->Owned())
