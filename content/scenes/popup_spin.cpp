@@ -179,9 +179,10 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     Platform::GameObject* wheelPlace = MakeGroup(panel, "WheelPlace", ui.Rect("wheel"));
     Platform::Image* wheel = MakeImage(wheelPlace, "Wheel", Fill(), Art::kSpinWheel);
     popup->circleView = wheel->gameObject();
-    const float radius = ui.Number("mock_radius", 200);
-    const float pi = std::numbers::pi_v<float>;
-    const int sectors = static_cast<int>(table.sectors.size());
+    const Ui::PopupSpin::WheelGeometry geometry{
+        static_cast<int>(table.sectors.size()), ui.Number("mock_radius", 200),
+        ui.Number("pointer_inner", 0.85f), ui.Number("pointer_outer", 1.05f)};
+    const int sectors = geometry.sectors;
     auto* faces = wheelPlace->AddComponent<Ui::PopupSpin::WheelFaces>();
     faces->circleView = wheel->gameObject();
     faces->radius = ui.Number("face_radius", 160);
@@ -189,12 +190,7 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     const int faceFont = static_cast<int>(ui.Number("face_font", 30));
     for (int i = 0; i < sectors; ++i) {
         const Rewards::RewardEntry& entry = table.sectors[static_cast<std::size_t>(i)];
-        // Sector i runs counter-clockwise from the edge at 67.5 + 45 i degrees: at rest sector 0 is
-        // the one under the pointer at the top, as the wheel art draws them.
-        const float edge =
-            90.0f - 180.0f / static_cast<float>(sectors) + 360.0f / static_cast<float>(sectors) * i;
-        Platform::GameObject* mock = wheel->gameObject()->CreateChild("Edge" + std::to_string(i));
-        mock->SetLocalPosition({radius * std::cos(edge * pi / 180), radius * std::sin(edge * pi / 180), 0});
+        Platform::GameObject* mock = geometry.AddEdge(*wheel->gameObject(), i);
         Platform::GameObject* face = MakeGroup(faceLayer, "Sector" + std::to_string(i), ui.Rect("face"));
         auto* sector = face->AddComponent<Ui::PopupSpin::RewardStoreView>();
         sector->mockPointView = mock;
@@ -216,7 +212,7 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
         }
         popup->rewardStoreViews.emplace_back(sector);
         faces->faces.emplace_back(face->GetComponent<Platform::RectTransform>());
-        faces->middleDegrees.push_back(edge + 180.0f / static_cast<float>(sectors));
+        faces->middleDegrees.push_back(geometry.MiddleDegrees(i));
     }
     faces->Place();
     popup->wheelFaces = faces;
@@ -227,12 +223,7 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     arrow->minPitch = table.minPitch;
     arrow->maxPitch = table.maxPitch;
     arrow->maxTime = table.maxTime;
-    Platform::GameObject* p0 = wheelPlace->CreateChild("PointerInner");
-    p0->SetLocalPosition({0, radius * ui.Number("pointer_inner", 0.85f), 0});
-    Platform::GameObject* p1 = wheelPlace->CreateChild("PointerOuter");
-    p1->SetLocalPosition({0, radius * ui.Number("pointer_outer", 1.05f), 0});
-    arrow->p0 = p0;
-    arrow->p1 = p1;
+    geometry.AddPointerSegment(*wheelPlace, *arrow);
     auto* tick = pointer->gameObject()->AddComponent<Platform::AudioSource>();
     tick->clip = Platform::AudioClip::Named(Art::kSoundSpinTick);
     auto* tickVolume = pointer->gameObject()->AddComponent<SoundManager::SoundVolumeControl>();

@@ -7,13 +7,15 @@
 #include <unordered_set>
 
 #include "persistence/data_manager.h"
+#include "pets/farm_gate.h"
+#include "pets/hatchery.h"
+#include "pets/purchases.h"
 #include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/time.h"
-#include "services/analytic_controller.h"
 
 namespace Pet {
 
@@ -21,17 +23,15 @@ using Platform::Vector3;
 
 // ---------------------------------------------------------------- geometry
 float PetAreaView::HalfCamWidth() const {
-    return cam ? cam->Aspect() * cam->orthographicSize : 0.0f;
+    return FarmCameraFit::HalfWidth(cam.Get());
 }
 
 Vector3 PetAreaView::CamMin() const {
-    const Vector3 c = cam ? cam->gameObject()->Position() : Vector3{};
-    return {c.x - HalfCamWidth(), c.y, c.z};
+    return FarmCameraFit::LeftEdge(cam.Get());
 }
 
 Vector3 PetAreaView::CamMax() const {
-    const Vector3 c = cam ? cam->gameObject()->Position() : Vector3{};
-    return {c.x + HalfCamWidth(), c.y, c.z};
+    return FarmCameraFit::RightEdge(cam.Get());
 }
 
 Vector3 PetAreaView::RandomPetPosition() const {
@@ -45,41 +45,13 @@ Vector3 PetAreaView::RandomPetPosition() const {
 }
 
 void PetAreaView::FitCamera() {
-    if (!cam || !floorView) return;
-    const float aspect = cam->Aspect();
-    if (aspect <= 0) return;
-    if (_floorDesignSize.x <= 0) {
-        _floorDesignSize = floorView->size;
-        if (minPetAnchor) _petMinDesignX = minPetAnchor->LocalPosition().x;
-    }
-    Platform::GameObject* camObject = cam->gameObject();
-    Platform::GameObject* floorObject = floorView->gameObject();
-    // The floor's width fills the screen unless that leaves the band of nest and pets taller
-    // than the screen: then the band's height does, and the view is wider than the floor.
-    const float band = std::max(0.0f, keepInViewTop - keepInViewBottom);
-    const float size = std::max(_floorDesignSize.x / aspect * 0.5f, band * 0.5f);
-    cam->orthographicSize = size;
-    const float floorY = floorObject->LocalPosition().y;
-    const float lowest = keepInViewTop - size, highest = keepInViewBottom + size;
-    const float camY = std::clamp(floorY, std::min(lowest, highest), std::max(lowest, highest));
-    const Vector3 c = camObject->LocalPosition();
-    camObject->SetLocalPosition({c.x, camY, c.z});
-    // The floor stretches to the edges of a view larger than it (as the puzzle's meadow does), so
-    // its fence and grass stay where the pets walk.
-    const float halfWidth = size * aspect;
-    const float floorX = floorObject->LocalPosition().x;
-    floorView->size = {std::max(_floorDesignSize.x, 2 * (std::abs(c.x - floorX) + halfWidth)),
-                       std::max(_floorDesignSize.y, 2 * (std::abs(camY - floorY) + size))};
-    // The walking range keeps its margin from the left edge of the screen.
-    if (minPetAnchor) {
-        const float margin = _petMinDesignX - (floorX - _floorDesignSize.x * 0.5f);
-        const Vector3 a = minPetAnchor->LocalPosition();
-        minPetAnchor->SetLocalPosition({std::min(_petMinDesignX, c.x - halfWidth + margin), a.y, a.z});
-        const float minX = minPetAnchor->Position().x, maxX = CamMax().x - camPaddingWidth;
-        for (const auto& pet : _petRefs)
-            if (pet) pet->SetWalkRange(minX, maxX);
-    }
-    _fittedAspect = aspect;
+    if (!_cameraFit.Fit(cam.Get(), floorView.Get(), minPetAnchor.Get(), keepInViewBottom, keepInViewTop))
+        return;
+    if (!minPetAnchor) return;
+    // The pets on screen walk the range the new shape leaves them.
+    const float minX = minPetAnchor->Position().x, maxX = CamMax().x - camPaddingWidth;
+    for (const auto& pet : _petRefs)
+        if (pet) pet->SetWalkRange(minX, maxX);
 }
 
 std::vector<IPetUpgradeData*> PetAreaView::ListPetData() const {
@@ -126,22 +98,11 @@ void PetAreaView::OnDestroy() {
 
 Platform::Task PetAreaView::IeEnable() {
     if (!_open) co_await Platform::WaitSeconds(1);
-    co_await Platform::WaitUntil([this] {
-        return !levelIndex || !requireLevelIndex || levelIndex->Value() >= requireLevelIndex->Value();
-    });
+    co_await Platform::WaitUntil(
+        [this] { return FarmGate::Passed(levelIndex.Get(), requireLevelIndex.Get()); });
     _open = true;
     if (eggArea) eggArea->SetActive(true);
-    if (ownedFirstEgg && !ownedFirstEgg->Value()) {
-        const auto eggs = ListEggData();
-        if (!eggs.empty()) {
-            IEggData* first = eggs.front();
-            ownedFirstEgg->SetValue(true);
-            first->Buy();
-            first->SkipTime(kFirstEggSkipSeconds);
-            Platform::Log::Info("Bought First Egg {0}", first->Id());
-            onFirstEggGiven.Invoke();
-        }
-    }
+    if (Hatchery::GiveFirstEgg(ownedFirstEgg.Get(), ListEggData())) onFirstEggGiven.Invoke();
     GeneratePets();
     if (!_currentEggView) GenerateEggs();
     if (buttonBuyEgg) buttonBuyEgg->gameObject()->SetActive(!_currentEgg);
@@ -151,7 +112,8 @@ Platform::Task PetAreaView::IeEnable() {
 Platform::Task PetAreaView::IeUpdateTime() {
     for (;;) {
         // A window made wider or narrower: the floor fills the width again.
-        if (cam && cam->Aspect() != _fittedAspect) FitCamera();
+        if (_cameraFit.Stale(cam.Get())) FitCamera();
+        if (_currentEgg) _currentEgg->CatchUpWithClock();
         if (timeView) {
             IEggData* egg = CurrentEggData();
             if (egg && !egg->CanOpen() && egg->Owned())
@@ -169,14 +131,11 @@ void PetAreaView::OnUserBoughtEgg() {
 }
 
 void PetAreaView::GenerateEggs() {
-    const std::string currentId = _currentEgg ? _currentEgg->Id() : std::string();
-    for (IEggData* egg : ListEggData()) {
-        if (!egg->Owned() || egg->Id() == currentId) continue;
-        GenerateEgg(egg);
-        OnEggGenerated();
-        Platform::Log::Info("Generated Egg: {0} {1}", egg->Id(), egg->Description());
-        return;
-    }
+    IEggData* egg = Hatchery::NextEggToShow(ListEggData(), _currentEgg ? _currentEgg->Id() : std::string());
+    if (!egg) return;
+    GenerateEgg(egg);
+    OnEggGenerated();
+    Platform::Log::Info("Generated Egg: {0} {1}", egg->Id(), egg->Description());
 }
 
 void PetAreaView::GenerateEgg(IEggData* data) {
@@ -224,26 +183,7 @@ void PetAreaView::OnEggOpened(IEggView* eggView) {
 }
 
 IPetUpgradeData* PetAreaView::GetNewPetFromEgg(IEggData* eggData) const {
-    IPetUpgradeData* best = nullptr;
-    std::size_t fewest = 0;
-    auto consider = [&](bool anyStar) {
-        for (IPetUpgradeData* species : ListPetData()) {
-            if (!anyStar && species->Star() != eggData->TargetPetStar()) continue;
-            const std::size_t owned = species->ListAliveData().size();
-            if (!best || owned < fewest) {
-                best = species;
-                fewest = owned;
-            }
-        }
-    };
-    consider(false);
-    if (!best) {
-        // An egg opened must give a pet: without a species of its star, the least owned of any.
-        Platform::Log::Warning("No pet of star {0} for egg {1}", PetStarName(eggData->TargetPetStar()),
-                               eggData->Id());
-        consider(true);
-    }
-    return best;
+    return eggData ? Hatchery::SpeciesFor(*eggData, ListPetData()) : nullptr;
 }
 
 void PetAreaView::SkipTime(double seconds, const std::string& text) {
@@ -262,30 +202,6 @@ void PetAreaView::HatchNow() {
         const double left = egg->SecondRemained();
         if (left > 0) egg->SkipTime(left);
     }
-}
-
-IEggData* PetAreaView::EggForSale() const {
-    IEggData* cheapest = nullptr;
-    for (IEggData* egg : ListEggData())
-        if (!egg->Owned() &&
-            (!cheapest || static_cast<double>(egg->Cost()) < static_cast<double>(cheapest->Cost())))
-            cheapest = egg;
-    return cheapest;
-}
-
-bool PetAreaView::BuyEgg(DataManager::MoneyStoreObject& gold) {
-    if (_currentEgg) return false;
-    // The dearest egg the gold reaches, so saving up brings rarer pets.
-    IEggData* pick = nullptr;
-    for (IEggData* egg : ListEggData())
-        if (!egg->Owned() && static_cast<double>(egg->Cost()) <= static_cast<double>(gold.Money()))
-            pick = egg;
-    if (!pick) return false;
-    Analytics::AnalyticControllerExtension::LogBuyEgg(*pick);
-    const DataManager::Money price = pick->Cost();
-    pick->Buy();
-    gold.SetMoney(gold.Money() - price);
-    return true;
 }
 
 // ---------------------------------------------------------------- pets
@@ -373,27 +289,23 @@ void PetAreaView::RemovePet(IPetView* itemNeedRemove) {
 // ---------------------------------------------------------------- drops
 void PetAreaView::GenerateHeart(double gold, Vector3 position) {
     const double now = Platform::Time::GameTime();
-    if (now - _lastTimeGenerateBonusGold >= timeLengthToGenerateBonusGold &&
-        _generatedCount >= MinCountGoldGenerateToHaveBonus) {
-        GenerateAdsGold(gold, position);
+    if (_drops.RouteHeart(now, timeLengthToGenerateBonusGold) == DropRouter::Drop::Bonus) {
+        if (bigGoldBonusGenerator) bigGoldBonusGenerator->Generate(gold, position);
         return;
     }
     if (heartGenerator) heartGenerator->Generate(gold, position);
-    ++_generatedCount;
 }
 
 void PetAreaView::GenerateGold(double gold, Vector3 position) {
-    ++_generatedCount;
-    if (_generatedCount <= 10) {
-        if (goldGenerator) goldGenerator->Generate(gold, position);
-    } else {
-        GenerateAdsGold(gold, position);
+    if (_drops.RouteGold(Platform::Time::GameTime()) == DropRouter::Drop::Bonus) {
+        if (bigGoldBonusGenerator) bigGoldBonusGenerator->Generate(gold, position);
+        return;
     }
+    if (goldGenerator) goldGenerator->Generate(gold, position);
 }
 
 void PetAreaView::GenerateAdsGold(double gold, Vector3 position) {
-    _lastTimeGenerateBonusGold = Platform::Time::GameTime();
-    _generatedCount = 0;
+    _drops.BonusMade(Platform::Time::GameTime());
     if (bigGoldBonusGenerator) bigGoldBonusGenerator->Generate(gold, position);
 }
 
@@ -417,7 +329,7 @@ void PetAreaView::OnApplicationPause(bool paused) {
 
 void EggPriceView::Update() {
     if (!label || !area) return;
-    IEggData* egg = area->EggForSale();
+    IEggData* egg = EggPurchase::Cheapest(area->ListEggData());
     const std::string text =
         egg ? fmt::format("{}", static_cast<long long>(static_cast<double>(egg->Cost()))) : std::string();
     if (label->text != text) label->text = text;
@@ -464,7 +376,7 @@ void AllPetIconView::UpdateView() {
 
 // ---------------------------------------------------------------- switch
 bool FarmSwitch::FarmUnlocked() const {
-    return !levelIndex || !requireLevelIndex || levelIndex->Value() >= requireLevelIndex->Value();
+    return FarmGate::Passed(levelIndex.Get(), requireLevelIndex.Get());
 }
 
 void FarmSwitch::Start() {

@@ -10,7 +10,10 @@
 
 #include "persistence/money.h"
 #include "persistence/saved_data_object.h"
+#include "pets/drop_router.h"
+#include "pets/farm_camera_fit.h"
 #include "pets/farm_views.h"
+#include "pets/hatchery.h"
 #include "pets/i_pets.h"
 #include "pets/pet_collection.h"
 #include "pets/pet_data.h"
@@ -37,8 +40,8 @@ class ParticleSwapView : public Platform::Component {
 class PetAreaView : public Platform::Component, public IPetAreaView {
     TM_COMPONENT(PetAreaView)
   public:
-    static constexpr int MinCountGoldGenerateToHaveBonus = 6;
-    static constexpr double kFirstEggSkipSeconds = 172800;
+    static constexpr int MinCountGoldGenerateToHaveBonus = DropRouter::kMinCountForHeartBonus;
+    static constexpr double kFirstEggSkipSeconds = Hatchery::kFirstEggSkipSeconds;
 
     Platform::Ref<PetAreaViewInstance> instanceObject;
     Platform::Ref<DataManager::SavedDataBoolObject> ownedFirstEgg;
@@ -111,14 +114,9 @@ class PetAreaView : public Platform::Component, public IPetAreaView {
     void GenerateAdsGold(double gold, Platform::Vector3 position);
     void CancelNotification();
     void OnPetUpgradeDataHaveAliveDataChanged() { GeneratePets(); }
-    // Buys the first egg of the catalogue that is not owned, for its price in gold; false (and
-    // nothing taken) when the gold does not reach or an egg is already on the spot.
-    bool BuyEgg(DataManager::MoneyStoreObject& gold);
-    // The cheapest egg a buy would take.
-    IEggData* EggForSale() const;
 
     bool Open() const { return _open; }
-    int GeneratedCount() const { return _generatedCount; }
+    int GeneratedCount() const { return _drops.Count(); }
     IEggView* CurrentEggView() const { return _currentEggView.Get(); }
     int EggsHatched() const { return _eggsHatched; }
     // Every drop still in the air pays now (before a save).
@@ -138,14 +136,11 @@ class PetAreaView : public Platform::Component, public IPetAreaView {
     std::vector<Platform::Ref<PetView>> _petRefs;
     Platform::Ref<EggData> _currentEgg;
     Platform::Ref<IEggView> _currentEggView;
-    double _lastTimeGenerateBonusGold = 0;
-    int _generatedCount = 0;
+    // The drop counter and the time of the last bonus drop, which turn drops into bonuses.
+    DropRouter _drops;
+    FarmCameraFit _cameraFit;
     bool _open = false;
     int _eggsHatched = 0;
-    float _fittedAspect = 0;
-    // The floor's and the walking range's own measures, before a fit stretched or moved them.
-    Platform::Vector2 _floorDesignSize{};
-    float _petMinDesignX = 0;
     // Held while the area is active: switching away and back neither doubles them nor leaves
     // them pointing at an area that has gone.
     std::vector<Platform::Subscription> _subscriptions;

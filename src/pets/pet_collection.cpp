@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "persistence/data_manager.h"
+#include "pets/purchases.h"
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -239,25 +240,21 @@ void PopupSellPet::Open(Pet::IPetUpgradeData* data, std::function<void()> onSold
 void PopupSellPet::ClickSell() {
     if (!Showing()) return;
     Pet::IPetUpgradeData* data = _data;
-    if (!data || !data->HaveOwned()) {
+    if (!Pet::PetSale::CanSell(data)) {
         Platform::Log::WarningCtx(this, "No Pet To Sell");
         Close();
         return;
     }
     Close();
-    const DataManager::Money goldBonus = data->GoldSellBonus();
-    const DataManager::Money heartBonus = data->HeartSellBonus();
-    if (goldStore) goldStore->SetMoney(goldStore->Money() + goldBonus);
-    if (heartStore) heartStore->SetMoney(heartStore->Money() + heartBonus);
+    const Pet::PetSale::Proceeds paid = *Pet::PetSale::Pay(*data, goldStore.Get(), heartStore.Get());
     if (openGift) {
         auto open = openGift;
-        const int hearts = static_cast<int>(static_cast<double>(heartBonus));
-        open(SellGift::Gold, static_cast<int>(static_cast<double>(goldBonus)),
+        const int hearts = static_cast<int>(static_cast<double>(paid.hearts));
+        open(SellGift::Gold, static_cast<int>(static_cast<double>(paid.gold)),
              [open, hearts] { open(SellGift::Heart, hearts, nullptr); });
     }
-    data->RemovePet();
+    Pet::PetSale::HandOver(*data);
     ++_sales;
-    DataManager::DataManager::SaveSoon();
     onSold.Invoke();
     if (auto callback = _onSold) callback();
     Analytics::AnalyticControllerExtension::LogSellPet();

@@ -171,32 +171,40 @@ void EggData::SetOwned(bool owned) {
         store->SetData("OwnedEgg" + Id(), DataManager::StoreValue(owned));
 }
 
-double EggData::SecondRemained() const {
-    const Platform::DateTime now = Platform::Clock::Now();
-    Platform::DateTime start = OwnedTime();
+Platform::DateTime EggData::StartFor(Platform::DateTime now, Platform::DateTime start) const {
     // An egg is never ready further ahead than its incubation: a start more than a day in the
     // future (a run with the clock years ahead, a crafted save, the "not bought" mark on a bought
-    // egg) is damage, and the egg incubates from now.
-    if (start > now + Platform::TimeSpan::FromDays(1) && Owned()) {
+    // egg) is damage, and the egg incubates from now. The device clock set back behind the start
+    // likewise: counting from a moment in the future would make the egg wait for as long as the
+    // clock was moved, perhaps for years; it waits its whole incubation again from now instead.
+    if (now < start && Owned()) return now;
+    return start;
+}
+
+double EggData::SecondRemained() const {
+    const Platform::DateTime now = Platform::Clock::Now();
+    const Platform::DateTime start = StartFor(now, OwnedTime());
+    return static_cast<double>(totalTimeToOpenEgg) - (now - start).TotalSeconds();
+}
+
+void EggData::CatchUpWithClock() {
+    const Platform::DateTime now = Platform::Clock::Now();
+    const Platform::DateTime start = OwnedTime();
+    if (StartFor(now, start) == start) return;
+    if (start > now + Platform::TimeSpan::FromDays(1)) {
         if (DataManager::IDataStorage* store = Store())
             store->ReplaceDamagedValue("OwnedTime" + Id(),
                                        "Value of key \"OwnedTime" + Id() + "\" is " + start.ToIsoString() +
                                            ", further ahead than the egg's incubation",
                                        DataManager::StoreValue(now));
-        start = now;
+        return;
     }
-    // The device clock was set back behind the moment incubation counts from. Counting from a
-    // moment in the future would make the egg wait for as long as the clock was moved, perhaps
-    // for years: the egg waits its whole incubation again from now instead, never longer.
-    if (now < start && start != Platform::DateTime::MaxValue() && Owned()) {
-        Platform::Log::Warning("The clock went back: egg {0} waits its whole time again", Id());
-        const_cast<EggData*>(this)->SetOwnedTime(now);
-        start = now;
-    }
-    return static_cast<double>(totalTimeToOpenEgg) - (now - start).TotalSeconds();
+    Platform::Log::Warning("The clock went back: egg {0} waits its whole time again", Id());
+    SetOwnedTime(now);
 }
 
 void EggData::Open() {
+    CatchUpWithClock();
     if (SecondRemained() <= 0) SetOwned(false);
 }
 
@@ -206,6 +214,7 @@ void EggData::Buy() {
 }
 
 void EggData::SkipTime(double seconds) {
+    CatchUpWithClock();
     SetOwnedTime(OwnedTime() - Platform::TimeSpan::FromSeconds(seconds));
 }
 

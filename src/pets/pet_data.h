@@ -130,7 +130,12 @@ class EggData : public Platform::DataAsset, public IEggData {
     void SkipTime(double seconds) override;
     bool Owned() const override;
     bool CanOpen() const override { return SecondRemained() <= 0; }
+    // Read as if the start were already mended (see CatchUpWithClock); reading writes nothing.
     double SecondRemained() const override;
+    // A start that cannot be right (dated past the incubation and a day, or ahead of a clock that
+    // was set back) becomes now in the save, once, with its log line. The farm calls it as it
+    // shows the egg; the egg's own changes (a skip, opening) call it first.
+    void CatchUpWithClock();
     void Open() override;
     void Buy() override;
     std::string Id() const override { return Name(); }
@@ -139,6 +144,8 @@ class EggData : public Platform::DataAsset, public IEggData {
 
   private:
     DataManager::IDataStorage* Store() const { return dataStore.Value(); }
+    // The moment incubation counts from, given the saved one.
+    Platform::DateTime StartFor(Platform::DateTime now, Platform::DateTime start) const;
 };
 
 class EggDataStore : public Platform::DataAsset, public IEggDataStore {

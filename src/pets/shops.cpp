@@ -4,9 +4,9 @@
 
 #include "persistence/data_manager.h"
 #include "pets/guides.h"
+#include "pets/purchases.h"
 #include "platform/log.h"
 #include "platform/time.h"
-#include "services/analytic_controller.h"
 
 namespace Ui::PopupShopFood {
 
@@ -74,8 +74,7 @@ void ButtonBuyView::Setup(double foodDataCost, std::function<void()> buyAction) 
 }
 
 bool ButtonBuyView::CanBuy() const {
-    DataManager::IMoneyStore* store = goldStore.TryValue();
-    return store && _targetCost <= store->Money();
+    return Pet::Purchase::CanAfford(goldStore.TryValue(), _targetCost);
 }
 
 void ButtonBuyView::Refresh() {
@@ -109,16 +108,10 @@ void ButtonBuyView::OnClick() {
     const long long frame = Platform::Time::FrameCount();
     if (frame == _paidFrame) return;
     _paidFrame = frame;
-    DataManager::IMoneyStore* store = goldStore.Value();
-    const DataManager::Money price = _targetCost;
     // A copy runs: the purchase may set this button up again (a row refreshing on its food's
-    // change), which replaces the callback. The store is read again after the purchase, whose
-    // listeners may have moved gold meanwhile.
-    if (const std::function<void()> action = _buyAction) action();
-    if (store) store->SetMoney(store->Money() - price);
-    // Gold spent on something the player would not want to buy twice: on disk soon, not at the
-    // level's end.
-    DataManager::DataManager::SaveSoon();
+    // change), which replaces the callback and the price.
+    const std::function<void()> action = _buyAction;
+    Pet::Purchase::Pay(goldStore.Value(), _targetCost, action);
 }
 
 // ---------------------------------------------------------------- the wish list
@@ -191,8 +184,7 @@ void ItemView::Setup(Pet::IFoodData* foodData) {
     if (buttonBuyView) {
         buttonBuyView->Setup(static_cast<double>(food->Cost()), [self] {
             if (!self || !self->_foodData) return;
-            Analytics::AnalyticControllerExtension::LogBuyPetFood();
-            self->_foodData->Buy();
+            Pet::FoodPurchase::HandOver(*self->_foodData);
             if (!self) return;
             self->RaiseBuySuccess();
             if (self->tutorialView) self->tutorialView->SetActive(false);
@@ -320,8 +312,7 @@ void PopupShopEgg::OnOpen() {
 
 void PopupShopEgg::BuyEgg(Pet::IEggData* egg) {
     if (!egg) return;
-    Analytics::AnalyticControllerExtension::LogBuyEgg(*egg);
-    egg->Buy();
+    Pet::EggPurchase::HandOver(*egg);
     onEggBought.Invoke();
     Close();
 }

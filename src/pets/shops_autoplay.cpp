@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "pets/pet_area.h"
+#include "pets/purchases.h"
 #include "platform/time.h"
 
 namespace Pet {
@@ -99,7 +100,7 @@ bool FarmAutoplay::ShopStep(Shell::AutoplayHands& hands, bool picture) {
     // An egg when the gold reaches: the buy-egg button opens the egg shop.
     if (BuysEggs() && !farm->CurrentEggData() && !_boughtThisVisit && farm->buttonBuyEgg &&
         farm->buttonBuyEgg->gameObject()->ActiveInHierarchy() && shopEgg) {
-        IEggData* egg = farm->EggForSale();
+        IEggData* egg = EggPurchase::Cheapest(farm->ListEggData());
         if (egg && gold && static_cast<double>(gold->Money()) >= static_cast<double>(egg->Cost())) {
             _boughtThisVisit = true;
             if (TapWorld(hands, farm->buttonBuyEgg->gameObject())) {
@@ -139,7 +140,7 @@ bool FarmAutoplay::ShopPictureReady() const {
         return false;
     }
     // The egg shop and the guides at the buy-egg button want the button and the gold for an egg.
-    IEggData* egg = farm->EggForSale();
+    IEggData* egg = EggPurchase::Cheapest(farm->ListEggData());
     return !farm->CurrentEggData() && farm->buttonBuyEgg &&
            farm->buttonBuyEgg->gameObject()->ActiveInHierarchy() && egg && gold &&
            static_cast<double>(gold->Money()) >= static_cast<double>(egg->Cost());

@@ -86,28 +86,6 @@ namespace GameComponents {
 
 using DataManager::Money;
 
-ChallengePrize TimeChallengeArea::PrizeFor(int tiles, int prizesWon) {
-    const double n = std::max(0, tiles);
-    const double k = std::max(0, prizesWon);
-    const double base = (n * n * 0.001 + n * 1.4) * 0.7;
-    const double seconds = base + n * n * 0.05 * (1 - std::min(1.0, k * 0.5));
-    ChallengePrize prize;
-    // A whole number of seconds must not lose one to the rounding of its parts (100 tiles after
-    // two prizes are 105 s, not 104).
-    prize.seconds = static_cast<int>(seconds + 1e-9);
-    prize.gold = Money(n * 45);
-    return prize;
-}
-
-int TimeChallengeArea::ExtraSeconds(int totalSeconds) {
-    // 15 % in whole hundredths, so a half is exactly a half and goes to the even neighbour.
-    const long long hundredths = static_cast<long long>(std::max(0, totalSeconds)) * 15;
-    long long whole = hundredths / 100;
-    const long long rest = hundredths % 100;
-    if (rest > 50 || (rest == 50 && whole % 2 == 1)) ++whole;
-    return std::max(kMinExtraSeconds, static_cast<int>(whole));
-}
-
 bool TimeChallengeArea::ConditionWork() const {
     return levelIndex && levelIndex->Value() >= minLevelToWork;
 }
@@ -206,7 +184,7 @@ ChallengePrize TimeChallengeArea::GetPrize() {
     int tiles = 0;
     for (const auto& cell : board->ActiveCells())
         if (cell) ++tiles;
-    return PrizeFor(tiles, gotPrizeCount ? gotPrizeCount->Value() : 0);
+    return ChallengePayout::PrizeFor(tiles, gotPrizeCount ? gotPrizeCount->Value() : 0);
 }
 
 void TimeChallengeArea::OnConfirmedToChallenge(Money prizeGolds, int prizeSeconds) {
@@ -257,7 +235,7 @@ Platform::Task TimeChallengeArea::IeUpdateTime() {
     const float total = static_cast<float>(_prize ? _prize->seconds : 0);
     co_await IeCountDown(total, total);
 
-    const int extra = ExtraSeconds(static_cast<int>(total));
+    const int extra = ChallengePayout::ExtraSeconds(static_cast<int>(total));
     _answer.reset();
     _asking = true;
     Platform::Ref<TimeChallengeArea> self(this);
@@ -307,21 +285,21 @@ void TimeChallengeArea::OnLevelFailed() {
 
 void TimeChallengeArea::PayPrize(Platform::Ref<DataManager::MoneyStoreObject> store,
                                  Platform::Ref<Shell::DollarFlyUpController> coins, Money gold) {
-    const double share = static_cast<double>(gold) / kPrizeCoins;
+    const double share = ChallengePayout::CoinShare(gold);
     auto pay = [store, share] {
         if (DataManager::MoneyStoreObject* g = store.Get()) g->SetMoney(g->Money() + share);
     };
     Shell::DollarFlyUpGenerator* spawner = coins ? coins->Generator() : nullptr;
     if (spawner) {
-        spawner->Generate({0.5f, 0.5f}, kPrizeCoins, 0, nullptr, pay);
+        spawner->Generate({0.5f, 0.5f}, ChallengePayout::kPrizeCoins, 0, nullptr, pay);
     } else {
-        for (int i = 0; i < kPrizeCoins; ++i) pay();
+        for (int i = 0; i < ChallengePayout::kPrizeCoins; ++i) pay();
     }
 }
 
 void TimeChallengeArea::ReceiveReward() {
     Analytics::AnalyticControllerExtension::LogGotChallengePrize();
-    if (gotPrizeCount) gotPrizeCount->AddInt(1);
+    ChallengePayout::CountWin(gotPrizeCount.Get());
     const Money gold = _prize ? _prize->gold : Money();
     // Paid now, as coins: a save (the app paused, quit) from here on holds the prize, whatever
     // becomes of the popup that offers it once more.
@@ -333,14 +311,10 @@ Platform::Task TimeChallengeArea::IeReceiveReward(Money gold) {
     co_await Platform::WaitSeconds(kRewardDelay);
     if (!openGiftDouble) co_return;
     // Data assets only: the doubled prize is paid even if the level screen has gone meanwhile.
-    // The flag keeps a second call of the same opening from paying again.
-    auto paid = std::make_shared<bool>(false);
     openGiftDouble(
         static_cast<int>(static_cast<double>(gold)), [] {},
-        [store = goldStore, coins = dollarFlyUpController, gold, paid] {
-            if (std::exchange(*paid, true)) return;
-            PayPrize(store, coins, gold);
-        });
+        ChallengePayout::DoubleOnce(
+            [store = goldStore, coins = dollarFlyUpController, gold] { PayPrize(store, coins, gold); }));
 }
 
 }  // namespace GameComponents

@@ -13,6 +13,7 @@
 #include "platform/object.h"
 #include "platform/ref.h"
 #include "platform/task.h"
+#include "puzzle/challenge_payout.h"
 #include "puzzle/level_view.h"
 #include "shell/dollar_fly_up.h"
 #include "shell/popup.h"
@@ -91,18 +92,11 @@ namespace GameComponents {
 
 enum class ShowingModeEnum { Button = 0, Progress = 1, None = 2 };
 
-struct ChallengePrize {
-    int seconds = 0;
-    DataManager::Money gold;
-};
-
 class TimeChallengeArea : public Platform::Component {
     TM_COMPONENT(TimeChallengeArea)
   public:
     // Seconds between the win and the double-gift popup.
     static constexpr float kRewardDelay = 0.5f;
-    static constexpr int kMinExtraSeconds = 15;
-    static constexpr int kPrizeCoins = 10;
     // The last seconds that tick.
     static constexpr int kTickSeconds = 10;
     // The last shown time that still wins when the board is cleared.
@@ -131,11 +125,11 @@ class TimeChallengeArea : public Platform::Component {
     Platform::EventSlot<> onTimeUp;
     Platform::EventSlot<> onGaveUp;
 
-    // The prize for n tiles on the board after k prizes won: the first challenge gets the most
-    // time, the second half the extra, every later one none; gold is 45 per tile.
-    static ChallengePrize PrizeFor(int tiles, int prizesWon);
-    // The second chance's seconds: 15 % of the limit, rounded half to even, at least 15.
-    static int ExtraSeconds(int totalSeconds);
+    // The rules are ChallengePayout's; these name them where the challenge is used.
+    static ChallengePrize PrizeFor(int tiles, int prizesWon) {
+        return ChallengePayout::PrizeFor(tiles, prizesWon);
+    }
+    static int ExtraSeconds(int totalSeconds) { return ChallengePayout::ExtraSeconds(totalSeconds); }
 
     // --- wired to the level sequence and the button -----------------------------------
     void OnBoardGenerate(ILevelView* level);
@@ -175,7 +169,7 @@ class TimeChallengeArea : public Platform::Component {
     void StopTasks();
     // Ends a running challenge without its prize.
     void EndWithoutPrize();
-    // The gold as kPrizeCoins coins from the middle of the screen, each paying its share.
+    // The gold as ChallengePayout::kPrizeCoins coins from the middle of the screen, each paying its share.
     static void PayPrize(Platform::Ref<DataManager::MoneyStoreObject> store,
                          Platform::Ref<Shell::DollarFlyUpController> coins, DataManager::Money gold);
     void ShowHint(bool on);

@@ -76,6 +76,21 @@ IDailyRewardData* DailyRewardManager::GetReward(int streakIndex) {
     return listData[static_cast<std::size_t>(std::clamp(streakIndex, 0, last))].Get();
 }
 
+bool DailyRewardManager::Collect(int streakIndex, IDailyRewardData*& reward) {
+    reward = nullptr;
+    Setup();
+    const int today = CurrentStreakIndex();
+    if (streakIndex != today || CheckReceived(today)) return false;
+    reward = GetReward(today);
+    SetReceivedToDay();
+    return true;
+}
+
+int DailyRewardManager::FirstDayShown(int today, int itemCount) {
+    const int half = static_cast<int>(std::nearbyint(static_cast<double>(itemCount) * 0.5));
+    return std::max(0, today - half);
+}
+
 void DailyRewardManager::SetReceivedToDay() {
     SetLastDateIndexGotReward(GetDateIndexFromBeginTime(Platform::Clock::Now()));
     if (BeginDateIndexGotReward() == 0) SetBeginDateIndexGotReward(LastDateIndexGotReward());
@@ -120,10 +135,9 @@ void PopupDailyReward::UpdateView() {
     auto* manager = dailyRewardManager.Value();
     if (!manager) return;
     // A run left open past a missed day must not carry the broken streak on.
-    if (auto* concrete = dynamic_cast<Rewards::DailyRewardManager*>(manager)) concrete->Setup();
+    manager->Setup();
     const int today = manager->CurrentStreakIndex();
-    const int half = static_cast<int>(std::nearbyint(static_cast<double>(ItemCount()) * 0.5));
-    const int first = std::max(0, today - half);
+    const int first = Rewards::DailyRewardManager::FirstDayShown(today, ItemCount());
     Platform::Ref<PopupDailyReward> self(this);
     for (int i = 0; i < ItemCount(); ++i) {
         ItemView* item = items[static_cast<std::size_t>(i)].Get();
@@ -137,10 +151,8 @@ void PopupDailyReward::UpdateView() {
     if (Platform::GameObject* close = buttonClose.Get()) close->SetActive(received);
     if (Platform::GameObject* note = message.Get()) note->SetActive(received);
     if (Platform::GameObject* receive = buttonReceive.Get()) receive->SetActive(!received);
-    if (Platform::GameObject* restarted = restartedNote.Get()) {
-        auto* concrete = dynamic_cast<Rewards::DailyRewardManager*>(manager);
-        restarted->SetActive(!received && concrete && concrete->StreakRestartedToday());
-    }
+    if (Platform::GameObject* restarted = restartedNote.Get())
+        restarted->SetActive(!received && manager->StreakRestartedToday());
 }
 
 void DailyRewardEntryView::OnEnable() {
@@ -180,14 +192,11 @@ void PopupDailyReward::OnClickItem(ItemView& item) {
     }
     // The tile may be older than the clock (midnight passed with the popup open): the streak as
     // it is now decides, so a day is never paid twice.
-    if (auto* concrete = dynamic_cast<Rewards::DailyRewardManager*>(manager)) concrete->Setup();
-    const int today = manager->CurrentStreakIndex();
-    if (item.DayIndex() != today || manager->CheckReceived(today)) {
+    Rewards::IDailyRewardData* reward = nullptr;
+    if (!manager->Collect(item.DayIndex(), reward)) {
         UpdateView();
         return;
     }
-    Rewards::IDailyRewardData* reward = manager->GetReward(today);
-    manager->SetReceivedToDay();
     ++_collected;
     onCollected.Invoke();
     Close();

@@ -52,6 +52,13 @@ class IDailyRewardManager {
     virtual IDailyRewardData* GetReward(int streakIndex) = 0;
     virtual int CurrentStreakIndex() = 0;
     virtual void SetReceivedToDay() = 0;
+    // Restarts a streak a missed day broke; called before the streak is read.
+    virtual void Setup() = 0;
+    virtual bool StreakRestartedToday() = 0;
+    // Collects the reward of that streak day when it is today's and still waits, by the streak as
+    // it is now (a day may have turned since it was shown): true, with the reward (null only for
+    // an empty list), and today is marked collected. False for any other day, or a second time.
+    virtual bool Collect(int streakIndex, IDailyRewardData*& reward) = 0;
 };
 
 class DailyRewardManager : public Platform::DataAsset, public IDailyRewardManager {
@@ -65,7 +72,7 @@ class DailyRewardManager : public Platform::DataAsset, public IDailyRewardManage
     std::vector<Platform::Ref<DailyRewardData>> listData;
 
     // Restarts a broken streak (a whole day missed, or nothing ever collected) at today.
-    void Setup();
+    void Setup() override;
     int StreakCount();
     int CurrentStreakIndex() override;
     bool CheckReceived(int streakIndex) override;
@@ -74,7 +81,10 @@ class DailyRewardManager : public Platform::DataAsset, public IDailyRewardManage
     void SetReceivedToDay() override;
     // Today's streak day is the first of a streak that began again today after a missed day
     // (not the very first streak), and today's reward still waits: the player is told.
-    bool StreakRestartedToday();
+    bool StreakRestartedToday() override;
+    bool Collect(int streakIndex, IDailyRewardData*& reward) override;
+    // The first streak day of a window of itemCount days around today.
+    static int FirstDayShown(int today, int itemCount);
     // Today's reward waits to be collected (read without the diagnostic line of CheckReceived).
     bool RewardWaiting();
 

@@ -8,6 +8,7 @@
 #include "platform/random.h"
 #include "platform/time.h"
 #include "rewards/gifts.h"
+#include "rewards/spin_account.h"
 
 namespace Ui::PopupSpin {
 
@@ -104,13 +105,13 @@ void ButtonSpin::OnEnable() {
 }
 
 void ButtonSpin::UpdateView() {
-    const bool free = spinCountData && spinCountData->Value() > 0;
+    const bool free = Rewards::SpinAccount(spinCountData.Get(), nullptr).NextIsFree();
     if (Platform::GameObject* text = textView.Get()) text->SetActive(free);
     if (Platform::GameObject* ads = adsView.Get()) ads->SetActive(!free);
 }
 
 void ButtonSpin::OnClick() {
-    if (!spinCountData || spinCountData->Value() <= 0)
+    if (!Rewards::SpinAccount(spinCountData.Get(), nullptr).NextIsFree())
         watchRewardAndSpinAction.Invoke();
     else
         spinAction.Invoke();
@@ -148,10 +149,9 @@ void ButtonSpinGroup::Hide() {
 void ButtonSpinGroup::UpdateView() {
     Rewards::SpinTimeDataStore* store = spinTimeDataStore.Get();
     if (!store) return;
-    const int ready = store->AvailableSpinCount();
-    const int freeLeft = spinCountData ? std::max(0, spinCountData->Value()) : 0;
-    const int free = std::min(ready, freeLeft);
-    availableSpinCountString.Invoke(SpinsReadyText(free, ready - free, freeFormat, adFormat));
+    const Rewards::SpinAccount account(spinCountData.Get(), store);
+    availableSpinCountString.Invoke(
+        SpinsReadyText(account.FreeReady(), account.WithAdReady(), freeFormat, adFormat));
     const bool wait = store->MustWait();
     if (Platform::GameObject* on = groupActive.Get()) on->SetActive(!wait);
     if (Platform::GameObject* off = groupInactive.Get()) off->SetActive(wait);
@@ -169,6 +169,37 @@ std::string ButtonSpinGroup::SpinsReadyText(int free, int withAd, const std::str
     std::string text = fill(freeFormat, free);
     if (withAd > 0 && !adFormat.empty()) text += " · " + fill(adFormat, withAd);
     return text;
+}
+
+// --- WheelGeometry ---------------------------------------------------------------------------
+
+float WheelGeometry::EdgeDegrees(int i) const {
+    return 90.0f - 180.0f / static_cast<float>(sectors) + 360.0f / static_cast<float>(sectors) * i;
+}
+
+float WheelGeometry::MiddleDegrees(int i) const {
+    return EdgeDegrees(i) + 180.0f / static_cast<float>(sectors);
+}
+
+Platform::Vector3 WheelGeometry::EdgePoint(int i) const {
+    const float pi = std::numbers::pi_v<float>;
+    const float edge = EdgeDegrees(i);
+    return {radius * std::cos(edge * pi / 180), radius * std::sin(edge * pi / 180), 0};
+}
+
+Platform::GameObject* WheelGeometry::AddEdge(Platform::GameObject& wheel, int i) const {
+    Platform::GameObject* mock = wheel.CreateChild("Edge" + std::to_string(i));
+    mock->SetLocalPosition(EdgePoint(i));
+    return mock;
+}
+
+void WheelGeometry::AddPointerSegment(Platform::GameObject& parent, SpinArrowView& arrow) const {
+    Platform::GameObject* p0 = parent.CreateChild("PointerInner");
+    p0->SetLocalPosition({0, radius * pointerInner, 0});
+    Platform::GameObject* p1 = parent.CreateChild("PointerOuter");
+    p1->SetLocalPosition({0, radius * pointerOuter, 0});
+    arrow.p0 = p0;
+    arrow.p1 = p1;
 }
 
 // --- WheelFaces ------------------------------------------------------------------------------
@@ -265,11 +296,7 @@ float PopupSpin::DrawStopAngle() const {
 void PopupSpin::OnStartSpin() {
     _spinning = true;
     ++_spinsStarted;
-    // A spin paid by an advertisement finds no free spin: the count stays at 0 rather than
-    // passing through -1.
-    if (DataManager::SavedDataIntObject* count = spinCountData.Get(); count && count->Value() > 0)
-        count->SetValue(count->Value() - 1);
-    if (Rewards::SpinTimeDataStore* bank = spinTimeDataStore.Get()) bank->OnUsedSpin();
+    Rewards::SpinAccount(spinCountData.Get(), spinTimeDataStore.Get()).UseSpin();
     if (ButtonSpinGroup* group = buttonSpinGroup.Get()) group->Hide();
 }
 

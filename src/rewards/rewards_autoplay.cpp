@@ -6,6 +6,7 @@
 
 #include "platform/app.h"
 #include "platform/time.h"
+#include "rewards/spin_account.h"
 
 namespace Rewards {
 
@@ -135,8 +136,9 @@ bool RewardsAutoplay::StepSpin(Shell::AutoplayHands& hands) {
             return true;
         }
         if (_spinPressed && ++_spinPressFrames < 600) return true;  // the advertisement plays
-        const bool free = spinCount && spinCount->Value() > 0;
-        const bool bankReady = bank && !bank->MustWait();
+        const SpinAccount account(spinCount.Get(), bank.Get());
+        const bool free = account.NextIsFree();
+        const bool bankReady = account.BankReady();
         if (!_spinPressed && bankReady && (free || (hands.WatchAds() && AdReady() && !_paidTried))) {
             if (hands.PressIfShowing(spinButton.Get())) {
                 _spinPressed = true;
@@ -150,8 +152,9 @@ bool RewardsAutoplay::StepSpin(Shell::AutoplayHands& hands) {
         return true;
     }
     if (_spinTried) return false;
-    const bool free = spinCount && spinCount->Value() > 0;
-    const bool bankReady = bank && !bank->MustWait();
+    const SpinAccount account(spinCount.Get(), bank.Get());
+    const bool free = account.NextIsFree();
+    const bool bankReady = account.BankReady();
     const bool offered = spinEntry && spinEntry->gameObject()->ActiveInHierarchy();
     auto* entryView = spinEntry ? spinEntry->gameObject()->GetComponent<ButtonOpenSpinPopupView>() : nullptr;
     const bool levelOk = !entryView || !entryView->levelIndex ||

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "rewards/spin_account.h"
 
 namespace Rewards {
 
@@ -161,10 +162,7 @@ bool AutoIncreaseSpinCountInDay::Check() {
     const std::int64_t today = CurrentDataIndex();
     if (LastDateIndexAdded() >= today) return false;
     SetLastDateIndexAdded(static_cast<std::int32_t>(today));
-    DataManager::SavedDataIntObject* count = spinCount.Get();
-    if (!count || count->Value() != 0) return false;
-    count->SetValue(count->Value() + 1);
-    return true;
+    return SpinAccount(spinCount.Get(), nullptr).TopUpForTheDay();
 }
 
 // --- FreeSpinCardTimeView --------------------------------------------------------------------
@@ -215,8 +213,7 @@ void ButtonOpenSpinPopupView::OnDisable() {
 bool ButtonOpenSpinPopupView::SpinOnOffer() const {
     if (!levelIndex || levelIndex->Value() < requireLevelIndex) return false;
     // Only a free spin calls the player back: one an advertisement pays for is no gift waiting.
-    if (!spinCount || spinCount->Value() <= 0) return false;
-    return spinTimeDataStore && !spinTimeDataStore->MustWait();
+    return SpinAccount(spinCount.Get(), spinTimeDataStore.Get()).FreeSpinWaiting();
 }
 
 void ButtonOpenSpinPopupView::UpdateView() {

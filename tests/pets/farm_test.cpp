@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "farm_fixture.h"
+#include "pets/purchases.h"
 #include "platform/time.h"
 
 namespace FarmTesting {
@@ -78,8 +79,13 @@ TEST_F(FarmTest, AnEggIncubatesOnTheWallClockAndNeverWaitsLongerThanItsTime) {
     eggRare->Buy();
     eggRare->SkipTime(1000);
     EXPECT_DOUBLE_EQ(eggRare->SecondRemained(), 6200);
+    const Platform::DateTime started = eggRare->OwnedTime();
     Platform::Clock::Advance(TimeSpan::FromDays(-1));
     EXPECT_DOUBLE_EQ(eggRare->SecondRemained(), 7200);
+    // Reading is only reading: the save keeps its start until the egg catches up with the clock.
+    EXPECT_EQ(eggRare->OwnedTime(), started);
+    eggRare->CatchUpWithClock();
+    EXPECT_EQ(eggRare->OwnedTime(), Platform::Clock::Now());
     Platform::Clock::Advance(TimeSpan::FromSeconds(7200));
     EXPECT_TRUE(eggRare->CanOpen());
     eggRare->Open();
@@ -102,6 +108,8 @@ TEST_F(FarmTest, AnEggDatedFurtherAheadThanItsTimeAndADayIsDamageAndHatchesInIts
         store->data.SetData("OwnedEgg" + eggCommon->Id(), true);
         store->data.SetData("OwnedTime" + eggCommon->Id(), c.owned);
         EXPECT_DOUBLE_EQ(eggCommon->SecondRemained(), 3600) << c.what;
+        EXPECT_EQ(eggCommon->OwnedTime(), c.owned) << c.what;  // a read writes nothing
+        eggCommon->CatchUpWithClock();
         EXPECT_EQ(logs.Count("Damaged save value: Value of key \"OwnedTime" + eggCommon->Id() + "\" is " +
                              c.owned.ToIsoString() +
                              ", further ahead than the egg's incubation; using the default"),
@@ -141,6 +149,21 @@ TEST_F(FarmTest, AwakeTimesNoCountdownLeavesAreMendedOnceAsDamageOfTheList) {
                    "time of at most 100 s and 1 more; using the default"),
         1);
     EXPECT_EQ(speciesB->OwnedPetCount(), 0);
+}
+
+TEST_F(FarmTest, TheFarmMendsTheEggOnItsSpotWhenTheClockWentBack) {
+    firstEgg->SetValue(true);
+    BuildArea();
+    Seconds(1.1f);
+    eggRare->Buy();
+    ASSERT_EQ(area->CurrentEggData(), eggRare);
+    Platform::Clock::Advance(TimeSpan::FromDays(-1));
+    Seconds(0.5f);
+    EXPECT_EQ(eggRare->OwnedTime(), Platform::Clock::Now());
+    // From there on the egg counts its time on the clock as it now stands.
+    Platform::Clock::Advance(TimeSpan::FromSeconds(7200));
+    Seconds(0.5f);
+    EXPECT_TRUE(eggRare->CanOpen());
 }
 
 TEST_F(FarmTest, SkippingTwoDaysAfterBuyingMakesTheEggReady) {
@@ -203,15 +226,20 @@ TEST_F(FarmTest, BuyingAnEggTakesItsPriceOnlyWhenTheGoldReaches) {
     firstEgg->SetValue(true);
     BuildArea();
     Seconds(1.1f);
-    gold->SetMoney(99);
-    EXPECT_FALSE(area->BuyEgg(*gold));
-    EXPECT_EQ(static_cast<double>(gold->Money()), 99);
+    gold->SetMoney(299);
+    EXPECT_FALSE(Pet::EggPurchase::Buy(*eggRare, *gold));
+    EXPECT_EQ(static_cast<double>(gold->Money()), 299);
+    EXPECT_FALSE(eggRare->Owned());
     EXPECT_EQ(area->CurrentEggData(), nullptr);
-    gold->SetMoney(350);
-    EXPECT_TRUE(area->BuyEgg(*gold));  // the dearest the gold reaches
+    gold->SetMoney(450);
+    EXPECT_TRUE(Pet::EggPurchase::Buy(*eggRare, *gold));  // the kind the player picked, at its price
+    EXPECT_EQ(area->CurrentEggData(), eggRare);
+    EXPECT_EQ(static_cast<double>(gold->Money()), 150);
+    // Another kind bought while an egg is on the spot waits, owned, for the spot to be free.
+    EXPECT_TRUE(Pet::EggPurchase::Buy(*eggCommon, *gold));
+    EXPECT_TRUE(eggCommon->Owned());
     EXPECT_EQ(area->CurrentEggData(), eggRare);
     EXPECT_EQ(static_cast<double>(gold->Money()), 50);
-    EXPECT_FALSE(area->BuyEgg(*gold));  // an egg is on the spot
     area->SkipTime(3600, "-1h");
     EXPECT_DOUBLE_EQ(eggRare->SecondRemained(), 3600);
     ASSERT_TRUE(area->CurrentEggReadyTime().has_value());

@@ -28,7 +28,8 @@ TEST(TimeChallengePrizeTest, TimeAndGoldFollowTheTilesAndThePrizesWonBefore) {
         {1, 0, 1, 45},      {0, 0, 0, 0},        {-3, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        const GameComponents::ChallengePrize prize = TimeChallengeArea::PrizeFor(c.tiles, c.won);
+        const GameComponents::ChallengePrize prize =
+            GameComponents::ChallengePayout::PrizeFor(c.tiles, c.won);
         EXPECT_EQ(prize.seconds, c.seconds) << c.tiles << " tiles, " << c.won << " won";
         EXPECT_DOUBLE_EQ(static_cast<double>(prize.gold), c.gold) << c.tiles << " tiles";
     }
@@ -38,7 +39,23 @@ TEST(TimeChallengePrizeTest, ExtraTimeIsFifteenPercentRoundedHalfToEvenAndAtLeas
     const std::map<int, int> cases = {{241, 36}, {60, 15},  {0, 15},   {100, 15},  {110, 16},
                                       {130, 20}, {151, 23}, {200, 30}, {1000, 150}};
     for (const auto& [total, extra] : cases)
-        EXPECT_EQ(TimeChallengeArea::ExtraSeconds(total), extra) << total;
+        EXPECT_EQ(GameComponents::ChallengePayout::ExtraSeconds(total), extra) << total;
+}
+
+TEST(TimeChallengePrizeTest, TheCoinsSharesMakeThePrizeAndTheDoubleIsPaidOnce) {
+    using GameComponents::ChallengePayout;
+    for (int tiles : {1, 7, 60, 133, 999}) {
+        const DataManager::Money gold = ChallengePayout::PrizeFor(tiles, 0).gold;
+        double paid = 0;
+        for (int i = 0; i < ChallengePayout::kPrizeCoins; ++i) paid += ChallengePayout::CoinShare(gold);
+        EXPECT_NEAR(paid, static_cast<double>(gold), 1e-9) << tiles << " tiles";
+    }
+    int doubled = 0;
+    const auto twice = ChallengePayout::DoubleOnce([&] { ++doubled; });
+    twice();
+    twice();
+    EXPECT_EQ(doubled, 1);
+    ChallengePayout::DoubleOnce(nullptr)();  // nothing to pay, nothing breaks
 }
 
 TEST(ShortTimeFormatTest, MinutesThenTheSecondsLeftEachOnlyWhenThereAreAny) {
@@ -216,7 +233,7 @@ TEST_F(TimeChallengeTest, APressLaterInTheLevelOffersLessForTheTilesLeft) {
     const int left = static_cast<int>(board->ActiveCells().size());
     ASSERT_LT(left, 12);
     area->OnPressChallenge();
-    EXPECT_EQ(offeredSeconds, TimeChallengeArea::PrizeFor(left, 0).seconds);
+    EXPECT_EQ(offeredSeconds, GameComponents::ChallengePayout::PrizeFor(left, 0).seconds);
     EXPECT_EQ(offeredGold, std::to_string(left * 45));
 }
 

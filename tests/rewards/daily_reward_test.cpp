@@ -174,6 +174,33 @@ TEST_F(DailyRewardTest, PastTheListTheLastDayRepeatsAndTheWindowSlides) {
     EXPECT_EQ(popup->items.front()->dayXView->text, "Day 1");
 }
 
+TEST_F(DailyRewardTest, TheStreakCollectsTodaysDayOnlyAndOnlyOnce) {
+    Rewards::IDailyRewardData* reward = nullptr;
+    EXPECT_FALSE(manager->Collect(1, reward));  // tomorrow's
+    EXPECT_TRUE(manager->Collect(0, reward));
+    EXPECT_EQ(reward, manager->listData[0].Get());
+    EXPECT_FALSE(manager->Collect(0, reward));
+    EXPECT_EQ(reward, nullptr);
+    // Shown yesterday, pressed after midnight: the day shown is no longer today's.
+    Clock::Freeze(Day(2));
+    EXPECT_FALSE(manager->Collect(0, reward));
+    EXPECT_TRUE(manager->Collect(1, reward));
+    // Two days missed: the streak starts again, and day 1's reward is today's.
+    Clock::Freeze(Day(5));
+    EXPECT_FALSE(manager->Collect(3, reward));
+    EXPECT_TRUE(manager->Collect(0, reward));
+    EXPECT_EQ(reward, manager->listData[0].Get());
+}
+
+TEST(DailyRewardWindowTest, TheWindowCentresTodayOnceThereAreDaysBeforeIt) {
+    const struct {
+        int today, items, first;
+    } cases[] = {{0, 7, 0}, {3, 7, 0}, {4, 7, 0}, {5, 7, 1}, {10, 7, 6}, {10, 5, 8}, {10, 6, 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Rewards::DailyRewardManager::FirstDayShown(c.today, c.items), c.first)
+            << c.today << " of " << c.items;
+}
+
 TEST_F(DailyRewardTest, EachDayPaysExactlyOnceWhateverIsPressed) {
     popup->Open();
     ItemView* tomorrow = popup->items[1].Get();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "persistence/saved_value_fixture.h"
 #include "platform/clock.h"
@@ -48,13 +47,11 @@ class PopupSpinTest : public SavedValueTesting::SavedValueTest {
         spin->spinCurve = Platform::AnimationCurve{{0, 0, Platform::Ease::OutQuad}, {1, 1}};
         Platform::GameObject* wheel = spinObject->CreateChild("Wheel");
         spin->circleView = wheel;
-        const float pi = std::numbers::pi_v<float>;
-        for (int i = 0; i < 8; ++i) {
-            const float edge = (67.5f + 45.0f * static_cast<float>(i)) * pi / 180;
-            Platform::GameObject* mock = wheel->CreateChild("Edge");
-            mock->SetLocalPosition({200 * std::cos(edge), 200 * std::sin(edge), 0});
+        // Eight sectors, where the scene puts them.
+        const Ui::PopupSpin::WheelGeometry geometry;
+        for (int i = 0; i < geometry.sectors; ++i) {
             auto* sector = spinObject->CreateChild("Sector")->AddComponent<RewardStoreView>();
-            sector->mockPointView = mock;
+            sector->mockPointView = geometry.AddEdge(*wheel, i);
             sector->count = 10 * (i + 1);
             sector->avatar = Platform::Sprite{"sector" + std::to_string(i)};
             sector->receiveReward.AddListener([this, i] { ++paid[i]; });
@@ -63,10 +60,7 @@ class PopupSpinTest : public SavedValueTesting::SavedValueTest {
         Platform::GameObject* pointer = spinObject->CreateChild("Pointer");
         arrow = pointer->AddComponent<Ui::PopupSpin::SpinArrowView>();
         // The segment stays put while the pointer's picture wobbles.
-        arrow->p0 = spinObject->CreateChild("Inner");
-        arrow->p0->SetLocalPosition({0, 170, 0});
-        arrow->p1 = spinObject->CreateChild("Outer");
-        arrow->p1->SetLocalPosition({0, 210, 0});
+        geometry.AddPointerSegment(*spinObject, *arrow);
         spin->arrowView = arrow;
         Platform::GameObject* groupObject = spinObject->CreateChild("Controls");
         group = groupObject->AddComponent<Ui::PopupSpin::ButtonSpinGroup>();
