@@ -18,6 +18,7 @@
 #include "platform/cache_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/instance_channel.h"
 #include "platform/log.h"
 #include "platform/notifications.h"
 #include "platform/object.h"
@@ -35,6 +36,7 @@
 #include "services/standins/local_ads.h"
 #include "shell/art_names.h"
 #include "shell/diagnostics.h"
+#include "shell/startup.h"
 #ifdef TM_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -77,7 +79,7 @@ bool OnPath(const std::string& program) {
 // The click on a reminder opens the game as the menu entry does: this program with no arguments,
 // in a session of its own so it outlives the delivery run. Under the reminders' timer it goes into
 // a scope of its own too: systemd ends what is left in a oneshot unit's group when the run exits.
-// A copy already open keeps the save files; the new one then says so and offers to quit.
+// A copy already open keeps the save files; the new one then asks it to come to the front and ends.
 void StartTheGame() {
     std::error_code ec;
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
@@ -247,8 +249,10 @@ int main(int argc, char** argv) {
             std::fputs("tile-meadow: no display; --headless runs the game without one\n", stderr);
             return 1;
         }
+        Shell::StartupScene::SetOneCopyPerFolder(true);
         world.LoadSceneNow(0);
         code = app.Run();
+        Platform::InstanceChannel::Stop();
         // A run nobody watches must not end as if all went well when its progress is not on disk.
         Platform::Scene* scene = world.ActiveScene();
         auto* saver = scene ? scene->FindObjectOfType<DataManager::DataManager>(true) : nullptr;
