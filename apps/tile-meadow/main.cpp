@@ -195,6 +195,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // A copy that answers holds the save files (it listens only once it has them): a window of
+    // this one would only flash up to say so, so that copy comes to the front before any opens.
+    // Headless runs and a copy that does not answer go on to the start-up scene, which refuses.
+    if (!options->headless && Platform::InstanceChannel::AskToRaise(Platform::Files::PersistentDataPath()) ==
+                                  Platform::InstanceChannel::Answer::Raised) {
+        std::fputs("tile-meadow: Tile Meadow is already open in another window; it comes to the front\n",
+                   stderr);
+        return Shell::StartupScene::kAlreadyOpenExitCode;
+    }
+
     // Warnings and errors also go to a file beside the saves, so a player's report of lost
     // progress can say what went wrong; a few hundred kilobytes at most, in three files.
     const std::string logFile =

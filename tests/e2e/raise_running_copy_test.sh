@@ -54,6 +54,16 @@ grep -q "Tile Meadow is already open" "$work/second.log" || fail "no message on 
 ! grep -q "does not start" "$work/second.log" || fail "the second copy refused although it was heard"
 until_ok 10 grep -q "asked this one to come to the front" "$work/first.log" || fail "the first copy was not raised"
 
+# --- a windowed second copy asks before it opens a window at all
+if command -v xvfb-run >/dev/null; then
+  rc=0
+  SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a "$game" --data-dir "$work/data" >"$work/second.log" 2>&1 || rc=$?
+  ((rc == 4)) || fail "the windowed second copy ended with $rc, not 4"
+  grep -q "it comes to the front" "$work/second.log" || fail "the windowed second copy did not ask"
+  until_ok 10 test "$(grep -c "asked this one to come to the front" "$work/first.log")" = 2 ||
+    fail "the first copy was not raised by the windowed one"
+fi
+
 # --- a copy that does not answer (stopped) is not waited for: the refusal shows as before
 kill -STOP "$first"
 second
