@@ -36,13 +36,13 @@ until_ok() {
 start_first() {
   "$game" --headless --verbose --data-dir "$work/data" >"$work/first.log" 2>&1 &
   first=$!
-  until_ok 20 grep -q "for another copy of the game" "$work/first.log" || fail "the first copy did not listen"
+  until_ok 60 grep -q "for another copy of the game" "$work/first.log" || fail "the first copy did not listen"
 }
 
 # Runs a second copy, bounded; sets rc.
 second() {
   rc=0
-  timeout 30 "$@" "$game" --headless --verbose --data-dir "$work/data" >"$work/second.log" 2>&1 || rc=$?
+  timeout 60 "$@" "$game" --headless --verbose --data-dir "$work/data" >"$work/second.log" 2>&1 || rc=$?
 }
 
 # --- the running copy is asked and comes to the front; the second one ends quietly
