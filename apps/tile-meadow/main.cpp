@@ -18,6 +18,7 @@
 #include "platform/cache_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/instance_channel.h"
 #include "platform/log.h"
 #include "platform/notifications.h"
 #include "platform/object.h"
@@ -35,6 +36,7 @@
 #include "services/standins/local_ads.h"
 #include "shell/art_names.h"
 #include "shell/diagnostics.h"
+#include "shell/startup.h"
 #ifdef TM_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -77,7 +79,7 @@ bool OnPath(const std::string& program) {
 // The click on a reminder opens the game as the menu entry does: this program with no arguments,
 // in a session of its own so it outlives the delivery run. Under the reminders' timer it goes into
 // a scope of its own too: systemd ends what is left in a oneshot unit's group when the run exits.
-// A copy already open keeps the save files; the new one then says so and offers to quit.
+// A copy already open keeps the save files; the new one then asks it to come to the front and ends.
 void StartTheGame() {
     std::error_code ec;
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
@@ -193,6 +195,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // A copy that answers holds the save files (it listens only once it has them): a window of
+    // this one would only flash up to say so, so that copy comes to the front before any opens.
+    // Headless runs and a copy that does not answer go on to the start-up scene, which refuses.
+    if (!options->headless && Platform::InstanceChannel::AskToRaise(Platform::Files::PersistentDataPath()) ==
+                                  Platform::InstanceChannel::Answer::Raised) {
+        std::fputs("tile-meadow: Tile Meadow is already open in another window; it comes to the front\n",
+                   stderr);
+        return Shell::StartupScene::kAlreadyOpenExitCode;
+    }
+
     // Warnings and errors also go to a file beside the saves, so a player's report of lost
     // progress can say what went wrong; a few hundred kilobytes at most, in three files.
     const std::string logFile =
@@ -247,8 +259,10 @@ int main(int argc, char** argv) {
             std::fputs("tile-meadow: no display; --headless runs the game without one\n", stderr);
             return 1;
         }
+        Shell::StartupScene::SetOneCopyPerFolder(true);
         world.LoadSceneNow(0);
         code = app.Run();
+        Platform::InstanceChannel::Stop();
         // A run nobody watches must not end as if all went well when its progress is not on disk.
         Platform::Scene* scene = world.ActiveScene();
         auto* saver = scene ? scene->FindObjectOfType<DataManager::DataManager>(true) : nullptr;

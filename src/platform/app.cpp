@@ -53,13 +53,31 @@ void Application::OpenURL(const std::string& url) {
     Log::Info("Open URL: {0}", url);
 }
 
+void Application::RaiseWindow() {
+    Log::Info("Another copy of the game asked this one to come to the front");
+    if (_windowRaiser) _windowRaiser();
+}
+
+void Application::RequestRaise() {
+    _raiseRequested = true;
+    MainThreadQueue::Wake();
+}
+
+bool Application::ServeRaiseRequest() {
+    if (!_raiseRequested.exchange(false)) return false;
+    RaiseWindow();
+    return true;
+}
+
 void Application::Reset() {
     _targetFrameRate = 60;
     _runInBackground = false;
     _debugOverride = -1;
     _urlOpener = nullptr;
+    _windowRaiser = nullptr;
     _closeGuard = nullptr;
     _exitCode = 0;
+    _raiseRequested = false;
     _headless = false;
     _realTimeFrames = false;
 }
@@ -370,6 +388,8 @@ int App::Run() {
         const double frameStart = _backend.Now();
         events.clear();
         _backend.PollEvents(events);
+        // Before the pause below: a window in the background is the one to bring up.
+        Application::ServeRaiseRequest();
         bool asked = false;
         for (AppEvent e : events) {
             switch (e) {

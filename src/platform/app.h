@@ -2,6 +2,7 @@
 // The program around the World: command line, the frame loop over a backend (a window, or
 // nothing when headless), application lifecycle and the application-wide settings that game
 // code may change (target frame rate, running in the background, the development flag).
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -35,6 +36,16 @@ class Application {
     static void SetUrlOpener(std::function<void(const std::string&)> opener) {
         _urlOpener = std::move(opener);
     }
+    // Brings the game's window to the front (another copy of the game was started and asked);
+    // the window backend installs the raiser, headless there is nothing to raise.
+    static void RaiseWindow();
+    static void SetWindowRaiser(std::function<void()> raiser) { _windowRaiser = std::move(raiser); }
+    // Any thread: the window is raised on the main thread at the frame loop's next turn. The
+    // loop looks for it itself, not through MainThreadQueue: that queue is drained by the world,
+    // which stands still while the window is in the background, just when it is to be raised.
+    static void RequestRaise();
+    // Main thread (the frame loop): raises the window once if asked since the last call.
+    static bool ServeRaiseRequest();
     // Asked after the save when the player closes the window: false keeps the app running (the
     // game could not save and asks the player first). Quit() and signals do not ask.
     static void SetCloseGuard(std::function<bool()> guard) { _closeGuard = std::move(guard); }
@@ -60,6 +71,8 @@ class Application {
     static inline bool _runInBackground = false;
     static inline int _debugOverride = -1;
     static inline std::function<void(const std::string&)> _urlOpener;
+    static inline std::function<void()> _windowRaiser;
+    static inline std::atomic<bool> _raiseRequested{false};
     static inline std::function<bool()> _closeGuard;
 };
 

@@ -38,6 +38,16 @@ void MainThreadQueue::Post(std::function<void()> action) {
     if (wake) wake();
 }
 
+void MainThreadQueue::Wake() {
+    QueueState& s = State();
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        wake = s.wake;
+    }
+    if (wake) wake();
+}
+
 void MainThreadQueue::SetWakeHook(std::function<void()> wake) {
     QueueState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);

@@ -27,6 +27,9 @@ class MainThreadQueue {
     // Called on the posting thread after every Post, so a frame loop resting until the next
     // event hears of the notice (the window backend turns it into an event). Null: none.
     static void SetWakeHook(std::function<void()> wake);
+    // Any thread: wakes a resting frame loop without posting anything (a request the loop looks
+    // for itself, such as raising the window).
+    static void Wake();
 };
 
 // Drains the queue once a frame. It lives in the persistent scene, so it survives scene

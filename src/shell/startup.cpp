@@ -4,7 +4,9 @@
 #include <exception>
 
 #include "platform/app.h"
+#include "platform/files.h"
 #include "platform/input.h"
+#include "platform/instance_channel.h"
 #include "platform/log.h"
 #include "platform/time.h"
 #include "platform/world.h"
@@ -44,15 +46,24 @@ Platform::Task StartupScene::IeLoadNextScene() {
         RefuseSecondCopy();
         co_return;
     }
+    if (_oneCopyPerFolder) Platform::InstanceChannel::Listen(Platform::Files::PersistentDataPath());
     Platform::World::Current().LoadScene(nextIndex);
 }
 
 void StartupScene::RefuseSecondCopy() {
-    Platform::Log::Error("Another copy of the game is open on these save files; this one does not start");
     Localization::TextLocalizeData* text = alreadyOpenText.Get();
     const std::string message = text ? text->Text() : "Tile Meadow is already open in another window";
     std::fprintf(stderr, "tile-meadow: %s\n", message.c_str());
     Platform::Application::SetExitCode(kAlreadyOpenExitCode);
+    // The player wanted the game, and the game is there: its window comes up and this one never
+    // opens a screen of its own.
+    if (_oneCopyPerFolder && Platform::InstanceChannel::AskToRaise(Platform::Files::PersistentDataPath()) ==
+                                 Platform::InstanceChannel::Answer::Raised) {
+        Platform::Log::Info("The copy already open on these save files comes to the front; this one ends");
+        Platform::Application::Quit();
+        return;
+    }
+    Platform::Log::Error("Another copy of the game is open on these save files; this one does not start");
     if (Platform::Application::Headless() || !alreadyOpen) {
         Platform::Application::Quit();
         return;

@@ -35,6 +35,10 @@ class StartupScene : public Platform::Component {
     Platform::Ref<Ui::Popup> alreadyOpen;
     Platform::Ref<Localization::TextLocalizeData> alreadyOpenText;
     static constexpr int kAlreadyOpenExitCode = 4;
+    // The game program's runs keep one copy per data folder: the copy that holds the stores
+    // listens for a later one, which asks it to come to the front and ends quietly; the popup
+    // shows only when nobody answers. Off in tests that build scenes in-process.
+    static void SetOneCopyPerFolder(bool on) { _oneCopyPerFolder = on; }
 
     void Awake() override;
     // One-time platform set-up: single touch, 60 fps, no running in the background, initFunc,
@@ -44,6 +48,7 @@ class StartupScene : public Platform::Component {
   private:
     Platform::Task IeLoadNextScene();
     void RefuseSecondCopy();
+    static inline bool _oneCopyPerFolder = false;
 };
 
 // Raises initEvent once, after delayTime seconds and then delayFrame frames.

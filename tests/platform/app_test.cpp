@@ -137,6 +137,21 @@ TEST_F(AppTest, LifecycleEventsPauseBeforeAnythingElseRunsAndSaveOnce) {
     }
 }
 
+TEST_F(AppTest, ARaiseAskedForWhileInTheBackgroundHappensThereOnTheMainThread) {
+    // The world stands still in the background, so nothing drained by it could raise the window.
+    Application::SetWindowRaiser([this] { journal.push_back("raise"); });
+    backend.ScheduleEvent(2, AppEvent::FocusLost);
+    backend.ScheduleEvent(6, AppEvent::FocusGained);
+    backend.onPoll = [](int frame) {
+        if (frame == 4) Application::RequestRaise();
+    };
+    AppOptions o;
+    o.frames = 10;
+    Run(o);
+    Application::SetWindowRaiser(nullptr);
+    EXPECT_EQ(Story(), "update x2, pause, raise, resume, update x8, pause");
+}
+
 TEST_F(AppTest, QuitFromTheGameEndsAfterThatFrameWithTheSave) {
     probe->quitAtFrame = 4;
     AppOptions o;

@@ -91,6 +91,11 @@ bool SdlBackend::Init(const AppOptions& options) {
             Audio::SetBackend(std::move(audio));
     // Links go to the desktop's handler as one argument, never through a shell.
     Application::SetUrlOpener([](const std::string& url) { OpenUrlWithSystemHandler(url); });
+    // A minimized window would only be raised inside its icon; it is restored first.
+    Application::SetWindowRaiser([window = m.window] {
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
+        SDL_RaiseWindow(window);
+    });
     Clipboard::Set(MakeSdlClipboard());
     m.MeasureOutput();
     // A notice from another thread (an ad network's answer) must wake a loop resting in
@@ -356,6 +361,7 @@ void SdlBackend::Shutdown() {
     // Sounds go first: their backend belongs to this window's SDL session.
     if (_options.audio && !Audio::Null()) Audio::SetBackend(nullptr);
     Application::SetUrlOpener(nullptr);
+    Application::SetWindowRaiser(nullptr);
     Clipboard::Set(nullptr);
     for (auto& [k, t] : m.texts) SDL_DestroyTexture(t.texture);
     m.texts.clear();
