@@ -145,7 +145,8 @@ void LevelView::OnTripleDestroyed() {
 }
 
 void LevelView::OnFullStack() {
-    Platform::Log::ErrorCtx(this, "Full Stack");
+    // A full tray is how a level is lost, an outcome of play rather than a fault.
+    Platform::Log::InfoCtx(this, "Full Stack");
     OnLevelFailed.Invoke();
 }
 
