@@ -6,6 +6,7 @@
 #include "pets/guides.h"
 #include "platform/log.h"
 #include "platform/time.h"
+#include "platform/wiring.h"
 #include "services/analytic_controller.h"
 
 namespace Ui::PopupShopFood {
@@ -176,7 +177,7 @@ void ItemView::Setup(Pet::IFoodData* foodData) {
     _foodData = dynamic_cast<Pet::FoodData*>(foodData);
     Pet::FoodData* food = _foodData.Get();
     if (!food) {
-        Platform::Log::Warning("{0} cannot be null!", "foodData");
+        Platform::MissingReference(nullptr, "foodData");
         return;
     }
     Platform::Ref<ItemView> self(this);
