@@ -112,8 +112,8 @@ TEST_F(TaskTest, ConditionIsCheckedFromTheNextFrame) {
 
 // An owning lambda written inside the await is released twice by GCC 12 when the task suspends
 // (a use-after-free under the address sanitizer), so only named or non-owning conditions compile.
-auto g_owning = [gate = std::make_shared<bool>()] { return *gate; };
-auto g_pointing = [flag = static_cast<bool*>(nullptr)] { return *flag; };
+[[maybe_unused]] auto g_owning = [gate = std::make_shared<bool>()] { return *gate; };
+[[maybe_unused]] auto g_pointing = [flag = static_cast<bool*>(nullptr)] { return *flag; };
 static_assert(!WaitCondition<decltype(g_owning)>, "owning temporary");
 static_assert(WaitCondition<decltype(g_owning)&>, "named owning condition");
 static_assert(WaitCondition<decltype(g_pointing)>, "non-owning temporary");
