@@ -11,6 +11,7 @@
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/render.h"
+#include "platform/wiring.h"
 #include "puzzle/autoplay.h"
 #include "puzzle/background_view.h"
 #include "puzzle/button_help.h"
@@ -419,7 +420,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
             notice->busy = [inPlay] { return *inPlay; };
         }
     } else {
-        Platform::Log::Error("{0} cannot be null!", "DataManager");
+        Platform::MissingReference(nullptr, "DataManager", Platform::LogLevel::Error);
     }
 
     // --- popups ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "persistence/saved_data_object.h"
 #include "platform/app.h"
 #include "platform/time.h"
+#include "platform/wiring.h"
 #include "puzzle/autoplay.h"
 #include "scenes/game_content.h"
 #include "scenes/ui_builders.h"
@@ -269,7 +270,7 @@ RemindersScene BuildReminders(GameScene& game, PuzzleScene& puzzle) {
 
     Platform::GameObject* systems = game.scene ? game.scene->FindRoot("Systems") : nullptr;
     if (!systems) {
-        Platform::Log::Error("{0} cannot be null!", "Systems");
+        Platform::MissingReference(nullptr, "Systems", Platform::LogLevel::Error);
         return out;
     }
     Platform::GameObject* reminders = systems->CreateChild("Reminders");

@@ -8,6 +8,7 @@
 #include "persistence/money.h"
 #include "persistence/saved_data_object.h"
 #include "platform/log.h"
+#include "platform/wiring.h"
 #include "rewards/gifts.h"
 #include "scenes/game_content.h"
 #include "scenes/scene_assets.h"
@@ -73,7 +74,7 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
     Platform::GameObject* topBar = game.canvas ? game.canvas->Find("TopBar") : nullptr;
     if (!topBar || !puzzle.generator) {
-        Platform::Log::Error("{0} cannot be null!", !topBar ? "TopBar" : "LevelGenerator");
+        Platform::MissingReference(nullptr, !topBar ? "TopBar" : "LevelGenerator", Platform::LogLevel::Error);
         return out;
     }
 

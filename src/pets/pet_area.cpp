@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/time.h"
+#include "platform/wiring.h"
 
 namespace Pet {
 
@@ -141,7 +142,7 @@ void PetAreaView::GenerateEggs() {
 void PetAreaView::GenerateEgg(IEggData* data) {
     IEggView* templateView = data ? data->EggView() : nullptr;
     if (!templateView || !eggStore) {
-        Platform::Log::Error("{0} cannot be null!", "eggView");
+        Platform::MissingReference(nullptr, "eggView", Platform::LogLevel::Error);
         return;
     }
     Platform::GameObject* copy =
@@ -256,7 +257,7 @@ void PetAreaView::GeneratePets() {
 void PetAreaView::GeneratePet(IPetUpgradeData* data, std::shared_ptr<PetAliveData> aliveData) {
     IPetView* templateView = data ? data->PetView() : nullptr;
     if (!templateView || !petStore) {
-        Platform::Log::Error("{0} cannot be null!", "pet");
+        Platform::MissingReference(nullptr, "pet", Platform::LogLevel::Error);
         return;
     }
     Platform::GameObject* original = templateView->Component()->gameObject();

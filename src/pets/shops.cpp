@@ -7,6 +7,7 @@
 #include "pets/purchases.h"
 #include "platform/log.h"
 #include "platform/time.h"
+#include "platform/wiring.h"
 
 namespace Ui::PopupShopFood {
 
@@ -169,7 +170,7 @@ void ItemView::Setup(Pet::IFoodData* foodData) {
     _foodData = dynamic_cast<Pet::FoodData*>(foodData);
     Pet::FoodData* food = _foodData.Get();
     if (!food) {
-        Platform::Log::Warning("{0} cannot be null!", "foodData");
+        Platform::MissingReference(nullptr, "foodData");
         return;
     }
     Platform::Ref<ItemView> self(this);

@@ -7,6 +7,7 @@
 
 #include "platform/log.h"
 #include "platform/object.h"
+#include "platform/wiring.h"
 
 namespace Platform {
 
@@ -33,7 +34,7 @@ class InterfaceObject : public AbstractInterfaceObject {
     T* Value() const {
         Object* o = objTarget.Get();
         if (!o) {
-            Log::Warning("{0} cannot be null!", ShortTypeName(typeid(T)));
+            Platform::MissingReference(nullptr, ShortTypeName(typeid(T)));
             return nullptr;
         }
         if (auto* t = dynamic_cast<T*>(o)) return t;

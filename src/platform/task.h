@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace Platform {
@@ -119,15 +120,35 @@ inline WaitAwaiter WaitRealSeconds(double seconds) {
     s.seconds = seconds;
     return {std::move(s)};
 }
+// What a wait may be handed. The task keeps its own copy of the condition until the wait ends,
+// so a condition may own what it reads. GCC 12 releases a lambda written in place inside a
+// `co_await` expression twice once the task suspends, whatever the callee does with it; so a
+// condition that owns something (a Ref, a shared_ptr, a string) must be a named local, and only
+// one that owns nothing (`[this]`, `[&]`) may be written in place:
+//
+//   auto shown = [gift = Ref<Popup>(p)] { return gift && gift->Showing(); };
+//   co_await WaitWhile(shown);
+template <typename F>
+concept WaitCondition = std::is_invocable_r_v < bool,
+        std::remove_cvref_t<F>
+& > &&(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>);
+
 // Waits until the condition holds, checked once a frame from the next frame on.
-inline WaitAwaiter WaitUntil(std::function<bool()> condition) {
+template <typename F>
+requires WaitCondition<F>
+inline WaitAwaiter WaitUntil(F&& condition) {
     WaitSpec s;
     s.kind = WaitSpec::Kind::Until;
-    s.condition = std::move(condition);
+    s.condition = std::function<bool()>(std::forward<F>(condition));
     return {std::move(s)};
 }
-inline WaitAwaiter WaitWhile(std::function<bool()> condition) {
-    return WaitUntil([c = std::move(condition)] { return !c(); });
+template <typename F>
+requires WaitCondition<F>
+inline WaitAwaiter WaitWhile(F&& condition) {
+    WaitSpec s;
+    s.kind = WaitSpec::Kind::Until;
+    s.condition = [c = std::function<bool()>(std::forward<F>(condition))] { return !c(); };
+    return {std::move(s)};
 }
 
 // Identifies a started task so it can be stopped; empty when the task ended at once.

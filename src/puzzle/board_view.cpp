@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "platform/log.h"
+#include "platform/wiring.h"
 
 namespace GameComponents {
 
@@ -55,7 +56,7 @@ void BoardView::PlayFadeInAnimation(std::function<void()> callBack) {
     }
     // Without its animation the board would never report the end of the fade-in and the level
     // would never listen to its tiles; show it as finished instead.
-    Platform::Log::WarningCtx(this, "{0} cannot be null!", "anim");
+    Platform::MissingReference(this, "anim");
     for (DeepView* deep : Deeps())
         if (deep->HaveContent()) OnDeepFadeAnimFinished(deep->DeepIndex());
 }

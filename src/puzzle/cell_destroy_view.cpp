@@ -1,6 +1,7 @@
 #include "puzzle/cell_destroy_view.h"
 
 #include "platform/log.h"
+#include "platform/wiring.h"
 
 namespace GameComponents {
 
@@ -22,7 +23,7 @@ Platform::Task CellDestroyedAnimView::IeAutoHide() {
 void CellDestroyViewGenerator::Generate(const ICellView& cellView) {
     CellDestroyedAnimView* t = template_.Get();
     if (!t) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "template");
+        Platform::MissingReference(this, "template");
         return;
     }
     if (CellDestroyedAnimView* effect = _pooler.GetObj(t, gameObject())) effect->Setup(cellView);

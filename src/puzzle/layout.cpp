@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/wiring.h"
 #include "services/banner_size_view.h"
 
 namespace GameComponents {
@@ -29,11 +30,11 @@ ViewportPaddingData FreeSpaceCalculation::GetViewportPadding() const {
     if (AnchorViewportView* b = botAnchor.Get())
         data.paddingBottom = b->Viewport().y;
     else
-        Log::WarningCtx(this, "{0} cannot be null!", "botAnchor");
+        Platform::MissingReference(this, "botAnchor");
     if (AnchorViewportView* t = topAnchor.Get())
         data.paddingTop = 1 - t->Viewport().y;
     else
-        Log::WarningCtx(this, "{0} cannot be null!", "topAnchor");
+        Platform::MissingReference(this, "topAnchor");
     if (AnchorViewportView* l = leftAnchor.Get()) data.paddingLeft = l->Viewport().x;
     if (AnchorViewportView* r = rightAnchor.Get()) data.paddingRight = 1 - r->Viewport().x;
     return data;

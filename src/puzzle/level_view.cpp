@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/time.h"
+#include "platform/wiring.h"
 #include "puzzle/deal.h"
 #include "puzzle/layout.h"
 #include "puzzle/solver.h"
@@ -33,7 +34,7 @@ void LevelView::Setup(const ViewportPaddingData& viewportPaddingData) {
     _initialized = true;
     IBoardView* board = BoardView();
     if (!board) {
-        Platform::Log::ErrorCtx(this, "{0} cannot be null!", "BoardView");
+        Platform::MissingReference(this, "BoardView", Platform::LogLevel::Error);
         return;
     }
     board->Init();
@@ -145,7 +146,8 @@ void LevelView::OnTripleDestroyed() {
 }
 
 void LevelView::OnFullStack() {
-    Platform::Log::ErrorCtx(this, "Full Stack");
+    // A full tray is how a level is lost, an outcome of play rather than a fault.
+    Platform::Log::InfoCtx(this, "Full Stack");
     OnLevelFailed.Invoke();
 }
 

@@ -334,11 +334,11 @@ Platform::Task PopupSpin::IeSpin() {
     // Another gift on screen would lose its payout to this one's callbacks: wait for it.
     PopupGiftDouble* gift = popupEvent ? popupEvent->GetPopup<PopupGiftDouble>() : nullptr;
     if (gift && gift->Showing()) {
-        // The awaiter is a named local: built as a temporary inside the co_await expression, its
-        // capturing condition was released twice (the address sanitizer caught it).
-        Platform::WaitAwaiter giftGone = Platform::WaitWhile(
-            [giftRef = Platform::Ref<PopupGiftDouble>(gift)] { return giftRef && giftRef->Showing(); });
-        co_await giftGone;
+        // Named: a condition that owns a handle may not be written inside the await (task.h).
+        auto giftShowing = [giftRef = Platform::Ref<PopupGiftDouble>(gift)] {
+            return giftRef && giftRef->Showing();
+        };
+        co_await Platform::WaitWhile(giftShowing);
     }
     Pay(reward);
     OnDoneSpin();

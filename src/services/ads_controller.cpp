@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/time.h"
+#include "platform/wiring.h"
 
 namespace AdsManager {
 
@@ -9,7 +10,7 @@ namespace AdsManager {
 void AdsController::Init() {
     AdsManager* ads = adsManager.Get();
     if (!ads) {
-        Platform::Log::Warning("{0} cannot be null!", "adsManager");
+        Platform::MissingReference(nullptr, "adsManager");
         return;
     }
     ads->Init();
@@ -62,7 +63,7 @@ void ButtonReward::ShowReward() {
     AdsManager* ads = adsManager.Get();
     if (!ads) {
         // The player still hears that nothing could be shown.
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "adsManager");
+        Platform::MissingReference(this, "adsManager");
         onRewardFailedOpen.Invoke();
         return;
     }

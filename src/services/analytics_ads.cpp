@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/log.h"
+#include "platform/wiring.h"
 #include "services/analytic_controller.h"
 
 namespace Analytics {
@@ -50,7 +51,7 @@ void AnalyticsAdClick::OnEnable() {
     _subscription.Reset();
     AdsManager::AdsManager* ads = adsManager.Get();
     if (!ads) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "adsManager");
+        Platform::MissingReference(this, "adsManager");
         return;
     }
     _subscription = ads->OnAdsClicked.SubscribeScoped(this, [this] { AdsManagerOnOnAdsClicked(); });

@@ -4,6 +4,7 @@
 
 #include "platform/app.h"
 #include "platform/log.h"
+#include "platform/wiring.h"
 
 namespace Leaderboard {
 
@@ -72,7 +73,7 @@ void AutoSyncScore::OnDisable() {
 
 void AutoSyncScore::CheckAndSync() {
     if (!heartData || !leaderboardConfig) {
-        Log::WarningCtx(this, "{0} cannot be null!", !heartData ? "heartData" : "leaderboardConfig");
+        Platform::MissingReference(this, !heartData ? "heartData" : "leaderboardConfig");
         return;
     }
     Log::Info("Start Check And Sync Score");

@@ -1,13 +1,14 @@
 #include "services/notification_controller.h"
 
 #include "platform/log.h"
+#include "platform/wiring.h"
 
 namespace Packs::NotificationManager {
 
 void NotificationController::Start() {
     INotificationManager* manager = notificationManager.Value();
     if (!manager) {
-        Platform::Log::ErrorCtx(this, "{0} cannot be null!", "notificationManager");
+        Platform::MissingReference(this, "notificationManager", Platform::LogLevel::Error);
         return;
     }
     // Reminders exist only while the game is away, whatever the player answered.

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/wiring.h"
 
 namespace Packs::NotificationManager {
 
@@ -35,7 +36,7 @@ DataManager::SessionListPtr NotificationDailySchedule::Sessions() {
     if (!store) {
         static DataManager::SessionListPtr none;
         if (!none) none = std::make_shared<DataManager::SessionList>();
-        Log::ErrorCtx(this, "{0} cannot be null!", "dataStore");
+        Platform::MissingReference(this, "dataStore", Platform::LogLevel::Error);
         return none;
     }
     auto list = store->GetData<DataManager::SessionListPtr>(kSessionsKey,
@@ -153,12 +154,12 @@ void NotificationDailySchedule::ScheduleNotice() {
         Log::Info("Top: {0}=>{1}", timeOfDay.ToString(), length.ToString());
     if (noticePerDay <= 0) return;
     if (!notificationSetting) {
-        Log::ErrorCtx(this, "{0} cannot be null!", "notificationSetting");
+        Platform::MissingReference(this, "notificationSetting", Platform::LogLevel::Error);
         return;
     }
     INotificationManager* manager = notificationManager.Value();
     if (!manager) {
-        Log::ErrorCtx(this, "{0} cannot be null!", "notificationManager");
+        Platform::MissingReference(this, "notificationManager", Platform::LogLevel::Error);
         return;
     }
     const DateTime now = Platform::Clock::Now();

@@ -3,6 +3,7 @@
 #include "platform/app.h"
 #include "platform/clipboard.h"
 #include "platform/log.h"
+#include "platform/wiring.h"
 #include "services/analytic_controller.h"
 
 namespace Packs {
@@ -48,7 +49,7 @@ void ShowRatePopupIfNeed::InvokeIt() {
         return;
     }
     if (!levelIndex) {
-        Platform::Log::ErrorCtx(this, "{0} cannot be null!", "levelIndex");
+        Platform::MissingReference(this, "levelIndex", Platform::LogLevel::Error);
         return;
     }
     if (!IsPromptLevel(levelIndex->Value(), startLevelIndex, stepLevel)) return;

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/time.h"
+#include "platform/wiring.h"
 
 namespace Shell {
 
@@ -158,7 +159,7 @@ std::optional<Vector2> DollarFlyUpGenerator::GetLocalPositionFromViewPort(Vector
 Vector3 DollarFlyUpGenerator::TargetLocalPosition(Vector2 fallback) {
     Platform::GameObject* t = target.Get();
     if (!t) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "target");
+        Platform::MissingReference(this, "target");
         return Vector3(fallback);
     }
     std::optional<Vector2> local;
@@ -199,7 +200,7 @@ Platform::Task DollarFlyUpGenerator::IeGenerate(Vector2 local, std::shared_ptr<R
         --release->remaining;
         DollarFlyUp* coin = template_ ? _pooler.GetObj(template_.Get(), gameObject()) : nullptr;
         if (!coin) {
-            Platform::Log::WarningCtx(this, "{0} cannot be null!", "template");
+            Platform::MissingReference(this, "template");
             if (release->callback) release->callback();
         } else {
             if (auto* rt = coin->gameObject()->GetComponent<Platform::RectTransform>(); rt && Rect()) {

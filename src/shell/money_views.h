@@ -10,6 +10,7 @@
 #include "platform/ref.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "platform/wiring.h"
 
 namespace Ui {
 
@@ -32,7 +33,7 @@ class GoldLabelView : public Platform::Component {
 
     void Refresh() {
         if (!target) {
-            Platform::Log::WarningCtx(this, "{0} cannot be null!", "target");
+            Platform::MissingReference(this, "target");
             return;
         }
         if (textView) textView->text = ::DataManager::Money(target->Value()).ToString(6);

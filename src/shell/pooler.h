@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/ref.h"
+#include "platform/wiring.h"
 
 namespace PoolerPack {
 
@@ -95,7 +96,7 @@ class Pooler {
     template <typename T>
     PoolerStore& GetPooler(const T* template_) {
         if (!template_ || !template_->gameObject()) {
-            Platform::Log::Warning("{0} cannot be null!", "template");
+            Platform::MissingReference(nullptr, "template");
             _detached = PoolerStore();
             return _detached;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/time.h"
+#include "platform/wiring.h"
 
 namespace SoundManager {
 
@@ -76,7 +77,7 @@ void SoundManager::ApplySwitches() {
     auto* music = musicOnSwitch.Get();
     auto* sound = soundOnSwitch.Get();
     if (!music || !sound) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", !music ? "musicOnSwitch" : "soundOnSwitch");
+        Platform::MissingReference(this, !music ? "musicOnSwitch" : "soundOnSwitch");
     }
     SetMusicVolume(!music || music->Value() ? 1.f : 0.f);
     SetSoundVolume(!sound || sound->Value() ? 1.f : 0.f);
@@ -102,7 +103,7 @@ void SoundVolumeControl::OnEnable() {
     _subscription.Reset();
     DataManager::SavedDataBoolObject* saved = switchBool.Get();
     if (!saved) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "switchBool");
+        Platform::MissingReference(this, "switchBool");
         return;
     }
     _subscription = saved->OnDataChanged.SubscribeScoped(this, [this](bool on) { Apply(on); });
@@ -135,7 +136,7 @@ void PopSoundPlayer::Awake() {
 void PopSoundPlayer::Play(float pitch) {
     Platform::AudioSource* s = source.Get();
     if (!s) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "source");
+        Platform::MissingReference(this, "source");
         return;
     }
     s->pitch = pitch;

@@ -9,6 +9,7 @@
 #include "platform/instance_channel.h"
 #include "platform/log.h"
 #include "platform/time.h"
+#include "platform/wiring.h"
 #include "platform/world.h"
 
 namespace Shell {
@@ -145,7 +146,7 @@ bool PopupConfirmQuit::SaveBeforeQuit() {
         // The same save as going to the background: nothing changed since the last pause is lost.
         allSaved = manager->SaveAll();
     } else {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "DataManager");
+        Platform::MissingReference(this, "DataManager");
     }
     if (own && !ownSaved) {
         try {
@@ -184,7 +185,7 @@ void PopupSaveFailed::ClickRetry() {
         DataManager::DataManager* manager = dataManager.Get();
         if (!manager) manager = FindDataManager();
         if (!manager) {
-            Platform::Log::WarningCtx(this, "{0} cannot be null!", "DataManager");
+            Platform::MissingReference(this, "DataManager");
             return;
         }
         // The player asked: a failure again is told at once (the toast comes with it).
@@ -197,7 +198,7 @@ void PopupSaveFailed::ClickRetry() {
     if (PopupConfirmQuit* quit = confirmQuit.Get()) {
         quit->ClickQuit();  // opens this popup again when the save still fails
     } else {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "confirmQuit");
+        Platform::MissingReference(this, "confirmQuit");
         Open();
     }
 }
@@ -212,7 +213,7 @@ void SaveFailedNotice::OnEnable() {
     _subscription.Reset();
     DataManager::DataManager* manager = dataManager.Get();
     if (!manager) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "dataManager");
+        Platform::MissingReference(this, "dataManager");
         return;
     }
     _subscription =
@@ -237,7 +238,7 @@ void SaveFailedNotice::Update() {
     if (!popup && popupEvent) popup = popupEvent->GetPopup<PopupSaveFailed>();
     PopupSaveFailed* failed = popup.Get();
     if (!failed) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "popup");
+        Platform::MissingReference(this, "popup");
         _ask = false;
         return;
     }

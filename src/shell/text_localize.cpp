@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/log.h"
+#include "platform/wiring.h"
 #include "shell/content_reader.h"
 
 namespace Localization {
@@ -188,7 +189,7 @@ std::optional<SystemLanguage> LanguageChoice::Chosen() const {
 void LanguageChoice::Choose(std::optional<SystemLanguage> language) {
     DataManager::SavedDataIntObject* value = saved.Get();
     if (!value) {
-        Platform::Log::Error("{0} cannot be null!", "saved");
+        Platform::MissingReference(nullptr, "saved", Platform::LogLevel::Error);
         return;
     }
     if (language && !IsShippedLanguage(*language)) {
@@ -246,7 +247,7 @@ void LanguageChoiceView::Refresh() {
 void LanguageChoiceView::Step(int direction) {
     LanguageChoice* c = choice.Get();
     if (!c) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "choice");
+        Platform::MissingReference(this, "choice");
         return;
     }
     // Position 0 follows the device; 1..8 are the shipped languages in their order.
@@ -263,7 +264,7 @@ void LanguageChoiceView::Step(int direction) {
 void TextLocalize::ApplyText() {
     TextLocalizeData* entry = data.Get();
     if (!entry) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "data");
+        Platform::MissingReference(this, "data");
         return;
     }
     if (Platform::Text* label = textView.Get()) label->text = entry->Text();
@@ -272,7 +273,7 @@ void TextLocalize::ApplyText() {
 void TextLocalizeDynamic::ApplyText() {
     TextLocalizeData* entry = data.Get();
     if (!entry) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "data");
+        Platform::MissingReference(this, "data");
         return;
     }
     action.Invoke(entry->Text());

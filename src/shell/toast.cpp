@@ -1,6 +1,7 @@
 #include "shell/toast.h"
 
 #include "platform/log.h"
+#include "platform/wiring.h"
 
 namespace Ui {
 
@@ -12,7 +13,7 @@ void ToastEvent::InvokeEventShowToastRewardNotReady() {
     if (!EventShowToast.HasSubscribers()) return;
     Localization::TextLocalizeData* text = rewardNotReady.Get();
     if (!text) {
-        Platform::Log::Warning("{0} cannot be null!", "rewardNotReady");
+        Platform::MissingReference(nullptr, "rewardNotReady");
         return;
     }
     EventShowToast.Invoke(text->Text());
@@ -33,7 +34,7 @@ Platform::Task ToastMessageView::IeAutoHide() {
 ToastMessageView* ToastView::ShowToast(const std::string& message) {
     ToastMessageView* templ = toastMessageView.Get();
     if (!templ) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "toastMessageView");
+        Platform::MissingReference(this, "toastMessageView");
         return nullptr;
     }
     if (!_pooler) _pooler.emplace();
@@ -58,7 +59,7 @@ void ToastController::OnEnable() {
     _subscription.Reset();
     ToastEvent* access = toastEvent.Get();
     if (!access) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "toastEvent");
+        Platform::MissingReference(this, "toastEvent");
         return;
     }
     _subscription = access->EventShowToast.SubscribeScoped(this, [this](std::string message) {
@@ -80,7 +81,7 @@ void SaveRefusalNotice::Start() {
     Localization::TextLocalizeData* text = (inUse ? alreadyOpen : cannotRead).Get();
     ToastEvent* toasts = toastEvent.Get();
     if (!text || !toasts) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", !text ? "text" : "toastEvent");
+        Platform::MissingReference(this, !text ? "text" : "toastEvent");
         return;
     }
     toasts->InvokeEventShowToast(text->Text());

@@ -1,6 +1,7 @@
 #include "shell/value_views.h"
 
 #include "platform/log.h"
+#include "platform/wiring.h"
 
 namespace Ui {
 
@@ -20,7 +21,7 @@ Platform::Subscription SubscribeTo(View& view, const Platform::Ref<SavedDataIntO
 
 std::int32_t NumberStore::Value() const {
     if (!valueStore) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "valueStore");
+        Platform::MissingReference(this, "valueStore");
         return 0;
     }
     return valueStore->Value();
@@ -28,7 +29,7 @@ std::int32_t NumberStore::Value() const {
 
 void NumberStore::SetValue(std::int32_t value) {
     if (!valueStore) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "valueStore");
+        Platform::MissingReference(this, "valueStore");
         return;
     }
     valueStore->SetValue(value);
@@ -61,7 +62,7 @@ void SavedIntObjectView::OnDisable() {
 
 void SavedIntObjectView::Refresh() {
     if (!target) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "target");
+        Platform::MissingReference(this, "target");
         return;
     }
     const std::int32_t shown = SaturatingAdd(target->Value(), delta);

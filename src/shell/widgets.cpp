@@ -6,6 +6,7 @@
 
 #include "platform/log.h"
 #include "platform/time.h"
+#include "platform/wiring.h"
 
 namespace Ui {
 
@@ -198,7 +199,7 @@ void SwitchView::OnDisable() {
 void SwitchView::Refresh() {
     DataManager::SavedDataBoolObject* saved = boolObject.Get();
     if (!saved) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "boolObject");
+        Platform::MissingReference(this, "boolObject");
         return;
     }
     const bool on = saved->Value();
@@ -210,7 +211,7 @@ void SwitchView::Toggle() {
     if (!IsInteractable()) return;
     DataManager::SavedDataBoolObject* saved = boolObject.Get();
     if (!saved) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "boolObject");
+        Platform::MissingReference(this, "boolObject");
         return;
     }
     saved->SetValue(!saved->Value());
@@ -258,7 +259,7 @@ void UIProgressBar::SetPercent(float percent) {
 void UIProgressBar::UpdateView() {
     Platform::RectTransform* fill = inner.Get();
     if (!fill) {
-        Platform::Log::WarningCtx(this, "{0} cannot be null!", "inner");
+        Platform::MissingReference(this, "inner");
         return;
     }
     const float p = Platform::Clamp01(currentPercent);

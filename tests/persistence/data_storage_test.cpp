@@ -16,6 +16,7 @@
 #include "persistence/store_file.h"
 #include "platform/files.h"
 #include "support/test_world.h"
+#include "support/wiring_slips.h"
 
 using namespace DataManager;
 namespace fs = std::filesystem;
@@ -351,6 +352,7 @@ TEST_F(StoreTest, SaveThatCannotBeReadIsNeverWrittenOver) {
 }
 
 TEST_F(StoreTest, CheckStoresReadsThemAndPutsAnotherOpenCopyFirst) {
+    TestSupport::WiringSlips slips;  // an empty entry in the list is passed over
     auto* fine = MakeStore<BinaryDataStorage>("fine.dat", "Fine");
     fs::create_directory(PathOf("folder.dat"));
     auto* unreadable = MakeStore<BinaryDataStorage>("folder.dat", "Unreadable");
@@ -397,6 +399,7 @@ TEST_F(StoreTest, JsonStoreWithoutFileCreatesNothingUntilSaved) {
 }
 
 TEST_F(StoreTest, BridgeForwardsToTheCurrentTarget) {
+    TestSupport::WiringSlips slips;  // the missing reference is the case under test
     auto* a = MakeStore<BinaryDataStorage>("a.dat", "A");
     auto* b = MakeStore<BinaryDataStorage>("b.dat", "B");
     auto* bridge = Platform::Assets::Create<DataStorageBridge>("Bridge");
@@ -412,9 +415,11 @@ TEST_F(StoreTest, BridgeForwardsToTheCurrentTarget) {
     bridge->target = nullptr;
     EXPECT_EQ(bridge->GetData<std::int32_t>("level", 3), 3);  // logged by the reference, reads see defaults
     EXPECT_TRUE(logs.Contains("IDataStorage cannot be null!"));
+    EXPECT_TRUE(slips.Saw("IDataStorage"));
 }
 
 TEST_F(StoreTest, PauseSavesEveryListedStoreInOrderAfterTheCallback) {
+    TestSupport::WiringSlips slips;  // an empty entry in the list is passed over
     auto* a = MakeStore<BinaryDataStorage>("a.dat", "A");
     auto* broken = MakeStore<BinaryDataStorage>("missing/b.dat", "Broken");
     auto* c = MakeStore<JsonDataStorage>("c.json", "C");

@@ -15,6 +15,7 @@
 #include "persistence/money.h"
 #include "persistence/saved_value_fixture.h"
 #include "platform/files.h"
+#include "support/wiring_slips.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ TEST_F(SavedValueTest, ValueOfAnotherStoredTypeIsReplacedByTheDefault) {
 }
 
 TEST_F(SavedValueTest, MissingStoreIsLoggedReadsTheDefaultAndDropsWrites) {
+    TestSupport::WiringSlips slips;  // the missing reference is the case under test
     auto* orphan = Platform::Assets::Create<SavedDataIntObject>("Orphan");
     orphan->dataKey = "Orphan";
     orphan->defaultValue = 4;
@@ -128,6 +130,7 @@ TEST_F(SavedValueTest, MissingStoreIsLoggedReadsTheDefaultAndDropsWrites) {
 
     EXPECT_EQ(orphan->Value(), 4);
     EXPECT_TRUE(logs.Contains(Platform::LogLevel::Warning, "IDataStorage cannot be null!"));
+    EXPECT_TRUE(slips.Saw("IDataStorage"));
     orphan->SetValue(9);
     EXPECT_EQ(events, 0);
     EXPECT_EQ(store->writes, 0);

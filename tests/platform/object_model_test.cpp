@@ -7,6 +7,7 @@
 #include "platform/interface_object.h"
 #include "platform/object.h"
 #include "support/test_world.h"
+#include "support/wiring_slips.h"
 
 using namespace Platform;
 
@@ -169,6 +170,7 @@ TEST_F(ObjectModelTest, InstantiateRemapsReferencesInsideTheTemplate) {
 }
 
 TEST_F(ObjectModelTest, DestroyIsDeferredAndReferencesNoticeIt) {
+    TestSupport::WiringSlips slips;  // the missing reference is the case under test
     GameObject* go = scene().CreateObject("doomed");
     auto* g = go->AddComponent<Greeter>();
     Ref<Greeter> ref(g);
@@ -179,6 +181,7 @@ TEST_F(ObjectModelTest, DestroyIsDeferredAndReferencesNoticeIt) {
     EXPECT_FALSE(ref);
     EXPECT_EQ(iface.Value(), nullptr);
     EXPECT_TRUE(logs.Contains(LogLevel::Warning, "IGreeter cannot be null!"));
+    EXPECT_TRUE(slips.Saw("IGreeter"));
 }
 
 TEST_F(ObjectModelTest, InterfaceReferenceResolvesObjectsComponentsAndReportsMisfits) {

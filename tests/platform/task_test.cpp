@@ -1,6 +1,8 @@
 // Resumable tasks: waits by frames, game time, real time and condition; nesting; stopping.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,19 @@ class Runner : public Component {
     Task IeUntil() {
         co_await WaitUntil([this] { return flag; });
         log.push_back("until@" + std::to_string(Time::FrameCount()));
+    }
+    // Conditions that own shared state; the task keeps its copies alive while it waits, even
+    // when the named original has gone out of scope.
+    Task IeUntilOwned(std::shared_ptr<bool> gate) {
+        {
+            auto open = [gate] { return *gate; };
+            WaitAwaiter wait = WaitUntil(open);
+            co_await wait;
+        }
+        log.push_back("owned-until@" + std::to_string(Time::FrameCount()));
+        auto shut = [gate, text = std::string(64, 'x')] { return *gate && text.size() == 64; };
+        co_await WaitWhile(shut);
+        log.push_back("owned-while@" + std::to_string(Time::FrameCount()));
     }
     Task IeChild(std::string name) {
         log.push_back(name + ":in");
@@ -93,6 +108,32 @@ TEST_F(TaskTest, ConditionIsCheckedFromTheNextFrame) {
     EXPECT_TRUE(r->log.empty());
     Frames(1);
     EXPECT_EQ(r->log, (std::vector<std::string>{"until@1"}));
+}
+
+// An owning lambda written inside the await is released twice by GCC 12 when the task suspends
+// (a use-after-free under the address sanitizer), so only named or non-owning conditions compile.
+[[maybe_unused]] auto g_owning = [gate = std::make_shared<bool>()] { return *gate; };
+[[maybe_unused]] auto g_pointing = [flag = static_cast<bool*>(nullptr)] { return *flag; };
+static_assert(!WaitCondition<decltype(g_owning)>, "owning temporary");
+static_assert(WaitCondition<decltype(g_owning)&>, "named owning condition");
+static_assert(WaitCondition<decltype(g_pointing)>, "non-owning temporary");
+static_assert(!WaitCondition<std::function<bool()>>, "std::function temporary owns its target");
+static_assert(!WaitCondition<decltype([] {})>, "not a condition");
+
+TEST_F(TaskTest, ConditionsOwningTheirStateStayAliveWhileTheTaskWaits) {
+    auto gate = std::make_shared<bool>(false);
+    r->StartCoroutine(r->IeUntilOwned(gate));
+    Frames(3);
+    EXPECT_TRUE(r->log.empty());
+    EXPECT_GT(gate.use_count(), 1);  // the waiting condition still holds its copy
+    *gate = true;
+    Frames(2);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"owned-until@4"}));
+    *gate = false;
+    Frames(1);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"owned-until@4", "owned-while@6"}));
+    Frames(1);
+    EXPECT_EQ(gate.use_count(), 1);  // and lets it go once the task is over
 }
 
 TEST_F(TaskTest, AwaitedTasksRunInSequence) {

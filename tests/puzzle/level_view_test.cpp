@@ -206,7 +206,8 @@ TEST_F(LevelViewTest, PicksAreRefusedForCoveredTilesAndAFullTray) {
     level->OnLevelFailed.Subscribe([&] { ++failed; });
     Frames(120);
     EXPECT_EQ(failed, 1);
-    EXPECT_TRUE(logs.Contains(LogLevel::Error, "Full Stack"));
+    EXPECT_TRUE(logs.Contains(LogLevel::Info, "Full Stack"));
+    EXPECT_FALSE(logs.Contains(LogLevel::Error, "Full Stack"));  // losing is play, not a fault
     // The board position of each pick is remembered for undo.
     ASSERT_EQ(level->AddedToStackHistory().size(), 3u);
     EXPECT_EQ(level->AddedToStackHistory()[0].second, (Platform::Vector3{3, 0, 0}));

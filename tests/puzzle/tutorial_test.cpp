@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui.h"
+#include "platform/world.h"
 #include "puzzle/button_help.h"
 #include "puzzle/layout.h"
 #include "puzzle/level_tutorial.h"
 #include "puzzle_fixture.h"
 #include "services/banner_size_view.h"
 #include "shell/value_views.h"
+#include "support/wiring_slips.h"
 
 namespace {
 
@@ -111,6 +113,7 @@ class ButtonHelpTest : public SavedValueTesting::SavedValueTest {
     ButtonHelpTest() {
         uses = MakeSaved<DataManager::SavedDataIntObject>("Uses", 0);
         ads = Platform::Assets::Create<FakeAds>("Ads");
+        Platform::LifecycleBatch wired;  // wake once wired, as a loaded scene does
         Platform::GameObject* go = scene().CreateObject("Booster");
         count = go->AddComponent<Ui::NumberStore>();
         count->valueStore = uses;
@@ -148,10 +151,12 @@ TEST_F(ButtonHelpTest, AFailedAdvertisementAppliesNothing) {
     EXPECT_EQ(applied, 0);
     EXPECT_EQ(notReady, 1);
     EXPECT_EQ(uses->Value(), 0);
+    TestSupport::WiringSlips slips;
     button->adsManager = nullptr;
     button->OnClick();
     EXPECT_EQ(applied, 0);
     EXPECT_EQ(notReady, 2);
+    EXPECT_TRUE(slips.Saw("IAdsManager"));
 }
 
 TEST_F(ButtonHelpTest, AButtonTurnedOffSpendsNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "services/fakes.h"
+#include "support/wiring_slips.h"
 
 namespace {
 
@@ -152,6 +153,7 @@ TEST_F(AdsControllerTest, OutcomeAfterTheButtonIsDestroyedIsDropped) {
 }
 
 TEST_F(AdsControllerTest, ButtonWithoutAdsManagerReportsFailure) {
+    TestSupport::WiringSlips slips;  // the missing reference is the case under test
     auto* button = MakeButton();
     button->adsManager = nullptr;
     button->gameObject()->SetActive(true);
@@ -159,6 +161,7 @@ TEST_F(AdsControllerTest, ButtonWithoutAdsManagerReportsFailure) {
     button->ShowReward();
     EXPECT_EQ(slots, std::vector<std::string>{"failed"});
     EXPECT_TRUE(logs.Contains(Platform::LogLevel::Warning, "adsManager cannot be null!"));
+    EXPECT_TRUE(slips.Saw("adsManager"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "services/fakes.h"
 #include "services/notification_fakes.h"
+#include "support/wiring_slips.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ TEST_F(DailyScheduleTest, PausesOfOneRunRecordOneSessionAndEveryPauseSchedulesOn
 }
 
 TEST_F(DailyScheduleTest, NoRemindersPerDayOrNothingToScheduleWithLogsAndNoCrash) {
+    TestSupport::WiringSlips slips;  // the missing reference is the case under test
     auto* schedule = Make();
     schedule->noticePerDay = 0;
     schedule->OnApplicationPause(true);
@@ -156,6 +158,7 @@ TEST_F(DailyScheduleTest, NoRemindersPerDayOrNothingToScheduleWithLogsAndNoCrash
     auto* unwired = scene().CreateObject("Bare")->AddComponent<NotificationDailySchedule>();
     unwired->OnApplicationPause(true);
     EXPECT_TRUE(logs.Contains("dataStore cannot be null!"));
+    EXPECT_TRUE(slips.Saw("dataStore"));
 }
 
 // The ending session reaches the file in the same save that the pause makes, whichever of the

@@ -8,6 +8,7 @@
 
 #include "shell/text_localize.h"
 #include "shell_fixture.h"
+#include "support/wiring_slips.h"
 
 using namespace Platform;
 using Localization::SystemLanguage;
@@ -104,6 +105,7 @@ TEST_F(LocalizationTest, LabelsShowTheirTextEachTimeTheyAreShown) {
 }
 
 TEST_F(LocalizationTest, TheChosenLanguageIsSavedAndOverridesTheDeviceUntilSystemIsChosenAgain) {
+    TestSupport::WiringSlips slips;  // the label wakes before its data is set
     auto* saved = Assets::Create<DataManager::SavedDataIntObject>("Language");
     saved->sourceData = store;
     saved->dataKey = "Language";

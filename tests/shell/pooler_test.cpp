@@ -5,6 +5,7 @@
 #include <set>
 
 #include "support/test_world.h"
+#include "support/wiring_slips.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ TEST_F(PoolerTest, TemplatesPoolApartByObjectNotByClassOrName) {
 }
 
 TEST_F(PoolerTest, EmptyTemplateGivesNothingAndMakesNoStore) {
+    TestSupport::WiringSlips slips;  // the missing reference is the case under test
     EXPECT_EQ(pooler.GetObj<RowView>(nullptr, list), nullptr);
     EXPECT_EQ(pooler.StoreCount(), 0u);
     EXPECT_EQ(pooler.GetPooler<RowView>(nullptr).GetObj(nullptr, list), nullptr);
@@ -128,6 +130,7 @@ TEST_F(PoolerTest, EmptyTemplateGivesNothingAndMakesNoStore) {
     EXPECT_EQ(store.GetObj(nullptr), nullptr);
     EXPECT_EQ(store.GetObj(nullptr, list), nullptr);
     EXPECT_TRUE(store.All().empty());
+    EXPECT_TRUE(slips.Saw("template"));
 }
 
 TEST_F(PoolerTest, CopyAppearsWhereTheTemplateStandsUnderTheGivenParent) {

@@ -10,6 +10,7 @@
 #include "platform/app.h"
 #include "shell/popup.h"
 #include "shell_fixture.h"
+#include "support/wiring_slips.h"
 
 using namespace Platform;
 
@@ -201,6 +202,7 @@ TEST_F(QuitTest, BackOpensTheConfirmationOnTopAgainAndClosesNothing) {
 }
 
 TEST_F(QuitTest, QuittingSavesLikeThePauseAndEveryStoreOnce) {
+    TestSupport::WiringSlips slips;  // the fixture gives the quit popup no store of its own
     struct Case {
         const char* name;
         int own;  // index into stores, -1: none wired
@@ -246,6 +248,7 @@ TEST_F(QuitTest, AStoreThatCannotBeWrittenCostsNoOtherStoreAndDoesNotQuit) {
 }
 
 TEST_F(QuitTest, SaveFailedPopupRetriesUntilTheSaveWorksOrQuitsOnlyWhenTold) {
+    TestSupport::WiringSlips slips;  // the fixture gives the quit popup no store of its own
     GameObject* f = access->PopupManager()->gameObject()->CreateChild("PopupSaveFailed");
     auto* failed = f->AddComponent<Ui::PopupSaveFailed>();
     failed->confirmQuit = quit;
@@ -274,6 +277,7 @@ TEST_F(QuitTest, SaveFailedPopupRetriesUntilTheSaveWorksOrQuitsOnlyWhenTold) {
 }
 
 TEST_F(QuitTest, QuitAnywayQuitsWithoutTryingAgain) {
+    TestSupport::WiringSlips slips;  // the fixture gives the quit popup no store of its own
     GameObject* f = access->PopupManager()->gameObject()->CreateChild("PopupSaveFailed");
     auto* failed = f->AddComponent<Ui::PopupSaveFailed>();
     failed->confirmQuit = quit;

@@ -6,6 +6,7 @@
 
 #include "shell/sound_manager.h"
 #include "shell_fixture.h"
+#include "support/wiring_slips.h"
 
 using namespace Platform;
 
@@ -178,6 +179,7 @@ TEST_F(SnapScrollTest, ASlowFrameStillLandsTheStripOnItsItem) {
 }
 
 TEST_F(WidgetTest, SwitchShowsTheSavedValueAndFlipsItWhenInteractable) {
+    TestSupport::WiringSlips slips;  // the view wakes before it is wired, as the test means it to
     auto* saved = MakeSwitch("SoundOn", true);
     GameObject* g = MakeRect("Switch", {120, 60});
     auto* button = g->AddComponent<Button>();
