@@ -244,7 +244,8 @@ std::string AppUsage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--screenshot FILE.png]"
            " [--screenshot-crop X,Y,W,H]"
-           " [--window WxH] [--clock-offset SECONDS] [--clock-at UNIX_SECONDS] [--perf-log FILE] [--verbose]\n"
+           " [--window WxH] [--clock-offset SECONDS] [--clock-at UNIX_SECONDS] [--perf-log FILE] "
+           "[--verbose]\n"
            "  --headless         no window, no sound (fixed 1/60 s frames unless --fixed-dt)\n"
            "  --frames N         stop after N frames (the game saves as when sent to the background)\n"
            "  --fixed-dt S       every frame lasts S seconds\n"
