@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "puzzle/layout_designer.h"
@@ -181,17 +183,50 @@ int GenerateCurve(const Args& a, int threads) {
     options.judge.iconTableSize = ShippedIconCount();
     if (options.judge.iconTableSize <= 0) return 1;
     const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // Judging a candidate needs nothing of the set, so the first few candidates of every level
+    // are judged side by side on all threads; only keeping one (the near-copy check against the
+    // levels before it) goes level by level. Most levels keep one of these.
+    constexpr int kEarly = 4;
+    std::vector<CurveLevel> wanted;
+    for (const CurveLevel& c : *curve)
+        if (c.level <= static_cast<int>(*to)) wanted.push_back(c);
+    std::vector<std::vector<JudgedCandidate>> early(wanted.size(), std::vector<JudgedCandidate>(kEarly));
+    {
+        std::atomic<std::size_t> next{0}, done{0};
+        const std::size_t units = wanted.size() * kEarly;
+        auto work = [&] {
+            for (std::size_t u = next++; u < units; u = next++) {
+                const CurveLevel& c = wanted[u / kEarly];
+                early[u / kEarly][u % kEarly] = JudgeCandidate(c.target, CandidateSeed(seed, c.level),
+                                                               static_cast<int>(u % kEarly), options.judge);
+                ++done;
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+        while (done < units) {
+            fmt::print(stderr, "\r{} of {} first candidates judged, {:.0f} s   ", done.load(), units,
+                       elapsed());
+            std::fflush(stderr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        for (std::thread& t : pool) t.join();
+    }
     int tried = 0;
-    for (const CurveLevel& c : *curve) {
-        if (c.level > static_cast<int>(*to)) break;
+    for (std::size_t li = 0; li < wanted.size(); ++li) {
+        const CurveLevel& c = wanted[li];
         std::vector<const LevelTemplate*> existing;
         for (const LevelTemplate& t : handMade->templates) existing.push_back(&t);
         for (const LevelTemplate& t : made) existing.push_back(&t);
         fmt::print(stderr, "\rlevel {} of {}: {} candidate(s) so far, {:.0f} s   ", c.level,
-                   curve->back().level, tried,
-                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                   wanted.back().level, tried, elapsed());
         std::fflush(stderr);
-        auto result = DesignLevel(c.target, CandidateSeed(seed, c.level), existing, names, options);
+        auto result = KeepFirst(early[li], existing, names, CandidateSeed(seed, c.level));
+        if (!result)
+            result = DesignLevel(c.target, CandidateSeed(seed, c.level), existing, names, options, kEarly);
         // A target no candidate meets is tried again a layer deeper, then a layer shallower
         // (a deeper board is harder); the report line shows the layers kept.
         for (const int change : {1, -1}) {

@@ -323,6 +323,20 @@ std::vector<Layer> Spire(const Layer& base, int layers) {
     return out;
 }
 
+// One layer over another: half a tile in on both axes where four carry it, half a tile across
+// or down where two do, or straight on top of the tiles whose four neighbours are there.
+Layer RaiseStep(const Layer& below, int kind) {
+    Layer next;
+    if (kind == 3) return Erode(below);
+    for (const Half& p : below) {
+        if (kind == 0 && Has(below, p.x + 2, p.y) && Has(below, p.x, p.y - 2) && Has(below, p.x + 2, p.y - 2))
+            next.insert({p.x + 1, p.y - 1});
+        if (kind == 1 && Has(below, p.x + 2, p.y)) next.insert({p.x + 1, p.y});
+        if (kind == 2 && Has(below, p.x, p.y - 2)) next.insert({p.x, p.y - 1});
+    }
+    return next;
+}
+
 struct NamedStyle {
     const char* name;
     Style style;
@@ -484,17 +498,36 @@ std::optional<DesignDraft> DraftLayout(const DesignTarget& target, std::uint64_t
             family = kind == "staircase" ? "stairs" : kind;
         }
         if (base.empty()) continue;
-        // A bite or a window in the shape makes two layouts of one family differ.
-        if (pick(0, 2) == 0 && base.size() > 12) {
+        base = Symmetrised(base, target.symmetry);
+        // Bites and windows, a whole orbit of the symmetry at a time, make two layouts of one
+        // family differ.
+        for (int bites = pick(0, 3); bites > 0 && base.size() > 16; --bites) {
             const Box b = BoxOf({base});
             const int x = b.minX + 2 * pick(0, (b.maxX - b.minX) / 2),
                       y = b.minY + 2 * pick(0, (b.maxY - b.minY) / 2);
-            for (int dx = 0; dx <= 2 * pick(0, 1); dx += 2)
-                for (int dy = 0; dy <= 2 * pick(0, 1); dy += 2) base.erase({x + dx, y + dy});
+            const int w = 2 * pick(0, 1), h = 2 * pick(0, 1);
+            for (int dx = 0; dx <= w; dx += 2)
+                for (int dy = 0; dy <= h; dy += 2) {
+                    base.erase({x + dx, y + dy});
+                    base.erase(Image({x + dx, y + dy}, target.symmetry, b));
+                }
         }
-        base = Symmetrised(base, target.symmetry);
-        const NamedStyle& style = kStyles[pick(0, static_cast<int>(std::size(kStyles)) - 1)];
-        std::vector<Layer> layers = style.style(base, target.layers);
+        std::vector<Layer> layers;
+        std::string styleName;
+        if (pick(0, 1) == 0) {
+            const NamedStyle& style = kStyles[pick(0, static_cast<int>(std::size(kStyles)) - 1)];
+            layers = style.style(base, target.layers);
+            styleName = style.name;
+        } else {
+            // Each layer raised its own way: far more distinct stacks than one rule for all.
+            layers = {base};
+            styleName = "mixed";
+            while (static_cast<int>(layers.size()) < target.layers) {
+                Layer next = RaiseStep(layers.back(), pick(0, 3));
+                if (next.empty()) break;
+                layers.push_back(std::move(next));
+            }
+        }
         if (static_cast<int>(layers.size()) != target.layers) continue;
         if (!IsSymmetric(layers, target.symmetry)) continue;
         int count = 0;
@@ -513,7 +546,7 @@ std::optional<DesignDraft> DraftLayout(const DesignTarget& target, std::uint64_t
         if (!rate) continue;
         draft.level.repeatRate = *rate;
         draft.family = family;
-        draft.style = style.name;
+        draft.style = styleName;
         return draft;
     }
     return std::nullopt;
@@ -636,15 +669,10 @@ std::uint64_t CandidateSeed(std::uint64_t seed, int candidate) {
 
 namespace {
 
-struct Judged {
-    std::optional<DesignDraft> draft;
-    Verdict verdict;
-};
-
 // Aims the icon count at the target: more distinct icons make a board harder. A search over
 // the count with the quick measure, then the full judging of the best.
-Judged JudgeCandidate(const DesignTarget& target, std::uint64_t seed, const JudgeOptions& options) {
-    Judged out;
+JudgedCandidate Judged(const DesignTarget& target, std::uint64_t seed, const JudgeOptions& options) {
+    JudgedCandidate out;
     out.draft = DraftLayout(target, seed, options.iconTableSize);
     if (!out.draft) {
         out.verdict.reason = "no shape fits the target";
@@ -686,46 +714,55 @@ Judged JudgeCandidate(const DesignTarget& target, std::uint64_t seed, const Judg
 
 }  // namespace
 
+JudgedCandidate JudgeCandidate(const DesignTarget& target, std::uint64_t seed, int candidate,
+                               const JudgeOptions& options) {
+    JudgedCandidate out = Judged(target, CandidateSeed(seed, candidate), options);
+    out.index = candidate;
+    return out;
+}
+
+std::optional<DesignResult> KeepFirst(std::vector<JudgedCandidate>& judged,
+                                      const std::vector<const LevelTemplate*>& existing,
+                                      const std::vector<std::string>& takenNames, std::uint64_t seed) {
+    for (JudgedCandidate& j : judged) {
+        if (!j.draft || !j.verdict.kept) continue;
+        const bool copy = std::any_of(existing.begin(), existing.end(), [&](const LevelTemplate* other) {
+            return LayoutDifference(j.draft->level, *other) < kNearCopyDifference;
+        });
+        if (copy) continue;
+        DesignResult result;
+        result.seed = CandidateSeed(seed, j.index);
+        result.level = std::move(j.draft->level);
+        result.family = j.draft->family;
+        result.style = j.draft->style;
+        result.level.name = DesignName(result.family, result.seed, takenNames);
+        result.tried = j.index + 1;
+        result.verdict = j.verdict;
+        return result;
+    }
+    return std::nullopt;
+}
+
 std::optional<DesignResult> DesignLevel(const DesignTarget& target, std::uint64_t seed,
                                         const std::vector<const LevelTemplate*>& existing,
                                         const std::vector<std::string>& takenNames,
-                                        const DesignOptions& options) {
+                                        const DesignOptions& options, int firstCandidate) {
     const int threads = std::max(1, options.threads);
     const int batch = std::max(1, options.batch);
-    for (int first = 0; first < options.maxCandidates; first += batch) {
+    for (int first = firstCandidate; first < options.maxCandidates; first += batch) {
         const int count = std::min(batch, options.maxCandidates - first);
-        std::vector<Judged> judged(static_cast<std::size_t>(count));
+        std::vector<JudgedCandidate> judged(static_cast<std::size_t>(count));
         std::atomic<int> next{0};
         auto work = [&] {
             for (int k = next++; k < count; k = next++)
-                judged[static_cast<std::size_t>(k)] =
-                    JudgeCandidate(target, CandidateSeed(seed, first + k), options.judge);
+                judged[static_cast<std::size_t>(k)] = JudgeCandidate(target, seed, first + k, options.judge);
         };
         std::vector<std::thread> pool;
         for (int t = 1; t < std::min(threads, count); ++t) pool.emplace_back(work);
         work();
         for (std::thread& t : pool) t.join();
         // In candidate order, so the same seed keeps the same candidate on any number of threads.
-        for (int k = 0; k < count; ++k) {
-            Judged& j = judged[static_cast<std::size_t>(k)];
-            if (!j.draft || !j.verdict.kept) continue;
-            bool copy = false;
-            for (const LevelTemplate* other : existing)
-                if (LayoutDifference(j.draft->level, *other) < kNearCopyDifference) {
-                    copy = true;
-                    break;
-                }
-            if (copy) continue;
-            DesignResult result;
-            result.seed = CandidateSeed(seed, first + k);
-            result.level = std::move(j.draft->level);
-            result.family = j.draft->family;
-            result.style = j.draft->style;
-            result.level.name = DesignName(result.family, result.seed, takenNames);
-            result.tried = first + k + 1;
-            result.verdict = j.verdict;
-            return result;
-        }
+        if (auto result = KeepFirst(judged, existing, takenNames, seed)) return result;
     }
     return std::nullopt;
 }

@@ -25,7 +25,7 @@ struct DesignTarget {
     double tolerance = 0.1;  // the measured rate may miss winRate by this much
     float shuffleRate = 0.3f;
     // Widest share of the target tile count a candidate may miss it by.
-    double tileSlack = 0.15;
+    double tileSlack = 0.2;
 };
 
 // The cells of a layout on the quarter-unit lattice, the layer counted from the bottom.
@@ -103,13 +103,29 @@ struct DesignOptions {
 // The seed of candidate k of a run seeded `seed`.
 std::uint64_t CandidateSeed(std::uint64_t seed, int candidate);
 
-// Draws candidates 0, 1, 2, ... and keeps the first that passes every rule and is not a
-// near-copy of a layout in `existing`; names it with a name not in `takenNames`. Nothing when
-// none of maxCandidates passes.
+// Candidate k of a run seeded `seed`, drafted, aimed at the target and judged. Judging needs no
+// knowledge of the set, so candidates of many levels can be judged side by side.
+struct JudgedCandidate {
+    std::optional<DesignDraft> draft;
+    Verdict verdict;
+    int index = 0;
+};
+JudgedCandidate JudgeCandidate(const DesignTarget& target, std::uint64_t seed, int candidate,
+                               const JudgeOptions& options);
+
+// The first of `judged` (in order) that was kept and is not a near-copy of a layout in
+// `existing`, named with a name not in `takenNames`.
+std::optional<DesignResult> KeepFirst(std::vector<JudgedCandidate>& judged,
+                                      const std::vector<const LevelTemplate*>& existing,
+                                      const std::vector<std::string>& takenNames, std::uint64_t seed);
+
+// Draws candidates firstCandidate, firstCandidate + 1, ... and keeps the first that passes
+// every rule and is not a near-copy of a layout in `existing`; names it with a name not in
+// `takenNames`. Nothing when none below maxCandidates passes.
 std::optional<DesignResult> DesignLevel(const DesignTarget& target, std::uint64_t seed,
                                         const std::vector<const LevelTemplate*>& existing,
                                         const std::vector<std::string>& takenNames,
-                                        const DesignOptions& options);
+                                        const DesignOptions& options, int firstCandidate = 0);
 
 // A name from the word list for a family, not among `taken`; deterministic from the seed.
 std::string DesignName(const std::string& family, std::uint64_t seed, const std::vector<std::string>& taken);
