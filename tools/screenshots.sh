@@ -172,6 +172,7 @@ LANGUAGE=ru shot topbar-ru --start-level 8 --autoplay --frames 1500 --screenshot
 LANGUAGE=fr shot topbar-fr --start-level 8 --autoplay --frames 1500 --screenshot-crop 0,12,720,110
 # A contact sheet of the first twenty generated levels (41 to 60) as dealt, one pick in, labelled
 # with their level numbers: the quickest look at whether the designer's boards read as shapes.
+# (Level 48 is the rating prompt's level; the prompt shows over its board, as a player sees it.)
 sheet="$work/sheet"
 mkdir -p "$sheet"
 docs="$out"
@@ -182,5 +183,7 @@ done
 out="$docs"
 pictures=()
 for n in $(seq 41 60); do pictures+=(-label "Level $n" "$sheet/level_$n.png"); done
-montage "${pictures[@]}" -tile 5x4 -geometry 270x480+6+6 -pointsize 18 -background '#f4efe1' "$out/levels_41-60.png"
+# A palette of 256 colours keeps the sheet a few hundred kilobytes.
+montage "${pictures[@]}" -tile 5x4 -geometry 200x356+5+5 -pointsize 16 -background '#f4efe1' \
+  "PNG8:$out/levels_41-60.png"
 echo "docs/levels_41-60.png"

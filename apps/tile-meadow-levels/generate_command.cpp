@@ -180,7 +180,9 @@ int GenerateCurve(const Args& a, int threads) {
     for (const LevelTemplate& t : handMade->templates) names.push_back(t.name);
     DesignOptions options;
     options.threads = threads;
-    options.judge.iconTableSize = ShippedIconCount();
+    // No more icons than the built-in table holds, as the hand-made levels: a board then plays
+    // with either table.
+    options.judge.iconTableSize = std::min(ShippedIconCount(), kDesignIconLimit);
     if (options.judge.iconTableSize <= 0) return 1;
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] {
@@ -316,7 +318,9 @@ int GenerateOne(const Args& a, int threads) {
         }
     DesignOptions options;
     options.threads = threads;
-    options.judge.iconTableSize = ShippedIconCount();
+    // No more icons than the built-in table holds, as the hand-made levels: a board then plays
+    // with either table.
+    options.judge.iconTableSize = std::min(ShippedIconCount(), kDesignIconLimit);
     if (options.judge.iconTableSize <= 0) return 1;
     const auto result = DesignLevel(target, *seed, existing, names, options);
     if (!result) {

@@ -54,13 +54,16 @@ struct DesignDraft {
 };
 std::optional<DesignDraft> DraftLayout(const DesignTarget& target, std::uint64_t seed, int iconTableSize);
 
+// The most distinct icons a designed board deals: the built-in icon table's twenty.
+inline constexpr int kDesignIconLimit = 20;
+
 struct JudgeOptions {
     int deals = 200;
     int quickDeals = 50;  // the win rate must also lie on target over the first this many deals
     std::uint64_t solveBudget = 2'000'000;
     double skill = 0.4;             // the modelled player
     double minProvenShare = 0.995;  // of the first deals, proven winnable by the solver
-    int iconTableSize = 20;
+    int iconTableSize = kDesignIconLimit;
 };
 
 struct Verdict {

@@ -12,6 +12,20 @@
 namespace Puzzle {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TM_SLOW_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TM_SLOW_BUILD 1
+#endif
+#endif
+// The sanitizer build runs several times slower; fewer deals still hold every rule.
+#ifdef TM_SLOW_BUILD
+constexpr int kDeals = 10;
+#else
+constexpr int kDeals = 40;
+#endif
+
 // Small boards and few deals keep a design run to a fraction of a second.
 DesignTarget SmallTarget(Symmetry symmetry) {
     DesignTarget t;
@@ -28,8 +42,8 @@ DesignTarget SmallTarget(Symmetry symmetry) {
 DesignOptions FewDeals(int threads = 1) {
     DesignOptions o;
     o.threads = threads;
-    o.judge.deals = 40;
-    o.judge.quickDeals = 20;
+    o.judge.deals = kDeals;
+    o.judge.quickDeals = kDeals / 2;
     o.maxCandidates = 200;
     o.batch = 8;
     return o;
@@ -59,7 +73,7 @@ TEST(LayoutDesignerTest, KeptCandidatePassesTheCheckAndEveryDealIsWinnableOrDeal
         const auto reread = ParseLevelTemplate(TemplateJson(level), "designed.json");
         ASSERT_TRUE(reread) << reread.error;
         const PuzzleModel model = PuzzleModel::FromTemplate(*reread.value);
-        for (std::uint64_t seed = 0; seed < 40; ++seed) {
+        for (std::uint64_t seed = 0; seed < static_cast<std::uint64_t>(kDeals); ++seed) {
             Platform::SeededRandom dealt(seed);
             const auto deal = DealPlayableIcons(*reread.value, dealt);
             ASSERT_TRUE(deal);
