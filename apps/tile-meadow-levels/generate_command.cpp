@@ -21,8 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "puzzle/layout_designer.h"
 #include "puzzle/level_template.h"
+#include "shell/content_reader.h"
 #include "tool_common.h"
 
 namespace fs = std::filesystem;
@@ -68,13 +70,13 @@ bool WriteFile(const fs::path& path, const std::string& text) {
 }
 
 std::optional<nlohmann::json> ReadJson(const fs::path& path) {
-    std::ifstream in(path);
-    if (!in) {
-        fmt::print(stderr, "{}: cannot open\n", path.string());
+    const Platform::FileRead file = Platform::Files::ReadFile(path.string(), ContentData::kMaxFileBytes);
+    if (!file.Ok()) {
+        fmt::print(stderr, "{}: {}\n", path.string(), file.Missing() ? "cannot open the file" : file.error);
         return std::nullopt;
     }
     try {
-        return nlohmann::json::parse(in);
+        return nlohmann::json::parse(file.bytes);
     } catch (const std::exception& e) {
         fmt::print(stderr, "{}: {}\n", path.string(), e.what());
         return std::nullopt;

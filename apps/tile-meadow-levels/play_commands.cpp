@@ -23,12 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/log.h"
 #include "puzzle/curve_chart.h"
 #include "puzzle/deal.h"
 #include "puzzle/level_runner.h"
 #include "puzzle/level_template.h"
 #include "puzzle/solver.h"
+#include "shell/content_reader.h"
 #include "tool_common.h"
 
 namespace fs = std::filesystem;
@@ -235,10 +237,11 @@ namespace {
 std::map<int, double> CurveTargets() {
     std::map<int, double> out;
     const fs::path path = LevelsDir() / "curve.json";
-    std::ifstream in(path);
-    if (!in) return out;
+    const Platform::FileRead file = Platform::Files::ReadFile(path.string(), ContentData::kMaxFileBytes);
+    if (file.Missing()) return out;
     try {
-        const nlohmann::json curve = nlohmann::json::parse(in);
+        if (!file.Ok()) throw std::runtime_error(file.error);
+        const nlohmann::json curve = nlohmann::json::parse(file.bytes);
         for (const auto& l : curve.at("levels"))
             out[l.at("level").get<int>()] = l.at("winRate").get<double>();
     } catch (const std::exception& e) {
