@@ -388,11 +388,17 @@ std::vector<std::string> ValidateTemplate(const LevelTemplate& level, int iconTa
     // other and both be pickable.
     int overlaps = 0;
     constexpr int kReportedOverlaps = 8;
+    // Each tile's layer once: the pairs below would otherwise work it out a hundred times over.
+    std::vector<int> deeps(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        deeps[static_cast<std::size_t>(i)] = level.tiles[static_cast<std::size_t>(i)].GetDeep();
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
             const TemplateTile& a = level.tiles[static_cast<std::size_t>(i)];
             const TemplateTile& b = level.tiles[static_cast<std::size_t>(j)];
-            if (a.GetDeep() != b.GetDeep() || !TilesOverlap(a, b)) continue;
+            if (deeps[static_cast<std::size_t>(i)] != deeps[static_cast<std::size_t>(j)] ||
+                !TilesOverlap(a, b))
+                continue;
             if (++overlaps <= kReportedOverlaps)
                 add(fmt::format("tiles {} ({}, {}) and {} ({}, {}) overlap on layer {}", i, a.x, a.y, j, b.x,
                                 b.y, a.GetDeep()));
@@ -405,7 +411,7 @@ std::vector<std::string> ValidateTemplate(const LevelTemplate& level, int iconTa
     // would be dealt in a different order than it reads.
     std::vector<int> seenDeeps;
     for (int i = 0; i < n; ++i) {
-        const int deep = level.tiles[static_cast<std::size_t>(i)].GetDeep();
+        const int deep = deeps[static_cast<std::size_t>(i)];
         if (!seenDeeps.empty() && seenDeeps.back() == deep) continue;
         if (std::find(seenDeeps.begin(), seenDeeps.end(), deep) != seenDeeps.end()) {
             add(fmt::format(
@@ -420,7 +426,7 @@ std::vector<std::string> ValidateTemplate(const LevelTemplate& level, int iconTa
         const TemplateTile& t = level.tiles[static_cast<std::size_t>(i)];
         bool covered = false;
         for (int j = 0; j < n && !covered; ++j)
-            covered = j != i && level.tiles[static_cast<std::size_t>(j)].GetDeep() < t.GetDeep() &&
+            covered = j != i && deeps[static_cast<std::size_t>(j)] < deeps[static_cast<std::size_t>(i)] &&
                       TilesOverlap(level.tiles[static_cast<std::size_t>(j)], t);
         anyFree = !covered;
     }
