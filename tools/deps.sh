@@ -8,7 +8,7 @@ pkgs=(
   nlohmann-json3-dev libfmt-dev libspdlog-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-color-emoji fonts-comfortaa fonts-dejavu-core
   libcpp-httplib-dev libboost-dev libsqlite3-dev libpq-dev postgresql libnotify-dev dbus-daemon dbus-bin dunst
-  mono-mcs mono-runtime xvfb xauth xdotool systemd
+  mono-mcs mono-runtime xvfb xauth xdotool systemd imagemagick
   desktop-file-utils appstream lintian man-db
 )
 [ "${1:-}" = fuzz ] && pkgs+=(clang libclang-rt-14-dev)

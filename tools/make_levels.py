@@ -327,6 +327,88 @@ def repeat_rate_for(count, icons):
     raise SystemExit(f"no repeatRate gives {icons} icons for {count} tiles")
 
 
+# ---------------------------------------------------------------------------------------------
+# The designed curve of the generated levels 41 ... 500, written to curve.json for
+# `tile-meadow-levels generate --curve content/levels/curve.json`, which makes gen_NNN.json and
+# appends them to the loop in sequence.json. A slow rise: the modelled player's win rate falls
+# from WIN[0] to WIN[1] while boards grow in tiles and layers; every 8 to 12 levels a breather
+# (a small, easy board) with a hard level just before it.
+
+CURVE_FIRST, CURVE_LAST = 41, 500
+CURVE_SEED = 2027
+CURVE_TOLERANCE = 0.1
+WIN = (0.8, 0.45)
+TILES = (66, 132)
+LAYERS = (4, 7)
+CURVE_SHUFFLE = (0.2, 0.45)
+SYMMETRIES = ["mirror", "mirror", "rotational", "mirror", "none", "mirror", "rotational", "none"]
+BREATHER_GAPS = [10, 8, 12, 9, 11, 10, 8, 12, 11, 9]  # levels from one breather to the next
+
+
+def curve_levels():
+    breathers = set()
+    at, k = CURVE_FIRST - 1, 0
+    while True:
+        at += BREATHER_GAPS[k % len(BREATHER_GAPS)]
+        k += 1
+        if at > CURVE_LAST:
+            break
+        breathers.add(at)
+    out = []
+    for level in range(CURVE_FIRST, CURVE_LAST + 1):
+        t = (level - CURVE_FIRST) / (CURVE_LAST - CURVE_FIRST)
+        win = WIN[0] + (WIN[1] - WIN[0]) * t
+        tiles = TILES[0] + (TILES[1] - TILES[0]) * t
+        layers = LAYERS[0] + (LAYERS[1] - LAYERS[0]) * t
+        entry = {"level": level}
+        if level in breathers:
+            win, tiles, layers = min(0.95, win + 0.15), tiles * 0.7, max(3, layers - 2)
+            entry["breather"] = True
+        elif level + 1 in breathers:
+            win, tiles, layers = win - 0.12, tiles * 1.12, layers + 1
+            entry["hard"] = True
+        entry.update({
+            "tiles": int(round(tiles / 3) * 3),
+            "layers": int(round(layers)),
+            "symmetry": SYMMETRIES[level % len(SYMMETRIES)],
+            "winRate": round(win, 2),
+            "shuffleRate": round(CURVE_SHUFFLE[0] + (CURVE_SHUFFLE[1] - CURVE_SHUFFLE[0]) * t, 2),
+        })
+        out.append(entry)
+    return out
+
+
+def write_curve(out_dir):
+    curve = {
+        "comment": "Targets of the generated levels; made by tools/make_levels.py, read by "
+                   "tile-meadow-levels generate --curve.",
+        "seed": CURVE_SEED,
+        "tolerance": CURVE_TOLERANCE,
+        "player": "skill:0.4",
+        "levels": curve_levels(),
+    }
+    with open(os.path.join(out_dir, "curve.json"), "w", encoding="utf-8") as f:
+        f.write("{\n")
+        for key in ("comment", "seed", "tolerance", "player"):
+            f.write(f"  {json.dumps(key)}: {json.dumps(curve[key])},\n")
+        f.write('  "levels": [\n')
+        rows = [json.dumps(entry, separators=(", ", ": ")) for entry in curve["levels"]]
+        f.write(",\n".join(f"    {row}" for row in rows))
+        f.write("\n  ]\n}\n")
+
+
+def generated_entries(out_dir):
+    """The generated levels already in the folder's sequence, which this script keeps."""
+    try:
+        with open(os.path.join(out_dir, "sequence.json"), encoding="utf-8") as f:
+            old = json.load(f)
+    except (OSError, ValueError):
+        return [], []
+    loop = [name for name in old.get("loop", []) if name.startswith("gen_")]
+    breathers = [name for name in old.get("breathers", []) if name.startswith("gen_")]
+    return loop, breathers
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -368,6 +450,10 @@ def main():
         raise SystemExit("LOOP_PLAY_ORDER must name every loop level once, BREATHERS only those")
     sequence["loop"] = [names[name] for name in LOOP_PLAY_ORDER]
     sequence["breathers"] = [names[name] for name in LOOP_PLAY_ORDER if name in BREATHERS]
+    generated, generated_breathers = generated_entries(args.out)
+    sequence["loop"] += generated
+    sequence["breathers"] += generated_breathers
+    write_curve(args.out)
     with open(os.path.join(args.out, "sequence.json"), "w", encoding="utf-8") as f:
         json.dump(sequence, f, indent=2)
         f.write("\n")

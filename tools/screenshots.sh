@@ -193,3 +193,20 @@ keep_data=1 shot farm_locked --start-level 2 --frames 200
 # day's reward first, so no popup dims it.
 LANGUAGE=ru shot topbar-ru --start-level 8 --autoplay --frames 1500 --screenshot-crop 0,12,720,110
 LANGUAGE=fr shot topbar-fr --start-level 8 --autoplay --frames 1500 --screenshot-crop 0,12,720,110
+# A contact sheet of the first twenty generated levels (41 to 60) as dealt, one pick in, labelled
+# with their level numbers: the quickest look at whether the designer's boards read as shapes.
+# (Level 48 is the rating prompt's level; the prompt shows over its board, as a player sees it.)
+sheet="$work/sheet"
+mkdir -p "$sheet"
+docs="$out"
+out="$sheet"
+for n in $(seq 41 60); do
+  shot "level_$n" --window 360x640 --start-level $((n - 1)) --autoplay-stop-at picks:1 --frames 3000 >/dev/null
+done
+out="$docs"
+pictures=()
+for n in $(seq 41 60); do pictures+=(-label "Level $n" "$sheet/level_$n.png"); done
+# A palette of 256 colours keeps the sheet a few hundred kilobytes.
+montage "${pictures[@]}" -tile 5x4 -geometry 200x356+5+5 -pointsize 16 -background '#f4efe1' \
+  "PNG8:$out/levels_41-60.png"
+echo "docs/levels_41-60.png"

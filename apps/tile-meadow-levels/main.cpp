@@ -48,7 +48,8 @@ std::vector<fs::path> ShippedTemplates(std::vector<std::string>& problems) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(LevelsDir(), ec)) {
         const fs::path p = entry.path();
-        if (p.extension() != ".json" || p.filename() == "sequence.json") continue;
+        if (p.extension() != ".json" || p.filename() == "sequence.json" || p.filename() == "curve.json")
+            continue;
         bool listed = false;
         for (const fs::path& f : files) listed = listed || fs::equivalent(f, p, ec);
         if (!listed) problems.push_back(fmt::format("{}: not named in sequence.json", p.string()));
@@ -188,37 +189,48 @@ int Estimate(const Args& a) {
 }
 
 void Usage(std::FILE* to = stderr) {
-    fmt::print(to,
-               "usage: tile-meadow-levels check [FILE...] [--icons N] [--seeds N] [--budget NODES]\n"
-               "       tile-meadow-levels solve TEMPLATE --seed S [--budget NODES]\n"
-               "       tile-meadow-levels estimate [TEMPLATE...] [--seeds N] [--budget NODES]\n"
-               "       tile-meadow-levels play TEMPLATE --seed S [--bot NAME] [--trace FILE]\n"
-               "       tile-meadow-levels stats [--deals N] [--bot NAME] [--player NAME] [--budget NODES] "
-               "[--jobs N]\n"
-               "                                [--chart FILE.svg]\n"
-               "\n"
-               "Bots (--bot plays through the game's level objects, --player on the model):\n"
-               "  strong    plans a win with the solver, else looks three picks ahead\n"
-               "  random    any free tile\n"
-               "  greedy    what a glance shows: finish a triple, else join an icon in the tray,\n"
-               "            else the icon with the most free copies; never fills the tray needlessly\n"
-               "  skill:S   a casual player of skill S from 0 to 1: a share S of the picks is thought\n"
-               "            two picks ahead (three from 0.9), the rest are greedy glances. Casual\n"
-               "            players do not plan a whole board; they see the next move or two and\n"
-               "            now and then tap the obvious pair without looking at what it uncovers,\n"
-               "            which is what loses levels. Seeded: a seed replays the same game.\n"
-               "\n"
-               "stats: one row per level in play order (* marks a breather). winnable, lost and\n"
-               "unproven are the solver's verdicts on the seed's first deal (lost deals are dealt\n"
-               "again by the game); player is the win rate of --player (default {}) on the\n"
-               "deal the game hands out; the curve line names neighbours whose win rates differ\n"
-               "by more than two standard errors of the deals played. --chart writes it as SVG.\n",
-               kModelledPlayer);
+    fmt::print(
+        to,
+        "usage: tile-meadow-levels check [FILE...] [--icons N] [--seeds N] [--budget NODES]\n"
+        "       tile-meadow-levels solve TEMPLATE --seed S [--budget NODES]\n"
+        "       tile-meadow-levels estimate [TEMPLATE...] [--seeds N] [--budget NODES]\n"
+        "       tile-meadow-levels play TEMPLATE --seed S [--bot NAME] [--trace FILE]\n"
+        "       tile-meadow-levels stats [--deals N] [--bot NAME] [--player NAME] [--budget NODES] "
+        "[--jobs N]\n"
+        "                                [--chart FILE.svg]\n"
+        "       tile-meadow-levels generate --tiles N --layers L --symmetry mirror|rotational|none --win W\n"
+        "                                [--tolerance T] [--shuffle R] --seed S --out FILE [--jobs N]\n"
+        "       tile-meadow-levels generate --curve FILE [--to LEVEL] [--report FILE] [--jobs N]\n"
+        "\n"
+        "Bots (--bot plays through the game's level objects, --player on the model):\n"
+        "  strong    plans a win with the solver, else looks three picks ahead\n"
+        "  random    any free tile\n"
+        "  greedy    what a glance shows: finish a triple, else join an icon in the tray,\n"
+        "            else the icon with the most free copies; never fills the tray needlessly\n"
+        "  skill:S   a casual player of skill S from 0 to 1: a share S of the picks is thought\n"
+        "            two picks ahead (three from 0.9), the rest are greedy glances. Casual\n"
+        "            players do not plan a whole board; they see the next move or two and\n"
+        "            now and then tap the obvious pair without looking at what it uncovers,\n"
+        "            which is what loses levels. Seeded: a seed replays the same game.\n"
+        "\n"
+        "stats: one row per level in play order (* marks a breather). winnable, lost and\n"
+        "unproven are the solver's verdicts on the seed's first deal (lost deals are dealt\n"
+        "again by the game); player is the win rate of --player (default {}) on the\n"
+        "deal the game hands out; the curve line names neighbours whose win rates differ\n"
+        "by more than two standard errors of the deals played. --chart writes it as SVG.\n"
+        "\n"
+        "generate: draws layouts from the seed (shape families, symmetry, raised layers) and\n"
+        "keeps the first that passes check, whose deals the solver proves winnable (99.5 %\n"
+        "of 200, the re-deal saving the rest), whose player win rate is on target, and that\n"
+        "differs from every layout of the set in at least 20 % of its cells after the best\n"
+        "shift and mirror. --curve makes every level of content/levels/curve.json.\n",
+        kModelledPlayer);
 }
 
 }  // namespace
 
 int PlayCommand(int argc, char** argv);
+int GenerateCommand(int argc, char** argv);
 int StatsCommand(int argc, char** argv);
 
 int main(int argc, char** argv) {
@@ -233,6 +245,7 @@ int main(int argc, char** argv) {
     }
     if (command == "play") return PlayCommand(argc, argv);
     if (command == "stats") return StatsCommand(argc, argv);
+    if (command == "generate") return GenerateCommand(argc, argv);
     const std::optional<Args> args = ParseArgs(argc, argv, 2);
     if (!args) return 2;
     if (command == "check") return Check(*args);

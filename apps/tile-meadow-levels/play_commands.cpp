@@ -18,16 +18,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/log.h"
 #include "puzzle/curve_chart.h"
 #include "puzzle/deal.h"
 #include "puzzle/level_runner.h"
 #include "puzzle/level_template.h"
 #include "puzzle/solver.h"
+#include "shell/content_reader.h"
 #include "tool_common.h"
 
 namespace fs = std::filesystem;
@@ -228,6 +231,27 @@ void PrintRow(int index, const LevelTemplate& level, const LevelTally& t, bool b
 
 }  // namespace
 
+namespace {
+// The designed win rate per level number from curve.json beside the templates; empty (and said
+// so) when there is none or it cannot be read, as the chart is still worth drawing.
+std::map<int, double> CurveTargets() {
+    std::map<int, double> out;
+    const fs::path path = LevelsDir() / "curve.json";
+    const Platform::FileRead file = Platform::Files::ReadFile(path.string(), ContentData::kMaxFileBytes);
+    if (file.Missing()) return out;
+    try {
+        if (!file.Ok()) throw std::runtime_error(file.error);
+        const nlohmann::json curve = nlohmann::json::parse(file.bytes);
+        for (const auto& l : curve.at("levels"))
+            out[l.at("level").get<int>()] = l.at("winRate").get<double>();
+    } catch (const std::exception& e) {
+        fmt::print(stderr, "{}: {}; the chart shows no targets\n", path.string(), e.what());
+        out.clear();
+    }
+    return out;
+}
+}  // namespace
+
 int StatsCommand(int argc, char** argv) {
     const auto a = ParseArgs(argc, argv, 2);
     if (!a || !OnlyKnownOptions(*a, {"deals", "bot", "player", "budget", "jobs", "chart"})) return 2;
@@ -301,10 +325,14 @@ int StatsCommand(int argc, char** argv) {
     // The curve: the player's win rate along the sequence, its steps against the noise of the
     // deals behind it, and the chart when asked for.
     std::vector<CurvePoint> curve;
+    const std::map<int, double> targets = CurveTargets();
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const double n = std::max(1, tallies[i].deals);
         curve.push_back({fmt::format("{} {}", i, levels[i].name), tallies[i].playerWins / n,
                          tallies[i].playerCrowdedPicks / n, breathers[i]});
+        // Level index i is level i + 1 of the curve the generated levels were made for.
+        if (const auto t = targets.find(static_cast<int>(i) + 1); t != targets.end())
+            curve.back().target = t->second;
     }
     fmt::print(
         "* breather. player: {}, on the model with the game's deal of each seed; tray>=5 is the --bot's\n"

@@ -347,26 +347,33 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         Platform::Assets::Find<SoundManager::PopSoundPlayerEvent>(AssetNames::kPopSoundPlayerEvent);
     settings.camera = camera;
     if (const auto* templates = Asset<LevelTemplates>(kLevelTemplates)) {
-        auto build = [&](const Puzzle::LevelTemplate& t) {
-            GameComponents::LevelView* level = Puzzle::BuildLevelTemplate(t, settings, scene);
-            WireInteractable(level->methodInteractableButtonShuffle, game.shuffle.button);
-            WireInteractable(level->methodInteractableButtonUndo, game.undo.button);
-            WireInteractable(level->methodInteractableButtonAutoPick, game.autoPick.button);
+        // Boards are built when their level is dealt: the loop holds hundreds of templates.
+        Platform::Scene* levelScene = &scene;
+        Platform::Ref<Platform::Button> shuffle(game.shuffle.button), undo(game.undo.button),
+            autoPick(game.autoPick.button);
+        Platform::Ref<Platform::GameObject> helpBar(boosterBar);
+        generator->templateBuilder = [templates, settings, levelScene, shuffle, undo, autoPick, helpBar](
+                                         bool introductory, std::size_t slot) -> GameComponents::LevelView* {
+            const auto& list = introductory ? templates->sequence.levelUp : templates->sequence.loop;
+            if (slot >= list.size()) return nullptr;
+            GameComponents::LevelView* level = Puzzle::BuildLevelTemplate(list[slot], settings, *levelScene);
+            WireInteractable(level->methodInteractableButtonShuffle, shuffle.Get());
+            WireInteractable(level->methodInteractableButtonUndo, undo.Get());
+            WireInteractable(level->methodInteractableButtonAutoPick, autoPick.Get());
             WireClearingSound(*level);
             WireBlockedSound(*level);
             WireTrayWarning(*level, settings.popSoundPlayerEvent);
+            if (introductory && slot == 0) {
+                AddTutorial(*level, helpBar.Get());
+                AddLevelLine(*level, "FirstLevelLine", "first_level_hint", 0.55f, 0.75f);
+            }
+            // The second level is the first with tiles under others: one line says how they open.
+            if (introductory && slot == 1)
+                AddLevelLine(*level, "CoveredTilesLine", "covered_tiles_hint", 0.36f, 0.8f);
             return level;
         };
-        for (const auto& t : templates->sequence.levelUp) generator->boardsLevelUp.emplace_back(build(t));
-        for (const auto& t : templates->sequence.loop) generator->boardsLoop.emplace_back(build(t));
-        if (!generator->boardsLevelUp.empty()) {
-            AddTutorial(*generator->boardsLevelUp.front(), boosterBar);
-            AddLevelLine(*generator->boardsLevelUp.front(), "FirstLevelLine", "first_level_hint", 0.55f,
-                         0.75f);
-        }
-        // The second level is the first with tiles under others: one line says how they open.
-        if (generator->boardsLevelUp.size() > 1)
-            AddLevelLine(*generator->boardsLevelUp[1], "CoveredTilesLine", "covered_tiles_hint", 0.36f, 0.8f);
+        generator->boardsLevelUp.resize(templates->sequence.levelUp.size());
+        generator->boardsLoop.resize(templates->sequence.loop.size());
     }
 
     // --- the background ----------------------------------------------------------------

@@ -35,7 +35,12 @@ std::string Escape(const std::string& text) {
 }  // namespace
 
 std::string CurveChartSvg(const std::vector<CurvePoint>& points, const std::string& title) {
-    constexpr double kLeft = 70, kRight = 70, kTop = 60, kPlot = 300, kBottom = 130, kStep = 24;
+    constexpr double kLeft = 70, kRight = 70, kTop = 60, kPlot = 300, kBottom = 130;
+    // A few dozen levels get room for a name each; hundreds share a picture a few screens wide,
+    // named every tenth.
+    const bool dense = points.size() > 60;
+    const double kStep = dense ? std::max(5.0, 3000.0 / static_cast<double>(points.size())) : 24;
+    const std::size_t labelEvery = dense ? 10 : 1;
     const double width =
         kLeft + kRight + kStep * static_cast<double>(std::max<std::size_t>(points.size(), 1));
     const double height = kTop + kPlot + kBottom;
@@ -70,11 +75,19 @@ std::string CurveChartSvg(const std::vector<CurvePoint>& points, const std::stri
         "text-anchor=\"middle\">picks with 5+ tiles in the tray</text>\n",
         kTop + kPlot / 2, width - 14);
 
-    std::string winLine, crowdLine;
+    std::string winLine, crowdLine, targetLine;
     for (std::size_t i = 0; i < points.size(); ++i) {
         winLine += fmt::format("{}{:.1f},{:.1f}", i == 0 ? "" : " ", x(i), yWin(points[i].winRate));
         crowdLine += fmt::format("{}{:.1f},{:.1f}", i == 0 ? "" : " ", x(i), yCrowd(points[i].crowding));
+        if (points[i].target >= 0)
+            targetLine +=
+                fmt::format("{}{:.1f},{:.1f}", targetLine.empty() ? "" : " ", x(i), yWin(points[i].target));
     }
+    if (!targetLine.empty())
+        svg += fmt::format(
+            "<polyline class=\"target\" points=\"{}\" fill=\"none\" stroke=\"#7a7a7a\" stroke-width=\"1.5\" "
+            "stroke-dasharray=\"2 2\"/>\n",
+            targetLine);
     if (!points.empty()) {
         svg += fmt::format(
             "<polyline points=\"{}\" fill=\"none\" stroke=\"#b5651d\" stroke-width=\"1.5\" "
@@ -89,12 +102,14 @@ std::string CurveChartSvg(const std::vector<CurvePoint>& points, const std::stri
         svg += fmt::format(
             "<circle class=\"level{}\" cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"{}\" fill=\"{}\" stroke=\"#1e5631\">"
             "<title>{}: {:.0f}%, crowding {:.1f}{}</title></circle>\n",
-            p.breather ? " breather" : "", px, py, p.breather ? 7 : 4, p.breather ? "#f2c230" : "#2d7d46",
-            Escape(p.label), 100 * p.winRate, p.crowding, p.breather ? " (breather)" : "");
-        if (p.breather)
+            p.breather ? " breather" : "", px, py, dense ? (p.breather ? 4 : 2) : (p.breather ? 7 : 4),
+            p.breather ? "#f2c230" : "#2d7d46", Escape(p.label), 100 * p.winRate, p.crowding,
+            p.breather ? " (breather)" : "");
+        if (p.breather && !dense)
             svg += fmt::format(
                 "<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\" fill=\"#8a6d00\">breather</text>\n",
                 px, py - 12);
+        if (i % labelEvery != 0) continue;
         svg += fmt::format(
             "<text x=\"{0:.1f}\" y=\"{1:.0f}\" transform=\"rotate(60 {0:.1f} {1:.0f})\" fill=\"#555\" "
             "font-size=\"10\">{2}</text>\n",
@@ -112,6 +127,12 @@ std::string CurveChartSvg(const std::vector<CurvePoint>& points, const std::stri
         "<text x=\"{9:.0f}\" y=\"{4:.0f}\">breather</text>\n",
         kLeft, legendY, kLeft + 30, kLeft + 36, legendY + 4, kLeft + 120, kLeft + 150, kLeft + 156,
         kLeft + 250, kLeft + 262);
+    if (!targetLine.empty())
+        svg += fmt::format(
+            "<line x1=\"{0:.0f}\" y1=\"{1:.0f}\" x2=\"{2:.0f}\" y2=\"{1:.0f}\" stroke=\"#7a7a7a\" "
+            "stroke-width=\"1.5\" stroke-dasharray=\"2 2\"/><text x=\"{3:.0f}\" "
+            "y=\"{4:.0f}\">target</text>\n",
+            kLeft + 340, legendY, kLeft + 370, kLeft + 376, legendY + 4);
     svg += "</svg>\n";
     return svg;
 }

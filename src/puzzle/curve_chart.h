@@ -12,6 +12,7 @@ struct CurvePoint {
     double winRate = 0;   // 0 ... 1
     double crowding = 0;  // picks per deal after which the tray held five tiles or more
     bool breather = false;
+    double target = -1;  // the win rate the level was designed for; negative when it has none
 };
 
 // A self-contained SVG document: one marked point per level on the win-rate line (breathers

@@ -39,6 +39,36 @@ LevelView* LevelGenerator::GetBoardTemplate(int i) const {
     return boardsLoop[static_cast<std::size_t>((i - l) % p)].Get();
 }
 
+LevelView* LevelGenerator::BoardTemplateFor(int i) {
+    if (i < 0) return nullptr;
+    const auto l = static_cast<int>(boardsLevelUp.size());
+    const auto p = static_cast<int>(boardsLoop.size());
+    if (i >= l && p == 0) return nullptr;
+    const bool introductory = i < l;
+    const auto k = static_cast<std::size_t>(introductory ? i : (i - l) % p);
+    Platform::Ref<LevelView>& slot = introductory ? boardsLevelUp[k] : boardsLoop[k];
+    if (slot || !templateBuilder) return slot.Get();
+    // One built template at a time: five hundred of them would cost start-up time and memory
+    // for boards that are played one after the other. The first keeps its tutorial.
+    if (_lastBuilt && (!_lastBuilt->introductory || _lastBuilt->slot != 0)) {
+        auto& list = _lastBuilt->introductory ? boardsLevelUp : boardsLoop;
+        if (_lastBuilt->slot < list.size() && list[_lastBuilt->slot]) {
+            if (Platform::GameObject* old = list[_lastBuilt->slot]->gameObject()) Platform::Destroy(old);
+            list[_lastBuilt->slot].Reset();
+        }
+    }
+    slot = Platform::Ref<LevelView>(templateBuilder(introductory, k));
+    _lastBuilt = BuiltSlot{introductory, k};
+    return slot.Get();
+}
+
+int LevelGenerator::BuiltTemplateCount() const {
+    int n = 0;
+    for (const auto* list : {&boardsLevelUp, &boardsLoop})
+        for (const Platform::Ref<LevelView>& t : *list) n += t ? 1 : 0;
+    return n;
+}
+
 ViewportPaddingData LevelGenerator::Paddings() const {
     if (FreeSpaceCalculation* free = freeSpaceCalculation.Get()) return free->GetViewportPadding();
     return {};
@@ -61,7 +91,7 @@ void LevelGenerator::DropLevel() {
 void LevelGenerator::GenerateBoard(int i) {
     if (DataManager::MoneyStoreObject* gold = goldInLevel.Get()) gold->SetMoney(0);
     DropLevel();
-    LevelView* levelTemplate = GetBoardTemplate(i);
+    LevelView* levelTemplate = BoardTemplateFor(i);
     if (!levelTemplate) {
         Platform::Log::ErrorCtx(this, "No Level Template For Index {0}", i);
         return;

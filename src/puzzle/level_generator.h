@@ -2,6 +2,9 @@
 // The sequence of levels: creates the level of the saved index, listens for a cleared board and a
 // failed level, opens the end-of-level popups, and moves on, replays or revives. Exactly one level
 // object exists at a time, a copy of its template below the generator.
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "persistence/money.h"
@@ -23,8 +26,12 @@ class LevelGenerator : public Platform::Component {
     // Seconds between the end of a level and its popup.
     static constexpr float kEndPopupDelay = 1.0f;
 
+    // One slot per template of the sequence. A slot left empty is built by templateBuilder when
+    // its level is dealt, so start-up builds no board; only the template of the level in play is
+    // kept built (and the first introductory one, which carries the tutorial).
     std::vector<Platform::Ref<LevelView>> boardsLevelUp;
     std::vector<Platform::Ref<LevelView>> boardsLoop;
+    std::function<LevelView*(bool introductory, std::size_t slot)> templateBuilder;
     Platform::Ref<DataManager::SavedDataIntObject> levelIndex;
     Platform::EventSlot<ILevelView*> eventBoardGenerated;
     Platform::Ref<DataManager::MoneyStoreObject> goldInLevel;
@@ -49,8 +56,13 @@ class LevelGenerator : public Platform::Component {
     void ReloadLevel();
     void ReviveLevel();
     void SaveCurrentBoardData();
-    // boardsLevelUp[i] while i < L, then boardsLoop[(i - L) mod P]; null when there is none.
+    // boardsLevelUp[i] while i < L, then boardsLoop[(i - L) mod P]; null when there is none or
+    // it is not built yet.
     LevelView* GetBoardTemplate(int levelIndexValue) const;
+    // The same template, built first when its slot is empty.
+    LevelView* BoardTemplateFor(int levelIndexValue);
+    // Templates built now (for tests and diagnostics).
+    int BuiltTemplateCount() const;
 
     ILevelView* LevelViewInstance() const { return _levelViewInstance.Get(); }
     int CurrentIndex() const { return levelIndex ? levelIndex->Value() : 0; }
@@ -70,6 +82,12 @@ class LevelGenerator : public Platform::Component {
     Platform::SubscriptionId _clearedSubscription = 0;
     Platform::SubscriptionId _failedSubscription = 0;
     Platform::Subscription _bannerSubscription;
+    // The slot built on demand most recently: introductory or loop, and its place in the list.
+    struct BuiltSlot {
+        bool introductory = false;
+        std::size_t slot = 0;
+    };
+    std::optional<BuiltSlot> _lastBuilt;
 };
 
 }  // namespace GameComponents

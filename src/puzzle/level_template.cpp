@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
+#include "platform/files.h"
 #include "shell/content_reader.h"
 
 namespace Puzzle {
@@ -101,6 +103,176 @@ LoadResult<LevelTemplate> ReadTemplate(ContentData::Document& doc) {
     return {std::move(level), {}};
 }
 
+// The shipped templates, hundreds of them, are read at every start. This reads the one shape the
+// level files are written in (the six fields, each tile's four) far faster than the general
+// reader, and gives up on anything else, which the general reader then reads and explains: a
+// comment, an escape, a number out of range, an unknown or repeated field.
+class FastTemplateReader {
+  public:
+    explicit FastTemplateReader(std::string_view text) : _s(text) {}
+
+    std::optional<LevelTemplate> Read() {
+        LevelTemplate level;
+        if (!Object([&](std::string_view key) { return TopField(key, level); })) return std::nullopt;
+        Space();
+        if (_i != _s.size() || _seen != 0x3F) return std::nullopt;
+        return level;
+    }
+
+  private:
+    bool TopField(std::string_view key, LevelTemplate& level) {
+        auto once = [&](int bit) {
+            if (_seen & (1 << bit)) return false;
+            _seen |= 1 << bit;
+            return true;
+        };
+        if (key == "name") return once(0) && String(level.name);
+        if (key == "repeatRate") return once(1) && Float(-1e6, 1e6, level.repeatRate);
+        if (key == "shuffleRate") return once(2) && Float(-1e6, 1e6, level.shuffleRate);
+        if (key == "maxStackCount") return once(3) && Whole(level.maxStackCount);
+        if (key == "cellMoveSpeed") return once(4) && Float(-1e6, 1e6, level.cellMoveSpeed);
+        if (key == "tiles") return once(5) && Tiles(level.tiles);
+        return false;
+    }
+
+    bool Tiles(std::vector<TemplateTile>& tiles) {
+        Space();
+        if (!Eat('[')) return false;
+        Space();
+        if (Eat(']')) return true;
+        do {
+            if (tiles.size() >= kMaxReadTiles) return false;
+            TemplateTile t;
+            int seen = 0;
+            const bool ok = Object([&](std::string_view key) {
+                auto once = [&](int bit) {
+                    if (seen & (1 << bit)) return false;
+                    seen |= 1 << bit;
+                    return true;
+                };
+                if (key == "x") return once(0) && Float(-kMaxTileCoordinate, kMaxTileCoordinate, t.x);
+                if (key == "y") return once(1) && Float(-kMaxTileCoordinate, kMaxTileCoordinate, t.y);
+                if (key == "z") return once(2) && Float(-kMaxTileDepth, kMaxTileDepth, t.z);
+                if (key == "size") return once(3) && Size(t.size);
+                return false;
+            });
+            if (!ok || seen != 0xF) return false;
+            tiles.push_back(t);
+            Space();
+        } while (Eat(','));
+        return Eat(']');
+    }
+
+    bool Size(Platform::Vector2& size) {
+        Space();
+        if (!Eat('[')) return false;
+        double w = 0, h = 0;
+        if (!Number(w)) return false;
+        Space();
+        if (!Eat(',') || !Number(h)) return false;
+        Space();
+        if (!Eat(']')) return false;
+        if (!(w >= kMinTileSize && w <= kMaxTileSize && h >= kMinTileSize && h <= kMaxTileSize)) return false;
+        size = {static_cast<float>(w), static_cast<float>(h)};
+        return true;
+    }
+
+    template <typename Field>
+    bool Object(Field&& field) {
+        Space();
+        if (!Eat('{')) return false;
+        Space();
+        if (Eat('}')) return true;
+        do {
+            Space();
+            std::string key;
+            if (!String(key)) return false;
+            Space();
+            if (!Eat(':') || !field(std::string_view(key))) return false;
+            Space();
+        } while (Eat(','));
+        return Eat('}');
+    }
+
+    bool String(std::string& out) {
+        Space();
+        if (!Eat('"')) return false;
+        const std::size_t start = _i;
+        while (_i < _s.size() && _s[_i] != '"') {
+            const auto c = static_cast<unsigned char>(_s[_i]);
+            if (c == '\\' || c < 0x20 || c >= 0x80) return false;  // escapes and non-ASCII: the full reader
+            ++_i;
+        }
+        if (_i >= _s.size()) return false;
+        out.assign(_s.substr(start, _i - start));
+        ++_i;
+        return true;
+    }
+
+    // JSON's number grammar exactly; from_chars alone would also take "inf", "01" or "1.".
+    bool Number(double& out, bool* whole = nullptr) {
+        Space();
+        const std::size_t start = _i;
+        Eat('-');
+        if (Eat('0')) {
+        } else if (_i < _s.size() && _s[_i] >= '1' && _s[_i] <= '9') {
+            Digits();
+        } else {
+            return false;
+        }
+        bool fraction = false;
+        if (Eat('.')) {
+            fraction = true;
+            if (!Digits()) return false;
+        }
+        if (_i < _s.size() && (_s[_i] == 'e' || _s[_i] == 'E')) {
+            fraction = true;
+            ++_i;
+            if (!Eat('+')) Eat('-');
+            if (!Digits()) return false;
+        }
+        const auto [end, ec] = std::from_chars(_s.data() + start, _s.data() + _i, out);
+        if (ec != std::errc() || end != _s.data() + _i || !std::isfinite(out)) return false;
+        if (whole) *whole = !fraction;
+        return true;
+    }
+
+    bool Float(double min, double max, float& out) {
+        double d = 0;
+        if (!Number(d) || !(d >= min && d <= max)) return false;
+        out = static_cast<float>(d);
+        return true;
+    }
+
+    bool Whole(int& out) {
+        double d = 0;
+        bool whole = false;
+        if (!Number(d, &whole) || !whole || !(d >= -1e6 && d <= 1e6)) return false;
+        out = static_cast<int>(d);
+        return true;
+    }
+
+    bool Digits() {
+        const std::size_t start = _i;
+        while (_i < _s.size() && _s[_i] >= '0' && _s[_i] <= '9') ++_i;
+        return _i > start;
+    }
+    bool Eat(char c) {
+        if (_i < _s.size() && _s[_i] == c) {
+            ++_i;
+            return true;
+        }
+        return false;
+    }
+    void Space() {
+        while (_i < _s.size() && (_s[_i] == ' ' || _s[_i] == '\n' || _s[_i] == '\r' || _s[_i] == '\t')) ++_i;
+    }
+
+    std::string_view _s;
+    std::size_t _i = 0;
+    int _seen = 0;
+};
+
 }  // namespace
 
 LoadResult<LevelTemplate> ParseLevelTemplate(std::string_view jsonText, std::string_view sourceName) {
@@ -109,8 +281,16 @@ LoadResult<LevelTemplate> ParseLevelTemplate(std::string_view jsonText, std::str
 }
 
 LoadResult<LevelTemplate> LoadLevelTemplate(const std::filesystem::path& path) {
-    ContentData::Document doc = ContentData::Document::Load(path);
-    return ReadTemplate(doc);
+    Platform::FileRead file = Platform::Files::ReadFile(path.string(), ContentData::kMaxFileBytes);
+    if (!file.Ok()) {
+        ContentData::Document doc = ContentData::Document::Load(path);
+        return ReadTemplate(doc);
+    }
+    if (std::optional<LevelTemplate> fast = FastTemplateReader(file.bytes).Read()) {
+        fast->sourceName = path.string();
+        return {std::move(fast), {}};
+    }
+    return ParseLevelTemplate(file.bytes, path.string());
 }
 
 SequenceReport ReadLevelSequence(const std::filesystem::path& dir) {
@@ -208,11 +388,17 @@ std::vector<std::string> ValidateTemplate(const LevelTemplate& level, int iconTa
     // other and both be pickable.
     int overlaps = 0;
     constexpr int kReportedOverlaps = 8;
+    // Each tile's layer once: the pairs below would otherwise work it out a hundred times over.
+    std::vector<int> deeps(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        deeps[static_cast<std::size_t>(i)] = level.tiles[static_cast<std::size_t>(i)].GetDeep();
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
             const TemplateTile& a = level.tiles[static_cast<std::size_t>(i)];
             const TemplateTile& b = level.tiles[static_cast<std::size_t>(j)];
-            if (a.GetDeep() != b.GetDeep() || !TilesOverlap(a, b)) continue;
+            if (deeps[static_cast<std::size_t>(i)] != deeps[static_cast<std::size_t>(j)] ||
+                !TilesOverlap(a, b))
+                continue;
             if (++overlaps <= kReportedOverlaps)
                 add(fmt::format("tiles {} ({}, {}) and {} ({}, {}) overlap on layer {}", i, a.x, a.y, j, b.x,
                                 b.y, a.GetDeep()));
@@ -225,7 +411,7 @@ std::vector<std::string> ValidateTemplate(const LevelTemplate& level, int iconTa
     // would be dealt in a different order than it reads.
     std::vector<int> seenDeeps;
     for (int i = 0; i < n; ++i) {
-        const int deep = level.tiles[static_cast<std::size_t>(i)].GetDeep();
+        const int deep = deeps[static_cast<std::size_t>(i)];
         if (!seenDeeps.empty() && seenDeeps.back() == deep) continue;
         if (std::find(seenDeeps.begin(), seenDeeps.end(), deep) != seenDeeps.end()) {
             add(fmt::format(
@@ -240,7 +426,7 @@ std::vector<std::string> ValidateTemplate(const LevelTemplate& level, int iconTa
         const TemplateTile& t = level.tiles[static_cast<std::size_t>(i)];
         bool covered = false;
         for (int j = 0; j < n && !covered; ++j)
-            covered = j != i && level.tiles[static_cast<std::size_t>(j)].GetDeep() < t.GetDeep() &&
+            covered = j != i && deeps[static_cast<std::size_t>(j)] < deeps[static_cast<std::size_t>(i)] &&
                       TilesOverlap(level.tiles[static_cast<std::size_t>(j)], t);
         anyFree = !covered;
     }

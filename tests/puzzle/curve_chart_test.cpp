@@ -73,6 +73,32 @@ TEST(CurveChartTest, OnePointPerLevelBreathersMarkedAndTextEscaped) {
     EXPECT_EQ(Count(empty, "class=\"level"), 0);
 }
 
+TEST(CurveChartTest, FiveHundredLevelsAgainstTheirTargetFitAFewScreens) {
+    std::vector<CurvePoint> points;
+    for (int i = 0; i < 500; ++i) {
+        CurvePoint p{"level " + std::to_string(i), 0.5, 1.0, i % 10 == 9};
+        if (i >= 40) p.target = 0.6;  // the hand-made levels have no target
+        points.push_back(p);
+    }
+    const std::string svg = CurveChartSvg(points, "all");
+    std::string why;
+    EXPECT_TRUE(WellFormed(svg, why)) << why;
+    EXPECT_EQ(Count(svg, "<circle class=\"level"), 500);
+    const std::regex width(R"re(<svg[^>]* width="([0-9]+)")re");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(svg, m, width));
+    EXPECT_LE(std::stoi(m[1]), 3200);
+    // The target line runs through the 460 levels that have one, and the legend names it.
+    const std::regex target(R"re(<polyline class="target" points="([^"]*)")re");
+    ASSERT_TRUE(std::regex_search(svg, m, target));
+    EXPECT_EQ(Count(m[1], ","), 460);
+    EXPECT_NE(svg.find(">target</text>"), std::string::npos);
+    // Every tenth level is named below the axis, not all five hundred.
+    EXPECT_EQ(Count(svg, "font-size=\"10\">level "), 50);
+    // Without targets, no target line.
+    EXPECT_EQ(CurveChartSvg({{"a", 0.5, 1, false}}, "one").find("class=\"target\""), std::string::npos);
+}
+
 TEST(CurveChartTest, StepsBeyondTheNoiseAreNamedAndBreathersBridged) {
     const auto point = [](double rate, bool breather = false) { return CurvePoint{"", rate, 0, breather}; };
     // Over 200 deals two rates near one half differ by noise at about ten points.

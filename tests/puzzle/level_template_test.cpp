@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "scenes/game_content.h"
 
@@ -152,6 +153,63 @@ TEST_F(LevelFilesTest, MissingFileIsNamed) {
     const LoadResult<LevelTemplate> r = LoadLevelTemplate(_dir / "nowhere.json");
     EXPECT_FALSE(r);
     EXPECT_NE(r.error.find("nowhere.json: cannot open the file"), std::string::npos) << r.error;
+}
+
+// A file read from disk goes through the quick reader of the shipped form; every file must read
+// exactly as the general reader reads its text, values and messages alike.
+TEST_F(LevelFilesTest, FilesReadAsTheGeneralReaderReadsTheirText) {
+    const std::string compact =
+        R"({"name":"Row","repeatRate":0.33,"shuffleRate":0.2,"maxStackCount":7,"cellMoveSpeed":20,"tiles":[)"
+        R"({"x":-1,"y":0.25,"z":0.1,"size":[1,1]},{"x":0,"y":0.25,"z":0.1,"size":[1,1]},)"
+        R"({"x":1e0,"y":-0.5,"z":0,"size":[1,1.5]}]})";
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string t = compact;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    const std::string cases[] = {
+        compact,
+        kGood,  // spaced out, with a comment
+        with("\"Row\"", "\"R\\u00f6w\""),
+        with("\"Row\"", "\"R\xc3\xb6w\""),
+        with("\"x\":-1,", "\"x\":-01,"),
+        with("\"x\":-1,", "\"x\":1.,"),
+        with("\"x\":-1,", "\"x\":-,"),
+        with("\"x\":-1,", "\"x\":1e400,"),
+        with("\"x\":-1,", "\"x\":5000,"),
+        with("\"z\":0,", "\"z\":0,\"z\":0.2,"),
+        with("\"size\":[1,1.5]", "\"size\":[1,0]"),
+        with("\"size\":[1,1.5]", "\"size\":[1,1,1]"),
+        with(",\"size\":[1,1.5]", ""),
+        with("\"maxStackCount\":7", "\"maxStackCount\":7.0"),
+        with("\"maxStackCount\":7", "\"maxStackCount\":2"),
+        with("\"cellMoveSpeed\":20,", ""),
+        with("\"cellMoveSpeed\"", "\"cellMoveSpeeds\""),
+        with("\"name\":\"Row\",", "\"name\":\"Row\",\"name\":\"Two\","),
+        compact + " x",
+        with("[{\"x\":-1", "[ {\"x\":-1"),
+        with("\"tiles\":[", "\"tiles\":[1,"),
+    };
+    for (const std::string& text : cases) {
+        Write("t.json", text);
+        const std::string path = (_dir / "t.json").string();
+        const LoadResult<LevelTemplate> file = LoadLevelTemplate(path);
+        const LoadResult<LevelTemplate> general = ParseLevelTemplate(text, path);
+        ASSERT_EQ(bool(file), bool(general)) << text << "\n" << file.error << general.error;
+        EXPECT_EQ(file.error, general.error) << text;
+        if (!file) continue;
+        const LevelTemplate &a = *file.value, &b = *general.value;
+        EXPECT_EQ(
+            std::tie(a.name, a.sourceName, a.repeatRate, a.shuffleRate, a.maxStackCount, a.cellMoveSpeed),
+            std::tie(b.name, b.sourceName, b.repeatRate, b.shuffleRate, b.maxStackCount, b.cellMoveSpeed))
+            << text;
+        ASSERT_EQ(a.tiles.size(), b.tiles.size()) << text;
+        for (std::size_t i = 0; i < a.tiles.size(); ++i)
+            EXPECT_TRUE(a.tiles[i].x == b.tiles[i].x && a.tiles[i].y == b.tiles[i].y &&
+                        a.tiles[i].z == b.tiles[i].z && a.tiles[i].size.x == b.tiles[i].size.x &&
+                        a.tiles[i].size.y == b.tiles[i].size.y)
+                << text << " tile " << i;
+    }
 }
 
 TEST_F(LevelFilesTest, SequenceLoadsBothListsInOrder) {

@@ -105,6 +105,42 @@ TEST_F(ProgressionTest, IntroductoryTemplatesOnceThenTheLoopForever) {
     EXPECT_EQ(generator->GetBoardTemplate(0), nullptr);
 }
 
+TEST_F(ProgressionTest, TemplatesAreBuiltWhenDealtAndOnlyTheOneInPlayStaysBuilt) {
+    std::vector<Puzzle::LevelTemplate> intro, loop;
+    for (int i = 0; i < 3; ++i) intro.push_back(Template(Row(3)));
+    for (int i = 0; i < 4; ++i) loop.push_back(Template(Row(3)));
+    MakeGenerator({}, {});
+    std::vector<std::pair<bool, std::size_t>> built;
+    generator->boardsLevelUp.resize(intro.size());
+    generator->boardsLoop.resize(loop.size());
+    generator->templateBuilder = [&](bool introductory, std::size_t slot) {
+        built.emplace_back(introductory, slot);
+        return Puzzle::BuildLevelTemplate(introductory ? intro[slot] : loop[slot], Settings(), scene());
+    };
+    StartAndPlay();
+    ASSERT_EQ(built.size(), 1u);  // the saved level's board only, not all seven
+    EXPECT_EQ(built.front(), std::make_pair(true, std::size_t{0}));
+    // The progression rule is the same: level i plays loop slot (i - 3) mod 4 past the intro.
+    struct Case {
+        int index;
+        bool introductory;
+        std::size_t slot;
+    } cases[] = {{1, true, 1}, {3, false, 0}, {6, false, 3}, {7, false, 0}, {12, false, 1}};
+    for (const auto& c : cases) {
+        generator->GenerateBoard(c.index);
+        EXPECT_EQ(built.back(), std::make_pair(c.introductory, c.slot)) << c.index;
+        EXPECT_EQ(generator->GetBoardTemplate(c.index),
+                  (c.introductory ? generator->boardsLevelUp : generator->boardsLoop)[c.slot].Get());
+        // The first introductory board keeps its tutorial; every other is let go for the next.
+        EXPECT_EQ(generator->BuiltTemplateCount(), 2) << c.index;
+        ASSERT_TRUE(RunUntil([this] { return Current() && Current()->Playable(); }, 600)) << c.index;
+    }
+    const std::size_t before = built.size();
+    generator->GenerateBoard(12);  // the same board again: built once
+    EXPECT_EQ(built.size(), before);
+    EXPECT_NE(generator->LevelViewInstance(), nullptr);
+}
+
 TEST_F(ProgressionTest, TransitionsMoveTheIndexAndLogTheLevelLeft) {
     StartAnalytics();
     MakeGenerator({Template(Row(3)), Template(Row(6))}, {Template(Row(9))});
