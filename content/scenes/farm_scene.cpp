@@ -16,6 +16,7 @@
 #include "platform/render.h"
 #include "puzzle/autoplay.h"
 #include "puzzle/keyboard_play.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/game_content.h"
 #include "scenes/pet_collection_scene.h"
 #include "scenes/scene_assets.h"
@@ -254,9 +255,8 @@ void CreateFarmAssets() {
     Platform::Assets::Create<Pet::PetAreaViewInstance>(kPetAreaViewInstance);
     Platform::Assets::Create<Pet::ParticleFoodInstance>(kParticleFoodInstance);
 
-    std::vector<std::string> problems;
-    const Pet::FarmCatalogue farm = Pet::LoadFarmCatalogue(ContentDir(), problems);
-    for (const std::string& p : problems) Platform::Log::Error("Cannot Load Farm: {0}", p);
+    const Pet::FarmCatalogue& farm = Catalogue().farm;
+    for (const std::string& p : Catalogue().farmProblems) Platform::Log::Error("Cannot Load Farm: {0}", p);
     if (auto* require = Platform::Assets::Find<DataManager::SavedDataIntObject>(
             PuzzleAssetNames::kRequireLevelIndexToGetPet))
         require->defaultValue = farm.requireLevelIndex;
@@ -314,14 +314,10 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     auto* pets = Platform::Assets::Find<Pet::PetDataStore>(kPetDataStore);
     auto* eggs = Platform::Assets::Find<Pet::EggDataStore>(kEggDataStore);
     auto* foods = Platform::Assets::Find<Pet::FoodDataStore>(kFoodDataStore);
-    float dropAlive = 6, bonusAlive = 5, bonusGap = 60;
-    {
-        std::vector<std::string> ignored;
-        const Pet::FarmCatalogue farm = Pet::LoadFarmCatalogue(ContentDir(), ignored);
-        dropAlive = farm.dropAliveTime;
-        bonusAlive = farm.bonusAliveTime;
-        bonusGap = farm.timeLengthToGenerateBonusGold;
-    }
+    const Pet::FarmCatalogue& farmTable = Catalogue().farm;
+    const float dropAlive = farmTable.dropAliveTime;
+    const float bonusAlive = farmTable.bonusAliveTime;
+    const float bonusGap = farmTable.timeLengthToGenerateBonusGold;
 
     // --- the world, far beside the puzzle's -------------------------------------------------
     const Vector3 origin{ui.Number("origin_x", 1000), ui.Number("origin_y", 0), 0};
@@ -463,12 +459,10 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
             egg->eggView = MakeEggTemplate(templates, entry, ui, popupEvent);
         }
     if (pets) {
-        std::vector<std::string> ignored;
-        const Pet::FarmCatalogue farm = Pet::LoadFarmCatalogue(ContentDir(), ignored);
         for (const auto& species : pets->data) {
             if (!species) continue;
             Pet::SpeciesSpec entry;
-            for (const auto& s : farm.species)
+            for (const auto& s : farmTable.species)
                 if (s.id == species->Id()) entry = s;
             entry.id = species->Id();
             entry.avatar = species->avatar.name;

@@ -10,6 +10,7 @@
 #include "persistence/saved_data_object.h"
 #include "platform/object.h"
 #include "platform/ui.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/debug_panel.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_scene.h"
@@ -57,15 +58,37 @@ std::string ContentDir() {
 
 namespace {}  // namespace
 
+namespace {
+
+// The texts were read with the rest of the content; a problem is told by the name the game's log
+// has always used for the file ("texts/<file>.json").
+void InstallTexts() {
+    for (const ContentCatalogue::TextSource& source : Catalogue().texts) {
+        Localization::TextFile file;
+        file.texts = source.file.texts;
+        for (const std::string& p : source.file.problems)
+            file.problems.push_back(p.starts_with(source.path) ? source.name + p.substr(source.path.size())
+                                                               : p);
+        Localization::InstallTextFile(file, source.name);
+    }
+}
+
+}  // namespace
+
 void CreateAssets() {
+    CreateAssets(ReadContent(ContentDir()));
+}
+
+void CreateAssets(std::shared_ptr<const ContentCatalogue> content) {
     using namespace AssetNames;
+    InstallCatalogue(std::move(content));
     // The pictures and sounds are made in code; the backend asks for them by name.
     InstallGameArt();
     InstallGameSounds();
     // The outside services are the local stand-ins unless the caller installed its own.
     Services::Standins::InstallWhereMissing();
     // Texts first: the access points below and every label refer to them.
-    Localization::LoadTextFolder(ContentDir() + "/texts");
+    InstallTexts();
 
     auto* gameData = Platform::Assets::Create<DataManager::BinaryDataStorage>(kGameDataStore);
     gameData->fileName = "GameData.dat";
@@ -99,7 +122,7 @@ void CreateAssets() {
     Platform::Assets::Create<SoundManager::PopSoundPlayerEvent>(kPopSoundPlayerEvent);
     CreateLeaderboardAssets();
 
-    CreateUiLayouts(ContentDir());
+    CreateUiLayouts();
     CreatePuzzleAssets();
     CreateReminderAssets();
     CreateRewardAssets();

@@ -3,6 +3,7 @@
 // the opening by itself after a level is dealt.
 #include "platform/log.h"
 #include "puzzle/autoplay.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/game_content.h"
 #include "scenes/rewards_scene.h"
 #include "scenes/ui_builders.h"
@@ -15,8 +16,7 @@ namespace Content {
 void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& out) {
     using namespace RewardAssetNames;
     const UiSpec ui = UiSpec::Load("popup_daily_reward");
-    std::vector<std::string> problems;
-    const Rewards::DailyTable table = Rewards::ReadDailyTable(ContentDir(), problems);
+    const Rewards::DailyTable& table = Catalogue().daily;
     auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
     auto* manager = Platform::Assets::Find<Rewards::DailyRewardManager>(kDailyRewardManager);
     if (!manager) {

@@ -14,6 +14,7 @@
 #include "puzzle/autoplay.h"
 #include "rewards/gifts.h"
 #include "rewards/rewards_autoplay.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "scenes/rewards_scene.h"
@@ -62,10 +63,9 @@ Pet::IEggData* IncubatingEgg() {
 
 void CreateRewardAssets() {
     auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
-    std::vector<std::string> problems;
-    const Rewards::SpinTable spin = Rewards::ReadSpinTable(ContentDir(), problems);
-    const Rewards::DailyTable daily = Rewards::ReadDailyTable(ContentDir(), problems);
-    for (const std::string& p : problems) Platform::Log::Error("{0}", p);
+    const Rewards::SpinTable& spin = Catalogue().spin;
+    const Rewards::DailyTable& daily = Catalogue().daily;
+    for (const std::string& p : Catalogue().rewardProblems) Platform::Log::Error("{0}", p);
 
     auto* count = Platform::Assets::Create<DataManager::SavedDataIntObject>(kSpinCount);
     count->sourceData = gameData;
@@ -149,8 +149,7 @@ std::function<void()> GrantReward(const Rewards::RewardEntry& entry) {
 
 void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     const UiSpec ui = UiSpec::Load("popup_spin");
-    std::vector<std::string> problems;
-    const Rewards::SpinTable table = Rewards::ReadSpinTable(ContentDir(), problems);
+    const Rewards::SpinTable& table = Catalogue().spin;
     auto* popupEvent = Asset<Ui::PopupEvent>(AssetNames::kPopupEvent);
     auto* bank = Asset<Rewards::SpinTimeDataStore>(kSpinTimeDataStore);
     auto* spinCount = Asset<DataManager::SavedDataIntObject>(kSpinCount);

@@ -20,6 +20,7 @@
 #include "puzzle/level_template.h"
 #include "puzzle/level_tutorial.h"
 #include "puzzle/stacking_store_view.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/game_content.h"
 #include "scenes/icon_table.h"
 #include "scenes/scene_assets.h"
@@ -215,7 +216,8 @@ void CreatePuzzleAssets() {
     MakeSaved<DataManager::SavedDataIntObject>(kLevelIndexToShowAds, gameData, 3);
     MakeSaved<DataManager::SavedDataIntObject>(kRequireLevelIndexToGetPet, gameData, 4);
     auto* icons = Platform::Assets::Create<GameComponents::IconResources>(kIcons);
-    icons->textures = LoadIconTable(ContentDir() + "/art/icons.json");
+    icons->textures = Catalogue().icons;
+    for (const std::string& p : Catalogue().iconProblems) Platform::Log::Error("{0}", p);
     if (icons->textures.empty()) icons->textures = Puzzle::DefaultIconTextures();
     Platform::Assets::Create<Shell::DollarFlyUpController>(kDollarFlyUpController);
     Platform::Assets::Create<AdsManager::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
@@ -223,9 +225,9 @@ void CreatePuzzleAssets() {
     // The start-up check has refused broken levels; whatever still fails to read is logged and
     // left out rather than emptying the whole list.
     auto* templates = Platform::Assets::Create<LevelTemplates>(kLevelTemplates);
-    Puzzle::SequenceReport levels = Puzzle::ReadLevelSequence(ContentDir() + "/levels");
+    const Puzzle::SequenceReport& levels = Catalogue().levels;
     for (const std::string& p : levels.problems) Platform::Log::Error("Cannot Load Levels: {0}", p);
-    templates->sequence = std::move(levels.sequence);
+    templates->sequence = levels.sequence;
     CreateChallengeAssets();
 }
 

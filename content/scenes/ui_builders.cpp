@@ -7,6 +7,7 @@
 
 #include "platform/audio.h"
 #include "platform/log.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/game_content.h"
 #include "shell/art_names.h"
 #include "shell/content_reader.h"
@@ -19,12 +20,6 @@ namespace Content {
 namespace {
 
 constexpr ContentData::Range kCanvas{-100000, 100000};
-constexpr const char* kUiLayoutsAsset = "UiLayouts";
-
-class UiLayouts : public Platform::DataAsset {
-  public:
-    std::map<std::string, std::shared_ptr<ContentData::Document>> files;
-};
 
 // Every value in the shape its use will need, so a broken file is found before any scene.
 void CheckLayout(ContentData::Document& doc) {
@@ -74,19 +69,16 @@ std::map<std::string, std::shared_ptr<ContentData::Document>> ReadUiFolder(
     return out;
 }
 
-void CreateUiLayouts(const std::string& dir) {
-    std::vector<std::string> problems;
-    auto* layouts = Platform::Assets::Create<UiLayouts>(kUiLayoutsAsset);
-    layouts->files = ReadUiFolder(dir, problems);
-    for (const std::string& p : problems) Platform::Log::Error("{0}", p);
+void CreateUiLayouts() {
+    for (const std::string& p : Catalogue().layoutProblems) Platform::Log::Error("{0}", p);
 }
 
 UiSpec UiSpec::Load(const std::string& name) {
     UiSpec layout;
     layout._file = "ui/" + name + ".json";
-    const auto* layouts = Platform::Assets::Find<UiLayouts>(kUiLayoutsAsset);
-    const auto it = layouts ? layouts->files.find(name) : decltype(layouts->files)::const_iterator{};
-    if (!layouts || it == layouts->files.end()) {
+    const auto& layouts = Catalogue().layouts;
+    const auto it = layouts.find(name);
+    if (it == layouts.end()) {
         Platform::Log::Error("{0}: cannot read the file", layout._file);
         layout._doc =
             std::make_shared<ContentData::Document>(ContentData::Document::Parse("{}", layout._file));

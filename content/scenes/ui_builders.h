@@ -65,8 +65,8 @@ class UiSpec {
 // every file, each naming the file and the key, go to `problems`.
 std::map<std::string, std::shared_ptr<ContentData::Document>> ReadUiFolder(
     const std::string& dir, std::vector<std::string>& problems);
-// Makes the layouts the scenes read (once per run, with the other assets).
-void CreateUiLayouts(const std::string& dir);
+// Logs the problems of the layouts the scenes read (once per run, with the other assets).
+void CreateUiLayouts();
 
 // A canvas root for the interface of a scene.
 Platform::GameObject* MakeCanvas(Platform::Scene& scene, const std::string& name, int sortingOrder);
