@@ -10,6 +10,8 @@
 #include "puzzle/level_builder.h"
 #include "puzzle/level_template.h"
 #include "scenes/content_catalogue.h"
+#include "scenes/ui_builders.h"
+#include "shell/content_reader.h"
 
 namespace Content {
 
@@ -74,6 +76,15 @@ std::vector<std::string> CheckContent(const ContentCatalogue& content) {
     problems.insert(problems.end(), content.farmProblems.begin(), content.farmProblems.end());
 
     problems.insert(problems.end(), content.layoutProblems.begin(), content.layoutProblems.end());
+    // A key a scene reads that its layout lacks would build that piece at a default size.
+    for (const auto& [name, keys] : DeclaredLayoutKeys()) {
+        const auto layout = content.layouts.find(name);
+        if (layout == content.layouts.end() || !layout->second->Root().IsObject()) continue;
+        for (const std::string& key : keys)
+            if (!layout->second->Root()[key].Exists())
+                problems.push_back(
+                    fmt::format("{}: {}: missing field; the scene reads it", layout->second->Source(), key));
+    }
     for (const char* name : kUiLayoutNames)
         if (!content.layouts.contains(name))
             problems.push_back(

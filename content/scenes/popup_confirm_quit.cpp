@@ -19,11 +19,11 @@ Ui::PopupSaveFailed* BuildPopupSaveFailed(Platform::GameObject* popupRoot,
 
     Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
     MakeLabel(panel, "Title", ui.Rect("title"), "save_failed_title",
-              static_cast<int>(ui.Number("title_font", 46)));
+              static_cast<int>(ui.Number("title_font")));
     MakeLabel(panel, "Message", ui.Rect("message"), "save_failed_message",
-              static_cast<int>(ui.Number("message_font", 34)));
+              static_cast<int>(ui.Number("message_font")));
 
-    const int buttonFont = static_cast<int>(ui.Number("button_font", 32));
+    const int buttonFont = static_cast<int>(ui.Number("button_font"));
     Platform::Button* retry = MakeButton(panel, "RetryButton", ui.Rect("retry_button"), "save_failed_retry",
                                          Art::kButtonGreen, buttonFont);
     retry->onClick.AddListener(popup, &Ui::PopupSaveFailed::ClickRetry);
@@ -46,11 +46,11 @@ Ui::Popup* BuildPopupConfirmQuit(Platform::GameObject* popupRoot) {
     MakeDim(root);
 
     Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
-    MakeLabel(panel, "Title", ui.Rect("title"), "quit_title", static_cast<int>(ui.Number("title_font", 48)));
+    MakeLabel(panel, "Title", ui.Rect("title"), "quit_title", static_cast<int>(ui.Number("title_font")));
     MakeLabel(panel, "Message", ui.Rect("message"), "quit_message",
-              static_cast<int>(ui.Number("message_font", 36)));
+              static_cast<int>(ui.Number("message_font")));
 
-    const int buttonFont = static_cast<int>(ui.Number("button_font", 34));
+    const int buttonFont = static_cast<int>(ui.Number("button_font"));
     Platform::Button* quit =
         MakeButton(panel, "QuitButton", ui.Rect("quit_button"), "quit_confirm", Art::kButtonRed, buttonFont);
     quit->onClick.AddListener(popup, &Ui::PopupConfirmQuit::ClickQuit);

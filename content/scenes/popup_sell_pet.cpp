@@ -25,8 +25,8 @@ Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoo
     back->raycastTarget = false;
     popup->avatarPetView = MakeImage(back->gameObject(), "Avatar", ui.Rect("avatar"), "emoji:🐥");
     MakeLabel(panel, "Message", ui.Rect("message"), "pet_sell_message",
-              static_cast<int>(ui.Number("message_font", 30)));
-    const int valueFont = static_cast<int>(ui.Number("value_font", 44));
+              static_cast<int>(ui.Number("message_font")));
+    const int valueFont = static_cast<int>(ui.Number("value_font"));
     MakeImage(panel, "GoldIcon", ui.Rect("gold_icon"), Art::kCoin);
     popup->goldValue = MakeText(panel, "GoldValue", ui.Rect("gold_value"), "", valueFont);
     popup->goldValue->alignment = Platform::TextAnchor::MiddleLeft;
@@ -36,7 +36,7 @@ Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoo
     // Selling the last of a species says so before the player confirms; the format follows the
     // language chosen in the settings.
     popup->lastPetView =
-        MakeText(panel, "LastPet", ui.Rect("last_pet"), "", static_cast<int>(ui.Number("last_pet_font", 30)));
+        MakeText(panel, "LastPet", ui.Rect("last_pet"), "", static_cast<int>(ui.Number("last_pet_font")));
     popup->lastPetView->color = {0.78f, 0.22f, 0.18f, 1};
     auto* lastFormat = popup->lastPetView->gameObject()->AddComponent<Localization::TextLocalizeDynamic>();
     lastFormat->data = Localization::FindText("pet_sell_last");
@@ -65,7 +65,7 @@ Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoo
     });
 
     Platform::Button* sell = MakeButton(panel, "ConfirmSellButton", ui.Rect("sell_button"), "pet_sell",
-                                        Art::kButtonOrange, static_cast<int>(ui.Number("button_font", 42)));
+                                        Art::kButtonOrange, static_cast<int>(ui.Number("button_font")));
     sell->onClick.AddListener(popup, &PopupSellPet::ClickSell);
     Platform::Button* close = MakeCloseCross(panel, ui);
     close->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);

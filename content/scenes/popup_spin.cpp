@@ -178,14 +178,14 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     Platform::GameObject* wheelPlace = MakeGroup(panel, "WheelPlace", ui.Rect("wheel"));
     Platform::Image* wheel = MakeImage(wheelPlace, "Wheel", Fill(), Art::kSpinWheel);
     popup->circleView = wheel->gameObject();
-    const float radius = ui.Number("mock_radius", 200);
+    const float radius = ui.Number("mock_radius");
     const float pi = std::numbers::pi_v<float>;
     const int sectors = static_cast<int>(table.sectors.size());
     auto* faces = wheelPlace->AddComponent<Ui::PopupSpin::WheelFaces>();
     faces->circleView = wheel->gameObject();
-    faces->radius = ui.Number("face_radius", 160);
+    faces->radius = ui.Number("face_radius");
     Platform::GameObject* faceLayer = MakeGroup(wheelPlace, "Faces", Fill());
-    const int faceFont = static_cast<int>(ui.Number("face_font", 30));
+    const int faceFont = static_cast<int>(ui.Number("face_font"));
     for (int i = 0; i < sectors; ++i) {
         const Rewards::RewardEntry& entry = table.sectors[static_cast<std::size_t>(i)];
         // Sector i runs counter-clockwise from the edge at 67.5 + 45 i degrees: at rest sector 0 is
@@ -227,9 +227,9 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     arrow->maxPitch = table.maxPitch;
     arrow->maxTime = table.maxTime;
     Platform::GameObject* p0 = wheelPlace->CreateChild("PointerInner");
-    p0->SetLocalPosition({0, radius * ui.Number("pointer_inner", 0.85f), 0});
+    p0->SetLocalPosition({0, radius * ui.Number("pointer_inner"), 0});
     Platform::GameObject* p1 = wheelPlace->CreateChild("PointerOuter");
-    p1->SetLocalPosition({0, radius * ui.Number("pointer_outer", 1.05f), 0});
+    p1->SetLocalPosition({0, radius * ui.Number("pointer_outer"), 0});
     arrow->p0 = p0;
     arrow->p1 = p1;
     auto* tick = pointer->gameObject()->AddComponent<Platform::AudioSource>();
@@ -281,8 +281,8 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
         if (look && countRef && countRef->Value() > 0) look->sprite = Platform::Sprite{Art::kButtonGreen};
     });
 
-    Platform::Text* left = MakeText(active, "SpinsLeft", ui.Rect("spins_left"), "",
-                                    static_cast<int>(ui.Number("small_font", 30)));
+    Platform::Text* left =
+        MakeText(active, "SpinsLeft", ui.Rect("spins_left"), "", static_cast<int>(ui.Number("small_font")));
     group->spinCountData = spinCount;
     FollowFormat<Ui::PopupSpin::ButtonSpinGroup>(group, "spin_left",
                                                  [](Ui::PopupSpin::ButtonSpinGroup& g, std::string f) {
@@ -299,7 +299,7 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
                   [](Platform::Text& label, std::string text) { label.text = std::move(text); }));
 
     Platform::Text* wait =
-        MakeText(waiting, "Wait", ui.Rect("wait_label"), "", static_cast<int>(ui.Number("wait_font", 40)));
+        MakeText(waiting, "Wait", ui.Rect("wait_label"), "", static_cast<int>(ui.Number("wait_font")));
     auto* waitView = waiting->AddComponent<Rewards::FreeSpinCardTimeView>();
     waitView->spinTimeDataStore = bank;
     waitView->detailsView = wait;
@@ -330,7 +330,7 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     entryTopUp->dataStore = gameData;
     entryTopUp->spinCount = spinCount;
     Platform::Text* timer = MakeText(entry, "WaitTimer", ui.Rect("entry_timer"), "",
-                                     static_cast<int>(ui.Number("entry_timer_font", 24)));
+                                     static_cast<int>(ui.Number("entry_timer_font")));
     timer->color = Platform::Color::White();
     timer->outlineColor = {0.1f, 0.05f, 0.1f, 0.8f};
     Platform::GameObject* timerHolder = MakeGroup(entry, "Timer", Fill());

@@ -319,14 +319,14 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     edges->leftAnchor = leftAnchor;
     edges->rightAnchor = rightAnchor;
     const UiSpec gameUi = UiSpec::Load("game_scene");
-    edges->margin = gameUi.Number("layout_margin", 20);
+    edges->margin = gameUi.Number("layout_margin");
     for (const BoosterSlot* slot : {&game.shuffle, &game.undo, &game.autoPick})
         if (slot->button)
             edges->bottomBarItems.emplace_back(
                 slot->button->gameObject()->GetComponent<Platform::RectTransform>());
-    edges->columnStep = gameUi.Number("booster_column_step", 170);
-    edges->columnWidth = gameUi.Number("booster_column_width", 180);
-    edges->bottomReserve = gameUi.Number("landscape_bottom_reserve", 90);
+    edges->columnStep = gameUi.Number("booster_column_step");
+    edges->columnWidth = gameUi.Number("booster_column_width");
+    edges->bottomReserve = gameUi.Number("landscape_bottom_reserve");
     edges->Place();
 
     // --- the level sequence ------------------------------------------------------------

@@ -192,7 +192,7 @@ Ui::PopupRate* BuildPopupRate(Platform::GameObject* popupRoot, RemindersScene& o
     popup->dataStore = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
     MakeDim(root);
     Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
-    MakeLabel(panel, "Title", ui.Rect("title"), "rate_title", static_cast<int>(ui.Number("title_font", 46)));
+    MakeLabel(panel, "Title", ui.Rect("title"), "rate_title", static_cast<int>(ui.Number("title_font")));
     Platform::GameObject* stars = MakeGroup(panel, "Stars", ui.Rect("stars"));
     std::vector<Platform::Button*> starButtons;
     for (int i = 0; i < 5; ++i) {
@@ -202,9 +202,9 @@ Ui::PopupRate* BuildPopupRate(Platform::GameObject* popupRoot, RemindersScene& o
         star->gameObject()->AddComponent<Ui::ScaleWhenPress>();
     }
     MakeLabel(panel, "Message", ui.Rect("message"), "rate_message",
-              static_cast<int>(ui.Number("message_font", 34)));
+              static_cast<int>(ui.Number("message_font")));
 
-    const int font = static_cast<int>(ui.Number("button_font", 34));
+    const int font = static_cast<int>(ui.Number("button_font"));
     auto* rateConfig = Platform::Assets::Find<Packs::RateConfig>(kRateConfig);
     auto* share = Platform::Assets::Find<Packs::ShareConfig>(kShareConfig);
     out.rateButton =
@@ -234,11 +234,11 @@ NM::PopupRequestNotification* BuildPopupRequestNotification(Platform::GameObject
     MakeDim(root);
     Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
     MakeLabel(panel, "Title", ui.Rect("title"), "notify_ask_title",
-              static_cast<int>(ui.Number("title_font", 46)));
+              static_cast<int>(ui.Number("title_font")));
     MakeImage(panel, "Bell", ui.Rect("bell"), Art::kBell);
     MakeLabel(panel, "Message", ui.Rect("message"), "notify_ask_message",
-              static_cast<int>(ui.Number("message_font", 32)));
-    const int font = static_cast<int>(ui.Number("button_font", 34));
+              static_cast<int>(ui.Number("message_font")));
+    const int font = static_cast<int>(ui.Number("button_font"));
     out.allowButton =
         MakeButton(panel, "AllowButton", ui.Rect("allow_button"), "notify_allow", Art::kButtonGreen, font);
     out.allowButton->onClick.AddListener(popup, &NM::PopupRequestNotification::ClickAllow);

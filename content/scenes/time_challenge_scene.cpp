@@ -24,7 +24,7 @@ namespace {
 
 // The countdown: a bar with the time left written over it and the stopwatch at its left end.
 Ui::TimeProgress* MakeTimeProgress(Platform::GameObject* parent, const UiSpec& ui) {
-    const float pad = ui.Number("progress_padding", 6);
+    const float pad = ui.Number("progress_padding");
     Platform::Image* back = MakeImage(parent, "TimeProgress", ui.Rect("progress"), Art::kProgressBack, true);
     Platform::GameObject* g = back->gameObject();
     Platform::Image* fill = MakeImage(g, "Fill", Fill(), Art::kProgressFill, true);
@@ -35,8 +35,8 @@ Ui::TimeProgress* MakeTimeProgress(Platform::GameObject* parent, const UiSpec& u
     // The last seconds of a long challenge stay a round red end rather than a sliver.
     bar->minFill = ui.Rect("progress").size.y - 2 * pad;
     MakeImage(g, "Stopwatch", ui.Rect("progress_icon"), Art::kStopwatch);
-    Platform::Text* text = MakeText(g, "TimeText", ui.Rect("progress_text"), "",
-                                    static_cast<int>(ui.Number("progress_font", 28)));
+    Platform::Text* text =
+        MakeText(g, "TimeText", ui.Rect("progress_text"), "", static_cast<int>(ui.Number("progress_font")));
     text->color = Platform::Color::White();
 
     auto* format = g->AddComponent<Ui::ShortTimeFormat>();
@@ -85,7 +85,7 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     Platform::Image* hint = MakeImage(button->gameObject(), "Hint", ui.Rect("hint"), Art::kPanelDark, true);
     hint->raycastTarget = false;
     Platform::Text* hintText = MakeLabel(hint->gameObject(), "Text", Fill(), "challenge_hint",
-                                         static_cast<int>(ui.Number("hint_font", 28)));
+                                         static_cast<int>(ui.Number("hint_font")));
     hintText->color = Platform::Color::White();
     hint->gameObject()->SetActive(false);
     button->gameObject()->SetActive(false);
@@ -102,7 +102,7 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     area->popupEvent = popupEvent;
     area->goldStore = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
     area->levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
-    area->minLevelToWork = static_cast<int>(ui.Number("min_level_to_work", 6));
+    area->minLevelToWork = static_cast<int>(ui.Number("min_level_to_work"));
     area->tutorialView = hint->gameObject();
     area->gotPrizeCount = Platform::Assets::Find<DataManager::SavedDataIntObject>(kGotPrizeCount);
     area->dollarFlyUpController =

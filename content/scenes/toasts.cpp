@@ -21,9 +21,9 @@ void BuildToasts(Platform::GameObject* canvas) {
     MakeImage(templ, "Backing", Fill(), Art::kPanelDark, true)->raycastTarget = false;
     auto* message = templ->AddComponent<Ui::ToastMessageView>();
     message->textView =
-        MakeText(templ, "Text", ui.Rect("toast_text"), "", static_cast<int>(ui.Number("toast_font", 34)));
+        MakeText(templ, "Text", ui.Rect("toast_text"), "", static_cast<int>(ui.Number("toast_font")));
     message->textView->color = Platform::Color::White();
-    message->showTime = ui.Number("show_time", 2);
+    message->showTime = ui.Number("show_time");
 
     auto* view = root->AddComponent<Ui::ToastView>();
     view->toastMessageView = message;

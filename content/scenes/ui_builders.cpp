@@ -45,7 +45,16 @@ void CheckLayout(ContentData::Document& doc) {
     }
 }
 
+std::map<std::string, std::set<std::string>>& Asked() {
+    static std::map<std::string, std::set<std::string>> asked;
+    return asked;
+}
+
 }  // namespace
+
+std::map<std::string, std::set<std::string>> AskedLayoutKeys() {
+    return Asked();
+}
 
 std::map<std::string, std::shared_ptr<ContentData::Document>> ReadUiFolder(
     const std::string& dir, std::vector<std::string>& problems) {
@@ -75,6 +84,7 @@ void CreateUiLayouts() {
 
 UiSpec UiSpec::Load(const std::string& name) {
     UiSpec layout;
+    layout._name = name;
     layout._file = "ui/" + name + ".json";
     const auto& layouts = Catalogue().layouts;
     const auto it = layouts.find(name);
@@ -90,12 +100,17 @@ UiSpec UiSpec::Load(const std::string& name) {
     return layout;
 }
 
+void UiSpec::Asked(const std::string& key) const {
+    Content::Asked()[_name].insert(key);
+}
+
 void UiSpec::LogNewProblems() const {
     const std::vector<std::string>& problems = _doc->Problems();
     for (; _logged < problems.size(); ++_logged) Platform::Log::Error("{0}", problems[_logged]);
 }
 
 RectSpec UiSpec::Rect(const std::string& key) const {
+    Asked(key);
     RectSpec r;
     const ContentData::Node j = _doc->Root()[key];
     if (j.IsString() && j.String() == "stretch") {
@@ -122,12 +137,14 @@ RectSpec UiSpec::Rect(const std::string& key) const {
 }
 
 float UiSpec::Number(const std::string& key, float fallback) const {
+    Asked(key);
     const std::optional<float> v = _doc->Root()[key].Float(kCanvas);
     LogNewProblems();
     return v.value_or(fallback);
 }
 
 std::string UiSpec::String(const std::string& key, const std::string& fallback) const {
+    Asked(key);
     const std::optional<std::string> v = _doc->Root()[key].String();
     LogNewProblems();
     return v.value_or(fallback);

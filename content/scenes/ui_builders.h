@@ -3,6 +3,7 @@
 // scene description: numbers and text keys come from content/ui/<scene>.json.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,10 +57,18 @@ class UiSpec {
 
   private:
     void LogNewProblems() const;
+    void Asked(const std::string& key) const;
+    std::string _name;
     std::string _file;
     std::shared_ptr<ContentData::Document> _doc;
     mutable std::size_t _logged = 0;
 };
+
+// The keys each scene reads from its layout, by layout name: declared in one table so the
+// start-up check can refuse a layout that lacks one before any scene is built. Every key a
+// layout is asked for is recorded too, and a test holds the asked keys to the declared ones.
+const std::map<std::string, std::vector<std::string>>& DeclaredLayoutKeys();
+std::map<std::string, std::set<std::string>> AskedLayoutKeys();
 
 // Reads every layout of <dir>/ui (file names "ui/<name>.json" in messages); the problems of
 // every file, each naming the file and the key, go to `problems`.

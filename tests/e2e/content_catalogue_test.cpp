@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "game_fixture.h"
 #include "scenes/content_check.h"
 #include "scenes/game_content.h"
+#include "scenes/ui_builders.h"
 #include "shell/content_reader.h"
 
 namespace E2E {
@@ -30,6 +32,21 @@ TEST_F(ContentCatalogueTest, FromTheCheckToThePlayingGameEveryFileIsReadOnce) {
     for (const char* file : {"pets/farm.json", "rewards/spin.json", "rewards/daily.json", "art/icons.json",
                              "levels/sequence.json", "texts/shell.json", "ui/farm_scene.json"})
         EXPECT_TRUE(counts.contains((dir / file).string())) << file;
+}
+
+// The start-up check knows a layout lacks a key only from the declared table; a key read but not
+// declared would slip past it.
+TEST_F(ContentCatalogueTest, EveryLayoutKeyTheScenesReadIsDeclaredForTheCheck) {
+    const auto& declared = Content::DeclaredLayoutKeys();
+    const auto asked = Content::AskedLayoutKeys();
+    ASSERT_TRUE(asked.contains("farm_scene")) << "the game scene was built";
+    for (const auto& [layout, keys] : asked)
+        for (const std::string& key : keys) {
+            const auto it = declared.find(layout);
+            EXPECT_TRUE(it != declared.end() &&
+                        std::find(it->second.begin(), it->second.end(), key) != it->second.end())
+                << "ui/" << layout << ".json: " << key;
+        }
 }
 
 }  // namespace
