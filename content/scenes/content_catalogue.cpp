@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCatalogueAsset = "ContentCatalogue";
-
 // The run's catalogue lives with the other data assets, so clearing them between tests drops it
 // too and no test builds a scene from another's content.
 class CatalogueAsset : public Platform::DataAsset {
@@ -72,16 +70,16 @@ std::shared_ptr<const ContentCatalogue> ReadContent(const std::string& dir) {
 }
 
 void InstallCatalogue(std::shared_ptr<const ContentCatalogue> content) {
-    auto* asset = Platform::Assets::Find<CatalogueAsset>(kCatalogueAsset);
-    if (!asset) asset = Platform::Assets::Create<CatalogueAsset>(kCatalogueAsset);
+    auto* asset = Platform::Assets::Locate<CatalogueAsset>();
+    if (!asset) asset = Platform::Assets::Provide<CatalogueAsset>();
     asset->content = std::move(content);
 }
 
 const ContentCatalogue& Catalogue() {
-    if (const auto* asset = Platform::Assets::Find<CatalogueAsset>(kCatalogueAsset); asset && asset->content)
+    if (const auto* asset = Platform::Assets::Locate<CatalogueAsset>(); asset && asset->content)
         return *asset->content;
     static const ContentCatalogue kEmpty;
-    Platform::Log::Error("Asset {0} is missing; was Content::CreateAssets() called?", kCatalogueAsset);
+    Platform::Log::Error("The content catalogue is missing; was Content::CreateAssets() called?");
     return kEmpty;
 }
 

@@ -7,6 +7,7 @@
 #include "persistence/saved_data_object.h"
 #include "puzzle/level_generator.h"
 #include "scenes/game_content.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/text_localize.h"
@@ -105,7 +106,7 @@ DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
 
     auto* debug = root->AddComponent<Shell::DebugPanel>();
     out.panel = debug;
-    debug->gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    debug->gold = Shared().gold;
     debug->fpsLabel = fpsBox;
     debug->overlay = overlayBox;
     debug->askGold = Localization::FindText("debug_ask_gold");

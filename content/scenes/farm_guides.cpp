@@ -29,7 +29,7 @@ void BuildEggGuides(const UiSpec& ui, const ShopLinks& links, ShopScene& out) {
     dot->SetLocalPosition({ui.Number("red_dot_x"), ui.Number("red_dot_y"), -0.3f});
     auto* redDot = buy->AddComponent<Pet::Raw::RedDotEgg>();
     redDot->dotView = Picture(dot, Art::kBadge, ui.Number("red_dot_size"), 34);
-    redDot->goldStore = Asset<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    redDot->goldStore = Shared().gold;
     redDot->petArea = links.area;
     redDot->eggDataStore = Asset<Pet::EggDataStore>(FarmAssetNames::kEggDataStore);
 
@@ -97,7 +97,7 @@ void BuildLeaderboardGuide(const UiSpec& ui, const ShopLinks& links) {
     hand->gameObject()->SetActive(false);
     auto* guide = flag->AddComponent<Pet::Raw::TotalHeartView::LeaderboardTutorialView>();
     guide->tutView = hand->gameObject();
-    guide->levelIndex = Asset<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    guide->levelIndex = Shared().levelIndex;
     guide->minLevelIndexToShow = static_cast<int>(ui.Number("leaderboard_min_level_index"));
     guide->passedTutorial = Asset<DataManager::SavedDataBoolObject>(kPassedTutorialLeaderboard);
     links.heartFlag->onClick.AddListener(guide,
@@ -107,14 +107,14 @@ void BuildLeaderboardGuide(const UiSpec& ui, const ShopLinks& links) {
 }  // namespace
 
 void CreateShopAssets() {
-    auto* gameData = Asset<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    auto* gameData = Shared().gameData;
     for (const char* name : {kCompletedTutorialBuyFood, kPassedTutorialOpenShopBuyEgg, kPassedTutorialBuyEgg,
                              kPassedTutorialLeaderboard})
         MakeSaved<DataManager::SavedDataBoolObject>(name, gameData, false);
 }
 
 void OpenFoodShop() {
-    auto* popups = Asset<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    auto* popups = Shared().popupEvent;
     if (auto* shop = popups ? popups->GetPopup<Ui::PopupShopFood::PopupShopFood>() : nullptr) {
         PlayShopSound(Art::kSoundButton);
         shop->Open();

@@ -47,14 +47,11 @@ std::string Fill0(std::string s, const std::string& value) {
 }
 
 void Toast(const std::string& message) {
-    if (auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent))
-        toasts->InvokeEventShowToast(message);
+    if (auto* toasts = Shared().toastEvent) toasts->InvokeEventShowToast(message);
 }
 
 void PlaySound(const char* clipName) {
-    if (auto* sounds =
-            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent))
-        sounds->PlayEffect(Platform::AudioClip::Named(clipName));
+    if (auto* sounds = Shared().soundManagerEvent) sounds->PlayEffect(Platform::AudioClip::Named(clipName));
 }
 
 Platform::SpriteRenderer* Picture(Platform::GameObject* g, const std::string& sprite, float w, float h,
@@ -248,7 +245,7 @@ FarmHooks& Hooks() {
 }
 
 void CreateFarmAssets() {
-    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    auto* gameData = Shared().gameData;
     MakeSaved<DataManager::SavedDataBoolObject>(kOwnedFirstEgg, gameData, false);
     MakeSaved<DataManager::SavedDataBoolObject>(kCompletedTutorialFeed, gameData, false);
     CreateShopAssets();
@@ -305,10 +302,10 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     FarmScene out;
     Platform::Scene& scene = *game.scene;
     const UiSpec ui = UiSpec::Load("farm_scene");
-    auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
-    auto* gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
-    auto* hearts = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kHeart);
-    auto* levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    auto* popupEvent = Shared().popupEvent;
+    auto* gold = Shared().gold;
+    auto* hearts = Shared().hearts;
+    auto* levelIndex = Shared().levelIndex;
     auto* require =
         Platform::Assets::Find<DataManager::SavedDataIntObject>(PuzzleAssetNames::kRequireLevelIndexToGetPet);
     auto* pets = Platform::Assets::Find<Pet::PetDataStore>(kPetDataStore);
@@ -582,7 +579,7 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     sw->onFarmLocked.AddListener([requireRef] {
         Toast(Fill0(Say("farm_opens_at"), std::to_string(requireRef ? requireRef->Value() + 1 : 1)));
     });
-    auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
+    auto* sounds = Shared().soundManagerEvent;
     sw->onSwitched.AddListener(std::function<void(bool)>([sounds](bool farm) {
         if (!sounds) return;
         sounds->StopLoop(Platform::AudioClip::Named(farm ? Art::kMusicMeadow : Art::kMusicFarm));

@@ -75,6 +75,13 @@ void InstallTexts() {
 
 }  // namespace
 
+const SharedAssets& Shared() {
+    if (const SharedAssets* shared = Platform::Assets::Locate<SharedAssets>()) return *shared;
+    static const SharedAssets kNone;
+    Platform::Log::Error("The shared assets are missing; was Content::CreateAssets() called?");
+    return kNone;
+}
+
 void CreateAssets() {
     CreateAssets(ReadContent(ContentDir()));
 }
@@ -90,13 +97,15 @@ void CreateAssets(std::shared_ptr<const ContentCatalogue> content) {
     // Texts first: the access points below and every label refer to them.
     InstallTexts();
 
+    SharedAssets* shared = Platform::Assets::Provide<SharedAssets>();
     auto* gameData = Platform::Assets::Create<DataManager::BinaryDataStorage>(kGameDataStore);
+    shared->gameData = gameData;
     gameData->fileName = "GameData.dat";
     auto* settings = Platform::Assets::Create<DataManager::JsonDataStorage>(kSettingsStore);
     settings->fileName = "Settings.json";
 
-    MakeSaved<DataManager::MoneyStoreObject>(kGold, gameData, 0.0);
-    MakeSaved<DataManager::MoneyStoreObject>(kHeart, gameData, 0.0);
+    shared->gold = MakeSaved<DataManager::MoneyStoreObject>(kGold, gameData, 0.0);
+    shared->hearts = MakeSaved<DataManager::MoneyStoreObject>(kHeart, gameData, 0.0);
     // The boards loop after the first ones, so any level index is playable; the bound only tells a
     // crafted one.
     for (const char* counter : {kLevelIndex, kBoosterShuffle, kBoosterUndo, kBoosterAutoPick}) {
@@ -104,6 +113,7 @@ void CreateAssets(std::shared_ptr<const ContentCatalogue> content) {
             counter, gameData, std::string_view(counter) == kLevelIndex ? 0 : 3);
         saved->lowest = 0;
         saved->highest = DataManager::kMaxSavedCount;
+        if (std::string_view(counter) == kLevelIndex) shared->levelIndex = saved;
     }
     MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintShuffle, gameData, false);
     MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintUndo, gameData, false);
@@ -115,10 +125,11 @@ void CreateAssets(std::shared_ptr<const ContentCatalogue> content) {
                                                                  Localization::LanguageChoice::kFollowDevice);
     language->Publish();
 
-    Platform::Assets::Create<Ui::PopupEvent>(kPopupEvent);
+    shared->popupEvent = Platform::Assets::Create<Ui::PopupEvent>(kPopupEvent);
     auto* toasts = Platform::Assets::Create<Ui::ToastEvent>(kToastEvent);
+    shared->toastEvent = toasts;
     toasts->rewardNotReady = Localization::FindText("reward_not_ready");
-    Platform::Assets::Create<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
+    shared->soundManagerEvent = Platform::Assets::Create<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
     Platform::Assets::Create<SoundManager::PopSoundPlayerEvent>(kPopSoundPlayerEvent);
     CreateLeaderboardAssets();
 

@@ -3,6 +3,7 @@
 #include "persistence/data_storage.h"
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/startup.h"
@@ -42,7 +43,7 @@ Ui::Popup* BuildPopupConfirmQuit(Platform::GameObject* popupRoot) {
     const UiSpec ui = UiSpec::Load("popup_confirm_quit");
     Platform::GameObject* root = MakeGroup(popupRoot, "PopupConfirmQuit", Fill());
     auto* popup = root->AddComponent<Ui::PopupConfirmQuit>();
-    popup->dataStorage = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    popup->dataStorage = Shared().gameData;
     MakeDim(root);
 
     Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));

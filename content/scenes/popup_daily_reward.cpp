@@ -6,6 +6,7 @@
 #include "scenes/content_catalogue.h"
 #include "scenes/game_content.h"
 #include "scenes/rewards_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/sound_manager.h"
@@ -17,7 +18,7 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
     using namespace RewardAssetNames;
     const UiSpec ui = UiSpec::Load("popup_daily_reward");
     const Rewards::DailyTable& table = Catalogue().daily;
-    auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    auto* popupEvent = Shared().popupEvent;
     auto* manager = Platform::Assets::Find<Rewards::DailyRewardManager>(kDailyRewardManager);
     if (!manager) {
         Platform::Log::Error("Asset {0} is missing; was Content::CreateAssets() called?",
@@ -88,7 +89,7 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
     popup->restartedNote->SetActive(false);
     out.dailyCollectButton = collect;
     out.dailyCloseButton = close;
-    auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
+    auto* sounds = Shared().soundManagerEvent;
     popup->onCollected.AddListener([sounds] {
         if (sounds) sounds->PlayEffect(Platform::AudioClip::Named(Art::kSoundDailyCollect));
     });
@@ -106,7 +107,7 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
         out.dailyEntry->gameObject()->AddComponent<Ui::PopupDailyReward::DailyRewardEntryView>();
     entryView->redDot = dot->gameObject();
     entryView->manager = manager;
-    entryView->levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    entryView->levelIndex = Shared().levelIndex;
     entryView->requireLevelIndex = table.requireLevelIndex;
     Platform::Ref<Ui::PopupDailyReward::PopupDailyReward> popupRef(popup);
     const auto open = [popupRef] {
@@ -118,8 +119,7 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
     if (!systems) systems = game.scene->CreateObject("Systems");
     auto* autoShow = systems->AddComponent<Ui::PopupDailyReward::AutoShowDailyReward>();
     autoShow->data = manager;
-    autoShow->levelIndexStore =
-        Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    autoShow->levelIndexStore = Shared().levelIndex;
     autoShow->requireLevelIndex = table.requireLevelIndex;
     autoShow->action.AddListener(open);
     Platform::Ref<Ui::PopupEvent> popups(popupEvent);

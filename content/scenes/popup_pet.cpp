@@ -5,6 +5,7 @@
 #include "rewards/gifts.h"
 #include "scenes/game_content.h"
 #include "scenes/pet_collection_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/text_localize.h"
@@ -77,7 +78,7 @@ InfoView* MakeInfoView(Platform::GameObject* panel, const UiSpec& ui, PetCollect
     info->eggView = MakeImage(egg, "Egg", ui.Rect("egg"), "emoji:🥚");
     info->eggView->raycastTarget = false;
     info->eggDataStore = Platform::Assets::Find<Pet::EggDataStore>(FarmAssetNames::kEggDataStore);
-    info->popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    info->popupEvent = Shared().popupEvent;
 
     Platform::GameObject* owned = MakeGroup(g, "OwnedArea", ui.Rect("owned_area"));
     SetLeft(MakeLabel(owned, "OwnedLabel", ui.Rect("owned_label"), "pet_owned",
@@ -109,8 +110,7 @@ ItemView* MakeCardTemplate(Platform::GameObject* content, const UiSpec& ui) {
     auto* button = g->AddComponent<Platform::Button>();
     g->AddComponent<Ui::ScaleWhenPress>();
     auto* click = g->AddComponent<SoundManager::PlaySoundButton>();
-    if (auto* sounds =
-            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent))
+    if (auto* sounds = Shared().soundManagerEvent)
         click->eventPlaySound.AddListener(
             [sounds] { sounds->PlayEffect(Platform::AudioClip::Named(Art::kSoundButton)); });
     button->onClick.AddListener(card, &ItemView::OnClick);

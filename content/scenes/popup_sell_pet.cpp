@@ -4,6 +4,7 @@
 #include "rewards/gifts.h"
 #include "scenes/game_content.h"
 #include "scenes/pet_collection_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/sound_manager.h"
@@ -47,9 +48,9 @@ Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoo
         popup->lastPetFormat = t->Text();
     popup->lastPetView->gameObject()->SetActive(false);
 
-    popup->popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
-    popup->goldStore = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
-    popup->heartStore = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kHeart);
+    popup->popupEvent = Shared().popupEvent;
+    popup->goldStore = Shared().gold;
+    popup->heartStore = Shared().hearts;
     Platform::Ref<Ui::PopupEvent> popups(popup->popupEvent);
     popup->openGift = [popups](SellGift gift, int count, std::function<void()> closed) {
         auto* giftPopup = popups ? popups->GetPopup<Ui::PopupGift>() : nullptr;
@@ -59,7 +60,7 @@ Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoo
         else
             giftPopup->OpenHearts(count, std::move(closed));
     };
-    auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
+    auto* sounds = Shared().soundManagerEvent;
     popup->onSold.AddListener([sounds] {
         if (sounds) sounds->PlayEffect(Platform::AudioClip::Named(Art::kSoundDailyCollect));
     });

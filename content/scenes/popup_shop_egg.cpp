@@ -5,6 +5,7 @@
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/shops_scene.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
@@ -18,8 +19,8 @@ Ui::PopupShopEgg::PopupShopEgg* BuildPopupShopEgg(Platform::GameObject* popupRoo
     MakeDim(root);
     Platform::GameObject* panel = MakeTitledPanel(root, ui, "shop_egg_title", 50);
     popup->data = Platform::Assets::Find<Pet::EggDataStore>(FarmAssetNames::kEggDataStore);
-    popup->gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
-    popup->heart = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kHeart);
+    popup->gold = Shared().gold;
+    popup->heart = Shared().hearts;
     popup->rowStep = {0, ui.Number("row_step")};
 
     // The row template.

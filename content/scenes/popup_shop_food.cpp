@@ -8,6 +8,7 @@
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/shops_scene.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
@@ -43,16 +44,14 @@ Platform::GameObject* MakeBuyLook(Platform::GameObject* button, const UiSpec& ui
 }  // namespace
 
 void PlayShopSound(const char* clipName) {
-    if (auto* sounds =
-            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent))
-        sounds->PlayEffect(Platform::AudioClip::Named(clipName));
+    if (auto* sounds = Shared().soundManagerEvent) sounds->PlayEffect(Platform::AudioClip::Named(clipName));
 }
 
 Ui::PopupShopFood::ButtonBuyView* MakeBuyButton(Platform::GameObject* row, const UiSpec& ui) {
     Platform::Button* button = MakeButton(row, "BuyButton", ui.Rect("buy_button"), "", Art::kWhite);
     button->gameObject()->GetComponent<Platform::Image>()->color = Platform::Color::Clear();
     auto* view = button->gameObject()->AddComponent<Ui::PopupShopFood::ButtonBuyView>();
-    view->goldStore = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    view->goldStore = Shared().gold;
     view->groupActive = MakeBuyLook(button->gameObject(), ui, "Active", Art::kButtonGreen, view);
     view->groupInactive = MakeBuyLook(button->gameObject(), ui, "Inactive", Art::kButtonGrey, view);
     button->onClick.AddListener(view, &Ui::PopupShopFood::ButtonBuyView::OnClick);
@@ -66,7 +65,7 @@ Ui::PopupShopFood::PopupShopFood* BuildPopupShopFood(Platform::GameObject* popup
     MakeDim(root);
     Platform::GameObject* panel = MakeTitledPanel(root, ui, "shop_food_title", 50);
     popup->data = Platform::Assets::Find<Pet::FoodDataStore>(FarmAssetNames::kFoodDataStore);
-    popup->gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    popup->gold = Shared().gold;
     popup->rowStep = {0, ui.Number("row_step")};
 
     // The row template: its two backgrounds, the food, the wishes, the buy button, the hint.

@@ -42,9 +42,7 @@ void FollowFormat(Target* target, const char* key, std::function<void(Target&, s
 }
 
 void PlaySound(const char* clipName) {
-    if (auto* sounds =
-            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent))
-        sounds->PlayEffect(Platform::AudioClip::Named(clipName));
+    if (auto* sounds = Shared().soundManagerEvent) sounds->PlayEffect(Platform::AudioClip::Named(clipName));
 }
 
 // An hour of the wheel's or the daily reward's time skip.
@@ -62,7 +60,7 @@ Pet::IEggData* IncubatingEgg() {
 }  // namespace
 
 void CreateRewardAssets() {
-    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    auto* gameData = Shared().gameData;
     const Rewards::SpinTable& spin = Catalogue().spin;
     const Rewards::DailyTable& daily = Catalogue().daily;
     for (const std::string& p : Catalogue().rewardProblems) Platform::Log::Error("{0}", p);
@@ -150,11 +148,11 @@ std::function<void()> GrantReward(const Rewards::RewardEntry& entry) {
 void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     const UiSpec ui = UiSpec::Load("popup_spin");
     const Rewards::SpinTable& table = Catalogue().spin;
-    auto* popupEvent = Asset<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    auto* popupEvent = Shared().popupEvent;
     auto* bank = Asset<Rewards::SpinTimeDataStore>(kSpinTimeDataStore);
     auto* spinCount = Asset<DataManager::SavedDataIntObject>(kSpinCount);
-    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
-    auto* levelIndex = Asset<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    auto* gameData = Shared().gameData;
+    auto* levelIndex = Shared().levelIndex;
 
     // --- the popup ----------------------------------------------------------------------
     Platform::GameObject* root = MakeGroup(game.popupRoot, "PopupSpin", Fill());

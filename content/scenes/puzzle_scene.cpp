@@ -42,8 +42,7 @@ namespace {
 using namespace PuzzleAssetNames;
 
 void ShowRewardNotReady() {
-    if (auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent))
-        toasts->InvokeEventShowToastRewardNotReady();
+    if (auto* toasts = Shared().toastEvent) toasts->InvokeEventShowToastRewardNotReady();
 }
 
 // One booster button: spends a use on the level's booster, and when the booster cannot act on the
@@ -74,7 +73,7 @@ void WireBooster(const BoosterSlot& slot, GameComponents::LevelGenerator* genera
     };
     Platform::Ref<Localization::TextLocalizeData> whyNot(Localization::FindText(whyNotKey));
     help->cannotUseBuff.AddListener([whyNot] {
-        auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent);
+        auto* toasts = Shared().toastEvent;
         if (toasts && whyNot) toasts->InvokeEventShowToast(whyNot->Text());
     });
     help->rewardNotReady.AddListener([] { ShowRewardNotReady(); });
@@ -91,7 +90,7 @@ void WireInteractable(Platform::EventSlot<bool>& slot, Platform::Button* button)
 // The chime of a cleared triple, played by the long-lived sound manager.
 void WireClearingSound(GameComponents::LevelView& level) {
     auto* tray = level.gameObject()->GetComponentInChildren<GameComponents::StackingStoreView>(true);
-    auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
+    auto* sounds = Shared().soundManagerEvent;
     if (!tray || !sounds) return;
     const Platform::AudioClip clip = Platform::AudioClip::Named(Art::kSoundClear);
     tray->eventPlaySoundDestroy.AddListener(
@@ -101,7 +100,7 @@ void WireClearingSound(GameComponents::LevelView& level) {
 
 // A press on a covered or locked tile answers with a soft knock.
 void WireBlockedSound(GameComponents::LevelView& level) {
-    auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
+    auto* sounds = Shared().soundManagerEvent;
     if (!sounds) return;
     const Platform::AudioClip clip = Platform::AudioClip::Named(Art::kSoundBlocked);
     for (auto* cell : level.gameObject()->GetComponentsInChildren<GameComponents::CellView>(true))
@@ -211,7 +210,7 @@ RewardButton MakeRewardButton(Platform::GameObject* parent, const std::string& n
 }
 
 void CreatePuzzleAssets() {
-    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    auto* gameData = Shared().gameData;
     MakeSaved<DataManager::MoneyStoreObject>(kGoldInLevel, gameData, 0.0);
     MakeSaved<DataManager::SavedDataIntObject>(kLevelIndexToShowAds, gameData, 3);
     MakeSaved<DataManager::SavedDataIntObject>(kRequireLevelIndexToGetPet, gameData, 4);
@@ -236,9 +235,9 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     Platform::Scene& scene = *game.scene;
 
     // --- data assets -----------------------------------------------------------------
-    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
-    auto* gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
-    auto* levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    auto* gameData = Shared().gameData;
+    auto* gold = Shared().gold;
+    auto* levelIndex = Shared().levelIndex;
     auto* goldInLevel = Asset<DataManager::MoneyStoreObject>(kGoldInLevel);
     auto* icons = Asset<GameComponents::IconResources>(kIcons);
     auto* coins = Asset<Shell::DollarFlyUpController>(kDollarFlyUpController);
@@ -246,7 +245,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     const Services::ServiceAssets services{Asset<AdsManager::AdsManager>("AdsManager"),
                                            Asset<AdsManager::AdsController>("AdsController"),
                                            Asset<Analytics::AnalyticController>("AnalyticController")};
-    auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    auto* popupEvent = Shared().popupEvent;
 
     Platform::GameObject* systems = scene.FindRoot("Systems");
     if (!systems) systems = scene.CreateObject("Systems");

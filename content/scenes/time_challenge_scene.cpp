@@ -61,7 +61,7 @@ Ui::TimeProgress* MakeTimeProgress(Platform::GameObject* parent, const UiSpec& u
 
 void CreateChallengeAssets() {
     using namespace ChallengeAssetNames;
-    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    auto* gameData = Shared().gameData;
     MakeSaved<DataManager::SavedDataBoolObject>(kCompletedTutorialChallenge, gameData, false);
     MakeSaved<DataManager::SavedDataIntObject>(kGotPrizeCount, gameData, 0);
 }
@@ -70,7 +70,7 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     using namespace ChallengeAssetNames;
     ChallengeScene out;
     const UiSpec ui = UiSpec::Load("time_challenge");
-    auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    auto* popupEvent = Shared().popupEvent;
     Platform::GameObject* topBar = game.canvas ? game.canvas->Find("TopBar") : nullptr;
     if (!topBar || !puzzle.generator) {
         Platform::Log::Error("{0} cannot be null!", !topBar ? "TopBar" : "LevelGenerator");
@@ -100,8 +100,8 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     area->buttonView = button->gameObject();
     area->timeProgress = progress;
     area->popupEvent = popupEvent;
-    area->goldStore = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
-    area->levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    area->goldStore = Shared().gold;
+    area->levelIndex = Shared().levelIndex;
     area->minLevelToWork = static_cast<int>(ui.Number("min_level_to_work"));
     area->tutorialView = hint->gameObject();
     area->gotPrizeCount = Platform::Assets::Find<DataManager::SavedDataIntObject>(kGotPrizeCount);
@@ -120,8 +120,7 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
         if (wonTitle) gift->SetTitleForNextOpening(wonTitle->Text());
         gift->OpenGolds(count, std::move(close), std::move(twice));
     };
-    if (auto* sounds =
-            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent)) {
+    if (auto* sounds = Shared().soundManagerEvent) {
         const Platform::AudioClip tick = Platform::AudioClip::Named(Art::kSoundTick);
         area->onTick.AddListener(
             sounds, std::function<void(SoundManager::SoundManagerEvent&, int)>(
@@ -133,7 +132,7 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     const auto toast = [](const char* key) {
         Platform::Ref<Localization::TextLocalizeData> text(Localization::FindText(key));
         return [text] {
-            auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent);
+            auto* toasts = Shared().toastEvent;
             if (toasts && text) toasts->InvokeEventShowToast(text->Text());
         };
     };

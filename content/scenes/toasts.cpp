@@ -2,6 +2,7 @@
 // have a canvas of their own above the popups, and appear over the top bar, clear of the board.
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/toast.h"
@@ -28,7 +29,7 @@ void BuildToasts(Platform::GameObject* canvas) {
     auto* view = root->AddComponent<Ui::ToastView>();
     view->toastMessageView = message;
     auto* controller = root->AddComponent<Ui::ToastController>();
-    controller->toastEvent = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent);
+    controller->toastEvent = Shared().toastEvent;
     controller->toastView = view;
 }
 

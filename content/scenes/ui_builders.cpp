@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "scenes/content_catalogue.h"
 #include "scenes/game_content.h"
+#include "scenes/scene_assets.h"
 #include "shell/art_names.h"
 #include "shell/content_reader.h"
 #include "shell/sound_manager.h"
@@ -231,8 +232,7 @@ Platform::Button* MakeButton(Platform::GameObject* parent, const std::string& na
     auto* button = g->AddComponent<Platform::Button>();
     g->AddComponent<Ui::ScaleWhenPress>();
     auto* click = g->AddComponent<SoundManager::PlaySoundButton>();
-    if (auto* sounds =
-            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent)) {
+    if (auto* sounds = Shared().soundManagerEvent) {
         const Platform::AudioClip clip = Platform::AudioClip::Named(Art::kSoundButton);
         click->eventPlaySound.AddListener([sounds, clip] { sounds->PlayEffect(clip); });
     }
