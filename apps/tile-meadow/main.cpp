@@ -26,6 +26,7 @@
 #include "platform/world.h"
 #include "puzzle/autoplay.h"
 #include "rewards/rewards_autoplay.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/content_check.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
@@ -188,7 +189,10 @@ int main(int argc, char** argv) {
                                        : Platform::LogLevel::Warning);
     // Broken content would start a game with no levels or an interface of default sizes; say
     // which file and field instead, whatever the build (log output may be off).
-    if (!Content::ContentIsSound(Content::ContentDir(), stderr)) return 2;
+    // The game is then built from these very objects: nothing reads a content file again.
+    const std::shared_ptr<const Content::ContentCatalogue> content =
+        Content::ReadContent(Content::ContentDir());
+    if (!Content::ContentIsSound(*content, stderr)) return 2;
     // A game that cannot save must not start as if it could: the player would lose everything.
     if (!Platform::Files::PrepareDataFolder(error)) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
@@ -247,7 +251,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         Platform::World world;
-        Content::CreateAssets();
+        Content::CreateAssets(content);
         Content::RegisterScenes(world);
         Content::InstallStartupProbe(world);
         Platform::AppOptions run = *options;

@@ -7,13 +7,11 @@
 #include <map>
 #include <set>
 
-#include "pets/catalogue.h"
 #include "puzzle/level_builder.h"
 #include "puzzle/level_template.h"
-#include "rewards/reward_tables.h"
-#include "scenes/icon_table.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/ui_builders.h"
-#include "shell/text_localize.h"
+#include "shell/content_reader.h"
 
 namespace Content {
 
@@ -21,25 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void CheckTexts(const fs::path& dir, std::vector<std::string>& problems) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".json") files.push_back(it->path());
-    if (ec) {
-        problems.push_back(fmt::format("{}: cannot read the folder: {}", dir.string(), ec.message()));
-        return;
-    }
-    if (files.empty()) problems.push_back(fmt::format("{}: holds no text files", dir.string()));
-    for (const char* name : kTextFileNames)
-        if (std::none_of(files.begin(), files.end(), [&](const fs::path& p) { return p.stem() == name; }))
-            problems.push_back(
-                fmt::format("{}: missing; the scenes read it", (dir / name).string() + ".json"));
-    std::sort(files.begin(), files.end());
+void CheckTexts(const ContentCatalogue& content, std::vector<std::string>& problems) {
+    problems.insert(problems.end(), content.textFolderProblems.begin(), content.textFolderProblems.end());
     std::map<std::string, std::string> definedIn;
-    for (const fs::path& path : files) {
-        const std::string name = path.string();
-        Localization::TextFile file = Localization::ReadTextFile(name, name);
+    for (const ContentCatalogue::TextSource& source : content.texts) {
+        const std::string& name = source.path;
+        const Localization::TextFile& file = source.file;
         problems.insert(problems.end(), file.problems.begin(), file.problems.end());
         for (const auto& [key, texts] : file.texts) {
             if (const auto [it, fresh] = definedIn.emplace(key, name); !fresh)
@@ -62,23 +47,21 @@ void CheckTexts(const fs::path& dir, std::vector<std::string>& problems) {
 
 }  // namespace
 
-std::vector<std::string> CheckContent(const std::string& dir) {
+std::vector<std::string> CheckContent(const ContentCatalogue& content) {
     std::vector<std::string> problems;
-    const fs::path root(dir);
-    if (!fs::is_directory(root)) {
-        problems.push_back(fmt::format("{}: not a content folder", dir));
+    if (!content.folderFound) {
+        problems.push_back(fmt::format("{}: not a content folder", content.dir));
         return problems;
     }
+    const fs::path root(content.dir);
 
-    std::vector<std::string> iconProblems;
-    const auto icons = ReadIconTable((root / "art" / "icons.json").string(), iconProblems);
-    problems.insert(problems.end(), iconProblems.begin(), iconProblems.end());
+    problems.insert(problems.end(), content.iconProblems.begin(), content.iconProblems.end());
     // With a broken table the game would deal its built-in icons; judge the levels against those
     // so their own problems still show.
     const int iconCount =
-        static_cast<int>(icons.empty() ? Puzzle::DefaultIconTextures().size() : icons.size());
+        static_cast<int>(content.icons.empty() ? Puzzle::DefaultIconTextures().size() : content.icons.size());
 
-    Puzzle::SequenceReport levels = Puzzle::ReadLevelSequence(root / "levels");
+    const Puzzle::SequenceReport& levels = content.levels;
     problems.insert(problems.end(), levels.problems.begin(), levels.problems.end());
     std::set<std::string> judged;
     for (const auto* list : {&levels.sequence.levelUp, &levels.sequence.loop})
@@ -87,24 +70,38 @@ std::vector<std::string> CheckContent(const std::string& dir) {
                 for (std::string& p : Puzzle::ValidateTemplate(t, iconCount))
                     problems.push_back(std::move(p));
 
-    CheckTexts(root / "texts", problems);
-    Rewards::CheckRewardTables(dir, problems);
+    CheckTexts(content, problems);
+    problems.insert(problems.end(), content.rewardProblems.begin(), content.rewardProblems.end());
     // The farm's species, eggs and foods, and the texts they name.
-    Pet::LoadFarmCatalogue(dir, problems);
+    problems.insert(problems.end(), content.farmProblems.begin(), content.farmProblems.end());
 
-    const auto layouts = ReadUiFolder(dir, problems);
+    problems.insert(problems.end(), content.layoutProblems.begin(), content.layoutProblems.end());
+    // A key a scene reads that its layout lacks would build that piece at a default size.
+    for (const auto& [name, keys] : DeclaredLayoutKeys()) {
+        const auto layout = content.layouts.find(name);
+        if (layout == content.layouts.end() || !layout->second->Root().IsObject()) continue;
+        for (const std::string& key : keys)
+            if (!layout->second->Root()[key].Exists())
+                problems.push_back(
+                    fmt::format("{}: {}: missing field; the scene reads it", layout->second->Source(), key));
+    }
     for (const char* name : kUiLayoutNames)
-        if (!layouts.contains(name))
+        if (!content.layouts.contains(name))
             problems.push_back(
                 fmt::format("{}: missing; the scenes read it", (root / "ui" / name).string() + ".json"));
     return problems;
 }
 
-bool ContentIsSound(const std::string& dir, std::FILE* err) {
-    const std::vector<std::string> problems = CheckContent(dir);
+std::vector<std::string> CheckContent(const std::string& dir) {
+    return CheckContent(*ReadContent(dir));
+}
+
+bool ContentIsSound(const ContentCatalogue& content, std::FILE* err) {
+    const std::vector<std::string> problems = CheckContent(content);
     if (problems.empty()) return true;
     for (const std::string& p : problems) fmt::print(err, "{}\n", p);
-    fmt::print(err, "tile-meadow: the content in {} has {} problem(s); not starting\n", dir, problems.size());
+    fmt::print(err, "tile-meadow: the content in {} has {} problem(s); not starting\n", content.dir,
+               problems.size());
     std::fflush(err);
     return false;
 }

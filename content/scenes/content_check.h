@@ -32,11 +32,15 @@ inline constexpr const char* kTextFileNames[] = {"challenge", "diagnostics", "le
                                                  "pets",      "puzzle",      "reminders",   "rewards",
                                                  "shell",     "shops"};
 
-// Every problem of the content folder, each naming the file and the field; empty when sound.
+struct ContentCatalogue;
+
+// Every problem of the content, each naming the file and the field; empty when sound.
+std::vector<std::string> CheckContent(const ContentCatalogue& content);
+// The same for a folder read afresh.
 std::vector<std::string> CheckContent(const std::string& dir);
 
-// Checks the folder; on a problem writes every problem and one closing line to `err` and gives
+// Checks the content; on a problem writes every problem and one closing line to `err` and gives
 // false (the game then exits with code 2).
-bool ContentIsSound(const std::string& dir, std::FILE* err);
+bool ContentIsSound(const ContentCatalogue& content, std::FILE* err);
 
 }  // namespace Content

@@ -7,6 +7,7 @@
 #include "persistence/saved_data_object.h"
 #include "puzzle/level_generator.h"
 #include "scenes/game_content.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/text_localize.h"
@@ -23,7 +24,7 @@ void OnClick(Platform::Button* button, T* target, void (T::*method)()) {
 Platform::Button* PanelButton(Platform::GameObject* parent, const UiSpec& ui, const std::string& name,
                               const std::string& textKey, const char* sprite) {
     return MakeButton(parent, name, ui.Rect(name), textKey, sprite,
-                      static_cast<int>(ui.Number("button_font", 32)));
+                      static_cast<int>(ui.Number("button_font")));
 }
 
 Shell::DebugConfirm* BuildConfirm(Platform::GameObject* root, const UiSpec& ui) {
@@ -31,7 +32,7 @@ Shell::DebugConfirm* BuildConfirm(Platform::GameObject* root, const UiSpec& ui) 
     MakeDim(box);
     Platform::GameObject* panel = MakePanel(box, ui.Rect("confirm_panel"));
     Platform::Text* question = MakeText(panel, "Question", ui.Rect("confirm_question"), "",
-                                        static_cast<int>(ui.Number("confirm_font", 36)));
+                                        static_cast<int>(ui.Number("confirm_font")));
     auto* confirm = root->AddComponent<Shell::DebugConfirm>();
     confirm->view = box;
     confirm->question = question;
@@ -45,7 +46,7 @@ Shell::DebugConfirm* BuildConfirm(Platform::GameObject* root, const UiSpec& ui) 
 void BuildLevelRow(Platform::GameObject* panel, const UiSpec& ui, Shell::DebugPanel* debug) {
     Platform::GameObject* row = MakeGroup(panel, "LevelRow", ui.Rect("level_row"));
     debug->levelRow = row;
-    const int font = static_cast<int>(ui.Number("level_font", 32));
+    const int font = static_cast<int>(ui.Number("level_font"));
     const auto step = [&](const std::string& name, const char* label, int by) {
         Platform::Button* b = MakeButton(row, name, ui.Rect(name), "", Art::kButtonRound);
         MakeText(b->gameObject(), "Label", Fill(), label, font);
@@ -71,13 +72,13 @@ DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
 
     // --- always on: the slow-frame detector -------------------------------------------
     out.slowFrames = canvas->AddComponent<Shell::DebugManager>();
-    out.slowFrames->minFps = ui.Number("min_fps", 20);
+    out.slowFrames->minFps = ui.Number("min_fps");
 
     // --- the frame-rate label and the overlay, off until the panel turns them on --------
     Platform::GameObject* fpsBox = MakePanel(canvas, ui.Rect("fps_label"), Art::kPanelDark);
     fpsBox->SetName("FpsLabel");
     Platform::Text* fpsText =
-        MakeText(fpsBox, "Text", Fill(), "60 FPS", static_cast<int>(ui.Number("fps_font", 28)));
+        MakeText(fpsBox, "Text", Fill(), "60 FPS", static_cast<int>(ui.Number("fps_font")));
     fpsText->color = Platform::Color::White();
     out.fps = fpsBox->AddComponent<Shell::FPSView>();
     out.fps->text = fpsText;
@@ -86,7 +87,7 @@ DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
     Platform::GameObject* overlayBox = MakePanel(canvas, ui.Rect("overlay"), Art::kPanelDark);
     overlayBox->SetName("PerformanceOverlay");
     Platform::Text* overlayText = MakeText(overlayBox, "Text", ui.Rect("overlay_text"), "",
-                                           static_cast<int>(ui.Number("overlay_font", 20)));
+                                           static_cast<int>(ui.Number("overlay_font")));
     overlayText->color = Platform::Color::White();
     overlayText->alignment = Platform::TextAnchor::UpperLeft;
     overlayText->bold = false;
@@ -105,7 +106,7 @@ DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
 
     auto* debug = root->AddComponent<Shell::DebugPanel>();
     out.panel = debug;
-    debug->gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    debug->gold = Shared().gold;
     debug->fpsLabel = fpsBox;
     debug->overlay = overlayBox;
     debug->askGold = Localization::FindText("debug_ask_gold");
@@ -138,7 +139,7 @@ DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
     OnClick(PanelButton(panel, ui, "data_folder", "debug_data_folder", Art::kButtonBlue), debug,
             &Shell::DebugPanel::ShowDataFolder);
     debug->infoText =
-        MakeText(panel, "InfoText", ui.Rect("info_text"), "", static_cast<int>(ui.Number("info_font", 24)));
+        MakeText(panel, "InfoText", ui.Rect("info_text"), "", static_cast<int>(ui.Number("info_font")));
 
     out.canvas = canvas->AddComponent<Shell::DebugCanvas>();
     out.canvas->view = root;
@@ -150,8 +151,8 @@ DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
     Platform::Image* spot = MakeImage(canvas, "DebugTapButton", ui.Rect("tap_spot"), Art::kWhite);
     spot->color = Platform::Color::Clear();
     out.tapButton = spot->gameObject()->AddComponent<Shell::DebugTapButton>();
-    out.tapButton->targetTapCount = static_cast<int>(ui.Number("target_tap_count", 5));
-    out.tapButton->deltaTime = ui.Number("tap_delta_time", 0.5f);
+    out.tapButton->targetTapCount = static_cast<int>(ui.Number("target_tap_count"));
+    out.tapButton->deltaTime = ui.Number("tap_delta_time");
     out.tapButton->callBack.AddListener(out.canvas, &Shell::DebugCanvas::Show);
 
     out.canvas->showAtStart = Shell::DiagnosticsSettings().showPanel;

@@ -26,18 +26,18 @@ Platform::SpriteRenderer* Picture(Platform::GameObject* g, const std::string& sp
 void BuildEggGuides(const UiSpec& ui, const ShopLinks& links, ShopScene& out) {
     Platform::GameObject* buy = links.buyEgg->gameObject();
     Platform::GameObject* dot = buy->CreateChild("RedDot");
-    dot->SetLocalPosition({ui.Number("red_dot_x", 1.15f), ui.Number("red_dot_y", 1.05f), -0.3f});
+    dot->SetLocalPosition({ui.Number("red_dot_x"), ui.Number("red_dot_y"), -0.3f});
     auto* redDot = buy->AddComponent<Pet::Raw::RedDotEgg>();
-    redDot->dotView = Picture(dot, Art::kBadge, ui.Number("red_dot_size", 0.6f), 34);
-    redDot->goldStore = Asset<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    redDot->dotView = Picture(dot, Art::kBadge, ui.Number("red_dot_size"), 34);
+    redDot->goldStore = Shared().gold;
     redDot->petArea = links.area;
     redDot->eggDataStore = Asset<Pet::EggDataStore>(FarmAssetNames::kEggDataStore);
 
     Platform::GameObject* hint = buy->CreateChild("OpenShopHint");
-    hint->SetLocalPosition({ui.Number("egg_hint_x", 0.55f), ui.Number("egg_hint_y", -1.75f), -0.4f});
-    Picture(hint, Art::kHand, ui.Number("egg_hint_size", 1.1f), 48);
+    hint->SetLocalPosition({ui.Number("egg_hint_x"), ui.Number("egg_hint_y"), -0.4f});
+    Picture(hint, Art::kHand, ui.Number("egg_hint_size"), 48);
     auto* bob = hint->AddComponent<Pet::Raw::HintBob>();
-    bob->amplitude = ui.Number("egg_hint_bob", 0.22f);
+    bob->amplitude = ui.Number("egg_hint_bob");
     bob->direction = {0, 1};
     hint->SetActive(false);
     auto* guide = buy->AddComponent<Pet::Raw::TutorialClickToOpenShopBuyEggView>();
@@ -65,14 +65,13 @@ void BuildFoodShopButton(const UiSpec& ui, const ShopLinks& links, ShopScene& ou
         MakeButton(links.farmCanvas, "FoodShopButton", ui.Rect("food_button"), "", Art::kPanelDark);
     MakeImage(button->gameObject(), "FoodIcon", ui.Rect("food_button_icon"), "emoji:🥕")->raycastTarget =
         false;
-    Platform::Text* label =
-        MakeLabel(button->gameObject(), "FoodLabel", ui.Rect("food_button_label"), "shop_food_button",
-                  static_cast<int>(ui.Number("food_button_font", 34)));
+    Platform::Text* label = MakeLabel(button->gameObject(), "FoodLabel", ui.Rect("food_button_label"),
+                                      "shop_food_button", static_cast<int>(ui.Number("food_button_font")));
     label->color = Platform::Color::White();
     button->onClick.AddListener([] { OpenFoodShop(); });
     out.foodShopButton = button;
     if (Pet::MealsView* meals = links.meals) {
-        const int countFont = static_cast<int>(ui.Number("food_count_font", 26));
+        const int countFont = static_cast<int>(ui.Number("food_count_font"));
         meals->countView = MakeText(button->gameObject(), "FoodCount", ui.Rect("food_count"), "0", countFont);
         meals->countView->color = Platform::Color::White();
         // Under the button, so a meal's "−1" rises over it from the count.
@@ -82,7 +81,7 @@ void BuildFoodShopButton(const UiSpec& ui, const ShopLinks& links, ShopScene& ou
             fly->gameObject()->SetActive(false);
             meals->flyTexts.emplace_back(fly);
         }
-        meals->flyDistance = ui.Number("meal_text_rise", 60);
+        meals->flyDistance = ui.Number("meal_text_rise");
     }
 }
 
@@ -93,13 +92,13 @@ void BuildLeaderboardGuide(const UiSpec& ui, const ShopLinks& links) {
     Platform::Image* hand = MakeImage(flag, "LeaderboardHint", ui.Rect("leaderboard_hint"), Art::kHand);
     hand->raycastTarget = false;
     auto* bob = hand->gameObject()->AddComponent<Pet::Raw::HintBob>();
-    bob->amplitude = ui.Number("leaderboard_hint_bob", 14);
+    bob->amplitude = ui.Number("leaderboard_hint_bob");
     bob->direction = {0, 1};
     hand->gameObject()->SetActive(false);
     auto* guide = flag->AddComponent<Pet::Raw::TotalHeartView::LeaderboardTutorialView>();
     guide->tutView = hand->gameObject();
-    guide->levelIndex = Asset<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
-    guide->minLevelIndexToShow = static_cast<int>(ui.Number("leaderboard_min_level_index", 7));
+    guide->levelIndex = Shared().levelIndex;
+    guide->minLevelIndexToShow = static_cast<int>(ui.Number("leaderboard_min_level_index"));
     guide->passedTutorial = Asset<DataManager::SavedDataBoolObject>(kPassedTutorialLeaderboard);
     links.heartFlag->onClick.AddListener(guide,
                                          &Pet::Raw::TotalHeartView::LeaderboardTutorialView::OnPassedTut);
@@ -108,14 +107,14 @@ void BuildLeaderboardGuide(const UiSpec& ui, const ShopLinks& links) {
 }  // namespace
 
 void CreateShopAssets() {
-    auto* gameData = Asset<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    auto* gameData = Shared().gameData;
     for (const char* name : {kCompletedTutorialBuyFood, kPassedTutorialOpenShopBuyEgg, kPassedTutorialBuyEgg,
                              kPassedTutorialLeaderboard})
         MakeSaved<DataManager::SavedDataBoolObject>(name, gameData, false);
 }
 
 void OpenFoodShop() {
-    auto* popups = Asset<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    auto* popups = Shared().popupEvent;
     if (auto* shop = popups ? popups->GetPopup<Ui::PopupShopFood::PopupShopFood>() : nullptr) {
         PlayShopSound(Art::kSoundButton);
         shop->Open();

@@ -16,6 +16,7 @@
 #include "platform/render.h"
 #include "puzzle/autoplay.h"
 #include "puzzle/keyboard_play.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/game_content.h"
 #include "scenes/pet_collection_scene.h"
 #include "scenes/scene_assets.h"
@@ -46,14 +47,11 @@ std::string Fill0(std::string s, const std::string& value) {
 }
 
 void Toast(const std::string& message) {
-    if (auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent))
-        toasts->InvokeEventShowToast(message);
+    if (auto* toasts = Shared().toastEvent) toasts->InvokeEventShowToast(message);
 }
 
 void PlaySound(const char* clipName) {
-    if (auto* sounds =
-            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent))
-        sounds->PlayEffect(Platform::AudioClip::Named(clipName));
+    if (auto* sounds = Shared().soundManagerEvent) sounds->PlayEffect(Platform::AudioClip::Named(clipName));
 }
 
 Platform::SpriteRenderer* Picture(Platform::GameObject* g, const std::string& sprite, float w, float h,
@@ -122,7 +120,7 @@ std::shared_ptr<const Platform::AnimatorController> EggWobble() {
 Pet::EggView* MakeEggTemplate(Platform::GameObject* parent, const Pet::EggSpec& entry, const UiSpec& ui,
                               Ui::PopupEvent* popupEvent) {
     Platform::GameObject* g = parent->CreateChild("Egg_" + entry.id);
-    const float size = ui.Number("egg_size", 2.2f);
+    const float size = ui.Number("egg_size");
     g->AddComponent<Platform::BoxCollider2D>()->size = {size, size * 1.2f};
     auto* view = g->AddComponent<Pet::EggView>();
     Platform::GameObject* glow = g->CreateChild("Ready");
@@ -247,16 +245,15 @@ FarmHooks& Hooks() {
 }
 
 void CreateFarmAssets() {
-    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    auto* gameData = Shared().gameData;
     MakeSaved<DataManager::SavedDataBoolObject>(kOwnedFirstEgg, gameData, false);
     MakeSaved<DataManager::SavedDataBoolObject>(kCompletedTutorialFeed, gameData, false);
     CreateShopAssets();
     Platform::Assets::Create<Pet::PetAreaViewInstance>(kPetAreaViewInstance);
     Platform::Assets::Create<Pet::ParticleFoodInstance>(kParticleFoodInstance);
 
-    std::vector<std::string> problems;
-    const Pet::FarmCatalogue farm = Pet::LoadFarmCatalogue(ContentDir(), problems);
-    for (const std::string& p : problems) Platform::Log::Error("Cannot Load Farm: {0}", p);
+    const Pet::FarmCatalogue& farm = Catalogue().farm;
+    for (const std::string& p : Catalogue().farmProblems) Platform::Log::Error("Cannot Load Farm: {0}", p);
     if (auto* require = Platform::Assets::Find<DataManager::SavedDataIntObject>(
             PuzzleAssetNames::kRequireLevelIndexToGetPet))
         require->defaultValue = farm.requireLevelIndex;
@@ -305,26 +302,22 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     FarmScene out;
     Platform::Scene& scene = *game.scene;
     const UiSpec ui = UiSpec::Load("farm_scene");
-    auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
-    auto* gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
-    auto* hearts = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kHeart);
-    auto* levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    auto* popupEvent = Shared().popupEvent;
+    auto* gold = Shared().gold;
+    auto* hearts = Shared().hearts;
+    auto* levelIndex = Shared().levelIndex;
     auto* require =
         Platform::Assets::Find<DataManager::SavedDataIntObject>(PuzzleAssetNames::kRequireLevelIndexToGetPet);
     auto* pets = Platform::Assets::Find<Pet::PetDataStore>(kPetDataStore);
     auto* eggs = Platform::Assets::Find<Pet::EggDataStore>(kEggDataStore);
     auto* foods = Platform::Assets::Find<Pet::FoodDataStore>(kFoodDataStore);
-    float dropAlive = 6, bonusAlive = 5, bonusGap = 60;
-    {
-        std::vector<std::string> ignored;
-        const Pet::FarmCatalogue farm = Pet::LoadFarmCatalogue(ContentDir(), ignored);
-        dropAlive = farm.dropAliveTime;
-        bonusAlive = farm.bonusAliveTime;
-        bonusGap = farm.timeLengthToGenerateBonusGold;
-    }
+    const Pet::FarmCatalogue& farmTable = Catalogue().farm;
+    const float dropAlive = farmTable.dropAliveTime;
+    const float bonusAlive = farmTable.bonusAliveTime;
+    const float bonusGap = farmTable.timeLengthToGenerateBonusGold;
 
     // --- the world, far beside the puzzle's -------------------------------------------------
-    const Vector3 origin{ui.Number("origin_x", 1000), ui.Number("origin_y", 0), 0};
+    const Vector3 origin{ui.Number("origin_x"), ui.Number("origin_y"), 0};
     Platform::GameObject* root = scene.CreateObject("Farm");
     root->SetPosition(origin);
     Platform::GameObject* world = root->CreateChild("FarmWorld");
@@ -336,7 +329,7 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     Platform::GameObject* floor = world->CreateChild("Floor");
     floor->SetLocalPosition({0, 0, 50});
     auto* floorView =
-        Picture(floor, Art::kBgFarm, ui.Number("floor_size_x", 12), ui.Number("floor_size_y", 26), -100);
+        Picture(floor, Art::kBgFarm, ui.Number("floor_size_x"), ui.Number("floor_size_y"), -100);
 
     Platform::GameObject* templates = world->CreateChild("Templates");
     templates->SetActive(false);
@@ -347,14 +340,14 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
 
     Platform::GameObject* eggArea = world->CreateChild("EggArea");
     Platform::GameObject* eggStore = eggArea->CreateChild("EggStore");
-    eggStore->SetLocalPosition({ui.Number("egg_spot_x", 0), ui.Number("egg_spot_y", 3.6f), -1});
+    eggStore->SetLocalPosition({ui.Number("egg_spot_x"), ui.Number("egg_spot_y"), -1});
     Platform::GameObject* nest = eggArea->CreateChild("Nest");
-    nest->SetLocalPosition({ui.Number("egg_spot_x", 0), ui.Number("egg_spot_y", 3.6f) - 0.75f, -0.5f});
-    Picture(nest, Art::kEggNest, ui.Number("nest_size_x", 3.2f), ui.Number("nest_size_y", 1.6f), 25);
+    nest->SetLocalPosition({ui.Number("egg_spot_x"), ui.Number("egg_spot_y") - 0.75f, -0.5f});
+    Picture(nest, Art::kEggNest, ui.Number("nest_size_x"), ui.Number("nest_size_y"), 25);
 
     Platform::GameObject* countdown = eggArea->CreateChild("Countdown");
-    countdown->SetLocalPosition({ui.Number("egg_spot_x", 0) + ui.Number("countdown_offset_x", 0),
-                                 ui.Number("egg_spot_y", 3.6f) + ui.Number("countdown_offset_y", -1.7f), -2});
+    countdown->SetLocalPosition({ui.Number("egg_spot_x") + ui.Number("countdown_offset_x"),
+                                 ui.Number("egg_spot_y") + ui.Number("countdown_offset_y"), -2});
     Picture(countdown, Art::kPanelDark, 2.8f, 0.85f, 35);
     Platform::GameObject* countdownText = countdown->CreateChild("Text");
     countdownText->SetLocalPosition({0, 0, -0.1f});
@@ -367,8 +360,8 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     countdown->SetActive(false);
 
     Platform::GameObject* buy = eggArea->CreateChild("BuyEgg");
-    buy->SetLocalPosition({ui.Number("egg_spot_x", 0), ui.Number("egg_spot_y", 3.6f), -1.5f});
-    const float buySize = ui.Number("buy_egg_size", 2.0f);
+    buy->SetLocalPosition({ui.Number("egg_spot_x"), ui.Number("egg_spot_y"), -1.5f});
+    const float buySize = ui.Number("buy_egg_size");
     Platform::GameObject* buyPlate = buy->CreateChild("Plate");
     buyPlate->SetLocalPosition({0, -0.1f, 0.2f});
     auto* plate = Picture(buyPlate, Art::kButtonGreen, buySize * 1.4f, buySize * 1.35f, 30);
@@ -385,9 +378,9 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     buyButton->spriteRenderer = plate;
 
     Platform::GameObject* petStore = world->CreateChild("PetStore");
-    petStore->SetLocalPosition({0, ui.Number("pet_line_y", -3.2f), -1});
+    petStore->SetLocalPosition({0, ui.Number("pet_line_y"), -1});
     Platform::GameObject* minAnchor = world->CreateChild("MinPetAnchor");
-    minAnchor->SetLocalPosition({ui.Number("pet_min_x", -5.2f), 0, 0});
+    minAnchor->SetLocalPosition({ui.Number("pet_min_x"), 0, 0});
 
     // Effects, drops and floating texts.
     Platform::GameObject* effects = world->CreateChild("Effects");
@@ -399,7 +392,7 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     Platform::GameObject* crumb = effects->CreateChild("FoodCrumbs");
     auto* crumbItem = crumb->AddComponent<Pet::ItemParticleFoodView>();
     // A meal must read from across the meadow: pictures of the food the size of a wish bubble's.
-    crumbItem->ps = Burst(crumb, "emoji:🥕", ui.Number("meal_burst_size", 0.8f), 3.5f);
+    crumbItem->ps = Burst(crumb, "emoji:🥕", ui.Number("meal_burst_size"), 3.5f);
     foodParticles->template_ = crumbItem;
 
     Platform::GameObject* texts = world->CreateChild("FlyTexts");
@@ -407,7 +400,7 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     Platform::GameObject* textTemplate = texts->CreateChild("FlyText");
     textTemplate->SetLocalPosition({0, 0, -5});
     auto* flyText = textTemplate->AddComponent<Platform::TextRenderer>();
-    flyText->fontSize = ui.Number("fly_text_size", 0.6f);
+    flyText->fontSize = ui.Number("fly_text_size");
     flyText->sortingOrder = 70;
     flyText->color = {1, 0.97f, 0.8f, 1};
     auto* flyView = textTemplate->AddComponent<Pet::TextFlyUpView>();
@@ -423,17 +416,17 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     };
     auto* heartGenerator = makeGenerator("HeartDrops");
     auto* heartDrop = MakeDropTemplate<Pet::GoldView>(templates, "HeartDrop", Art::kHeart,
-                                                      ui.Number("heart_drop_size", 0.85f), hearts, dropAlive);
+                                                      ui.Number("heart_drop_size"), hearts, dropAlive);
     heartDrop->onPaid.AddListener([] { PlaySound(Art::kSoundCoin); });
     heartGenerator->template_ = heartDrop;
     auto* goldGenerator = makeGenerator("GoldDrops");
     auto* goldDrop = MakeDropTemplate<Pet::GoldView>(templates, "GoldDrop", Art::kCoin,
-                                                     ui.Number("drop_size", 0.9f), gold, dropAlive);
+                                                     ui.Number("drop_size"), gold, dropAlive);
     goldDrop->onPaid.AddListener([] { PlaySound(Art::kSoundCoin); });
     goldGenerator->template_ = goldDrop;
     auto* bonusGenerator = makeGenerator("BonusDrops");
-    auto* bonusDrop = MakeDropTemplate<Pet::AdsBonusGoldView>(
-        templates, "BonusDrop", Art::kCoin, ui.Number("bonus_drop_size", 1.3f), gold, bonusAlive);
+    auto* bonusDrop = MakeDropTemplate<Pet::AdsBonusGoldView>(templates, "BonusDrop", Art::kCoin,
+                                                              ui.Number("bonus_drop_size"), gold, bonusAlive);
     Platform::GameObject* bonusMark = bonusDrop->gameObject()->CreateChild("Ad");
     bonusMark->SetLocalPosition({0.45f, 0.45f, -0.1f});
     Picture(bonusMark, "emoji:🎬", 0.55f, 0.55f, 56);
@@ -463,12 +456,10 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
             egg->eggView = MakeEggTemplate(templates, entry, ui, popupEvent);
         }
     if (pets) {
-        std::vector<std::string> ignored;
-        const Pet::FarmCatalogue farm = Pet::LoadFarmCatalogue(ContentDir(), ignored);
         for (const auto& species : pets->data) {
             if (!species) continue;
             Pet::SpeciesSpec entry;
-            for (const auto& s : farm.species)
+            for (const auto& s : farmTable.species)
                 if (s.id == species->Id()) entry = s;
             entry.id = species->Id();
             entry.avatar = species->avatar.name;
@@ -493,10 +484,10 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     area->eggStore = eggStore;
     area->floorView = floorView;
     area->minPetAnchor = minAnchor;
-    area->camPaddingWidth = ui.Number("cam_padding_width", 0.8f);
-    area->keepInViewBottom = ui.Number("keep_in_view_bottom", -10);
-    area->keepInViewTop = ui.Number("keep_in_view_top", 5);
-    area->petLineSpread = ui.Number("pet_line_spread", 0);
+    area->camPaddingWidth = ui.Number("cam_padding_width");
+    area->keepInViewBottom = ui.Number("keep_in_view_bottom");
+    area->keepInViewTop = ui.Number("keep_in_view_top");
+    area->petLineSpread = ui.Number("pet_line_spread");
     area->heartGenerator = heartGenerator;
     area->goldGenerator = goldGenerator;
     area->bigGoldBonusGenerator = bonusGenerator;
@@ -527,12 +518,12 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     auto* columnRect = farmColumn->AddComponent<Platform::RectTransform>();
     columnRect->anchorMin = {0.5f, 0};
     columnRect->anchorMax = {0.5f, 1};
-    columnRect->sizeDelta = {ui.Number("column_width", 720), 0};
+    columnRect->sizeDelta = {ui.Number("column_width"), 0};
     Platform::Button* flagButton =
         MakeButton(farmColumn, "HeartFlag", ui.Rect("heart_flag"), "", Art::kPanelDark);
     MakeImage(flagButton->gameObject(), "HeartIcon", ui.Rect("heart_icon"), Art::kHeart);
     Platform::Text* heartText = MakeText(flagButton->gameObject(), "HeartLabel", ui.Rect("heart_label"), "0",
-                                         static_cast<int>(ui.Number("heart_font", 36)));
+                                         static_cast<int>(ui.Number("heart_font")));
     heartText->color = Platform::Color::White();
     heartText->alignment = Platform::TextAnchor::MiddleLeft;
     auto* heartView = heartText->gameObject()->AddComponent<Ui::GoldView>();
@@ -552,7 +543,7 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
 
     // --- the tabs ---------------------------------------------------------------------------
     Platform::GameObject* tabs = MakeGroup(game.canvas, "TabBar", ui.Rect("tab_bar"));
-    const int tabFont = static_cast<int>(ui.Number("tab_font", 32));
+    const int tabFont = static_cast<int>(ui.Number("tab_font"));
     Platform::Button* playTab =
         MakeButton(tabs, "PlayTab", ui.Rect("tab_play"), "tab_play", Art::kButtonBlue, tabFont);
     Platform::Button* farmTab =
@@ -588,7 +579,7 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     sw->onFarmLocked.AddListener([requireRef] {
         Toast(Fill0(Say("farm_opens_at"), std::to_string(requireRef ? requireRef->Value() + 1 : 1)));
     });
-    auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
+    auto* sounds = Shared().soundManagerEvent;
     sw->onSwitched.AddListener(std::function<void(bool)>([sounds](bool farm) {
         if (!sounds) return;
         sounds->StopLoop(Platform::AudioClip::Named(farm ? Art::kMusicMeadow : Art::kMusicFarm));

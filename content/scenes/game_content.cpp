@@ -10,6 +10,7 @@
 #include "persistence/saved_data_object.h"
 #include "platform/object.h"
 #include "platform/ui.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/debug_panel.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_scene.h"
@@ -57,23 +58,54 @@ std::string ContentDir() {
 
 namespace {}  // namespace
 
+namespace {
+
+// The texts were read with the rest of the content; a problem is told by the name the game's log
+// has always used for the file ("texts/<file>.json").
+void InstallTexts() {
+    for (const ContentCatalogue::TextSource& source : Catalogue().texts) {
+        Localization::TextFile file;
+        file.texts = source.file.texts;
+        for (const std::string& p : source.file.problems)
+            file.problems.push_back(p.starts_with(source.path) ? source.name + p.substr(source.path.size())
+                                                               : p);
+        Localization::InstallTextFile(file, source.name);
+    }
+}
+
+}  // namespace
+
+const SharedAssets& Shared() {
+    if (const SharedAssets* shared = Platform::Assets::Locate<SharedAssets>()) return *shared;
+    static const SharedAssets kNone;
+    Platform::Log::Error("The shared assets are missing; was Content::CreateAssets() called?");
+    return kNone;
+}
+
 void CreateAssets() {
+    CreateAssets(ReadContent(ContentDir()));
+}
+
+void CreateAssets(std::shared_ptr<const ContentCatalogue> content) {
     using namespace AssetNames;
+    InstallCatalogue(std::move(content));
     // The pictures and sounds are made in code; the backend asks for them by name.
     InstallGameArt();
     InstallGameSounds();
     // The outside services are the local stand-ins unless the caller installed its own.
     Services::Standins::InstallWhereMissing();
     // Texts first: the access points below and every label refer to them.
-    Localization::LoadTextFolder(ContentDir() + "/texts");
+    InstallTexts();
 
+    SharedAssets* shared = Platform::Assets::Provide<SharedAssets>();
     auto* gameData = Platform::Assets::Create<DataManager::BinaryDataStorage>(kGameDataStore);
+    shared->gameData = gameData;
     gameData->fileName = "GameData.dat";
     auto* settings = Platform::Assets::Create<DataManager::JsonDataStorage>(kSettingsStore);
     settings->fileName = "Settings.json";
 
-    MakeSaved<DataManager::MoneyStoreObject>(kGold, gameData, 0.0);
-    MakeSaved<DataManager::MoneyStoreObject>(kHeart, gameData, 0.0);
+    shared->gold = MakeSaved<DataManager::MoneyStoreObject>(kGold, gameData, 0.0);
+    shared->hearts = MakeSaved<DataManager::MoneyStoreObject>(kHeart, gameData, 0.0);
     // The boards loop after the first ones, so any level index is playable; the bound only tells a
     // crafted one.
     for (const char* counter : {kLevelIndex, kBoosterShuffle, kBoosterUndo, kBoosterAutoPick}) {
@@ -81,6 +113,7 @@ void CreateAssets() {
             counter, gameData, std::string_view(counter) == kLevelIndex ? 0 : 3);
         saved->lowest = 0;
         saved->highest = DataManager::kMaxSavedCount;
+        if (std::string_view(counter) == kLevelIndex) shared->levelIndex = saved;
     }
     MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintShuffle, gameData, false);
     MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintUndo, gameData, false);
@@ -92,14 +125,15 @@ void CreateAssets() {
                                                                  Localization::LanguageChoice::kFollowDevice);
     language->Publish();
 
-    Platform::Assets::Create<Ui::PopupEvent>(kPopupEvent);
+    shared->popupEvent = Platform::Assets::Create<Ui::PopupEvent>(kPopupEvent);
     auto* toasts = Platform::Assets::Create<Ui::ToastEvent>(kToastEvent);
+    shared->toastEvent = toasts;
     toasts->rewardNotReady = Localization::FindText("reward_not_ready");
-    Platform::Assets::Create<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
+    shared->soundManagerEvent = Platform::Assets::Create<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
     Platform::Assets::Create<SoundManager::PopSoundPlayerEvent>(kPopSoundPlayerEvent);
     CreateLeaderboardAssets();
 
-    CreateUiLayouts(ContentDir());
+    CreateUiLayouts();
     CreatePuzzleAssets();
     CreateReminderAssets();
     CreateRewardAssets();

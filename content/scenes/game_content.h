@@ -1,5 +1,6 @@
 #pragma once
 // Assembles the game's scenes and data assets: the one entry point the executables call.
+#include <memory>
 #include <string>
 
 #include "platform/world.h"
@@ -15,7 +16,12 @@ std::string InstalledContentDir(const std::string& exe);
 // The content folder of the source tree this build came from, whatever the environment says.
 std::string BuiltInContentDir();
 
-// Creates the data assets (stores, saved values, services) once per run.
+struct ContentCatalogue;
+
+// Creates the data assets (stores, saved values, services) once per run, from the content read
+// at start-up.
+void CreateAssets(std::shared_ptr<const ContentCatalogue> content);
+// The same, reading ContentDir() first.
 void CreateAssets();
 
 // Registers every scene of the game with the world (0: start-up, 1: game).

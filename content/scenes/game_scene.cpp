@@ -32,11 +32,11 @@ BoosterSlot MakeBooster(Platform::GameObject* bar, const UiSpec& ui, const std::
     slot.button = MakeButton(bar, name, ui.Rect(name), "", Art::kButtonRound);
     Platform::GameObject* g = slot.button->gameObject();
     MakeImage(g, "Icon", ui.Rect("booster_icon"), ui.String("icon_" + name.substr(name.find('_') + 1)));
-    MakeLabel(g, "Name", ui.Rect("booster_name"), name, static_cast<int>(ui.Number("booster_name_font", 26)));
+    MakeLabel(g, "Name", ui.Rect("booster_name"), name, static_cast<int>(ui.Number("booster_name_font")));
 
     Platform::Image* badge = MakeImage(g, "Badge", ui.Rect("booster_badge"), Art::kBadge);
-    Platform::Text* count = MakeText(badge->gameObject(), "Count", Fill(), "",
-                                     static_cast<int>(ui.Number("booster_count_font", 30)));
+    Platform::Text* count =
+        MakeText(badge->gameObject(), "Count", Fill(), "", static_cast<int>(ui.Number("booster_count_font")));
     count->color = Platform::Color::White();
     Platform::Image* ads = MakeImage(g, "AdsIcon", ui.Rect("booster_ads_icon"), ui.String("icon_ads"));
 
@@ -49,13 +49,13 @@ BoosterSlot MakeBooster(Platform::GameObject* bar, const UiSpec& ui, const std::
     Platform::Image* bubble = MakeImage(bar, name + "_hint", ui.Rect("booster_hint"), Art::kPanelDark, true);
     bubble->raycastTarget = false;
     MakeLabel(bubble->gameObject(), "Text", Fill(), name + "_hint",
-              static_cast<int>(ui.Number("booster_hint_font", 22)))
+              static_cast<int>(ui.Number("booster_hint_font")))
         ->color = Platform::Color::White();
     bubble->gameObject()->SetActive(false);
     auto* hint = g->AddComponent<Ui::FirstTimeHint>();
     hint->seen = Asset<DataManager::SavedDataBoolObject>(hintSeenName);
     hint->view = bubble->gameObject();
-    hint->showSeconds = ui.Number("booster_hint_seconds", 6);
+    hint->showSeconds = ui.Number("booster_hint_seconds");
     slot.button->onClick.AddListener(hint, &Ui::FirstTimeHint::Dismiss);
     return slot;
 }
@@ -71,7 +71,7 @@ GameScene BuildGameScene(Platform::Scene& scene) {
 
     // --- the world -------------------------------------------------------------------
     Platform::GameObject* camera = scene.CreateObject("Main Camera");
-    camera->AddComponent<Platform::Camera>()->orthographicSize = ui.Number("camera_size", 10);
+    camera->AddComponent<Platform::Camera>()->orthographicSize = ui.Number("camera_size");
     Platform::GameObject* background = scene.CreateObject("Background");
     background->SetPosition({0, 0, 50});
     auto* meadow = background->AddComponent<Platform::SpriteRenderer>();
@@ -86,16 +86,16 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     Platform::GameObject* topBar = MakePanel(game.canvas, ui.Rect("top_bar"), Art::kPanelDark);
     topBar->SetName("TopBar");
     MakeImage(topBar, "GoldIcon", ui.Rect("gold_icon"), Art::kCoin);
-    Platform::Text* goldText = MakeText(topBar, "GoldLabel", ui.Rect("gold_label"), "0",
-                                        static_cast<int>(ui.Number("gold_font", 44)));
+    Platform::Text* goldText =
+        MakeText(topBar, "GoldLabel", ui.Rect("gold_label"), "0", static_cast<int>(ui.Number("gold_font")));
     goldText->color = Platform::Color::White();
     goldText->alignment = Platform::TextAnchor::MiddleLeft;
     auto* gold = goldText->gameObject()->AddComponent<Ui::GoldView>();
     gold->target = Asset<DataManager::MoneyStoreObject>(kGold);
     gold->textView = goldText;
 
-    game.levelLabel = MakeText(topBar, "LevelLabel", ui.Rect("level_label"), "",
-                               static_cast<int>(ui.Number("level_font", 44)));
+    game.levelLabel =
+        MakeText(topBar, "LevelLabel", ui.Rect("level_label"), "", static_cast<int>(ui.Number("level_font")));
     game.levelLabel->color = Platform::Color::White();
     auto* levelFormat = game.levelLabel->gameObject()->AddComponent<Ui::TextFormatView>();
     levelFormat->textView = game.levelLabel;
@@ -178,7 +178,7 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     });
 
     auto* music = systems->AddComponent<Shell::AutoInit>();
-    music->delayTime = ui.Number("music_delay", 0.2f);
+    music->delayTime = ui.Number("music_delay");
     auto* sounds = Asset<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
     const Platform::AudioClip musicClip = Platform::AudioClip::Named(Art::kMusicMeadow);
     music->initEvent.AddListener([sounds, musicClip] {

@@ -16,10 +16,10 @@ Ui::PopupConfirmChallenge* BuildPopupConfirmChallenge(Platform::GameObject* popu
     Platform::GameObject* panel = MakeTitledPanel(root, ui, "challenge_title", 46);
     MakeImage(panel, "Stopwatch", ui.Rect("stopwatch"), Art::kStopwatch);
     MakeLabel(panel, "Message", ui.Rect("message"), "challenge_message",
-              static_cast<int>(ui.Number("message_font", 32)));
+              static_cast<int>(ui.Number("message_font")));
 
     Platform::Text* time =
-        MakeText(panel, "Time", ui.Rect("time"), "", static_cast<int>(ui.Number("time_font", 46)));
+        MakeText(panel, "Time", ui.Rect("time"), "", static_cast<int>(ui.Number("time_font")));
     auto* format = time->gameObject()->AddComponent<Ui::ShortTimeFormat>();
     format->minuteText = Localization::FindText("challenge_minutes");
     format->secondText = Localization::FindText("challenge_seconds");
@@ -30,17 +30,16 @@ Ui::PopupConfirmChallenge* BuildPopupConfirmChallenge(Platform::GameObject* popu
                                    std::function<void(Ui::ShortTimeFormat&, int)>(
                                        [](Ui::ShortTimeFormat& f, int seconds) { f.Setup(seconds); }));
 
-    MakeLabel(panel, "Prize", ui.Rect("prize"), "challenge_prize",
-              static_cast<int>(ui.Number("prize_font", 32)));
+    MakeLabel(panel, "Prize", ui.Rect("prize"), "challenge_prize", static_cast<int>(ui.Number("prize_font")));
     MakeImage(panel, "Coin", ui.Rect("coin"), Art::kCoin);
     Platform::Text* gold =
-        MakeText(panel, "Gold", ui.Rect("gold"), "", static_cast<int>(ui.Number("gold_font", 46)));
+        MakeText(panel, "Gold", ui.Rect("gold"), "", static_cast<int>(ui.Number("gold_font")));
     gold->alignment = Platform::TextAnchor::MiddleLeft;
     popup->setGoldView.AddListener(gold,
                                    std::function<void(Platform::Text&, std::string)>(
                                        [](Platform::Text& t, std::string s) { t.text = std::move(s); }));
 
-    const int buttonFont = static_cast<int>(ui.Number("button_font", 34));
+    const int buttonFont = static_cast<int>(ui.Number("button_font"));
     Platform::Button* accept = MakeButton(panel, "AcceptButton", ui.Rect("accept_button"), "challenge_accept",
                                           Art::kButtonGreen, buttonFont);
     accept->onClick.AddListener(popup, &Ui::PopupConfirmChallenge::PressOk);

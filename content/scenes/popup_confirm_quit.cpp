@@ -3,6 +3,7 @@
 #include "persistence/data_storage.h"
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/startup.h"
@@ -19,11 +20,11 @@ Ui::PopupSaveFailed* BuildPopupSaveFailed(Platform::GameObject* popupRoot,
 
     Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
     MakeLabel(panel, "Title", ui.Rect("title"), "save_failed_title",
-              static_cast<int>(ui.Number("title_font", 46)));
+              static_cast<int>(ui.Number("title_font")));
     MakeLabel(panel, "Message", ui.Rect("message"), "save_failed_message",
-              static_cast<int>(ui.Number("message_font", 34)));
+              static_cast<int>(ui.Number("message_font")));
 
-    const int buttonFont = static_cast<int>(ui.Number("button_font", 32));
+    const int buttonFont = static_cast<int>(ui.Number("button_font"));
     Platform::Button* retry = MakeButton(panel, "RetryButton", ui.Rect("retry_button"), "save_failed_retry",
                                          Art::kButtonGreen, buttonFont);
     retry->onClick.AddListener(popup, &Ui::PopupSaveFailed::ClickRetry);
@@ -42,15 +43,15 @@ Ui::Popup* BuildPopupConfirmQuit(Platform::GameObject* popupRoot) {
     const UiSpec ui = UiSpec::Load("popup_confirm_quit");
     Platform::GameObject* root = MakeGroup(popupRoot, "PopupConfirmQuit", Fill());
     auto* popup = root->AddComponent<Ui::PopupConfirmQuit>();
-    popup->dataStorage = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    popup->dataStorage = Shared().gameData;
     MakeDim(root);
 
     Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
-    MakeLabel(panel, "Title", ui.Rect("title"), "quit_title", static_cast<int>(ui.Number("title_font", 48)));
+    MakeLabel(panel, "Title", ui.Rect("title"), "quit_title", static_cast<int>(ui.Number("title_font")));
     MakeLabel(panel, "Message", ui.Rect("message"), "quit_message",
-              static_cast<int>(ui.Number("message_font", 36)));
+              static_cast<int>(ui.Number("message_font")));
 
-    const int buttonFont = static_cast<int>(ui.Number("button_font", 34));
+    const int buttonFont = static_cast<int>(ui.Number("button_font"));
     Platform::Button* quit =
         MakeButton(panel, "QuitButton", ui.Rect("quit_button"), "quit_confirm", Art::kButtonRed, buttonFont);
     quit->onClick.AddListener(popup, &Ui::PopupConfirmQuit::ClickQuit);

@@ -3,8 +3,10 @@
 // the opening by itself after a level is dealt.
 #include "platform/log.h"
 #include "puzzle/autoplay.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/game_content.h"
 #include "scenes/rewards_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/sound_manager.h"
@@ -15,9 +17,8 @@ namespace Content {
 void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& out) {
     using namespace RewardAssetNames;
     const UiSpec ui = UiSpec::Load("popup_daily_reward");
-    std::vector<std::string> problems;
-    const Rewards::DailyTable table = Rewards::ReadDailyTable(ContentDir(), problems);
-    auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    const Rewards::DailyTable& table = Catalogue().daily;
+    auto* popupEvent = Shared().popupEvent;
     auto* manager = Platform::Assets::Find<Rewards::DailyRewardManager>(kDailyRewardManager);
     if (!manager) {
         Platform::Log::Error("Asset {0} is missing; was Content::CreateAssets() called?",
@@ -35,12 +36,12 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
     Platform::GameObject* panel = MakeTitledPanel(root, ui, "daily_title", 52);
 
     // The tiles: the first row holds `row` of them, the rest go in the row below.
-    const int row = static_cast<int>(ui.Number("tiles_per_row", 4));
-    const Platform::Vector2 step{ui.Number("tile_step_x", 150), ui.Number("tile_step_y", 200)};
-    const Platform::Vector2 firstRow{0, ui.Number("tile_row_y", 150)};
+    const int row = static_cast<int>(ui.Number("tiles_per_row"));
+    const Platform::Vector2 step{ui.Number("tile_step_x"), ui.Number("tile_step_y")};
+    const Platform::Vector2 firstRow{0, ui.Number("tile_row_y")};
     Localization::TextLocalizeData* dayText = Localization::FindText("daily_day");
-    const int dayFont = static_cast<int>(ui.Number("tile_day_font", 28));
-    const int countFont = static_cast<int>(ui.Number("tile_count_font", 30));
+    const int dayFont = static_cast<int>(ui.Number("tile_day_font"));
+    const int countFont = static_cast<int>(ui.Number("tile_count_font"));
     for (int i = 0; i < table.itemCount; ++i) {
         const int r = i / row, c = i % row;
         const int inRow = r == 0 ? std::min(row, table.itemCount) : std::min(row, table.itemCount - row * r);
@@ -80,15 +81,15 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
     close->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
     popup->buttonClose = close->gameObject();
     popup->message = MakeLabel(panel, "ComeBack", ui.Rect("message"), "daily_come_back",
-                               static_cast<int>(ui.Number("message_font", 32)))
+                               static_cast<int>(ui.Number("message_font")))
                          ->gameObject();
     popup->restartedNote = MakeLabel(panel, "StreakRestarted", ui.Rect("restarted"), "daily_streak_restart",
-                                     static_cast<int>(ui.Number("restarted_font", 30)))
+                                     static_cast<int>(ui.Number("restarted_font")))
                                ->gameObject();
     popup->restartedNote->SetActive(false);
     out.dailyCollectButton = collect;
     out.dailyCloseButton = close;
-    auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
+    auto* sounds = Shared().soundManagerEvent;
     popup->onCollected.AddListener([sounds] {
         if (sounds) sounds->PlayEffect(Platform::AudioClip::Named(Art::kSoundDailyCollect));
     });
@@ -98,8 +99,7 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
     Platform::GameObject* topBar = game.canvas ? game.canvas->Find("TopBar") : nullptr;
     out.dailyEntry = MakeButton(topBar ? topBar : game.canvas, "DailyEntry", ui.Rect("entry_daily"), "",
                                 Art::kButtonRound);
-    MakeImage(out.dailyEntry->gameObject(), "Icon", ui.Rect("entry_icon"),
-              ui.String("entry_picture", "emoji:🎁"));
+    MakeImage(out.dailyEntry->gameObject(), "Icon", ui.Rect("entry_icon"), ui.String("entry_picture"));
     Platform::Image* dot =
         MakeImage(out.dailyEntry->gameObject(), "RedDot", ui.Rect("entry_dot"), Art::kBadge);
     dot->gameObject()->SetActive(false);
@@ -107,7 +107,7 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
         out.dailyEntry->gameObject()->AddComponent<Ui::PopupDailyReward::DailyRewardEntryView>();
     entryView->redDot = dot->gameObject();
     entryView->manager = manager;
-    entryView->levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    entryView->levelIndex = Shared().levelIndex;
     entryView->requireLevelIndex = table.requireLevelIndex;
     Platform::Ref<Ui::PopupDailyReward::PopupDailyReward> popupRef(popup);
     const auto open = [popupRef] {
@@ -119,8 +119,7 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
     if (!systems) systems = game.scene->CreateObject("Systems");
     auto* autoShow = systems->AddComponent<Ui::PopupDailyReward::AutoShowDailyReward>();
     autoShow->data = manager;
-    autoShow->levelIndexStore =
-        Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    autoShow->levelIndexStore = Shared().levelIndex;
     autoShow->requireLevelIndex = table.requireLevelIndex;
     autoShow->action.AddListener(open);
     Platform::Ref<Ui::PopupEvent> popups(popupEvent);

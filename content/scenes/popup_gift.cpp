@@ -3,6 +3,7 @@
 #include "persistence/money.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/dollar_fly_up.h"
@@ -72,7 +73,7 @@ void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out) {
     auto* getGold = MakeGiftPopup<Ui::PopupGetGold>(popupRoot, "PopupGetGold", panel);
     getGold->dollarFlyUpController =
         Platform::Assets::Find<Shell::DollarFlyUpController>(PuzzleAssetNames::kDollarFlyUpController);
-    getGold->moneyStoreObject = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    getGold->moneyStoreObject = Shared().gold;
     getGold->goldBonus = 100;
     MakeImage(panel, "Coin", Centred({160, 160}), Art::kCoin);
     MakeButton(panel, "ClaimButton", Below(70, {320, 100}), "claim", Art::kButtonGreen)

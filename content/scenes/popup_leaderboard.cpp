@@ -73,7 +73,7 @@ Ui::Popup* BuildPopupLeaderboard(Platform::GameObject* popupRoot) {
     popup->emptyText = Localization::FindText("leaderboard_empty");
 
     Platform::Button* close = MakeButton(panel, "CloseButton", ui.Rect("close_button"), "close",
-                                         Art::kButtonGreen, static_cast<int>(ui.Number("button_font", 42)));
+                                         Art::kButtonGreen, static_cast<int>(ui.Number("button_font")));
     close->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
     return popup;
 }
@@ -86,7 +86,7 @@ Ui::Popup* BuildPopupPlayerName(Platform::GameObject* popupRoot) {
 
     Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
     MakeLabel(panel, "Title", ui.Rect("title"), "player_name_title",
-              static_cast<int>(ui.Number("title_font", 44)));
+              static_cast<int>(ui.Number("title_font")));
     Platform::Image* field = MakeImage(panel, "Field", ui.Rect("field"), Art::kPanelDark, true);
     popup->nameText = MakeText(field->gameObject(), "Name", ui.Rect("name"), "",
                                static_cast<int>(ui.Number("name_font", 40)));
@@ -97,7 +97,7 @@ Ui::Popup* BuildPopupPlayerName(Platform::GameObject* popupRoot) {
     hint->color = Platform::Color{0.45f, 0.36f, 0.28f, 1};
 
     Platform::Button* ok = MakeButton(panel, "OkButton", ui.Rect("ok_button"), "player_name_ok",
-                                      Art::kButtonGreen, static_cast<int>(ui.Number("button_font", 42)));
+                                      Art::kButtonGreen, static_cast<int>(ui.Number("button_font")));
     ok->onClick.AddListener(popup, &Leaderboard::PopupPlayerName::ClickOk);
     popup->okButton = ok;
     // The board is an offer, not a gate: the question can be put away unanswered.

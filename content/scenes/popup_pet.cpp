@@ -5,6 +5,7 @@
 #include "rewards/gifts.h"
 #include "scenes/game_content.h"
 #include "scenes/pet_collection_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/text_localize.h"
@@ -42,12 +43,12 @@ InfoView* MakeInfoView(Platform::GameObject* panel, const UiSpec& ui, PetCollect
     info->avatarLockedView->color = kSilhouette;
 
     info->nameView =
-        SetLeft(MakeText(g, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font", 46))));
+        SetLeft(MakeText(g, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font"))));
     info->nameView->wrap = false;
 
     Platform::GameObject* stars = MakeGroup(g, "Stars", ui.Rect("stars"));
     auto* starView = stars->AddComponent<PetStarView>();
-    const float step = ui.Number("star_step", 58);
+    const float step = ui.Number("star_step");
     for (int i = 0; i < 4; ++i) {
         RectSpec rect = ui.Rect("star");
         rect.pos.x += step * static_cast<float>(i);
@@ -58,7 +59,7 @@ InfoView* MakeInfoView(Platform::GameObject* panel, const UiSpec& ui, PetCollect
     Platform::GameObject* hearts = MakeGroup(g, "HeartsRow", ui.Rect("hearts_row"));
     MakeImage(hearts, "HeartIcon", ui.Rect("hearts_icon"), Art::kHeart)->raycastTarget = false;
     Platform::Text* heartText = SetLeft(MakeText(hearts, "HeartsPerMinute", ui.Rect("hearts_text"), "",
-                                                 static_cast<int>(ui.Number("hearts_font", 32))));
+                                                 static_cast<int>(ui.Number("hearts_font"))));
     auto* format = heartText->gameObject()->AddComponent<Ui::TextFormatView>();
     format->textView = heartText;
     // The format follows the language chosen in the settings, so it is read at every fill.
@@ -73,26 +74,26 @@ InfoView* MakeInfoView(Platform::GameObject* panel, const UiSpec& ui, PetCollect
 
     Platform::GameObject* egg = MakeGroup(g, "EggRow", ui.Rect("egg_row"));
     SetLeft(MakeLabel(egg, "EggLabel", ui.Rect("egg_label"), "pet_hatches_from",
-                      static_cast<int>(ui.Number("egg_font", 28))));
+                      static_cast<int>(ui.Number("egg_font"))));
     info->eggView = MakeImage(egg, "Egg", ui.Rect("egg"), "emoji:🥚");
     info->eggView->raycastTarget = false;
     info->eggDataStore = Platform::Assets::Find<Pet::EggDataStore>(FarmAssetNames::kEggDataStore);
-    info->popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    info->popupEvent = Shared().popupEvent;
 
     Platform::GameObject* owned = MakeGroup(g, "OwnedArea", ui.Rect("owned_area"));
     SetLeft(MakeLabel(owned, "OwnedLabel", ui.Rect("owned_label"), "pet_owned",
-                      static_cast<int>(ui.Number("owned_label_font", 34))));
+                      static_cast<int>(ui.Number("owned_label_font"))));
     info->ownedValueView = SetLeft(MakeText(owned, "OwnedValue", ui.Rect("owned_value"), "0",
-                                            static_cast<int>(ui.Number("owned_value_font", 44))));
+                                            static_cast<int>(ui.Number("owned_value_font"))));
     Platform::Button* sell = MakeButton(owned, "SellButton", ui.Rect("sell_button"), "pet_sell",
-                                        Art::kButtonOrange, static_cast<int>(ui.Number("sell_font", 38)));
+                                        Art::kButtonOrange, static_cast<int>(ui.Number("sell_font")));
     sell->onClick.AddListener(info, &InfoView::PressSell);
     info->ownedArea = owned;
     info->sellButtonView = sell->gameObject();
     out.sellButton = sell;
 
     Platform::Text* notOwned = MakeLabel(g, "NotOwned", ui.Rect("not_owned"), "pet_not_owned",
-                                         static_cast<int>(ui.Number("not_owned_font", 30)));
+                                         static_cast<int>(ui.Number("not_owned_font")));
     notOwned->color = {0.45f, 0.36f, 0.28f, 1};
     info->notOwnedView = notOwned->gameObject();
     return info;
@@ -109,8 +110,7 @@ ItemView* MakeCardTemplate(Platform::GameObject* content, const UiSpec& ui) {
     auto* button = g->AddComponent<Platform::Button>();
     g->AddComponent<Ui::ScaleWhenPress>();
     auto* click = g->AddComponent<SoundManager::PlaySoundButton>();
-    if (auto* sounds =
-            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent))
+    if (auto* sounds = Shared().soundManagerEvent)
         click->eventPlaySound.AddListener(
             [sounds] { sounds->PlayEffect(Platform::AudioClip::Named(Art::kSoundButton)); });
     button->onClick.AddListener(card, &ItemView::OnClick);
@@ -153,8 +153,8 @@ PetCollectionScene BuildPetCollection(GameScene& game, FarmScene& farm, Platform
     clamp->content = contentRect;
     clamp->viewport = grid->GetComponent<Platform::RectTransform>();
     popup->itemView = MakeCardTemplate(content, ui);
-    popup->columns = static_cast<int>(ui.Number("grid_columns", 4));
-    popup->cellStep = {ui.Number("card_step_x", 153), ui.Number("card_step_y", 170)};
+    popup->columns = static_cast<int>(ui.Number("grid_columns"));
+    popup->cellStep = {ui.Number("card_step_x"), ui.Number("card_step_y")};
 
     Platform::Button* close = MakeCloseCross(panel, ui);
     close->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);

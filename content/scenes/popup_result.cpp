@@ -3,6 +3,7 @@
 #include "persistence/money.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "services/service_assets.h"
 #include "shell/art_names.h"
@@ -29,10 +30,10 @@ Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, Puzzl
     const Services::ServiceAssets services = Services::CreateServiceAssets();
     popup->adsController = services.adsController;
     popup->goldInLevel = Platform::Assets::Find<DataManager::MoneyStoreObject>(kGoldInLevel);
-    popup->goldData = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    popup->goldData = Shared().gold;
     popup->dollarFlyUpController =
         Platform::Assets::Find<Shell::DollarFlyUpController>(kDollarFlyUpController);
-    popup->levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    popup->levelIndex = Shared().levelIndex;
     popup->levelIndexToShowAds =
         Platform::Assets::Find<DataManager::SavedDataIntObject>(kLevelIndexToShowAds);
     popup->requireLevelIndexToGetPet =
@@ -93,8 +94,7 @@ Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, Puzzl
     emitter->alphaOverLife = {{0, 1}, {0.75f, 1}, {1, 0}};
     confetti->emitter = emitter;
     popup->onOpen.AddListener(confetti, &Ui::ConfettiView::Celebrate);
-    if (auto* sounds =
-            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent)) {
+    if (auto* sounds = Shared().soundManagerEvent) {
         const Platform::AudioClip fanfare = Platform::AudioClip::Named(Art::kSoundFanfare);
         popup->onOpen.AddListener(
             sounds, std::function<void(SoundManager::SoundManagerEvent&)>(

@@ -4,6 +4,7 @@
 #include "rewards/gifts.h"
 #include "scenes/game_content.h"
 #include "scenes/pet_collection_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/sound_manager.h"
@@ -25,8 +26,8 @@ Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoo
     back->raycastTarget = false;
     popup->avatarPetView = MakeImage(back->gameObject(), "Avatar", ui.Rect("avatar"), "emoji:🐥");
     MakeLabel(panel, "Message", ui.Rect("message"), "pet_sell_message",
-              static_cast<int>(ui.Number("message_font", 30)));
-    const int valueFont = static_cast<int>(ui.Number("value_font", 44));
+              static_cast<int>(ui.Number("message_font")));
+    const int valueFont = static_cast<int>(ui.Number("value_font"));
     MakeImage(panel, "GoldIcon", ui.Rect("gold_icon"), Art::kCoin);
     popup->goldValue = MakeText(panel, "GoldValue", ui.Rect("gold_value"), "", valueFont);
     popup->goldValue->alignment = Platform::TextAnchor::MiddleLeft;
@@ -36,7 +37,7 @@ Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoo
     // Selling the last of a species says so before the player confirms; the format follows the
     // language chosen in the settings.
     popup->lastPetView =
-        MakeText(panel, "LastPet", ui.Rect("last_pet"), "", static_cast<int>(ui.Number("last_pet_font", 30)));
+        MakeText(panel, "LastPet", ui.Rect("last_pet"), "", static_cast<int>(ui.Number("last_pet_font")));
     popup->lastPetView->color = {0.78f, 0.22f, 0.18f, 1};
     auto* lastFormat = popup->lastPetView->gameObject()->AddComponent<Localization::TextLocalizeDynamic>();
     lastFormat->data = Localization::FindText("pet_sell_last");
@@ -47,9 +48,9 @@ Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoo
         popup->lastPetFormat = t->Text();
     popup->lastPetView->gameObject()->SetActive(false);
 
-    popup->popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
-    popup->goldStore = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
-    popup->heartStore = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kHeart);
+    popup->popupEvent = Shared().popupEvent;
+    popup->goldStore = Shared().gold;
+    popup->heartStore = Shared().hearts;
     Platform::Ref<Ui::PopupEvent> popups(popup->popupEvent);
     popup->openGift = [popups](SellGift gift, int count, std::function<void()> closed) {
         auto* giftPopup = popups ? popups->GetPopup<Ui::PopupGift>() : nullptr;
@@ -59,13 +60,13 @@ Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoo
         else
             giftPopup->OpenHearts(count, std::move(closed));
     };
-    auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
+    auto* sounds = Shared().soundManagerEvent;
     popup->onSold.AddListener([sounds] {
         if (sounds) sounds->PlayEffect(Platform::AudioClip::Named(Art::kSoundDailyCollect));
     });
 
     Platform::Button* sell = MakeButton(panel, "ConfirmSellButton", ui.Rect("sell_button"), "pet_sell",
-                                        Art::kButtonOrange, static_cast<int>(ui.Number("button_font", 42)));
+                                        Art::kButtonOrange, static_cast<int>(ui.Number("button_font")));
     sell->onClick.AddListener(popup, &PopupSellPet::ClickSell);
     Platform::Button* close = MakeCloseCross(panel, ui);
     close->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);

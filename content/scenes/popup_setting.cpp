@@ -32,14 +32,14 @@ void MakeSwitch(Platform::GameObject* parent, const std::string& name, const Rec
 void MakeLanguageRow(Platform::GameObject* panel, const UiSpec& ui, int rowFont) {
     MakeLabel(panel, "LanguageLabel", ui.Rect("language_label"), "settings_language", rowFont);
     Platform::GameObject* row = MakeGroup(panel, "LanguageChoice", ui.Rect("language_choice"));
-    const int arrowFont = static_cast<int>(ui.Number("language_arrow_font", 40));
+    const int arrowFont = static_cast<int>(ui.Number("language_arrow_font"));
     Platform::Button* back = MakeButton(row, "LanguageBack", ui.Rect("language_back"), "", Art::kButtonRound);
     MakeText(back->gameObject(), "Arrow", Fill(), "<", arrowFont);
     Platform::Button* forward =
         MakeButton(row, "LanguageForward", ui.Rect("language_forward"), "", Art::kButtonRound);
     MakeText(forward->gameObject(), "Arrow", Fill(), ">", arrowFont);
     Platform::Text* name = MakeText(row, "LanguageName", ui.Rect("language_name"), "",
-                                    static_cast<int>(ui.Number("language_font", 36)));
+                                    static_cast<int>(ui.Number("language_font")));
     auto* view = row->AddComponent<Localization::LanguageChoiceView>();
     view->choice = Platform::Assets::Find<Localization::LanguageChoice>(AssetNames::kLanguageChoice);
     view->nameView = name;
@@ -53,7 +53,7 @@ void MakeLanguageRow(Platform::GameObject* panel, const UiSpec& ui, int rowFont)
 // "Version 0.1.0", worded in the current language.
 void MakeVersionLabel(Platform::GameObject* panel, const UiSpec& ui) {
     Platform::Text* label = MakeText(panel, "VersionLabel", ui.Rect("version_label"), "",
-                                     static_cast<int>(ui.Number("version_font", 28)));
+                                     static_cast<int>(ui.Number("version_font")));
     label->color = Platform::Color{0.45f, 0.36f, 0.28f, 1};
     auto* text = label->gameObject()->AddComponent<Localization::TextLocalizeDynamic>();
     text->data = Localization::FindText("settings_version");
@@ -77,7 +77,7 @@ Ui::Popup* BuildPopupSetting(Platform::GameObject* popupRoot) {
 
     Platform::GameObject* panel = MakeTitledPanel(root, ui, "settings_title", 52);
 
-    const int rowFont = static_cast<int>(ui.Number("row_font", 44));
+    const int rowFont = static_cast<int>(ui.Number("row_font"));
     // The two row labels start at one edge, whatever their lengths in the language shown.
     MakeLabel(panel, "SoundLabel", ui.Rect("sound_label"), "settings_sound", rowFont)->alignment =
         Platform::TextAnchor::MiddleLeft;
@@ -89,7 +89,7 @@ Ui::Popup* BuildPopupSetting(Platform::GameObject* popupRoot) {
     MakeVersionLabel(panel, ui);
 
     Platform::Button* close = MakeButton(panel, "CloseButton", ui.Rect("close_button"), "close",
-                                         Art::kButtonGreen, static_cast<int>(ui.Number("button_font", 42)));
+                                         Art::kButtonGreen, static_cast<int>(ui.Number("button_font")));
     close->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
     return popup;
 }

@@ -1,9 +1,11 @@
 // The egg shop: every egg kind in catalogue order with its picture, name and price, the hint at
 // the first row's buy button until an egg was bought, and an advertisement that pays gold.
 #include "persistence/money.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/shops_scene.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
@@ -17,9 +19,9 @@ Ui::PopupShopEgg::PopupShopEgg* BuildPopupShopEgg(Platform::GameObject* popupRoo
     MakeDim(root);
     Platform::GameObject* panel = MakeTitledPanel(root, ui, "shop_egg_title", 50);
     popup->data = Platform::Assets::Find<Pet::EggDataStore>(FarmAssetNames::kEggDataStore);
-    popup->gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
-    popup->heart = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kHeart);
-    popup->rowStep = {0, ui.Number("row_step", -165)};
+    popup->gold = Shared().gold;
+    popup->heart = Shared().hearts;
+    popup->rowStep = {0, ui.Number("row_step")};
 
     // The row template.
     Platform::Image* band = MakeImage(panel, "EggRow", ui.Rect("row"), Art::kPanelDark, true);
@@ -29,7 +31,7 @@ Ui::PopupShopEgg::PopupShopEgg* BuildPopupShopEgg(Platform::GameObject* popupRoo
     auto* item = row->AddComponent<Ui::PopupShopEgg::ItemView>();
     item->avatarView = MakeImage(row, "Avatar", ui.Rect("avatar"), "emoji:🥚");
     item->avatarView->raycastTarget = false;
-    item->nameView = MakeText(row, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font", 34)));
+    item->nameView = MakeText(row, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font")));
     item->nameView->alignment = Platform::TextAnchor::MiddleLeft;
     item->buttonBuyView = MakeBuyButton(row, ui);
 
@@ -38,7 +40,7 @@ Ui::PopupShopEgg::PopupShopEgg* BuildPopupShopEgg(Platform::GameObject* popupRoo
     Platform::Image* hand = MakeImage(guide, "Hint", ui.Rect("hint"), Art::kHand);
     hand->raycastTarget = false;
     auto* bob = hand->gameObject()->AddComponent<Pet::Raw::HintBob>();
-    bob->amplitude = ui.Number("hint_bob", 14);
+    bob->amplitude = ui.Number("hint_bob");
     bob->direction = {0, 1};
     auto* tutorial = guide->AddComponent<Pet::Raw::TutorialClickToBuyEggView>();
     tutorial->buttonBuy = item->buttonBuyView;
@@ -63,7 +65,7 @@ Ui::PopupShopEgg::PopupShopEgg* BuildPopupShopEgg(Platform::GameObject* popupRoo
     // Short of gold for an egg: an advertisement pays some.
     RewardButton reward =
         MakeRewardButton(panel, "FreeGoldButton", ui.Rect("reward_button"), "shop_free_gold");
-    const int golds = static_cast<int>(ui.Number("reward_gold", 100));
+    const int golds = Catalogue().farm.eggShopAdGold;
     reward.reward->onRewardSuccess.AddListener(
         popup, std::function<void(Ui::PopupShopEgg::PopupShopEgg&)>(
                    [golds](Ui::PopupShopEgg::PopupShopEgg& shop) { shop.AddGold(golds); }));

@@ -8,6 +8,7 @@
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/shops_scene.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
@@ -32,7 +33,7 @@ Platform::GameObject* MakeBuyLook(Platform::GameObject* button, const UiSpec& ui
     look->raycastTarget = false;
     MakeImage(look->gameObject(), "Coin", ui.Rect("coin_icon"), Art::kCoin)->raycastTarget = false;
     Platform::Text* price = MakeText(look->gameObject(), "Price", ui.Rect("price"), "",
-                                     static_cast<int>(ui.Number("price_font", 36)));
+                                     static_cast<int>(ui.Number("price_font")));
     price->color = Platform::Color::White();
     price->alignment = Platform::TextAnchor::MiddleLeft;
     price->wrap = false;
@@ -43,16 +44,14 @@ Platform::GameObject* MakeBuyLook(Platform::GameObject* button, const UiSpec& ui
 }  // namespace
 
 void PlayShopSound(const char* clipName) {
-    if (auto* sounds =
-            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent))
-        sounds->PlayEffect(Platform::AudioClip::Named(clipName));
+    if (auto* sounds = Shared().soundManagerEvent) sounds->PlayEffect(Platform::AudioClip::Named(clipName));
 }
 
 Ui::PopupShopFood::ButtonBuyView* MakeBuyButton(Platform::GameObject* row, const UiSpec& ui) {
     Platform::Button* button = MakeButton(row, "BuyButton", ui.Rect("buy_button"), "", Art::kWhite);
     button->gameObject()->GetComponent<Platform::Image>()->color = Platform::Color::Clear();
     auto* view = button->gameObject()->AddComponent<Ui::PopupShopFood::ButtonBuyView>();
-    view->goldStore = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
+    view->goldStore = Shared().gold;
     view->groupActive = MakeBuyLook(button->gameObject(), ui, "Active", Art::kButtonGreen, view);
     view->groupInactive = MakeBuyLook(button->gameObject(), ui, "Inactive", Art::kButtonGrey, view);
     button->onClick.AddListener(view, &Ui::PopupShopFood::ButtonBuyView::OnClick);
@@ -66,8 +65,8 @@ Ui::PopupShopFood::PopupShopFood* BuildPopupShopFood(Platform::GameObject* popup
     MakeDim(root);
     Platform::GameObject* panel = MakeTitledPanel(root, ui, "shop_food_title", 50);
     popup->data = Platform::Assets::Find<Pet::FoodDataStore>(FarmAssetNames::kFoodDataStore);
-    popup->gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
-    popup->rowStep = {0, ui.Number("row_step", -182)};
+    popup->gold = Shared().gold;
+    popup->rowStep = {0, ui.Number("row_step")};
 
     // The row template: its two backgrounds, the food, the wishes, the buy button, the hint.
     Platform::GameObject* row = MakeGroup(panel, "FoodRow", ui.Rect("row"));
@@ -85,11 +84,10 @@ Ui::PopupShopFood::PopupShopFood* BuildPopupShopFood(Platform::GameObject* popup
     auto* punch = item->avatarView->gameObject()->AddComponent<Pet::Raw::PunchScale>();
     item->onPressBuySuccess.AddListener(punch, &Pet::Raw::PunchScale::Play);
     item->playSoundPressBuySuccess.AddListener([] { PlayShopSound(Art::kSoundCoin); });
-    item->nameView = MakeText(row, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font", 34)));
+    item->nameView = MakeText(row, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font")));
     item->nameView->alignment = Platform::TextAnchor::MiddleLeft;
     item->nameText = FoodName;
-    item->ownedView =
-        MakeText(row, "Owned", ui.Rect("owned"), "", static_cast<int>(ui.Number("owned_font", 26)));
+    item->ownedView = MakeText(row, "Owned", ui.Rect("owned"), "", static_cast<int>(ui.Number("owned_font")));
     item->ownedText = Localization::FindText("shop_food_owned");
     item->buttonBuyView = MakeBuyButton(row, ui);
     item->petAreaViewInstance =
@@ -98,13 +96,13 @@ Ui::PopupShopFood::PopupShopFood* BuildPopupShopFood(Platform::GameObject* popup
         Platform::Assets::Find<DataManager::SavedDataBoolObject>(ShopAssetNames::kCompletedTutorialBuyFood);
 
     Platform::Text* wishLabel = MakeLabel(row, "WishLabel", ui.Rect("wish_label"), "shop_food_wishes",
-                                          static_cast<int>(ui.Number("wish_font", 24)));
+                                          static_cast<int>(ui.Number("wish_font")));
     wishLabel->alignment = Platform::TextAnchor::MiddleLeft;
     wishLabel->color = {0.45f, 0.36f, 0.28f, 1};
     Platform::GameObject* wishes = MakeGroup(row, "WishList", Fill());
     auto* wishList = wishes->AddComponent<Ui::PopupShopFood::WishListView>();
-    wishList->maxCount = static_cast<int>(ui.Number("wish_max", 3));
-    wishList->itemStep = ui.Number("wish_step", 54);
+    wishList->maxCount = static_cast<int>(ui.Number("wish_max"));
+    wishList->itemStep = ui.Number("wish_step");
     wishList->label = wishLabel->gameObject();
     Platform::Image* wishPicture = MakeImage(wishes, "WishPet", ui.Rect("wish_item"), "emoji:🐥");
     wishPicture->raycastTarget = false;
@@ -112,7 +110,7 @@ Ui::PopupShopFood::PopupShopFood* BuildPopupShopFood(Platform::GameObject* popup
     wishItem->view = wishPicture;
     wishList->item = wishItem;
     Platform::Text* plus = MakeText(wishes, "WishPlus", ui.Rect("wish_plus"), "+0",
-                                    static_cast<int>(ui.Number("wish_plus_font", 28)));
+                                    static_cast<int>(ui.Number("wish_plus_font")));
     auto* plusView = plus->gameObject()->AddComponent<Ui::PopupShopFood::WishListItemPlusView>();
     plusView->textView = plus;
     wishList->itemPlus = plusView;
@@ -121,7 +119,7 @@ Ui::PopupShopFood::PopupShopFood* BuildPopupShopFood(Platform::GameObject* popup
     Platform::Image* hand = MakeImage(row, "BuyFoodHint", ui.Rect("hint"), Art::kHand);
     hand->raycastTarget = false;
     auto* bob = hand->gameObject()->AddComponent<Pet::Raw::HintBob>();
-    bob->amplitude = ui.Number("hint_bob", 14);
+    bob->amplitude = ui.Number("hint_bob");
     bob->direction = {0, 1};
     item->tutorialView = hand->gameObject();
     popup->template_ = item;

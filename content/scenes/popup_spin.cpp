@@ -14,6 +14,7 @@
 #include "puzzle/autoplay.h"
 #include "rewards/gifts.h"
 #include "rewards/rewards_autoplay.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "scenes/rewards_scene.h"
@@ -41,9 +42,7 @@ void FollowFormat(Target* target, const char* key, std::function<void(Target&, s
 }
 
 void PlaySound(const char* clipName) {
-    if (auto* sounds =
-            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent))
-        sounds->PlayEffect(Platform::AudioClip::Named(clipName));
+    if (auto* sounds = Shared().soundManagerEvent) sounds->PlayEffect(Platform::AudioClip::Named(clipName));
 }
 
 // An hour of the wheel's or the daily reward's time skip.
@@ -61,11 +60,10 @@ Pet::IEggData* IncubatingEgg() {
 }  // namespace
 
 void CreateRewardAssets() {
-    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
-    std::vector<std::string> problems;
-    const Rewards::SpinTable spin = Rewards::ReadSpinTable(ContentDir(), problems);
-    const Rewards::DailyTable daily = Rewards::ReadDailyTable(ContentDir(), problems);
-    for (const std::string& p : problems) Platform::Log::Error("{0}", p);
+    auto* gameData = Shared().gameData;
+    const Rewards::SpinTable& spin = Catalogue().spin;
+    const Rewards::DailyTable& daily = Catalogue().daily;
+    for (const std::string& p : Catalogue().rewardProblems) Platform::Log::Error("{0}", p);
 
     auto* count = Platform::Assets::Create<DataManager::SavedDataIntObject>(kSpinCount);
     count->sourceData = gameData;
@@ -149,13 +147,12 @@ std::function<void()> GrantReward(const Rewards::RewardEntry& entry) {
 
 void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     const UiSpec ui = UiSpec::Load("popup_spin");
-    std::vector<std::string> problems;
-    const Rewards::SpinTable table = Rewards::ReadSpinTable(ContentDir(), problems);
-    auto* popupEvent = Asset<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    const Rewards::SpinTable& table = Catalogue().spin;
+    auto* popupEvent = Shared().popupEvent;
     auto* bank = Asset<Rewards::SpinTimeDataStore>(kSpinTimeDataStore);
     auto* spinCount = Asset<DataManager::SavedDataIntObject>(kSpinCount);
-    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
-    auto* levelIndex = Asset<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    auto* gameData = Shared().gameData;
+    auto* levelIndex = Shared().levelIndex;
 
     // --- the popup ----------------------------------------------------------------------
     Platform::GameObject* root = MakeGroup(game.popupRoot, "PopupSpin", Fill());
@@ -179,15 +176,15 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     Platform::GameObject* wheelPlace = MakeGroup(panel, "WheelPlace", ui.Rect("wheel"));
     Platform::Image* wheel = MakeImage(wheelPlace, "Wheel", Fill(), Art::kSpinWheel);
     popup->circleView = wheel->gameObject();
-    const Ui::PopupSpin::WheelGeometry geometry{
-        static_cast<int>(table.sectors.size()), ui.Number("mock_radius", 200),
-        ui.Number("pointer_inner", 0.85f), ui.Number("pointer_outer", 1.05f)};
+    const Ui::PopupSpin::WheelGeometry geometry{static_cast<int>(table.sectors.size()),
+                                                ui.Number("mock_radius"), ui.Number("pointer_inner"),
+                                                ui.Number("pointer_outer")};
     const int sectors = geometry.sectors;
     auto* faces = wheelPlace->AddComponent<Ui::PopupSpin::WheelFaces>();
     faces->circleView = wheel->gameObject();
-    faces->radius = ui.Number("face_radius", 160);
+    faces->radius = ui.Number("face_radius");
     Platform::GameObject* faceLayer = MakeGroup(wheelPlace, "Faces", Fill());
-    const int faceFont = static_cast<int>(ui.Number("face_font", 30));
+    const int faceFont = static_cast<int>(ui.Number("face_font"));
     for (int i = 0; i < sectors; ++i) {
         const Rewards::RewardEntry& entry = table.sectors[static_cast<std::size_t>(i)];
         Platform::GameObject* mock = geometry.AddEdge(*wheel->gameObject(), i);
@@ -273,8 +270,8 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
         if (look && countRef && countRef->Value() > 0) look->sprite = Platform::Sprite{Art::kButtonGreen};
     });
 
-    Platform::Text* left = MakeText(active, "SpinsLeft", ui.Rect("spins_left"), "",
-                                    static_cast<int>(ui.Number("small_font", 30)));
+    Platform::Text* left =
+        MakeText(active, "SpinsLeft", ui.Rect("spins_left"), "", static_cast<int>(ui.Number("small_font")));
     group->spinCountData = spinCount;
     FollowFormat<Ui::PopupSpin::ButtonSpinGroup>(group, "spin_left",
                                                  [](Ui::PopupSpin::ButtonSpinGroup& g, std::string f) {
@@ -291,7 +288,7 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
                   [](Platform::Text& label, std::string text) { label.text = std::move(text); }));
 
     Platform::Text* wait =
-        MakeText(waiting, "Wait", ui.Rect("wait_label"), "", static_cast<int>(ui.Number("wait_font", 40)));
+        MakeText(waiting, "Wait", ui.Rect("wait_label"), "", static_cast<int>(ui.Number("wait_font")));
     auto* waitView = waiting->AddComponent<Rewards::FreeSpinCardTimeView>();
     waitView->spinTimeDataStore = bank;
     waitView->detailsView = wait;
@@ -322,7 +319,7 @@ void BuildPopupSpin(GameScene& game, RewardsScene& out) {
     entryTopUp->dataStore = gameData;
     entryTopUp->spinCount = spinCount;
     Platform::Text* timer = MakeText(entry, "WaitTimer", ui.Rect("entry_timer"), "",
-                                     static_cast<int>(ui.Number("entry_timer_font", 24)));
+                                     static_cast<int>(ui.Number("entry_timer_font")));
     timer->color = Platform::Color::White();
     timer->outlineColor = {0.1f, 0.05f, 0.1f, 0.8f};
     Platform::GameObject* timerHolder = MakeGroup(entry, "Timer", Fill());

@@ -19,7 +19,7 @@ Ui::PopupWantMoreTime* BuildPopupWantMoreTime(Platform::GameObject* popupRoot, C
 
     // "+36 sec": the offered seconds in the player's words.
     Platform::Text* time =
-        MakeText(panel, "Time", ui.Rect("time"), "", static_cast<int>(ui.Number("time_font", 56)));
+        MakeText(panel, "Time", ui.Rect("time"), "", static_cast<int>(ui.Number("time_font")));
     auto* format = time->gameObject()->AddComponent<Ui::ShortTimeFormat>();
     format->minuteText = Localization::FindText("challenge_minutes");
     format->secondText = Localization::FindText("challenge_seconds");
@@ -32,14 +32,14 @@ Ui::PopupWantMoreTime* BuildPopupWantMoreTime(Platform::GameObject* popupRoot, C
                                    std::function<void(Ui::ShortTimeFormat&, int)>(
                                        [](Ui::ShortTimeFormat& f, int seconds) { f.Setup(seconds); }));
     MakeLabel(panel, "Message", ui.Rect("message"), "more_time_message",
-              static_cast<int>(ui.Number("message_font", 32)));
+              static_cast<int>(ui.Number("message_font")));
 
     RewardButton watch =
         MakeRewardButton(panel, "MoreTimeButton", ui.Rect("watch_button"), "more_time_watch");
     watch.reward->onRewardSuccess.AddListener(popup, &Ui::PopupWantMoreTime::OnWatchedAds);
     Platform::Button* giveUp =
         MakeButton(panel, "GiveUpButton", ui.Rect("give_up_button"), "more_time_give_up", Art::kButtonGrey,
-                   static_cast<int>(ui.Number("button_font", 34)));
+                   static_cast<int>(ui.Number("button_font")));
     giveUp->onClick.AddListener(popup, &Ui::PopupWantMoreTime::PressCancel);
     popup->backButton = giveUp;
 

@@ -21,6 +21,7 @@
 #include "puzzle/level_template.h"
 #include "puzzle/level_tutorial.h"
 #include "puzzle/stacking_store_view.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/game_content.h"
 #include "scenes/icon_table.h"
 #include "scenes/scene_assets.h"
@@ -42,8 +43,7 @@ namespace {
 using namespace PuzzleAssetNames;
 
 void ShowRewardNotReady() {
-    if (auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent))
-        toasts->InvokeEventShowToastRewardNotReady();
+    if (auto* toasts = Shared().toastEvent) toasts->InvokeEventShowToastRewardNotReady();
 }
 
 // One booster button: spends a use on the level's booster, and when the booster cannot act on the
@@ -74,7 +74,7 @@ void WireBooster(const BoosterSlot& slot, GameComponents::LevelGenerator* genera
     };
     Platform::Ref<Localization::TextLocalizeData> whyNot(Localization::FindText(whyNotKey));
     help->cannotUseBuff.AddListener([whyNot] {
-        auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent);
+        auto* toasts = Shared().toastEvent;
         if (toasts && whyNot) toasts->InvokeEventShowToast(whyNot->Text());
     });
     help->rewardNotReady.AddListener([] { ShowRewardNotReady(); });
@@ -91,7 +91,7 @@ void WireInteractable(Platform::EventSlot<bool>& slot, Platform::Button* button)
 // The chime of a cleared triple, played by the long-lived sound manager.
 void WireClearingSound(GameComponents::LevelView& level) {
     auto* tray = level.gameObject()->GetComponentInChildren<GameComponents::StackingStoreView>(true);
-    auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
+    auto* sounds = Shared().soundManagerEvent;
     if (!tray || !sounds) return;
     const Platform::AudioClip clip = Platform::AudioClip::Named(Art::kSoundClear);
     tray->eventPlaySoundDestroy.AddListener(
@@ -101,7 +101,7 @@ void WireClearingSound(GameComponents::LevelView& level) {
 
 // A press on a covered or locked tile answers with a soft knock.
 void WireBlockedSound(GameComponents::LevelView& level) {
-    auto* sounds = Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent);
+    auto* sounds = Shared().soundManagerEvent;
     if (!sounds) return;
     const Platform::AudioClip clip = Platform::AudioClip::Named(Art::kSoundBlocked);
     for (auto* cell : level.gameObject()->GetComponentsInChildren<GameComponents::CellView>(true))
@@ -211,12 +211,13 @@ RewardButton MakeRewardButton(Platform::GameObject* parent, const std::string& n
 }
 
 void CreatePuzzleAssets() {
-    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    auto* gameData = Shared().gameData;
     MakeSaved<DataManager::MoneyStoreObject>(kGoldInLevel, gameData, 0.0);
     MakeSaved<DataManager::SavedDataIntObject>(kLevelIndexToShowAds, gameData, 3);
     MakeSaved<DataManager::SavedDataIntObject>(kRequireLevelIndexToGetPet, gameData, 4);
     auto* icons = Platform::Assets::Create<GameComponents::IconResources>(kIcons);
-    icons->textures = LoadIconTable(ContentDir() + "/art/icons.json");
+    icons->textures = Catalogue().icons;
+    for (const std::string& p : Catalogue().iconProblems) Platform::Log::Error("{0}", p);
     if (icons->textures.empty()) icons->textures = Puzzle::DefaultIconTextures();
     Platform::Assets::Create<Shell::DollarFlyUpController>(kDollarFlyUpController);
     Platform::Assets::Create<AdsManager::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
@@ -224,9 +225,9 @@ void CreatePuzzleAssets() {
     // The start-up check has refused broken levels; whatever still fails to read is logged and
     // left out rather than emptying the whole list.
     auto* templates = Platform::Assets::Create<LevelTemplates>(kLevelTemplates);
-    Puzzle::SequenceReport levels = Puzzle::ReadLevelSequence(ContentDir() + "/levels");
+    const Puzzle::SequenceReport& levels = Catalogue().levels;
     for (const std::string& p : levels.problems) Platform::Log::Error("Cannot Load Levels: {0}", p);
-    templates->sequence = std::move(levels.sequence);
+    templates->sequence = levels.sequence;
     CreateChallengeAssets();
 }
 
@@ -235,9 +236,9 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     Platform::Scene& scene = *game.scene;
 
     // --- data assets -----------------------------------------------------------------
-    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
-    auto* gold = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
-    auto* levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    auto* gameData = Shared().gameData;
+    auto* gold = Shared().gold;
+    auto* levelIndex = Shared().levelIndex;
     auto* goldInLevel = Asset<DataManager::MoneyStoreObject>(kGoldInLevel);
     auto* icons = Asset<GameComponents::IconResources>(kIcons);
     auto* coins = Asset<Shell::DollarFlyUpController>(kDollarFlyUpController);
@@ -245,7 +246,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     const Services::ServiceAssets services{Asset<AdsManager::AdsManager>("AdsManager"),
                                            Asset<AdsManager::AdsController>("AdsController"),
                                            Asset<Analytics::AnalyticController>("AnalyticController")};
-    auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    auto* popupEvent = Shared().popupEvent;
 
     Platform::GameObject* systems = scene.FindRoot("Systems");
     if (!systems) systems = scene.CreateObject("Systems");
@@ -318,14 +319,14 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     edges->leftAnchor = leftAnchor;
     edges->rightAnchor = rightAnchor;
     const UiSpec gameUi = UiSpec::Load("game_scene");
-    edges->margin = gameUi.Number("layout_margin", 20);
+    edges->margin = gameUi.Number("layout_margin");
     for (const BoosterSlot* slot : {&game.shuffle, &game.undo, &game.autoPick})
         if (slot->button)
             edges->bottomBarItems.emplace_back(
                 slot->button->gameObject()->GetComponent<Platform::RectTransform>());
-    edges->columnStep = gameUi.Number("booster_column_step", 170);
-    edges->columnWidth = gameUi.Number("booster_column_width", 180);
-    edges->bottomReserve = gameUi.Number("landscape_bottom_reserve", 90);
+    edges->columnStep = gameUi.Number("booster_column_step");
+    edges->columnWidth = gameUi.Number("booster_column_width");
+    edges->bottomReserve = gameUi.Number("landscape_bottom_reserve");
     edges->Place();
 
     // --- the level sequence ------------------------------------------------------------

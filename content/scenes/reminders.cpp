@@ -9,6 +9,7 @@
 #include "platform/wiring.h"
 #include "puzzle/autoplay.h"
 #include "scenes/game_content.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "services/notification_controller.h"
 #include "services/notification_schedule.h"
@@ -107,7 +108,7 @@ void CreateReminderAssets() {
                                         static_cast<int>(notify.Number("notice_per_day", 2)));
     egg->pushSettings = ReminderTexts("reminder_egg");
     auto* flag = Platform::Assets::Create<DataManager::SavedDataBoolObject>(kFlagCanRequestNotification);
-    flag->sourceData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    flag->sourceData = Shared().gameData;
     flag->dataKey = kFlagCanRequestNotification;
     flag->defaultValue = false;
 
@@ -117,7 +118,7 @@ void CreateReminderAssets() {
     auto* share = Platform::Assets::Create<Packs::ShareConfig>(kShareConfig);
     share->storeUrl = rate.String("store_url");
     share->subjectText = Localization::FindText("share_subject");
-    share->toastEvent = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent);
+    share->toastEvent = Shared().toastEvent;
     share->sharedToast = Localization::FindText("share_copied");
 }
 
@@ -195,10 +196,10 @@ Ui::PopupRate* BuildPopupRate(Platform::GameObject* popupRoot, RemindersScene& o
     const UiSpec ui = UiSpec::Load("popup_rate");
     Platform::GameObject* root = MakeGroup(popupRoot, "PopupRate", Fill());
     auto* popup = root->AddComponent<Ui::PopupRate>();
-    popup->dataStore = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    popup->dataStore = Shared().gameData;
     MakeDim(root);
     Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
-    MakeLabel(panel, "Title", ui.Rect("title"), "rate_title", static_cast<int>(ui.Number("title_font", 46)));
+    MakeLabel(panel, "Title", ui.Rect("title"), "rate_title", static_cast<int>(ui.Number("title_font")));
     Platform::GameObject* stars = MakeGroup(panel, "Stars", ui.Rect("stars"));
     std::vector<Platform::Button*> starButtons;
     for (int i = 0; i < 5; ++i) {
@@ -208,9 +209,9 @@ Ui::PopupRate* BuildPopupRate(Platform::GameObject* popupRoot, RemindersScene& o
         star->gameObject()->AddComponent<Ui::ScaleWhenPress>();
     }
     MakeLabel(panel, "Message", ui.Rect("message"), "rate_message",
-              static_cast<int>(ui.Number("message_font", 34)));
+              static_cast<int>(ui.Number("message_font")));
 
-    const int font = static_cast<int>(ui.Number("button_font", 34));
+    const int font = static_cast<int>(ui.Number("button_font"));
     auto* rateConfig = Platform::Assets::Find<Packs::RateConfig>(kRateConfig);
     auto* share = Platform::Assets::Find<Packs::ShareConfig>(kShareConfig);
     out.rateButton =
@@ -240,11 +241,11 @@ NM::PopupRequestNotification* BuildPopupRequestNotification(Platform::GameObject
     MakeDim(root);
     Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
     MakeLabel(panel, "Title", ui.Rect("title"), "notify_ask_title",
-              static_cast<int>(ui.Number("title_font", 46)));
+              static_cast<int>(ui.Number("title_font")));
     MakeImage(panel, "Bell", ui.Rect("bell"), Art::kBell);
     MakeLabel(panel, "Message", ui.Rect("message"), "notify_ask_message",
-              static_cast<int>(ui.Number("message_font", 32)));
-    const int font = static_cast<int>(ui.Number("button_font", 34));
+              static_cast<int>(ui.Number("message_font")));
+    const int font = static_cast<int>(ui.Number("button_font"));
     out.allowButton =
         MakeButton(panel, "AllowButton", ui.Rect("allow_button"), "notify_allow", Art::kButtonGreen, font);
     out.allowButton->onClick.AddListener(popup, &NM::PopupRequestNotification::ClickAllow);
@@ -260,9 +261,9 @@ RemindersScene BuildReminders(GameScene& game, PuzzleScene& puzzle) {
     RemindersScene out;
     const UiSpec notify = UiSpec::Load("popup_request_notification");
     const UiSpec rate = UiSpec::Load("popup_rate");
-    auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    auto* popupEvent = Shared().popupEvent;
     auto* manager = Platform::Assets::Find<NM::NotificationManager>(kNotificationManager);
-    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    auto* gameData = Shared().gameData;
     if (game.popupRoot) {
         out.ratePopup = BuildPopupRate(game.popupRoot, out);
         out.requestPopup = BuildPopupRequestNotification(game.popupRoot, out);
@@ -300,7 +301,7 @@ RemindersScene BuildReminders(GameScene& game, PuzzleScene& puzzle) {
     auto* rhythm = reminders->AddComponent<Packs::ShowRatePopupIfNeed>();
     rhythm->startLevelIndex = static_cast<int>(rate.Number("start_level_index", 7));
     rhythm->stepLevel = static_cast<int>(rate.Number("step_level", 10));
-    rhythm->levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
+    rhythm->levelIndex = Shared().levelIndex;
     rhythm->popupEvent = popupEvent;
     out.rateRhythm = rhythm;
     if (puzzle.generator)

@@ -4,7 +4,33 @@
 #include "platform/log.h"
 #include "platform/object.h"
 
+namespace DataManager {
+class BinaryDataStorage;
+class MoneyStoreObject;
+}  // namespace DataManager
+namespace Ui {
+class PopupEvent;
+class ToastEvent;
+}  // namespace Ui
+namespace SoundManager {
+class SoundManagerEvent;
+}
+
 namespace Content {
+
+// The run's shared data assets, reached by type (Shared().gold) instead of looked up by name;
+// CreateAssets fills it as it makes them.
+struct SharedAssets : Platform::DataAsset {
+    DataManager::BinaryDataStorage* gameData = nullptr;
+    DataManager::MoneyStoreObject* gold = nullptr;
+    DataManager::MoneyStoreObject* hearts = nullptr;
+    DataManager::SavedDataIntObject* levelIndex = nullptr;
+    Ui::PopupEvent* popupEvent = nullptr;
+    Ui::ToastEvent* toastEvent = nullptr;
+    SoundManager::SoundManagerEvent* soundManagerEvent = nullptr;
+};
+// The shared assets of this run; all empty (logged) before CreateAssets.
+const SharedAssets& Shared();
 
 // A saved value named as its key, in the store given, with the default of a fresh profile.
 template <typename Saved>

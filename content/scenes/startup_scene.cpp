@@ -7,6 +7,7 @@
 #include "platform/render.h"
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/sound_manager.h"
@@ -84,7 +85,7 @@ void BuildStartupScene(Platform::Scene& scene) {
     auto* startup = startupObject->AddComponent<Shell::StartupScene>();
     startup->nextIndex = 1;
     startup->waitTime = ui.Number("wait_time", 0.6f);
-    startup->stores = {Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore),
+    startup->stores = {Shared().gameData,
                        Platform::Assets::Find<DataManager::JsonDataStorage>(AssetNames::kSettingsStore)};
     startup->alreadyOpen = BuildPopupAlreadyOpen(scene);
     startup->alreadyOpenText = Localization::FindText("already_open_message");

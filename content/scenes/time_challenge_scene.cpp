@@ -25,7 +25,7 @@ namespace {
 
 // The countdown: a bar with the time left written over it and the stopwatch at its left end.
 Ui::TimeProgress* MakeTimeProgress(Platform::GameObject* parent, const UiSpec& ui) {
-    const float pad = ui.Number("progress_padding", 6);
+    const float pad = ui.Number("progress_padding");
     Platform::Image* back = MakeImage(parent, "TimeProgress", ui.Rect("progress"), Art::kProgressBack, true);
     Platform::GameObject* g = back->gameObject();
     Platform::Image* fill = MakeImage(g, "Fill", Fill(), Art::kProgressFill, true);
@@ -36,8 +36,8 @@ Ui::TimeProgress* MakeTimeProgress(Platform::GameObject* parent, const UiSpec& u
     // The last seconds of a long challenge stay a round red end rather than a sliver.
     bar->minFill = ui.Rect("progress").size.y - 2 * pad;
     MakeImage(g, "Stopwatch", ui.Rect("progress_icon"), Art::kStopwatch);
-    Platform::Text* text = MakeText(g, "TimeText", ui.Rect("progress_text"), "",
-                                    static_cast<int>(ui.Number("progress_font", 28)));
+    Platform::Text* text =
+        MakeText(g, "TimeText", ui.Rect("progress_text"), "", static_cast<int>(ui.Number("progress_font")));
     text->color = Platform::Color::White();
 
     auto* format = g->AddComponent<Ui::ShortTimeFormat>();
@@ -62,7 +62,7 @@ Ui::TimeProgress* MakeTimeProgress(Platform::GameObject* parent, const UiSpec& u
 
 void CreateChallengeAssets() {
     using namespace ChallengeAssetNames;
-    auto* gameData = Platform::Assets::Find<DataManager::BinaryDataStorage>(AssetNames::kGameDataStore);
+    auto* gameData = Shared().gameData;
     MakeSaved<DataManager::SavedDataBoolObject>(kCompletedTutorialChallenge, gameData, false);
     MakeSaved<DataManager::SavedDataIntObject>(kGotPrizeCount, gameData, 0);
 }
@@ -71,7 +71,7 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     using namespace ChallengeAssetNames;
     ChallengeScene out;
     const UiSpec ui = UiSpec::Load("time_challenge");
-    auto* popupEvent = Platform::Assets::Find<Ui::PopupEvent>(AssetNames::kPopupEvent);
+    auto* popupEvent = Shared().popupEvent;
     Platform::GameObject* topBar = game.canvas ? game.canvas->Find("TopBar") : nullptr;
     if (!topBar || !puzzle.generator) {
         Platform::MissingReference(nullptr, !topBar ? "TopBar" : "LevelGenerator", Platform::LogLevel::Error);
@@ -86,7 +86,7 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     Platform::Image* hint = MakeImage(button->gameObject(), "Hint", ui.Rect("hint"), Art::kPanelDark, true);
     hint->raycastTarget = false;
     Platform::Text* hintText = MakeLabel(hint->gameObject(), "Text", Fill(), "challenge_hint",
-                                         static_cast<int>(ui.Number("hint_font", 28)));
+                                         static_cast<int>(ui.Number("hint_font")));
     hintText->color = Platform::Color::White();
     hint->gameObject()->SetActive(false);
     button->gameObject()->SetActive(false);
@@ -101,9 +101,9 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     area->buttonView = button->gameObject();
     area->timeProgress = progress;
     area->popupEvent = popupEvent;
-    area->goldStore = Platform::Assets::Find<DataManager::MoneyStoreObject>(AssetNames::kGold);
-    area->levelIndex = Platform::Assets::Find<DataManager::SavedDataIntObject>(AssetNames::kLevelIndex);
-    area->minLevelToWork = static_cast<int>(ui.Number("min_level_to_work", 6));
+    area->goldStore = Shared().gold;
+    area->levelIndex = Shared().levelIndex;
+    area->minLevelToWork = static_cast<int>(ui.Number("min_level_to_work"));
     area->tutorialView = hint->gameObject();
     area->gotPrizeCount = Platform::Assets::Find<DataManager::SavedDataIntObject>(kGotPrizeCount);
     area->dollarFlyUpController =
@@ -121,8 +121,7 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
         if (wonTitle) gift->SetTitleForNextOpening(wonTitle->Text());
         gift->OpenGolds(count, std::move(close), std::move(twice));
     };
-    if (auto* sounds =
-            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent)) {
+    if (auto* sounds = Shared().soundManagerEvent) {
         const Platform::AudioClip tick = Platform::AudioClip::Named(Art::kSoundTick);
         area->onTick.AddListener(
             sounds, std::function<void(SoundManager::SoundManagerEvent&, int)>(
@@ -134,7 +133,7 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     const auto toast = [](const char* key) {
         Platform::Ref<Localization::TextLocalizeData> text(Localization::FindText(key));
         return [text] {
-            auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent);
+            auto* toasts = Shared().toastEvent;
             if (toasts && text) toasts->InvokeEventShowToast(text->Text());
         };
     };

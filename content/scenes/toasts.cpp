@@ -2,6 +2,7 @@
 // have a canvas of their own above the popups, and appear over the top bar, clear of the board.
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/toast.h"
@@ -21,14 +22,14 @@ void BuildToasts(Platform::GameObject* canvas) {
     MakeImage(templ, "Backing", Fill(), Art::kPanelDark, true)->raycastTarget = false;
     auto* message = templ->AddComponent<Ui::ToastMessageView>();
     message->textView =
-        MakeText(templ, "Text", ui.Rect("toast_text"), "", static_cast<int>(ui.Number("toast_font", 34)));
+        MakeText(templ, "Text", ui.Rect("toast_text"), "", static_cast<int>(ui.Number("toast_font")));
     message->textView->color = Platform::Color::White();
-    message->showTime = ui.Number("show_time", 2);
+    message->showTime = ui.Number("show_time");
 
     auto* view = root->AddComponent<Ui::ToastView>();
     view->toastMessageView = message;
     auto* controller = root->AddComponent<Ui::ToastController>();
-    controller->toastEvent = Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent);
+    controller->toastEvent = Shared().toastEvent;
     controller->toastView = view;
 }
 

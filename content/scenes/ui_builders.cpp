@@ -7,7 +7,9 @@
 
 #include "platform/audio.h"
 #include "platform/log.h"
+#include "scenes/content_catalogue.h"
 #include "scenes/game_content.h"
+#include "scenes/scene_assets.h"
 #include "shell/art_names.h"
 #include "shell/content_reader.h"
 #include "shell/sound_manager.h"
@@ -19,12 +21,6 @@ namespace Content {
 namespace {
 
 constexpr ContentData::Range kCanvas{-100000, 100000};
-constexpr const char* kUiLayoutsAsset = "UiLayouts";
-
-class UiLayouts : public Platform::DataAsset {
-  public:
-    std::map<std::string, std::shared_ptr<ContentData::Document>> files;
-};
 
 // Every value in the shape its use will need, so a broken file is found before any scene.
 void CheckLayout(ContentData::Document& doc) {
@@ -50,7 +46,16 @@ void CheckLayout(ContentData::Document& doc) {
     }
 }
 
+std::map<std::string, std::set<std::string>>& Asked() {
+    static std::map<std::string, std::set<std::string>> asked;
+    return asked;
+}
+
 }  // namespace
+
+std::map<std::string, std::set<std::string>> AskedLayoutKeys() {
+    return Asked();
+}
 
 std::map<std::string, std::shared_ptr<ContentData::Document>> ReadUiFolder(
     const std::string& dir, std::vector<std::string>& problems) {
@@ -74,19 +79,17 @@ std::map<std::string, std::shared_ptr<ContentData::Document>> ReadUiFolder(
     return out;
 }
 
-void CreateUiLayouts(const std::string& dir) {
-    std::vector<std::string> problems;
-    auto* layouts = Platform::Assets::Create<UiLayouts>(kUiLayoutsAsset);
-    layouts->files = ReadUiFolder(dir, problems);
-    for (const std::string& p : problems) Platform::Log::Error("{0}", p);
+void CreateUiLayouts() {
+    for (const std::string& p : Catalogue().layoutProblems) Platform::Log::Error("{0}", p);
 }
 
 UiSpec UiSpec::Load(const std::string& name) {
     UiSpec layout;
+    layout._name = name;
     layout._file = "ui/" + name + ".json";
-    const auto* layouts = Platform::Assets::Find<UiLayouts>(kUiLayoutsAsset);
-    const auto it = layouts ? layouts->files.find(name) : decltype(layouts->files)::const_iterator{};
-    if (!layouts || it == layouts->files.end()) {
+    const auto& layouts = Catalogue().layouts;
+    const auto it = layouts.find(name);
+    if (it == layouts.end()) {
         Platform::Log::Error("{0}: cannot read the file", layout._file);
         layout._doc =
             std::make_shared<ContentData::Document>(ContentData::Document::Parse("{}", layout._file));
@@ -98,12 +101,17 @@ UiSpec UiSpec::Load(const std::string& name) {
     return layout;
 }
 
+void UiSpec::Asked(const std::string& key) const {
+    Content::Asked()[_name].insert(key);
+}
+
 void UiSpec::LogNewProblems() const {
     const std::vector<std::string>& problems = _doc->Problems();
     for (; _logged < problems.size(); ++_logged) Platform::Log::Error("{0}", problems[_logged]);
 }
 
 RectSpec UiSpec::Rect(const std::string& key) const {
+    Asked(key);
     RectSpec r;
     const ContentData::Node j = _doc->Root()[key];
     if (j.IsString() && j.String() == "stretch") {
@@ -130,12 +138,14 @@ RectSpec UiSpec::Rect(const std::string& key) const {
 }
 
 float UiSpec::Number(const std::string& key, float fallback) const {
+    Asked(key);
     const std::optional<float> v = _doc->Root()[key].Float(kCanvas);
     LogNewProblems();
     return v.value_or(fallback);
 }
 
 std::string UiSpec::String(const std::string& key, const std::string& fallback) const {
+    Asked(key);
     const std::optional<std::string> v = _doc->Root()[key].String();
     LogNewProblems();
     return v.value_or(fallback);
@@ -222,8 +232,7 @@ Platform::Button* MakeButton(Platform::GameObject* parent, const std::string& na
     auto* button = g->AddComponent<Platform::Button>();
     g->AddComponent<Ui::ScaleWhenPress>();
     auto* click = g->AddComponent<SoundManager::PlaySoundButton>();
-    if (auto* sounds =
-            Platform::Assets::Find<SoundManager::SoundManagerEvent>(AssetNames::kSoundManagerEvent)) {
+    if (auto* sounds = Shared().soundManagerEvent) {
         const Platform::AudioClip clip = Platform::AudioClip::Named(Art::kSoundButton);
         click->eventPlaySound.AddListener([sounds, clip] { sounds->PlayEffect(clip); });
     }

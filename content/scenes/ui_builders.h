@@ -3,6 +3,7 @@
 // scene description: numbers and text keys come from content/ui/<scene>.json.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,17 +57,25 @@ class UiSpec {
 
   private:
     void LogNewProblems() const;
+    void Asked(const std::string& key) const;
+    std::string _name;
     std::string _file;
     std::shared_ptr<ContentData::Document> _doc;
     mutable std::size_t _logged = 0;
 };
 
+// The keys each scene reads from its layout, by layout name: declared in one table so the
+// start-up check can refuse a layout that lacks one before any scene is built. Every key a
+// layout is asked for is recorded too, and a test holds the asked keys to the declared ones.
+const std::map<std::string, std::vector<std::string>>& DeclaredLayoutKeys();
+std::map<std::string, std::set<std::string>> AskedLayoutKeys();
+
 // Reads every layout of <dir>/ui (file names "ui/<name>.json" in messages); the problems of
 // every file, each naming the file and the key, go to `problems`.
 std::map<std::string, std::shared_ptr<ContentData::Document>> ReadUiFolder(
     const std::string& dir, std::vector<std::string>& problems);
-// Makes the layouts the scenes read (once per run, with the other assets).
-void CreateUiLayouts(const std::string& dir);
+// Logs the problems of the layouts the scenes read (once per run, with the other assets).
+void CreateUiLayouts();
 
 // A canvas root for the interface of a scene.
 Platform::GameObject* MakeCanvas(Platform::Scene& scene, const std::string& name, int sortingOrder);

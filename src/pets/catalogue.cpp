@@ -39,12 +39,13 @@ FarmCatalogue ReadFarmCatalogue(ContentData::Document& doc) {
     ContentData::Node root = doc.Root();
     if (!root.Exists()) return out;
     root.Keys({"requireLevelIndex", "timeLengthToGenerateBonusGold", "dropAliveTime", "bonusAliveTime",
-               "species", "eggs", "foods", "sellGold", "sellHearts"});
+               "eggShopAdGold", "species", "eggs", "foods", "sellGold", "sellHearts"});
     out.requireLevelIndex = root["requireLevelIndex"].Integer(0, 100000).value_or(out.requireLevelIndex);
     out.timeLengthToGenerateBonusGold =
         root["timeLengthToGenerateBonusGold"].Float({0, 86400}).value_or(out.timeLengthToGenerateBonusGold);
     out.dropAliveTime = root["dropAliveTime"].Float({0.1, 600}).value_or(out.dropAliveTime);
     out.bonusAliveTime = root["bonusAliveTime"].Float({0.1, 600}).value_or(out.bonusAliveTime);
+    out.eggShopAdGold = root["eggShopAdGold"].Integer(1, 1000000).value_or(out.eggShopAdGold);
 
     std::set<std::string> ids;
     for (ContentData::Node s : root["species"].Items(64)) {

@@ -49,6 +49,8 @@ struct FarmCatalogue {
     float timeLengthToGenerateBonusGold = 60;
     float dropAliveTime = 6;
     float bonusAliveTime = 5;
+    // Gold the egg shop pays for a watched advertisement, for a player short of an egg's price.
+    int eggShopAdGold = 100;
     std::vector<SpeciesSpec> species;
     std::vector<EggSpec> eggs;
     std::vector<FoodSpec> foods;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <typeindex>
 #include <unordered_map>
 
 #include "platform/log.h"
@@ -464,7 +465,22 @@ std::vector<std::unique_ptr<DataAsset>>& AssetList() {
 void Assets::Adopt(std::unique_ptr<DataAsset> a) {
     AssetList().push_back(std::move(a));
 }
+static std::unordered_map<std::type_index, DataAsset*>& Slots() {
+    static std::unordered_map<std::type_index, DataAsset*> slots;
+    return slots;
+}
+
+DataAsset* Assets::Slot(const std::type_info& type) {
+    const auto it = Slots().find(type);
+    return it == Slots().end() ? nullptr : it->second;
+}
+
+void Assets::SetSlot(const std::type_info& type, DataAsset* asset) {
+    Slots()[type] = asset;
+}
+
 void Assets::Clear() {
+    Slots().clear();
     // Newest first, so assets that refer to older ones go before them.
     auto& l = AssetList();
     while (!l.empty()) l.pop_back();

@@ -321,6 +321,19 @@ class Assets {
                 if (auto* t = dynamic_cast<T*>(a.get())) return t;
         return nullptr;
     }
+    // The one asset of type T that code reaches by its type, not by a name: made once per run and
+    // found without a search. Null before it is made and after the assets are cleared.
+    template <typename T, typename... A>
+    static T* Provide(A&&... args) {
+        T* made = Create<T>(typeid(T).name(), std::forward<A>(args)...);
+        SetSlot(typeid(T), made);
+        return made;
+    }
+    template <typename T>
+    static T* Locate() {
+        static_assert(std::is_base_of_v<DataAsset, T>);
+        return static_cast<T*>(Slot(typeid(T)));
+    }
     template <typename T>
     static std::vector<T*> FindAll() {
         std::vector<T*> out;
@@ -334,6 +347,8 @@ class Assets {
 
   private:
     static void Adopt(std::unique_ptr<DataAsset> a);
+    static DataAsset* Slot(const std::type_info& type);
+    static void SetSlot(const std::type_info& type, DataAsset* asset);
 };
 
 }  // namespace Platform

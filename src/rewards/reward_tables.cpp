@@ -164,9 +164,4 @@ DailyTable ReadDailyTable(const std::string& contentDir, std::vector<std::string
     return t;
 }
 
-void CheckRewardTables(const std::string& contentDir, std::vector<std::string>& problems) {
-    ReadSpinTable(contentDir, problems);
-    ReadDailyTable(contentDir, problems);
-}
-
 }  // namespace Rewards

@@ -43,8 +43,6 @@ struct DailyTable {
 
 SpinTable ReadSpinTable(const std::string& contentDir, std::vector<std::string>& problems);
 DailyTable ReadDailyTable(const std::string& contentDir, std::vector<std::string>& problems);
-// Both tables' problems (the start-up check).
-void CheckRewardTables(const std::string& contentDir, std::vector<std::string>& problems);
 
 // The picture a reward shows.
 std::string RewardPicture(const RewardEntry& entry);

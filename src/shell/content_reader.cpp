@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -48,6 +49,22 @@ int MaxDepth(std::string_view text) {
     return deepest;
 }
 
+std::mutex& CountsMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, int>& Counts() {
+    static std::map<std::string, int> counts;
+    return counts;
+}
+
+void CountLoad(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec).lexically_normal();
+    const std::lock_guard lock(CountsMutex());
+    ++Counts()[ec ? path.string() : full.string()];
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- Document
@@ -78,7 +95,18 @@ Document Document::Parse(std::string_view text, std::string source) {
     return doc;
 }
 
+std::map<std::string, int> Document::LoadCounts() {
+    const std::lock_guard lock(CountsMutex());
+    return Counts();
+}
+
+void Document::ResetLoadCounts() {
+    const std::lock_guard lock(CountsMutex());
+    Counts().clear();
+}
+
 Document Document::Load(const std::filesystem::path& path, std::string source) {
+    CountLoad(path);
     Platform::FileRead r = Platform::Files::ReadFile(path.string(), kMaxFileBytes);
     if (r.Ok()) return Parse(r.bytes, std::move(source));
     Document doc(std::move(source));

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -102,6 +103,10 @@ class Document {
     static Document Parse(std::string_view text, std::string source);
     static Document Load(const std::filesystem::path& path, std::string source);
     static Document Load(const std::filesystem::path& path) { return Load(path, path.string()); }
+    // How often each file was loaded since the last reset, by its absolute path: content is read
+    // once at start-up, and a file read twice is work (and a chance to disagree) to remove.
+    static std::map<std::string, int> LoadCounts();
+    static void ResetLoadCounts();
 
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;

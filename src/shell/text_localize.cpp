@@ -343,18 +343,22 @@ int LoadTextFolder(const std::string& folder) {
     int made = 0;
     for (const auto& path : files) {
         const std::string name = "texts/" + path.filename().string();
-        TextFile file = ReadTextFile(path.string(), name);
-        for (const std::string& p : file.problems) Platform::Log::Error("{0}", p);
-        for (auto& [key, texts] : file.texts) {
-            if (Platform::Assets::Find<TextLocalizeData>(key)) {
-                Platform::Log::Error("{0}: key \"{1}\" is defined twice; the first definition stays", name,
-                                     key);
-                continue;
-            }
-            auto* asset = Platform::Assets::Create<TextLocalizeData>(key);
-            asset->data = std::move(texts);
-            ++made;
+        made += InstallTextFile(ReadTextFile(path.string(), name), name);
+    }
+    return made;
+}
+
+int InstallTextFile(const TextFile& file, const std::string& name) {
+    for (const std::string& p : file.problems) Platform::Log::Error("{0}", p);
+    int made = 0;
+    for (const auto& [key, texts] : file.texts) {
+        if (Platform::Assets::Find<TextLocalizeData>(key)) {
+            Platform::Log::Error("{0}: key \"{1}\" is defined twice; the first definition stays", name, key);
+            continue;
         }
+        auto* asset = Platform::Assets::Create<TextLocalizeData>(key);
+        asset->data = texts;
+        ++made;
     }
     return made;
 }

@@ -200,6 +200,9 @@ TextFile ReadTextFile(const std::string& path, const std::string& fileName);
 // file in the folder, in name order. A bad file is logged and skipped, losing only its own texts;
 // a key defined twice keeps its first definition (logged). Returns the number of texts made.
 int LoadTextFolder(const std::string& folder);
+// Creates the text assets of a file already read (its problems logged, a key defined before
+// skipped and logged with `name`); the number of texts made.
+int InstallTextFile(const TextFile& file, const std::string& name);
 
 // The text asset of a key, or null (logged once per call) when no file defined it.
 TextLocalizeData* FindText(const std::string& key);

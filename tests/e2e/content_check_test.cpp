@@ -105,6 +105,12 @@ TEST(ContentCheck, TheGameRefusesBrokenContentNamingFileAndField) {
              c.Edit("pets/farm.json", [](Json& j) { j["species"][0]["walkSpeed"] = 0; });
          },
          "pets/farm.json: species[0].walkSpeed: 0 is outside 0.01 ... 20"},
+        {"a layout without a key its scene reads",
+         [](const ContentFolder& c) { c.Edit("ui/farm_scene.json", [](Json& j) { j.erase("egg_spot_y"); }); },
+         "/ui/farm_scene.json: egg_spot_y: missing field; the scene reads it"},
+        {"an egg shop advertisement that pays nothing",
+         [](const ContentFolder& c) { c.Edit("pets/farm.json", [](Json& j) { j["eggShopAdGold"] = 0; }); },
+         "pets/farm.json: eggShopAdGold: 0 is outside 1 ... 1000000"},
         {"a daily reward of nothing",
          [](const ContentFolder& c) {
              c.Edit("rewards/daily.json", [](Json& j) { j["days"][0]["count"] = 0; });

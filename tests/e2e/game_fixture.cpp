@@ -57,7 +57,10 @@ void GameTest::Launch() {
     Platform::Camera::SetScreenSize(screenWidth, screenHeight);
     Platform::Audio::SetBackend(std::make_shared<Platform::NullAudioBackend>());
     _world = std::make_unique<Platform::World>();
-    Content::CreateAssets();
+    if (content)
+        Content::CreateAssets(content);
+    else
+        Content::CreateAssets();
     Content::RegisterScenes(*_world);
     _world->LoadSceneNow(0);
     _driver = std::make_unique<TestSupport::UiDriver>(*_world);

@@ -10,6 +10,10 @@
 #include "platform/world.h"
 #include "support/ui_driver.h"
 
+namespace Content {
+struct ContentCatalogue;
+}
+
 namespace E2E {
 
 class GameTest : public ::testing::Test {
@@ -37,6 +41,8 @@ class GameTest : public ::testing::Test {
 
     std::filesystem::path dataDir;
     Platform::LogCapture logs;
+    // The content the next Start builds the game from; read afresh when empty.
+    std::shared_ptr<const Content::ContentCatalogue> content;
     // The screen the next Start (or Restart) runs on, in pixels.
     int screenWidth = 720;
     int screenHeight = 1280;

@@ -4,6 +4,7 @@
 // purchase and a hatch on disk a moment later, whatever happens to the process then.
 #include <gtest/gtest.h>
 
+#include "content_folder.h"
 #include "level_fixture.h"
 #include "persistence/money.h"
 #include "persistence/saved_data_object.h"
@@ -11,6 +12,8 @@
 #include "pets/pet_area.h"
 #include "pets/shops.h"
 #include "platform/render.h"
+#include "scenes/content_catalogue.h"
+#include "scenes/content_check.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "scenes/shops_scene.h"
@@ -209,3 +212,24 @@ TEST_F(ShopsFlowTest, APurchaseAndAHatchAreOnDiskASecondLaterWithoutALevelsEnd) 
 }
 
 }  // namespace
+
+// The advertisement in the egg shop pays what the farm's table says, not a number of the layout.
+class ShopsAdsTest : protected E2E::LockstepAds, public ShopsFlowTest {};
+
+TEST_F(ShopsAdsTest, TheEggShopsAdvertisementPaysTheFarmTablesGold) {
+    const E2E::ContentFolder folder("egg_shop_ad");
+    folder.Edit("pets/farm.json", [](nlohmann::json& j) { j["eggShopAdGold"] = 37; });
+    content = Content::ReadContent(folder.Dir().string());
+    ASSERT_EQ(Content::CheckContent(*content), std::vector<std::string>{});
+    SetGold(10);
+    OpenFarm(10);  // starts again, on the changed content
+    ASSERT_TRUE(WaitRewardReady());
+    TapFarm(Area()->buttonBuyEgg->gameObject());
+    ASSERT_TRUE(ui().IsOpen("PopupShopEgg"));
+    ui().Wait(30);
+
+    ASSERT_TRUE(ui().PressButton("FreeGoldButton"));
+    ui().Wait(2);
+    WatchAd(ui());
+    EXPECT_DOUBLE_EQ(Gold(), 47);
+}

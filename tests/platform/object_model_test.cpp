@@ -239,4 +239,23 @@ TEST_F(ObjectModelTest, PauseReachesActiveComponentsOnly) {
     EXPECT_EQ(trace, (std::vector<std::string>{"on:Pause", "on:Resume"}));
 }
 
+// Assets reached by type: each type its own, and none left over once the assets are cleared
+// (a stale one would point into freed memory).
+struct CountAsset : DataAsset {
+    int count = 0;
+};
+struct OtherCountAsset : CountAsset {};
+
+TEST(AssetsByType, EachTypeFindsItsOwnAndNoneOutlivesTheAssets) {
+    Assets::Clear();
+    EXPECT_EQ(Assets::Locate<CountAsset>(), nullptr);
+    auto* count = Assets::Provide<CountAsset>();
+    auto* other = Assets::Provide<OtherCountAsset>();
+    EXPECT_EQ(Assets::Locate<CountAsset>(), count);
+    EXPECT_EQ(Assets::Locate<OtherCountAsset>(), other);
+    Assets::Clear();
+    EXPECT_EQ(Assets::Locate<CountAsset>(), nullptr);
+    EXPECT_EQ(Assets::Locate<OtherCountAsset>(), nullptr);
+}
+
 }  // namespace
