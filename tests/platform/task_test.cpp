@@ -37,6 +37,13 @@ class Runner : public Component {
         co_await WaitUntil([this] { return flag; });
         log.push_back("until@" + std::to_string(Time::FrameCount()));
     }
+    Signal signal;
+    Task IeSignal() {
+        for (;;) {
+            co_await WaitFor(signal);
+            log.push_back("signal@" + std::to_string(Time::FrameCount()));
+        }
+    }
     Task IeChild(std::string name) {
         log.push_back(name + ":in");
         co_await NextFrame();
@@ -93,6 +100,29 @@ TEST_F(TaskTest, ConditionIsCheckedFromTheNextFrame) {
     EXPECT_TRUE(r->log.empty());
     Frames(1);
     EXPECT_EQ(r->log, (std::vector<std::string>{"until@1"}));
+}
+
+TEST_F(TaskTest, ASignalWakesItsWaitersOnceARaiseAndNeverByItself) {
+    r->signal.Raise();  // before anyone waits: not counted
+    r->StartCoroutine(r->IeSignal());
+    Frames(3);
+    EXPECT_TRUE(r->log.empty());
+    EXPECT_FALSE(world.NextTaskWake().everyFrame) << "nothing to poll while it is not raised";
+    r->signal.Raise();
+    r->signal.Raise();  // two raises before the frame: one wake
+    EXPECT_TRUE(world.NextTaskWake().everyFrame) << "raised: due at the next frame";
+    Frames(2);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"signal@4"}));
+
+    // A copy made from a template has a signal of its own.
+    GameObject* copy = Instantiate(*r->gameObject());
+    auto* twin = copy->GetComponent<Runner>();
+    twin->log.clear();
+    twin->StartCoroutine(twin->IeSignal());
+    r->signal.Raise();
+    Frames(1);
+    EXPECT_EQ(r->log.size(), 2u);
+    EXPECT_TRUE(twin->log.empty()) << "the original's raise reached the copy";
 }
 
 TEST_F(TaskTest, AwaitedTasksRunInSequence) {
