@@ -6,6 +6,7 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <type_traits>
 
 #include "shell/art_names.h"
 
@@ -87,8 +88,11 @@ class Painter {
     struct Box {
         float x0, y0, x1, y1;
     };
-    void Paint(const std::function<float(float, float)>& coverage,
-               const std::function<C(float, float)>& colour, std::optional<Box> box = std::nullopt) {
+    // Templates rather than std::function: a full-screen background is millions of calls, and
+    // inlined they paint a start-up's pictures several times faster with the same arithmetic.
+    template <typename Coverage, typename Colour>
+        requires std::is_invocable_r_v<C, Colour, float, float>
+    void Paint(const Coverage& coverage, const Colour& colour, std::optional<Box> box = std::nullopt) {
         int xa = 0, ya = 0, xb = _img.width, yb = _img.height;
         if (box) {
             xa = std::clamp(static_cast<int>(std::floor(box->x0)), 0, _img.width);
@@ -106,8 +110,8 @@ class Painter {
                 Over(_img.At(x, y), c);
             }
     }
-    void Paint(const std::function<float(float, float)>& coverage, C colour,
-               std::optional<Box> box = std::nullopt) {
+    template <typename Coverage>
+    void Paint(const Coverage& coverage, C colour, std::optional<Box> box = std::nullopt) {
         Paint(
             coverage, [colour](float, float) { return colour; }, box);
     }
