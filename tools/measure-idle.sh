@@ -13,7 +13,8 @@
 # "--no-taps -- --start-level 5 --autoplay"). GAME ARGS default to "--start-level 5".
 # The renderer is chosen the usual way, e.g.
 #   SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 tools/measure-idle.sh
-# Prints: cpu=<share of one core in %> rss=<resident MB>.
+# Prints: cpu=<share of one core in %> rss=<resident MB>. KEEP_WORK=1 keeps the data folder and
+# game.log; with "-- --start-level 5 --verbose" the log names what keeps the window stepping.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,7 +44,7 @@ if [ ${#own[@]} -gt 0 ]; then clicks=("${own[@]}"); fi
 if [ "$notaps" = 1 ]; then clicks=(); fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP_WORK:-}" ] && echo "kept $work" >&2 || rm -rf "$work"' EXIT
 mkdir -p "$work/data"
 
 # Runs inside the virtual display: the game in the background, so its own pid is known.
@@ -72,7 +73,7 @@ kill -TERM "$pid"
 wait "$pid" 2>/dev/null || true
 hz=$(getconf CLK_TCK)
 awk -v t0="$t0" -v t1="$t1" -v s0="$s0" -v s1="$s1" -v hz="$hz" -v rss="$rss" \
-    'BEGIN { printf "cpu=%.1f%% rss=%.0fMB\n", 100 * (t1 - t0) / hz / (s1 - s0), rss / 1024 }'
+    'BEGIN { printf "cpu=%.2f%% rss=%.0fMB\n", 100 * (t1 - t0) / hz / (s1 - s0), rss / 1024 }'
 grep -m1 "Display:" "$work/game.log" >&2 || true
 EOF
 chmod +x "$work/inner.sh"

@@ -6,6 +6,8 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 #include "shell/art_names.h"
 
@@ -87,8 +89,11 @@ class Painter {
     struct Box {
         float x0, y0, x1, y1;
     };
-    void Paint(const std::function<float(float, float)>& coverage,
-               const std::function<C(float, float)>& colour, std::optional<Box> box = std::nullopt) {
+    // Templates rather than std::function: a full-screen background is millions of calls, and
+    // inlined they paint a start-up's pictures several times faster with the same arithmetic.
+    template <typename Coverage, typename Colour>
+    requires std::is_invocable_r_v<C, Colour, float, float>
+    void Paint(const Coverage& coverage, const Colour& colour, std::optional<Box> box = std::nullopt) {
         int xa = 0, ya = 0, xb = _img.width, yb = _img.height;
         if (box) {
             xa = std::clamp(static_cast<int>(std::floor(box->x0)), 0, _img.width);
@@ -106,8 +111,8 @@ class Painter {
                 Over(_img.At(x, y), c);
             }
     }
-    void Paint(const std::function<float(float, float)>& coverage, C colour,
-               std::optional<Box> box = std::nullopt) {
+    template <typename Coverage>
+    void Paint(const Coverage& coverage, C colour, std::optional<Box> box = std::nullopt) {
         Paint(
             coverage, [colour](float, float) { return colour; }, box);
     }
@@ -412,12 +417,19 @@ void DrawBackground(Bitmap& img, bool farm) {
         {0.66f, 0.03f, 3.4f, 2.1f, Hex(farm ? 0x9FD685 : 0xAEE19A), Hex(farm ? 0x86C76E : 0x97D384)},
         {0.76f, 0.025f, 2.2f, 4.0f, Hex(farm ? 0x8BCB6E : 0x9AD687), Hex(farm ? 0x6FB957 : 0x80C66E)},
     };
+    // A hill's edge depends on the column only: reckoned once a column, not once a pixel (the
+    // sines were most of a start-up's painting).
+    std::vector<float> edges(static_cast<std::size_t>(img.width));
     for (const Layer& l : layers) {
+        for (int x = 0; x < img.width; ++x) {
+            const float px = static_cast<float>(x) + 0.5f;
+            edges[static_cast<std::size_t>(x)] =
+                Hill(px / w * 6.28318f, l.base, l.amp, l.freq / 6.28318f * 6.28318f / 3, l.phase) * h;
+        }
         p.Paint(
             [&](float x, float y) {
-                const float edge =
-                    Hill(x / w * 6.28318f, l.base, l.amp, l.freq / 6.28318f * 6.28318f / 3, l.phase) * h;
-                return Cover(edge - y);
+                // x is a pixel centre: its whole part is the column.
+                return Cover(edges[static_cast<std::size_t>(x)] - y);
             },
             [&](float, float y) { return Mix(l.top, l.bottom, (y - l.base * h) / (h * (1 - l.base))); });
     }

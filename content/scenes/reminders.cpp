@@ -147,6 +147,7 @@ class ReminderErrand : public Platform::Component, public Shell::IAutoplayErrand
     void OnEnable() override { Shell::JoinAutoplay(this); }
     // The question may come in the middle of a level, where errands do not run: the bot says
     // "no, thanks" at once rather than tapping tiles under it for the rest of the run.
+    double UpdateDueIn() const override { return autoplay ? 0 : kNotDue; }
     void Update() override {
         if (!autoplay || !requestPopup || !requestPopup->Showing()) return;
         if (stopAtReminderQuestion)

@@ -47,6 +47,11 @@ void DataManager::OnEnable() {
     if (std::find(all.begin(), all.end(), this) == all.end()) all.push_back(this);
 }
 
+double DataManager::UpdateDueIn() const {
+    if (_writing.future.valid()) return 0;
+    return _saveDue ? std::max(0.0, static_cast<double>(_dueIn)) : kNotDue;
+}
+
 void DataManager::Update() {
     if (_writing.future.valid() &&
         _writing.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready)

@@ -37,6 +37,8 @@ class DataManager : public Platform::Component {
     void OnApplicationPause(bool paused) override;
     void OnEnable() override;
     void Update() override;
+    // A write on its worker is looked at every frame; a save asked for is due at its time.
+    double UpdateDueIn() const override;
     void OnDisable() override;
     void OnDestroy() override;
 

@@ -203,6 +203,13 @@ std::string MealsView::AwayMeals() const {
     return out;
 }
 
+double MealsView::UpdateDueIn() const {
+    if (!_away.empty()) return 0;
+    for (const Fly& fly : _flies)
+        if (fly.age >= 0) return 0;
+    return kNotDue;
+}
+
 void MealsView::Update() {
     // The pets put on the farm eat in the same frame; the toast waits one frame to sum them.
     if (!_away.empty() && ++_awayFrames > 1) {

@@ -405,6 +405,8 @@ class MealsView : public Platform::Component {
     void OnEnable() override { Listen(); }
     void OnDisable() override { _subscriptions.clear(); }
     void Update() override;
+    // Frames while a toast is to be summed or a number flies up.
+    double UpdateDueIn() const override;
     // The foods eaten while away, in the toast's words ("2 🌽 1 🥕"); empty when none.
     std::string AwayMeals() const;
 

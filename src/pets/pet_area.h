@@ -206,6 +206,8 @@ class FarmSwitch : public Platform::Component {
     bool FarmUnlocked() const;
     void Start() override;
     void Update() override;
+    // The level and the language it follows change with a frame of their own, the key is input.
+    double UpdateDueIn() const override { return kNotDue; }
     // Switches shown by a player since the start.
     int Switches() const { return _switches; }
 

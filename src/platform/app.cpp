@@ -1,18 +1,24 @@
 #include "platform/app.h"
 
+#include <semaphore.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <thread>
 
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/interface_object.h"
 #include "platform/log.h"
 #include "platform/main_thread.h"
 #include "platform/perf_counters.h"
@@ -284,8 +290,12 @@ void ApplyAppOptions(const AppOptions& options) {
 // ---------------------------------------------------------------- close signals
 namespace {
 volatile std::sig_atomic_t g_closeSignal = 0;
+// Posted from the handler (sem_post is safe there) so a loop resting without a deadline hears the
+// signal: the watcher thread turns it into a main-thread notice, which wakes the wait.
+sem_t g_closeSignalPosted;
 extern "C" void OnCloseSignal(int) {
     g_closeSignal = 1;
+    sem_post(&g_closeSignalPosted);
 }
 
 // Turns the signals that end a session into a close with the save for as long as it lives.
@@ -293,6 +303,15 @@ class CloseSignals {
   public:
     CloseSignals() {
         g_closeSignal = 0;
+        sem_init(&g_closeSignalPosted, 0, 0);
+        _watcher = std::thread([this] {
+            for (;;) {
+                while (sem_wait(&g_closeSignalPosted) != 0) {
+                }
+                if (_stopping.load()) return;
+                MainThreadQueue::Post([] {});
+            }
+        });
         for (std::size_t i = 0; i < kSignals.size(); ++i) {
             _previous[i] = std::signal(kSignals[i], OnCloseSignal);
             // Started under nohup or in the background with the signal ignored: keep it so.
@@ -302,6 +321,10 @@ class CloseSignals {
     ~CloseSignals() {
         for (std::size_t i = 0; i < kSignals.size(); ++i)
             std::signal(kSignals[i], _previous[i] == SIG_ERR ? SIG_DFL : _previous[i]);
+        _stopping = true;
+        sem_post(&g_closeSignalPosted);
+        _watcher.join();
+        sem_destroy(&g_closeSignalPosted);
     }
     CloseSignals(const CloseSignals&) = delete;
     CloseSignals& operator=(const CloseSignals&) = delete;
@@ -315,6 +338,8 @@ class CloseSignals {
     using Handler = void (*)(int);
     static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
     std::array<Handler, 3> _previous{};
+    std::atomic<bool> _stopping{false};
+    std::thread _watcher;
 };
 }  // namespace
 
@@ -361,6 +386,18 @@ void App::Pause(bool paused) {
     _world.SendApplicationPause(paused);
 }
 
+namespace {
+// One line each time what keeps a window stepping changes: the way to find out why it does not
+// rest, without a line a frame.
+void LogAwake(const Component* by, const char* what, std::string& last) {
+    std::string now = std::string(what) + " " + (by ? ShortTypeName(typeid(*by)) : std::string("?"));
+    if (by && by->gameObject()) now += " on " + by->gameObject()->Name();
+    if (now == last) return;
+    last = now;
+    Log::Info("Kept awake by {0}", now);
+}
+}  // namespace
+
 int App::Run() {
     if (!_backend.Init(_options)) return 1;
     PerfLog perfLog;
@@ -385,6 +422,7 @@ int App::Run() {
     bool redraw = true;  // the first frame is always drawn
     std::uint64_t drawnPicture = 0;
     double lastChange = last;
+    std::string awakeBy;  // what kept the last frame from resting, for --verbose
     while (!closing && !_world.QuitRequested()) {
         const double frameStart = _backend.Now();
         events.clear();
@@ -473,24 +511,43 @@ int App::Run() {
             perfLog.OnFrame(Time::RealtimeSinceStartup(), dt, PerfCounters::LastFrameSeconds(),
                             PerfCounters::LastFrame());
         if (lastFrame && !_options.screenshot.empty()) _backend.SaveScreenshot(_options.screenshot);
-        if (draw) _backend.Present();
+        if (draw) {
+            // The software renderer runs its queued draws here: most of a frame's cost.
+            PhaseTimer timer(FramePhase::Render);
+            _backend.Present();
+        }
         if (lastFrame) break;
         const int fps = Application::TargetFrameRate();
         // A frame not presented does not wait for the display: pace it like an unsynced one.
         const double period = fps > 0 ? 1.0 / fps : (draw ? 0.0 : 1.0 / 60);
         if (rests && !draw && _backend.Now() - lastChange >= kAwakeAfterChange) {
             const World::TaskWake wake = _world.NextTaskWake();
+            if (_options.verbose && wake.everyFrame) LogAwake(wake.by, "a task of", awakeBy);
             if (!wake.everyFrame && !Animator::AnyPlaying() && MainThreadQueue::Pending() == 0) {
-                // Until the next deadline (reckoned from the time the world was stepped to),
-                // but never sooner than the next frame would have come.
-                const double untilDeadline = last + std::min(wake.seconds, kLongestRest) - _backend.Now();
-                const double untilFrame = period - (_backend.Now() - frameStart);
-                const double wait = std::max(untilDeadline, untilFrame);
-                ++_rests;
-                if (wait > 0) _backend.WaitForEvent(wait);
-                // A rest is not a slow frame.
-                PerfCounters::Interrupt();
-                continue;
+                const World::UpdateWake updates = _world.NextUpdateWake();
+                const double due = std::min(wake.seconds, updates.seconds);
+                if (due > 0) {
+                    // Until the next deadline (reckoned from the time the world was stepped to),
+                    // but never sooner than the next frame would have come. No deadline at all
+                    // waits for an event however long that takes.
+                    const double untilDeadline = last + due - _backend.Now();
+                    const double untilFrame = period - (_backend.Now() - frameStart);
+                    const double wait = std::max(untilDeadline, untilFrame);
+                    ++_rests;
+                    if (wait > 0) _backend.WaitForEvent(wait);
+                    // The rest passes on both clocks at once and the next step is one frame
+                    // long, so what moves after the rest starts smoothly instead of jumping.
+                    const double frame = period > 0 ? period : 1.0 / 60;
+                    const double rested = _backend.Now() - last - frame;
+                    if (rested > 0) {
+                        Time::Skip(rested);
+                        last += rested;
+                    }
+                    // A rest is not a slow frame.
+                    PerfCounters::Interrupt();
+                    continue;
+                }
+                if (_options.verbose) LogAwake(updates.by, "the Update of", awakeBy);
             }
         }
         if (!(draw && _backend.VSynced()) && period > 0) {

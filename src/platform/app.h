@@ -186,11 +186,12 @@ class HeadlessBackend final : public IPlatformBackend {
 // On real time over a backend that can wait for events, the picture rests when nothing moves:
 // a frame is drawn only when its fingerprint (picture_state.h) differs from the last one drawn,
 // or input or a window event came; and while nothing is pending (no task waiting for frames or
-// a condition, no animator playing, no main-thread notice, nothing drawn or put in for a moment)
-// the loop waits for the next event, the next task deadline or at most kLongestRest, then steps
-// the world by the real time that passed. Headless and fixed-step runs, and runs of a set number
-// of frames (--frames: tools that stop or take a picture at frame N), step and draw every frame.
-// At the end it tells the world once that the app goes to the background (the save), unless
+// a condition, no animator playing, no main-thread notice, no Update due now, nothing drawn or
+// put in for a moment) the loop waits for the next event or the nearest deadline of a task or an
+// Update (Component::UpdateDueIn), however far off, with no wake-up of its own. The time rested
+// passes on the clocks at once (Time::Skip) and the step after it is one frame long. Headless and fixed-step
+// runs, and runs of a set number of frames (--frames: tools that stop or take a picture at frame N), step and
+// draw every frame. At the end it tells the world once that the app goes to the background (the save), unless
 // that was the last thing it heard anyway. While it runs, an interrupt, terminate or hang-up
 // signal (Ctrl-C, a shutdown, the terminal closed) ends it the same way, with the save, whatever
 // the backend; a signal the process was started to ignore stays ignored.
@@ -203,10 +204,6 @@ class App {
     // Frames drawn, and waits for an event while nothing was pending (tests, the idle tool).
     int FramesDrawn() const { return _drawn; }
     int Rests() const { return _rests; }
-    // The longest rest: below the cap on one step, so every rest is stepped at its real length
-    // and components that count time in their Update (a hint's delay) or read the clock (a
-    // countdown label) keep their meaning without telling the loop anything.
-    static constexpr double kLongestRest = 0.09;
     // How long the loop keeps stepping every frame after a drawn frame or input, for what
     // reacts a few frames later.
     static constexpr double kAwakeAfterChange = 0.1;

@@ -40,6 +40,8 @@ class MainThreadDispatcher : public Component {
     // The dispatcher of the current world, created on first use; null without a world.
     static MainThreadDispatcher* Instance();
     void Update() override;
+    // A notice wakes a resting loop by itself.
+    double UpdateDueIn() const override { return kNotDue; }
 
   private:
     static inline Ref<MainThreadDispatcher> _instance;

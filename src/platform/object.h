@@ -3,6 +3,7 @@
 // templates, deferred destruction, and data assets that live for the whole run.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -42,6 +43,11 @@ class Component : public Object {
     virtual void OnEnable() {}
     virtual void Start() {}
     virtual void Update() {}
+    // Real seconds within which Update must run again for what it shows or counts to stay
+    // right, asked by a window's frame loop before it rests: 0 (the default) keeps frames
+    // coming, infinity means only input, a window event or a notice changes what Update does.
+    virtual double UpdateDueIn() const { return 0; }
+    static constexpr double kNotDue = std::numeric_limits<double>::infinity();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}

@@ -63,6 +63,7 @@ class ParticleEmitter : public Renderer {
     Bounds GetBounds() const override;
     void Awake() override;
     void Update() override;
+    double UpdateDueIn() const override { return IsAlive() ? 0 : kNotDue; }
 
   private:
     std::vector<Particle> _particles;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -21,13 +22,33 @@ struct TaskRecord;
 
 // What a suspended task waits for.
 struct WaitSpec {
-    enum class Kind { Frames, GameSeconds, RealSeconds, Until };
+    enum class Kind { Frames, GameSeconds, RealSeconds, Until, Signal };
     Kind kind = Kind::Frames;
     long long frames = 1;             // Frames: how many frame boundaries to wait
     long long resumeFrame = 0;        // filled in at suspension
     double seconds = 0;               // GameSeconds / RealSeconds: how long
     double until = 0;                 // filled in at suspension
     std::function<bool()> condition;  // Until
+    // Signal: the raise count it waits to see move, and the count when it began to wait.
+    std::shared_ptr<const std::uint64_t> signal;
+    std::uint64_t signalSeen = 0;
+};
+
+// Something a task can wait for without a frame polling it: whoever changes what it stands for
+// raises it. A resting window loop then knows the task is not due until it is raised. A copy (a
+// component instantiated from a template) starts a signal of its own.
+class Signal {
+  public:
+    Signal() = default;
+    Signal(const Signal&) {}
+    Signal& operator=(const Signal&) { return *this; }
+    // Wakes every task waiting for it, from the next frame on.
+    void Raise() { ++*_raised; }
+    std::uint64_t RaisedCount() const { return *_raised; }
+
+  private:
+    friend struct WaitAwaiter WaitFor(const Signal& signal);
+    std::shared_ptr<std::uint64_t> _raised = std::make_shared<std::uint64_t>(0);
 };
 
 class [[nodiscard]] Task {
@@ -148,6 +169,15 @@ inline WaitAwaiter WaitWhile(F&& condition) {
     WaitSpec s;
     s.kind = WaitSpec::Kind::Until;
     s.condition = [c = std::function<bool()>(std::forward<F>(condition))] { return !c(); };
+    return {std::move(s)};
+}
+
+// Waits until the signal is raised after this point; a raise before the wait does not count.
+inline WaitAwaiter WaitFor(const Signal& signal) {
+    WaitSpec s;
+    s.kind = WaitSpec::Kind::Signal;
+    s.signal = signal._raised;
+    s.signalSeen = *signal._raised;
     return {std::move(s)};
 }
 

@@ -23,6 +23,13 @@ class Time {
         _realtime += unscaledDt;
         ++_frameCount;
     }
+    // Moves both clocks on by a span the frame loop spent resting, without a frame: nothing was
+    // due in it, and one step of that length would be clamped or jump animations.
+    static void Skip(double unscaledSeconds) {
+        if (unscaledSeconds <= 0) return;
+        _time += unscaledSeconds * _timeScale;
+        _realtime += unscaledSeconds;
+    }
     static void Reset() {
         _deltaTime = _unscaledDeltaTime = 0;
         _time = _realtime = 0;

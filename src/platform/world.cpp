@@ -60,6 +60,7 @@ void WaitAwaiter::await_suspend(Task::Handle h) {
             w.resumeFrame = Time::FrameCount() + 1;
             break;
         case WaitSpec::Kind::Until:
+        case WaitSpec::Kind::Signal:
             w.resumeFrame = Time::FrameCount() + 1;
             break;
     }
@@ -380,7 +381,7 @@ std::size_t World::RunningTaskCount() const {
 }
 
 World::TaskWake World::NextTaskWake() const {
-    TaskWake wake{false, std::numeric_limits<double>::infinity()};
+    TaskWake wake{false, std::numeric_limits<double>::infinity(), nullptr};
     for (auto& r : _tasks) {
         if (r->stopped || r->root.done() || !r->ownerRef.Alive()) continue;
         const WaitSpec& w = r->leaf.promise().wait;
@@ -389,6 +390,12 @@ World::TaskWake World::NextTaskWake() const {
             case WaitSpec::Kind::Frames:
             case WaitSpec::Kind::Until:
                 wake.everyFrame = true;
+                wake.by = r->owner;
+                return wake;
+            case WaitSpec::Kind::Signal:
+                if (w.signal && *w.signal == w.signalSeen) continue;
+                wake.everyFrame = true;  // raised: due at the next frame
+                wake.by = r->owner;
                 return wake;
             case WaitSpec::Kind::GameSeconds:
                 if (Time::TimeScale() <= 0) continue;
@@ -399,6 +406,23 @@ World::TaskWake World::NextTaskWake() const {
                 break;
         }
         wake.seconds = std::min(wake.seconds, std::max(seconds, 0.0));
+    }
+    return wake;
+}
+
+World::UpdateWake World::NextUpdateWake() const {
+    UpdateWake wake{std::numeric_limits<double>::infinity(), nullptr};
+    std::vector<Component*> all;
+    for (const Scene* s : {_persistent.get(), _active.get()})
+        if (s)
+            for (auto& r : s->Roots()) CollectUpdatable(*r, all);
+    for (const Component* c : all) {
+        if (!c->_started || !c->IsActiveAndEnabled()) continue;
+        const double due = c->UpdateDueIn();
+        if (due < wake.seconds) {
+            wake = {std::max(due, 0.0), c};
+            if (due <= 0) break;
+        }
     }
     return wake;
 }
@@ -425,6 +449,9 @@ void World::RunTasks() {
                 Guard(r.ownerRef.Get(), "wait condition", [&] { ready = w.condition && w.condition(); });
                 break;
             }
+            case WaitSpec::Kind::Signal:
+                ready = !w.signal || *w.signal != w.signalSeen;
+                break;
         }
         if (ready) ResumeTask(r);
     }

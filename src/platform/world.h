@@ -83,8 +83,16 @@ class World {
     struct TaskWake {
         bool everyFrame = false;
         double seconds = 0;
+        const Component* by = nullptr;  // the owner of a task due every frame
     };
     TaskWake NextTaskWake() const;
+    // The nearest UpdateDueIn of the components the last frame updated (infinity: none needs
+    // time to pass), and the component that asked for it, for a log of what keeps a window awake.
+    struct UpdateWake {
+        double seconds = 0;
+        const Component* by = nullptr;
+    };
+    UpdateWake NextUpdateWake() const;
     void QueueDestroy(Object* o);
     void NotifyActivated(Component* c);
     void NotifyDeactivated(Component* c);

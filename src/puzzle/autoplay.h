@@ -87,6 +87,8 @@ class AutoplayDriver : public Platform::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
+    // Off, or done playing, it only counts frames, which a resting window does not need.
+    double UpdateDueIn() const override { return options.enabled && !_ended ? 0 : kNotDue; }
 
     const std::vector<AutoplayLevel>& Results() const { return _results; }
     int Cleared() const;

@@ -120,6 +120,7 @@ class ConfettiView : public Platform::Component {
     void Celebrate();
     bool Active() const { return emitter && emitter->IsAlive(); }
     void Update() override;
+    double UpdateDueIn() const override { return Active() ? 0 : kNotDue; }
 
   private:
     void Place();

@@ -54,6 +54,8 @@ class KeyboardPlay : public Platform::Component {
 
     void OnEnable() override;
     void Update() override;
+    // Keys wake the loop; a tile it follows moves only while something animates.
+    double UpdateDueIn() const override { return kNotDue; }
     void OnDisable() override;
 
     // The highlighted tile, or null while none is (keys not used yet, no free tile).

@@ -77,6 +77,8 @@ class InterfaceEdges : public Platform::Component {
 
     void Awake() override;
     void Update() override;
+    // A new screen size comes as a window event, a banner as an ads notice.
+    double UpdateDueIn() const override { return kNotDue; }
     // Places every anchor (and lifts the bottom bar over the banner) for the screen as it is now.
     void Place();
 

@@ -40,6 +40,8 @@ Platform::SpriteRenderer* StackingStoreView::WarningGlow(int k) const {
 }
 
 void StackingStoreView::UpdateWarning() {
+    // Every change of the tray's cells passes here: the slide and the glow wake for it.
+    _changed.Raise();
     const int size = static_cast<int>(_stack.size());
     const int free = FreeSlots();
     const bool warn = size > 0 && free >= 1 && free <= kWarnFreeSlots;
@@ -84,17 +86,24 @@ void StackingStoreView::PulseWarning(float seconds) {
 
 Platform::Task StackingStoreView::IeUpdate() {
     bool lastMoved = false;
-    float pulse = 0;
+    // The breath keeps its phase from the tray's start across the waits below.
+    const double start = Platform::Time::GameTime();
     co_await Platform::WaitFrames(1);
     for (;;) {
-        pulse += Platform::Time::DeltaTime();
-        PulseWarning(pulse);
+        // Taken before the step: a triple cleared in it leaves tiles to close up next frame.
+        Platform::WaitAwaiter changed = Platform::WaitFor(_changed);
+        PulseWarning(static_cast<float>(Platform::Time::GameTime() - start));
         if (!_stack.empty()) {
             const bool moving = MoveStep(Platform::Time::DeltaTime());
             if (!moving && lastMoved) CheckFullStack();
             lastMoved = moving;
         }
-        co_await Platform::NextFrame();
+        // A tray at rest without its warning has nothing to slide or breathe until a cell
+        // comes or goes; waiting for that lets an idle window sleep.
+        if (!lastMoved && !_warning)
+            co_await changed;
+        else
+            co_await Platform::NextFrame();
     }
 }
 

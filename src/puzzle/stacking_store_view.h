@@ -124,6 +124,7 @@ class StackingStoreView : public Platform::Component, public IStackingStoreView 
     // slid, yet its arrival must still clear triples and end a full tray.
     CellList _newCells;
     bool _warning = false;
+    Platform::Signal _changed;
     std::vector<Platform::Ref<Platform::SpriteRenderer>> _glows;
 };
 

@@ -157,6 +157,8 @@ class TimeChallengeArea : public Platform::Component {
     // Keeps the one-time hint just under the tray, where it covers neither the tray nor the top
     // bar's buttons, wherever the layout put the tray.
     void Update() override;
+    // The tray it follows moves only while the frames run anyway.
+    double UpdateDueIn() const override { return kNotDue; }
 
   private:
     struct Prize {

@@ -39,6 +39,8 @@ class HideWhileSpinning : public Platform::Component {
     Platform::Ref<Ui::PopupSpin::PopupSpin> popup;
     std::vector<Platform::Ref<Platform::GameObject>> entries;
     void Update() override;
+    // The wheel's turn is an animation: frames run while it spins and just after.
+    double UpdateDueIn() const override { return kNotDue; }
 
   private:
     bool _hidden = false;

@@ -17,6 +17,7 @@ void LeaderboardUtility::Authenticate(std::function<void(bool)> callBackAuthenti
         if (callBackAuthenticate) callBackAuthenticate(success);
         if (success) {
             _signedIn = true;
+            SignedInRaised.Raise();
             OnSignedIn.Invoke();
         }
     });
@@ -91,7 +92,7 @@ Platform::Task AutoSyncScore::IeUpdate() {
     // No value counts as reported yet: the first pass after sign-in reports whatever the hearts
     // are, so a player whose hearts never move by more than the threshold still shows.
     _lastReported.reset();
-    co_await Platform::WaitUntil([] { return LeaderboardUtility::SignedIn(); });
+    while (!LeaderboardUtility::SignedIn()) co_await Platform::WaitFor(LeaderboardUtility::SignedInRaised);
     co_await Platform::NextFrame();
     for (;;) {
         if (heartData && leaderboardConfig) {

@@ -21,6 +21,8 @@ namespace Leaderboard {
 class LeaderboardUtility {
   public:
     static inline Platform::Event<> OnSignedIn;
+    // Raised with OnSignedIn, for a task that waits for the sign-in without polling it.
+    static inline Platform::Signal SignedInRaised;
     // A report went through (the board changed for this player): an open board refreshes.
     static inline Platform::Event<> OnScoreReported;
     // False at the start of every run.

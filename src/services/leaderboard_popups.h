@@ -77,6 +77,8 @@ class PopupPlayerName : public Ui::Popup {
     void Open(const std::string& suggested, std::function<void(const std::string&)> chosen);
     using Ui::Popup::Open;
     void Update() override;
+    // Typing is input, which wakes the loop.
+    double UpdateDueIn() const override { return kNotDue; }
     // The OK button: takes the name when it can be one.
     void ClickOk();
     const std::string& Name() const { return _name; }

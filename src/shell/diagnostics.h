@@ -77,6 +77,7 @@ class DebugCanvas : public Platform::Component {
 
     void OnEnable() override;
     void Update() override;
+    double UpdateDueIn() const override { return kNotDue; }
     void Show();
     void Hide();
     bool Showing() const;
@@ -96,6 +97,8 @@ class DebugManager : public Platform::Component {
     int LowCount() const { return _lowCount; }
 
     void Update() override;
+    // A rest is not a slow frame: it needs no frames of its own.
+    double UpdateDueIn() const override { return kNotDue; }
     void TryFixBug();
 
   private:

@@ -9,6 +9,10 @@
 
 namespace Ui {
 
+double PopupInputGuard::UpdateDueIn() const {
+    return std::max(0.0, until - Platform::Time::RealtimeSinceStartup());
+}
+
 void PopupInputGuard::Update() {
     // Steps aside at the end of the last frame inside the delay, so the first tap read at or
     // after it reaches the popup.

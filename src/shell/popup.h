@@ -22,6 +22,7 @@ class PopupInputGuard : public Platform::Component {
     // Unscaled run time at which the guard steps aside.
     double until = 0;
     void Update() override;
+    double UpdateDueIn() const override;
 };
 
 class Popup : public Platform::Component {
@@ -81,6 +82,8 @@ class PopupManager : public Platform::Component {
     // Left or Up to the one before, Enter or Space press the focused one and the back key its way
     // out. The first key only shows the focus ring, so a key never presses an unseen button.
     void Update() override;
+    // Keys and popups opening or closing, each of which comes with a frame of its own.
+    double UpdateDueIn() const override { return kNotDue; }
 
     // Registers the popups among the direct children, hides them all, opens the default one
     // and publishes the manager. Runs once.

@@ -81,6 +81,8 @@ class BackUtilities : public Platform::Component {
     // from being stacked over it.
     Platform::Ref<Ui::PopupEvent> popupEvent;
     void Update() override;
+    // The back key is input, which wakes the loop.
+    double UpdateDueIn() const override { return kNotDue; }
 };
 
 // A host for tasks of objects that do not live in a scene, made on first use.
@@ -170,6 +172,8 @@ class SaveFailedNotice : public Platform::Component {
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    // A failure to tell waits for the screen to be free, which only frames can see.
+    double UpdateDueIn() const override { return _ask ? 0 : kNotDue; }
     // A failure waits for the next pause to open the popup.
     bool Asking() const { return _ask; }
 

@@ -26,6 +26,14 @@ void FirstTimeHint::Place() {
                                         : Platform::Vector2{0, (size.y + hint.y) / 2 + gap});
 }
 
+double FirstTimeHint::UpdateDueIn() const {
+    const Platform::GameObject* bubble = view.Get();
+    if (!bubble) return kNotDue;
+    if (bubble->ActiveSelf()) return 0;
+    const DataManager::SavedDataBoolObject* flag = seen.Get();
+    return !flag || flag->Value() ? kNotDue : 0;
+}
+
 void FirstTimeHint::Update() {
     Platform::GameObject* bubble = view.Get();
     if (!bubble) return;

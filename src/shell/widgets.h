@@ -40,6 +40,8 @@ class FirstTimeHint : public Platform::Component {
     std::function<bool()> ready;
 
     void Update() override;
+    // Frames while the bubble shows or its first look waits for its moment; none once seen.
+    double UpdateDueIn() const override;
     void Dismiss();
     bool Showing() const { return view && view->ActiveSelf(); }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "platform/input.h"
 #include "platform/main_thread.h"
 #include "platform/particles.h"
+#include "platform/perf_counters.h"
 #include "platform/picture_state.h"
 #include "platform/random.h"
 #include "platform/render.h"
@@ -36,6 +38,8 @@ class Probe : public Component {
         journal->push_back("update");
         if (++frames == quitAtFrame) Application::Quit();
     }
+    // It only journals frames: a resting window owes it none.
+    double UpdateDueIn() const override { return kNotDue; }
     void OnApplicationPause(bool paused) override { journal->push_back(paused ? "pause" : "resume"); }
 };
 
@@ -531,6 +535,7 @@ class RestingBackend final : public IPlatformBackend {
     std::vector<std::pair<double, double>> waits;  // when, how long
     std::vector<double> draws;
     std::function<void()> onRender;
+    std::function<void()> onPresent;
 
     bool Init(const AppOptions&) override {
         MainThreadQueue::SetWakeHook([this] { _woken = true; });
@@ -546,7 +551,9 @@ class RestingBackend final : public IPlatformBackend {
         now += 0.002;
     }
     bool SaveScreenshot(const std::string&) override { return true; }
-    void Present() override {}
+    void Present() override {
+        if (onPresent) onPresent();
+    }
     bool VSynced() const override { return false; }
     double Now() const override { return now; }
     void Sleep(double s) override { Advance(now + s, false); }
@@ -625,13 +632,15 @@ TEST_F(RestingLoopTest, SleepsWhileNothingIsPendingAndWakesForInputAWindowEventA
     EXPECT_EQ(b.DrawsAt(0.5), 1) << "input wakes the loop at once";
     EXPECT_EQ(b.DrawsAt(1.0), 1);
     EXPECT_EQ(b.DrawsAt(1.5), 1) << "the notice is run and drawn when it comes";
-    // Resting: a step now and then (for components that count time) instead of 120 frames.
-    EXPECT_GT(rests, 10);
+    // Resting: one wait for each thing that came, with no wake-up of its own in between.
+    EXPECT_EQ(rests, 4);
     EXPECT_LT(framesRun, 60);
-    for (auto [at, w] : b.waits) EXPECT_LE(w, App::kLongestRest + 1e-9);
+    int unbounded = 0;
+    for (auto [at, w] : b.waits) unbounded += std::isinf(w) ? 1 : 0;
+    EXPECT_EQ(unbounded, rests) << "nothing was due: every rest waits for an event alone";
     // Game time still follows the clock, however the frames were spaced (the quit came during
     // the last rest).
-    EXPECT_NEAR(Time::RealtimeSinceStartup(), b.now, App::kLongestRest);
+    EXPECT_NEAR(Time::RealtimeSinceStartup(), b.now, 1.0 / 60);
     EXPECT_NEAR(Time::GameTime(), Time::RealtimeSinceStartup(), 1e-4);
     EXPECT_EQ(Count("update"), framesRun);
 }
@@ -683,7 +692,8 @@ TEST_F(RestingLoopTest, ATimedTaskWakesTheLoopAtItsDeadlineAndItsAnimationIsDraw
     for (int i = 3; i <= 6; ++i) EXPECT_NEAR(drawn[i].first - drawn[i - 1].first, 1.0 / 60, 0.003) << i;
     EXPECT_NEAR(drawn[7].first - drawn[1].first, 1.0, 1.0 / 60);
     EXPECT_NEAR(drawn[8].first - drawn[7].first, 1.0, 1.0 / 60);
-    EXPECT_GT(rests, 10);
+    // One rest up to each deadline, none cut short by a wake-up of the loop's own.
+    EXPECT_EQ(rests, 5);
 }
 
 TEST_F(RestingLoopTest, AWaitForAConditionKeepsSteppingEveryFrameButAnUnchangedPictureIsNotDrawn) {
@@ -711,6 +721,97 @@ TEST_F(RestingLoopTest, AWaitForAConditionKeepsSteppingEveryFrameButAnUnchangedP
     EXPECT_GE(framesRun, 30);
     ASSERT_EQ(b.draws.size(), 2u) << "the first frame and the one the condition changed";
     EXPECT_NEAR(b.draws[1], 0.5, 1.0 / 60 + 1e-9);
+}
+
+TEST_F(RestingLoopTest, ATaskWaitingForASignalRestsUntilItIsRaisedAndGoesOnInThatFrame) {
+    struct Waiter : public Component {
+        TM_COMPONENT(Waiter)
+      public:
+        Signal changed;
+        SpriteRenderer* sprite = nullptr;
+        int woken = 0;
+        void Start() override { StartCoroutine(IeWait()); }
+        Task IeWait() {
+            for (;;) {
+                co_await WaitFor(changed);
+                ++woken;
+                sprite->alpha = woken == 1 ? 0.5f : 0.25f;
+            }
+        }
+    };
+    auto* waiter = scene().CreateObject("Waiter")->AddComponent<Waiter>();
+    waiter->sprite = sprite;
+    // Raised by a tap's handler, as the tray raises its signal when a tile lands in it.
+    b.At(0.5, [&](RestingBackend& rb) {
+        waiter->changed.Raise();
+        rb.queued.push_back(AppEvent::Input);
+    });
+    b.At(0.8, [&](RestingBackend& rb) {
+        waiter->changed.Raise();
+        rb.queued.push_back(AppEvent::Input);
+    });
+    RunWindowed(1.5);
+    EXPECT_EQ(waiter->woken, 2);
+    ASSERT_EQ(b.draws.size(), 3u) << "the first frame and one for each raise";
+    EXPECT_NEAR(b.draws[1], 0.5, 1e-9) << "the task goes on in the frame the input wakes";
+    EXPECT_NEAR(b.draws[2], 0.8, 1e-9);
+    ASSERT_FALSE(b.waits.empty());
+    EXPECT_TRUE(std::isinf(b.waits.front().second)) << "a signal waited for is no deadline";
+    EXPECT_LT(framesRun, 40);
+}
+
+TEST_F(RestingLoopTest, AnUpdateWakesTheLoopAtTheTimeItIsDue) {
+    // A hint that disappears at 1.0 s, counted in its Update.
+    struct Hint : public Component {
+        TM_COMPONENT(Hint)
+      public:
+        SpriteRenderer* sprite = nullptr;
+        double hideAt = 1.0;
+        void Update() override {
+            if (Time::RealtimeSinceStartup() >= hideAt && sprite->alpha == 1) sprite->alpha = 0;
+        }
+        double UpdateDueIn() const override {
+            return sprite->alpha == 1 ? hideAt - Time::RealtimeSinceStartup() : kNotDue;
+        }
+    };
+    auto* hint = scene().CreateObject("Hint")->AddComponent<Hint>();
+    hint->sprite = sprite;
+    RunWindowed(2.0);
+    ASSERT_EQ(b.draws.size(), 2u);
+    EXPECT_NEAR(b.draws[1], 1.0, 1.0 / 60 + 1e-9);
+    EXPECT_LT(framesRun, 40);
+    ASSERT_GE(b.waits.size(), 2u);
+    EXPECT_NEAR(b.waits.front().first + b.waits.front().second, 1.0, 1.0 / 60 + 1e-9)
+        << "the first rest ends at the hint's time";
+}
+
+TEST_F(RestingLoopTest, AnUpdateThatSaysNothingAboutItsTimeIsSteppedEveryFrame) {
+    struct Counter : public Component {
+        TM_COMPONENT(Counter)
+      public:
+        float seconds = 0;
+        void Update() override { seconds += Time::DeltaTime(); }
+    };
+    auto* counter = scene().CreateObject("Counter")->AddComponent<Counter>();
+    RunWindowed(1.0);
+    EXPECT_EQ(rests, 0);
+    EXPECT_GE(framesRun, 55);
+    EXPECT_NEAR(counter->seconds, 1.0f, 0.05f);
+}
+
+TEST_F(RestingLoopTest, TheTimeInsidePresentCountsAsRenderTime) {
+    // The software renderer runs its queued draws inside Present: most of a frame's cost.
+    RestingBackend slow;
+    slow.onPresent = [] {
+        const double start = PerfCounters::Now();
+        while (PerfCounters::Now() - start < 0.004) {
+        }
+    };
+    AppOptions o;
+    o.frames = 3;
+    App app(world, slow, o);
+    app.Run();
+    EXPECT_GE(PerfCounters::LastFrame().phaseSeconds[static_cast<std::size_t>(FramePhase::Render)], 0.004);
 }
 
 TEST_F(RestingLoopTest, FixedStepHeadlessAndFrameLimitedRunsStepAndDrawEveryFrame) {

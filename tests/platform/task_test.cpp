@@ -52,6 +52,13 @@ class Runner : public Component {
         co_await WaitWhile(shut);
         log.push_back("owned-while@" + std::to_string(Time::FrameCount()));
     }
+    Signal signal;
+    Task IeSignal() {
+        for (;;) {
+            co_await WaitFor(signal);
+            log.push_back("signal@" + std::to_string(Time::FrameCount()));
+        }
+    }
     Task IeChild(std::string name) {
         log.push_back(name + ":in");
         co_await NextFrame();
@@ -134,6 +141,28 @@ TEST_F(TaskTest, ConditionsOwningTheirStateStayAliveWhileTheTaskWaits) {
     EXPECT_EQ(r->log, (std::vector<std::string>{"owned-until@4", "owned-while@6"}));
     Frames(1);
     EXPECT_EQ(gate.use_count(), 1);  // and lets it go once the task is over
+}
+TEST_F(TaskTest, ASignalWakesItsWaitersOnceARaiseAndNeverByItself) {
+    r->signal.Raise();  // before anyone waits: not counted
+    r->StartCoroutine(r->IeSignal());
+    Frames(3);
+    EXPECT_TRUE(r->log.empty());
+    EXPECT_FALSE(world.NextTaskWake().everyFrame) << "nothing to poll while it is not raised";
+    r->signal.Raise();
+    r->signal.Raise();  // two raises before the frame: one wake
+    EXPECT_TRUE(world.NextTaskWake().everyFrame) << "raised: due at the next frame";
+    Frames(2);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"signal@4"}));
+
+    // A copy made from a template has a signal of its own.
+    GameObject* copy = Instantiate(*r->gameObject());
+    auto* twin = copy->GetComponent<Runner>();
+    twin->log.clear();
+    twin->StartCoroutine(twin->IeSignal());
+    r->signal.Raise();
+    Frames(1);
+    EXPECT_EQ(r->log.size(), 2u);
+    EXPECT_TRUE(twin->log.empty()) << "the original's raise reached the copy";
 }
 
 TEST_F(TaskTest, AwaitedTasksRunInSequence) {

@@ -117,6 +117,42 @@ TEST_F(TrayTest, ATripleWaitsForItsLastTileToStopSliding) {
     EXPECT_EQ(TrayIcons(), std::vector<int>{1});
 }
 
+// A window rests while nothing is due; the tray must not be what keeps it awake once its tiles
+// are in their slots, and must be again as soon as a tile comes or its warning breathes.
+TEST_F(TrayTest, ATrayAtRestIsDueAgainOnlyWhenATileComesOrTheWarningShows) {
+    Level({0, 1, 2, 3, 4, 5}, 7);
+    const auto trayDue = [this] {
+        const Platform::World::TaskWake wake = world.NextTaskWake();
+        return wake.everyFrame && wake.by == tray;
+    };
+    Press(0);
+    Press(1);
+    ASSERT_TRUE(SettleTray());
+    Frames(2);
+    EXPECT_FALSE(trayDue()) << "two tiles at rest, no warning";
+    Press(2);
+    EXPECT_TRUE(trayDue()) << "a tile came";
+    ASSERT_TRUE(SettleTray());
+    Frames(2);
+    EXPECT_FALSE(trayDue());
+    Press(3);
+    Press(4);
+    ASSERT_TRUE(SettleTray());
+    Frames(2);
+    ASSERT_TRUE(tray->NearlyFull());
+    EXPECT_TRUE(trayDue()) << "the warning's glow breathes every frame";
+}
+
+TEST_F(TrayTest, TilesLeftOfAClearedTripleCloseUpAfterIt) {
+    // The triple clears inside the tray's own step; the tile beyond it moves only from the next.
+    Level({0, 0, 1, 0});
+    for (int i = 0; i < 4; ++i) Press(i);
+    ASSERT_TRUE(RunUntil([this] { return triples == 1; }));
+    ASSERT_TRUE(SettleTray()) << "the tile beyond the triple never closed up";
+    ASSERT_EQ(TrayIcons(), std::vector<int>{1});
+    EXPECT_FLOAT_EQ(Cell(2)->gameObject()->LocalPosition().x, tray->SlotTarget(0));
+}
+
 TEST_F(TrayTest, LeftmostIconClearsFirstAndAFourthTileStays) {
     Level({0, 1, 2, 3, 4, 5, 6});
     for (int i = 0; i < 7; ++i) Press(i);

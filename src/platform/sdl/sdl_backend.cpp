@@ -346,6 +346,8 @@ bool SdlBackend::WaitForEvent(double seconds) {
         Sleep(seconds);
         return false;
     }
+    // No deadline: only an event (input, the window, a notice, a close signal) ends the wait.
+    if (!std::isfinite(seconds) || seconds > 86400) return SDL_WaitEvent(nullptr) == 1;
     // Rounded up: waking a little before a deadline would only make the loop wait again.
     const int ms = static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000));
     // A null event leaves what came in the queue for PollEvents.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/camera.h"
 #include "platform/input.h"
@@ -273,6 +274,18 @@ void LocalAdsService::EnsureDriver() {
 
 void LocalAdsDriver::Update() {
     if (auto s = service.lock()) s->Tick(Time::RealtimeSinceStartup());
+}
+
+double LocalAdsDriver::UpdateDueIn() const {
+    const auto s = service.lock();
+    return s ? s->NextDueIn() : std::numeric_limits<double>::infinity();
+}
+
+double LocalAdsService::NextDueIn() const {
+    std::unique_lock<std::mutex> lock(_mutex);
+    if (_showing || _delivering) return 0;
+    if (_jobs.empty()) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, _jobs.begin()->first.first - _now);
 }
 
 // ---------------------------------------------------------------- IAdsService

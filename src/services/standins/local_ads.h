@@ -87,6 +87,9 @@ class LocalAdsService final : public Ads::IAdsService, public std::enable_shared
     // and lets the worker deliver what is due. The driver calls it once a frame.
     void Tick(double now);
     double Now() const;
+    // Seconds until the clock must move on again for the next delivery or the countdown
+    // (infinity: nothing is waiting).
+    double NextDueIn() const;
 
     // --- the overlay (what a player or the scripted driver sees and presses) -----------
     bool Showing() const override { return static_cast<bool>(_showing); }
@@ -150,6 +153,7 @@ class LocalAdsDriver : public Component {
   public:
     std::weak_ptr<LocalAdsService> service;
     void Update() override;
+    double UpdateDueIn() const override;
 };
 
 // Takes the stand-ins' own options out of a command line before the app's parser sees it
