@@ -17,19 +17,12 @@
 #include "puzzle/level_template.h"
 #include "puzzle/solver.h"
 #include "scenes/game_content.h"
+#include "support/slow_build.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace Puzzle;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TM_SLOW_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TM_SLOW_BUILD 1
-#endif
-#endif
 
 // The sanitizer build runs several times slower: it proves fewer deals and measures every
 // tenth level, which still covers every rule.

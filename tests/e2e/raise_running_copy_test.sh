@@ -24,14 +24,8 @@ fail() {
   exit 1
 }
 
-# Waits until the command succeeds, at most $1 seconds.
-until_ok() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || return 1
-    read -r -t 0.05 <> <(:) || true  # a short pause between looks
-  done
-}
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/../support/until_ok.sh"
 
 start_first() {
   "$game" --headless --verbose --data-dir "$work/data" >"$work/first.log" 2>&1 &

@@ -8,17 +8,11 @@
 #include "platform/random.h"
 #include "puzzle/deal.h"
 #include "puzzle/solver.h"
+#include "support/slow_build.h"
 
 namespace Puzzle {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TM_SLOW_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TM_SLOW_BUILD 1
-#endif
-#endif
 // The sanitizer build runs several times slower; fewer deals still hold every rule.
 #ifdef TM_SLOW_BUILD
 constexpr int kDeals = 10;

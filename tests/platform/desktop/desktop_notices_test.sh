@@ -20,14 +20,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- bus"; cat "$work/bus.log" 2>/dev/null || true; exit 1; }
 
-# Waits until the command succeeds, at most $1 seconds.
-until_ok() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || return 1
-    read -r -t 0.05 <> <(:) || true  # a short pause between looks
-  done
-}
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/until_ok.sh"
 
 # --- a bus of our own (root needs no special care: the session bus has no user policy)
 dbus-daemon --session --address="unix:path=$work/bus" --nofork --nopidfile --print-address=3 3>"$work/address" &
