@@ -59,6 +59,13 @@ std::string PathOf(const GameObject* g) {
 
 class ScreenFitTest : public E2E::LevelGameTest {
   protected:
+    // The game started afresh on a screen of this shape; true once a level takes taps.
+    bool StartOn(const Shape& shape) {
+        screenWidth = shape.width;
+        screenHeight = shape.height;
+        Restart();
+        return WaitPlayable();
+    }
     Camera* LevelCamera() { return Level() ? Level()->cameraView.Get() : nullptr; }
     // Where an interface element is (or would be: the first level's tutorial hides the boosters).
     Rect ScreenRectOf(const std::string& name) {
@@ -282,10 +289,7 @@ TEST_F(ScreenFitTest, EveryLevelFitsPhonesTabletsAndLandscapeWindows) {
     std::vector<int> levels;
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
-        screenWidth = shape.width;
-        screenHeight = shape.height;
-        Restart();
-        ASSERT_TRUE(WaitPlayable());
+        ASSERT_TRUE(StartOn(shape));
         auto* generator = Generator();
         if (levels.empty()) {
             const auto count = generator->boardsLevelUp.size() + generator->boardsLoop.size();
@@ -322,10 +326,7 @@ TEST_F(ScreenFitTest, TheWheelAndTheDailyRewardFitEveryShape) {
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
-        screenWidth = shape.width;
-        screenHeight = shape.height;
-        Restart();
-        ASSERT_TRUE(WaitPlayable());
+        ASSERT_TRUE(StartOn(shape));
         ASSERT_TRUE(ui().PressButton("SpinEntry"));
         ui().WaitSeconds(0.6f);
         std::vector<std::string> misplaced = Misplaced();
@@ -404,10 +405,7 @@ TEST_F(ScreenFitTest, TheTopBarsPiecesAndTheFrameRateLabelLeaveEachOtherRoom) {
     for (const Shape& shape :
          {Shape{"9:16", 720, 1280}, Shape{"9:21", 540, 1260}, Shape{"16:9", 1280, 720}}) {
         SCOPED_TRACE(shape.name);
-        screenWidth = shape.width;
-        screenHeight = shape.height;
-        Restart();
-        ASSERT_TRUE(WaitPlayable());
+        ASSERT_TRUE(StartOn(shape));
         Asset<DataManager::MoneyStoreObject>(Content::AssetNames::kGold)
             ->SetMoney(DataManager::Money(999999));
         Asset<DataManager::SavedDataIntObject>(Content::AssetNames::kLevelIndex)->SetValue(98);
@@ -462,10 +460,7 @@ TEST_F(ScreenFitTest, ALandscapeWindowPutsTheBoostersInAColumnAndTheLevelGrows) 
     for (const Shape& shape :
          {Shape{"16:9", 1280, 720}, Shape{"3:2", 1200, 800}, Shape{"16:9 large", 1920, 1080}}) {
         SCOPED_TRACE(shape.name);
-        screenWidth = shape.width;
-        screenHeight = shape.height;
-        Restart();
-        ASSERT_TRUE(WaitPlayable());
+        ASSERT_TRUE(StartOn(shape));
         Generator()->GenerateBoard(15);
         ASSERT_TRUE(WaitPlayable());
         const Rect bar = ScreenRectOf("BoosterBar");
