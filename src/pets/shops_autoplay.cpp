@@ -3,7 +3,7 @@
 // the pictures of a shop or a guide that a run can end on.
 #include <fmt/format.h>
 
-#include "pets/pet_area.h"
+#include "pets/farm_autoplay.h"
 #include "pets/purchases.h"
 #include "platform/time.h"
 
