@@ -8,6 +8,11 @@
 #include "persistence/data_manager.h"
 #include "persistence/data_storage.h"
 #include "pets/catalogue.h"
+#include "pets/food_particles.h"
+#include "pets/meals_view.h"
+#include "pets/reset_scale_view.h"
+#include "pets/sleep_marks.h"
+#include "pets/total_heart_flag_view.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/input.h"
@@ -400,9 +405,9 @@ FarmEffects BuildEffects(Platform::GameObject* world, const UiSpec& ui) {
 
 // The three kinds of drop, each a generator with its template.
 struct FarmDrops {
-    Pet::GoldGenerator* hearts = nullptr;
-    Pet::GoldGenerator* gold = nullptr;
-    Pet::GoldGenerator* bonus = nullptr;
+    Pet::Gold::GoldGenerator* hearts = nullptr;
+    Pet::Gold::GoldGenerator* gold = nullptr;
+    Pet::Gold::GoldGenerator* bonus = nullptr;
 };
 
 struct DropKind {
@@ -414,20 +419,20 @@ struct DropKind {
     float aliveTime;
 };
 
-Pet::GoldGenerator* MakeDropGenerator(const FarmWorld& farm, Pet::TextFlyUpGenerator* texts,
-                                      const char* name) {
+Pet::Gold::GoldGenerator* MakeDropGenerator(const FarmWorld& farm, Pet::TextFlyUpGenerator* texts,
+                                            const char* name) {
     Platform::GameObject* g = farm.world->CreateChild(name);
-    auto* generator = g->AddComponent<Pet::GoldGenerator>();
+    auto* generator = g->AddComponent<Pet::Gold::GoldGenerator>();
     generator->textFlyUpGenerator = texts;
     return generator;
 }
 
 // A heart or a gold drop: paid when tapped or when its life ends, with the coin's sound.
-Pet::GoldGenerator* BuildPlainDrop(const FarmWorld& farm, Pet::TextFlyUpGenerator* texts,
-                                   const DropKind& kind) {
+Pet::Gold::GoldGenerator* BuildPlainDrop(const FarmWorld& farm, Pet::TextFlyUpGenerator* texts,
+                                         const DropKind& kind) {
     auto* generator = MakeDropGenerator(farm, texts, kind.generatorName);
-    auto* drop = MakeDropTemplate<Pet::GoldView>(farm.templates, kind.templateName, kind.sprite, kind.size,
-                                                 kind.store, kind.aliveTime);
+    auto* drop = MakeDropTemplate<Pet::Gold::GoldView>(farm.templates, kind.templateName, kind.sprite,
+                                                       kind.size, kind.store, kind.aliveTime);
     drop->onPaid.AddListener([] { PlaySound(Art::kSoundCoin); });
     generator->template_ = drop;
     return generator;
@@ -435,25 +440,26 @@ Pet::GoldGenerator* BuildPlainDrop(const FarmWorld& farm, Pet::TextFlyUpGenerato
 
 // The bonus drop pays when it shows; a tap offers the same gold once more after an
 // advertisement (at least 10).
-Pet::GoldGenerator* BuildBonusDrop(const FarmWorld& farm, Pet::TextFlyUpGenerator* texts,
-                                   const DropKind& kind) {
+Pet::Gold::GoldGenerator* BuildBonusDrop(const FarmWorld& farm, Pet::TextFlyUpGenerator* texts,
+                                         const DropKind& kind) {
     auto* generator = MakeDropGenerator(farm, texts, kind.generatorName);
-    auto* drop = MakeDropTemplate<Pet::AdsBonusGoldView>(farm.templates, kind.templateName, kind.sprite,
-                                                         kind.size, kind.store, kind.aliveTime);
+    auto* drop = MakeDropTemplate<Pet::Gold::AdsBonusGoldView>(farm.templates, kind.templateName, kind.sprite,
+                                                               kind.size, kind.store, kind.aliveTime);
     Platform::GameObject* mark = drop->gameObject()->CreateChild("Ad");
     mark->SetLocalPosition({0.45f, 0.45f, -0.1f});
     Picture(mark, "emoji:🎬", 0.55f, 0.55f, 56);
     Platform::Ref<Ui::PopupEvent> popups(Shared().popupEvent);
     Platform::Ref<DataManager::MoneyStoreObject> bonusGold(kind.store);
     drop->onClicked.AddListener(
-        drop, std::function<void(Pet::AdsBonusGoldView&)>([popups, bonusGold](Pet::AdsBonusGoldView& d) {
-            auto* popup = popups ? popups->GetPopup<Ui::PopupGiftDouble>() : nullptr;
-            if (!popup) return;
-            const int amount = std::max(10, static_cast<int>(d.Amount() + 0.5));
-            popup->OpenGolds(amount, nullptr, [bonusGold, amount] {
-                if (bonusGold) bonusGold->SetMoney(bonusGold->Money() + amount);
-            });
-        }));
+        drop, std::function<void(Pet::Gold::AdsBonusGoldView&)>(
+                  [popups, bonusGold](Pet::Gold::AdsBonusGoldView& d) {
+                      auto* popup = popups ? popups->GetPopup<Ui::PopupGiftDouble>() : nullptr;
+                      if (!popup) return;
+                      const int amount = std::max(10, static_cast<int>(d.Amount() + 0.5));
+                      popup->OpenGolds(amount, nullptr, [bonusGold, amount] {
+                          if (bonusGold) bonusGold->SetMoney(bonusGold->Money() + amount);
+                      });
+                  }));
     generator->template_ = drop;
     return generator;
 }

@@ -10,6 +10,7 @@
 #include "pets/farm_autoplay.h"
 #include "pets/farm_switch.h"
 #include "pets/pet_area.h"
+#include "pets/total_heart_flag_view.h"
 #include "scenes/game_scene.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/reminders.h"

@@ -7,6 +7,7 @@
 
 #include "pets/farm_autoplay.h"
 #include "pets/guides.h"
+#include "pets/meals_view.h"
 #include "pets/pet_area.h"
 #include "pets/shops.h"
 #include "scenes/game_scene.h"

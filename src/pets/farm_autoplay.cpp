@@ -119,10 +119,10 @@ bool FarmAutoplay::Step(Shell::AutoplayHands& hands) {
                 if (view && view->Asleep() && FeedStep(hands, view)) return true;
             }
             // The drops.
-            for (GoldGenerator* g : {farm->heartGenerator.Get(), farm->goldGenerator.Get()}) {
+            for (Gold::GoldGenerator* g : {farm->heartGenerator.Get(), farm->goldGenerator.Get()}) {
                 if (!g || picture) continue;
-                for (IDropItemView* d : g->ActiveDrops()) {
-                    auto* drop = dynamic_cast<GoldView*>(d);
+                for (Gold::IDropItemView* d : g->ActiveDrops()) {
+                    auto* drop = dynamic_cast<Gold::GoldView*>(d);
                     if (drop && drop->Owing() && TapWorld(hands, drop->gameObject())) return true;
                 }
             }

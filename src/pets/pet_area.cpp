@@ -297,7 +297,7 @@ void PetAreaView::GenerateAdsGold(double gold, Vector3 position) {
 }
 
 void PetAreaView::SettleDrops() {
-    for (GoldGenerator* g : {heartGenerator.Get(), goldGenerator.Get(), bigGoldBonusGenerator.Get()})
+    for (Gold::GoldGenerator* g : {heartGenerator.Get(), goldGenerator.Get(), bigGoldBonusGenerator.Get()})
         if (g) g->SettleAll();
 }
 

@@ -11,13 +11,18 @@
 
 #include "persistence/money.h"
 #include "persistence/saved_data_object.h"
+#include "pets/button_buy_egg.h"
 #include "pets/drop_router.h"
+#include "pets/drops.h"
 #include "pets/egg_reminder.h"
+#include "pets/egg_view.h"
 #include "pets/farm_camera_fit.h"
-#include "pets/farm_views.h"
 #include "pets/i_pets.h"
 #include "pets/pet_data.h"
 #include "pets/pet_roster.h"
+#include "pets/pet_view.h"
+#include "pets/text_fly_up.h"
+#include "pets/time_view.h"
 #include "platform/camera.h"
 #include "platform/event.h"
 #include "platform/object.h"
@@ -60,9 +65,9 @@ class PetAreaView : public Platform::Component, public IPetAreaView {
     FarmCameraFit cameraFit;
     // How many pets walk at once and how far their line spreads (PetRoster).
     PetRoster roster;
-    Platform::Ref<GoldGenerator> heartGenerator;
-    Platform::Ref<GoldGenerator> goldGenerator;
-    Platform::Ref<GoldGenerator> bigGoldBonusGenerator;
+    Platform::Ref<Gold::GoldGenerator> heartGenerator;
+    Platform::Ref<Gold::GoldGenerator> goldGenerator;
+    Platform::Ref<Gold::GoldGenerator> bigGoldBonusGenerator;
     Platform::Ref<ButtonBuyEgg> buttonBuyEgg;
     Platform::Ref<ParticleSwapView> particleSwapView;
     Platform::Ref<TextFlyUpGenerator> textFlyUpGenerator;

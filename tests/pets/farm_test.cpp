@@ -309,7 +309,7 @@ TEST_F(FarmTest, DropsPayExactlyOnce) {
     EXPECT_DOUBLE_EQ(static_cast<double>(hearts->Money()), 30.4);
 
     area->heartGenerator->Generate(2.5, {0, 0, 0});
-    auto* drop = dynamic_cast<Pet::GoldView*>(area->heartGenerator->ActiveDrops().at(0));
+    auto* drop = dynamic_cast<Pet::Gold::GoldView*>(area->heartGenerator->ActiveDrops().at(0));
     drop->OnClick();
     Frames(1);
     EXPECT_DOUBLE_EQ(static_cast<double>(hearts->Money()), 32.9);
@@ -468,7 +468,8 @@ TEST_F(FarmTest, APetDropsAFullStackWalksThenSleepsAndIsFedByATap) {
     // A pet just shown drops a full heart after its idle time.
     Seconds(1.05f);
     ASSERT_EQ(area->heartGenerator->ActiveDrops().size(), 1u);
-    EXPECT_DOUBLE_EQ(dynamic_cast<Pet::GoldView*>(area->heartGenerator->ActiveDrops()[0])->Amount(), 30);
+    EXPECT_DOUBLE_EQ(dynamic_cast<Pet::Gold::GoldView*>(area->heartGenerator->ActiveDrops()[0])->Amount(),
+                     30);
     EXPECT_TRUE(pet->Walking());
     const float x0 = pet->gameObject()->Position().x;
     Seconds(1);
