@@ -10,6 +10,7 @@
 #include "pets/catalogue.h"
 #include "pets/food_particles.h"
 #include "pets/meals_view.h"
+#include "pets/pet_icons.h"
 #include "pets/reset_scale_view.h"
 #include "pets/sleep_marks.h"
 #include "pets/total_heart_flag_view.h"

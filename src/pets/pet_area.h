@@ -3,7 +3,7 @@
 // screen per owned pet, the egg spot with its countdown, hatching, time skips and the drops
 // that pets make. Each duty has a collaborator of its own (FarmGate, Hatchery, PetRoster,
 // EggCountdown, DropRouter, FarmCameraFit, EggReminder) that the controller asks. Also the
-// buy-egg button's price and the owned-pets row of the result popup.
+// buy-egg button's price.
 #include <functional>
 #include <optional>
 #include <string>
@@ -158,29 +158,6 @@ class EggPriceView : public Platform::Component {
     Platform::Ref<PetAreaView> area;
     Platform::Ref<Platform::TextRenderer> label;
     void Update() override;
-};
-
-// The owned pets, one icon each, in the result popup.
-class PetIconView : public PoolerPack::ObjPooler {
-    TM_COMPONENT(PetIconView)
-  public:
-    Platform::Ref<Platform::Image> avatarView;
-    void Setup(IPetUpgradeData* petData);
-};
-
-class AllPetIconView : public Platform::Component {
-    TM_COMPONENT(AllPetIconView)
-  public:
-    Platform::Ref<PetDataStore> petDataStore;
-    Platform::Ref<PetIconView> petIconViewTemplate;
-    Platform::Ref<Platform::GameObject> view;
-    void OnEnable() override { UpdateView(); }
-    void UpdateView();
-    int IconCount() const { return _shown; }
-
-  private:
-    PoolerPack::Pooler _pooler;
-    int _shown = 0;
 };
 
 }  // namespace Pet
