@@ -97,55 +97,8 @@ bool FarmAutoplay::Step(Shell::AutoplayHands& hands) {
             _phase = Phase::Visit;
             _time = 0;
             return true;
-        case Phase::Visit: {
-            _time += Platform::Time::UnscaledDeltaTime();
-            if (_patience.GaveUp()) {
-                _phase = Phase::Leaving;
-                return true;
-            }
-            if (SellStep(hands)) return true;
-            // A ready egg hatches.
-            if (IEggView* egg = farm->CurrentEggView();
-                egg && farm->CurrentEggData() && farm->CurrentEggData()->CanOpen())
-                if (TapWorld(hands, egg->Component()->gameObject())) return true;
-            const bool picture = stopWithPets > 0 &&
-                                 static_cast<int>(farm->ListGeneratedPet().size()) >= stopWithPets &&
-                                 ShopPictureDue();
-            // An egg through the egg shop when the gold reaches, food through the food shop.
-            if (ShopStep(hands, picture)) return true;
-            // A wishing pet is fed (a picture keeps its wish and its drops in the air).
-            for (IPetView* pet : picture ? std::vector<IPetView*>{} : farm->ListGeneratedPet()) {
-                auto* view = dynamic_cast<PetView*>(pet);
-                if (view && view->Asleep() && FeedStep(hands, view)) return true;
-            }
-            // The drops.
-            for (Gold::GoldGenerator* g : {farm->heartGenerator.Get(), farm->goldGenerator.Get()}) {
-                if (!g || picture) continue;
-                for (Gold::IDropItemView* d : g->ActiveDrops()) {
-                    auto* drop = dynamic_cast<Gold::GoldView*>(d);
-                    if (drop && drop->Owing() && TapWorld(hands, drop->gameObject())) return true;
-                }
-            }
-            if (picture) {
-                // The run ends here for its picture: a pet wishing and a drop in the air, or
-                // whatever the farm shows after a while.
-                bool wishing = false;
-                for (IPetView* pet : farm->ListGeneratedPet())
-                    if (auto* view = dynamic_cast<PetView*>(pet)) wishing = wishing || view->Asleep();
-                const bool drop = farm->heartGenerator && !farm->heartGenerator->ActiveDrops().empty();
-                if (ShopPictureStep(hands)) return true;
-                if ((_time > visitSeconds + 2 && wishing && drop) || _time > 60 || !pictureShop.empty()) {
-                    std::printf("autoplay: stopped on the farm with %zu pets\n",
-                                farm->ListGeneratedPet().size());
-                    std::fflush(stdout);
-                    Platform::Application::Quit();
-                }
-                return true;
-            }
-            if (_time < visitSeconds) return true;
-            _phase = Phase::Leaving;
-            return true;
-        }
+        case Phase::Visit:
+            return VisitStep(hands, *farm);
         case Phase::Leaving:
             if (sw->FarmShowing() && hands.PressIfShowing(sw->playButton.Get())) {
                 _wait = 4;
@@ -156,6 +109,56 @@ bool FarmAutoplay::Step(Shell::AutoplayHands& hands) {
             return false;
     }
     return false;
+}
+
+bool FarmAutoplay::VisitStep(Shell::AutoplayHands& hands, PetAreaView& farm) {
+    _time += Platform::Time::UnscaledDeltaTime();
+    if (_patience.GaveUp()) {
+        _phase = Phase::Leaving;
+        return true;
+    }
+    if (SellStep(hands)) return true;
+    // A ready egg hatches.
+    if (IEggView* egg = farm.CurrentEggView();
+        egg && farm.CurrentEggData() && farm.CurrentEggData()->CanOpen())
+        if (TapWorld(hands, egg->Component()->gameObject())) return true;
+    const bool picture = stopWithPets > 0 &&
+                         static_cast<int>(farm.ListGeneratedPet().size()) >= stopWithPets && ShopPictureDue();
+    // An egg through the egg shop when the gold reaches, food through the food shop.
+    if (ShopStep(hands, picture)) return true;
+    if (picture) return PictureStep(hands, farm);
+    // A wishing pet is fed.
+    for (IPetView* pet : farm.ListGeneratedPet()) {
+        auto* view = dynamic_cast<PetView*>(pet);
+        if (view && view->Asleep() && FeedStep(hands, view)) return true;
+    }
+    // The drops.
+    for (Gold::GoldGenerator* g : {farm.heartGenerator.Get(), farm.goldGenerator.Get()}) {
+        if (!g) continue;
+        for (Gold::IDropItemView* d : g->ActiveDrops()) {
+            auto* drop = dynamic_cast<Gold::GoldView*>(d);
+            if (drop && drop->Owing() && TapWorld(hands, drop->gameObject())) return true;
+        }
+    }
+    if (_time < visitSeconds) return true;
+    _phase = Phase::Leaving;
+    return true;
+}
+
+// The run ends here for its picture, which keeps a pet's wish and the drops in the air: once a
+// pet wishes and a drop is out, or with whatever the farm shows after a while.
+bool FarmAutoplay::PictureStep(Shell::AutoplayHands& hands, PetAreaView& farm) {
+    bool wishing = false;
+    for (IPetView* pet : farm.ListGeneratedPet())
+        if (auto* view = dynamic_cast<PetView*>(pet)) wishing = wishing || view->Asleep();
+    const bool drop = farm.heartGenerator && !farm.heartGenerator->ActiveDrops().empty();
+    if (ShopPictureStep(hands)) return true;
+    if ((_time > visitSeconds + 2 && wishing && drop) || _time > 60 || !pictureShop.empty()) {
+        std::printf("autoplay: stopped on the farm with %zu pets\n", farm.ListGeneratedPet().size());
+        std::fflush(stdout);
+        Platform::Application::Quit();
+    }
+    return true;
 }
 
 bool FarmAutoplay::SellStep(Shell::AutoplayHands& hands) {

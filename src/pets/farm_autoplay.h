@@ -43,6 +43,9 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
     // Taps a farm object where it shows; false (a try that came to nothing) when the tap would
     // land on something else.
     bool TapWorld(Shell::AutoplayHands& hands, Platform::GameObject* target);
+    // One step of a visit on the farm, and of the visit that ends the run on its picture.
+    bool VisitStep(Shell::AutoplayHands& hands, PetAreaView& farm);
+    bool PictureStep(Shell::AutoplayHands& hands, PetAreaView& farm);
     bool SellStep(Shell::AutoplayHands& hands);
     // The shops' part of a visit (shops_autoplay.cpp): true while it took a step.
     bool ShopStep(Shell::AutoplayHands& hands, bool picture);
