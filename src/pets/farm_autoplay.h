@@ -49,6 +49,10 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
     bool SellStep(Shell::AutoplayHands& hands);
     // The shops' part of a visit (shops_autoplay.cpp): true while it took a step.
     bool ShopStep(Shell::AutoplayHands& hands, bool picture);
+    // The egg shop open: buy the dearest egg the gold reaches; the food shop open: the food the
+    // pet being fed wishes for.
+    bool EggShopStep(Shell::AutoplayHands& hands);
+    bool FoodShopStep(Shell::AutoplayHands& hands);
     bool FeedStep(Shell::AutoplayHands& hands, PetView* pet);
     bool ShopPictureReady() const;
     bool ShopPictureDue() const;
