@@ -6,7 +6,7 @@
 // and a common egg costs 150 gold, so the gold buys some 950 eggs a day; but one egg sits on the
 // spot at a time and hatches after 30 minutes, or at once after a time-skip advertisement, so a
 // pet takes about 20 seconds of play (the egg's gold and its advertisement): some 450 a day in
-// 2.5 hours, 165,000 a year. The farm walks at most PetAreaView::kMaxPetsShown of them; a frame
+// 2.5 hours, 165,000 a year. The farm walks at most PetRoster::kMaxShown of them; a frame
 // must stay within 16.7 ms (60 fps) whatever the count.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -80,7 +80,7 @@ struct Farm {
 };
 
 std::size_t Shown(int owned) {
-    return static_cast<std::size_t>(std::min(owned, Pet::PetAreaView::kMaxPetsShown));
+    return static_cast<std::size_t>(std::min(owned, Pet::PetRoster::kMaxShown));
 }
 
 void BM_FarmFrameHeadless(benchmark::State& state) {

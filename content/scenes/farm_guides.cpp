@@ -31,7 +31,7 @@ void BuildEggGuides(const UiSpec& ui, const ShopLinks& links, ShopScene& out) {
     redDot->dotView = Picture(dot, Art::kBadge, ui.Number("red_dot_size"), 34);
     redDot->goldStore = Shared().gold;
     redDot->petArea = links.area;
-    redDot->eggDataStore = Asset<Pet::EggDataStore>(FarmAssetNames::kEggDataStore);
+    redDot->eggDataStore = Farm().eggs;
 
     Platform::GameObject* hint = buy->CreateChild("OpenShopHint");
     hint->SetLocalPosition({ui.Number("egg_hint_x"), ui.Number("egg_hint_y"), -0.4f});
@@ -44,8 +44,8 @@ void BuildEggGuides(const UiSpec& ui, const ShopLinks& links, ShopScene& out) {
     guide->redDotEggView = redDot;
     guide->tutView = hint;
     guide->gold = redDot->goldStore;
-    guide->passedTutorial = Asset<DataManager::SavedDataBoolObject>(kPassedTutorialOpenShopBuyEgg);
-    guide->petDataStore = Asset<Pet::PetDataStore>(FarmAssetNames::kPetDataStore);
+    guide->passedTutorial = Farm().passedTutorialOpenShopBuyEgg;
+    guide->petDataStore = Farm().pets;
 
     Ui::PopupShopEgg::PopupShopEgg* shop = out.shopEgg;
     links.buyEgg->onClick.AddListener(
@@ -99,18 +99,22 @@ void BuildLeaderboardGuide(const UiSpec& ui, const ShopLinks& links) {
     guide->tutView = hand->gameObject();
     guide->levelIndex = Shared().levelIndex;
     guide->minLevelIndexToShow = static_cast<int>(ui.Number("leaderboard_min_level_index"));
-    guide->passedTutorial = Asset<DataManager::SavedDataBoolObject>(kPassedTutorialLeaderboard);
+    guide->passedTutorial = Farm().passedTutorialLeaderboard;
     links.heartFlag->onClick.AddListener(guide,
                                          &Pet::Raw::TotalHeartView::LeaderboardTutorialView::OnPassedTut);
 }
 
 }  // namespace
 
-void CreateShopAssets() {
+void CreateShopAssets(FarmAssets& assets) {
     auto* gameData = Shared().gameData;
-    for (const char* name : {kCompletedTutorialBuyFood, kPassedTutorialOpenShopBuyEgg, kPassedTutorialBuyEgg,
-                             kPassedTutorialLeaderboard})
-        MakeSaved<DataManager::SavedDataBoolObject>(name, gameData, false);
+    const auto flag = [gameData](const char* name) {
+        return MakeSaved<DataManager::SavedDataBoolObject>(name, gameData, false);
+    };
+    assets.completedTutorialBuyFood = flag(kCompletedTutorialBuyFood);
+    assets.passedTutorialOpenShopBuyEgg = flag(kPassedTutorialOpenShopBuyEgg);
+    assets.passedTutorialBuyEgg = flag(kPassedTutorialBuyEgg);
+    assets.passedTutorialLeaderboard = flag(kPassedTutorialLeaderboard);
 }
 
 void OpenFoodShop() {

@@ -8,6 +8,12 @@
 #include "persistence/data_manager.h"
 #include "persistence/data_storage.h"
 #include "pets/catalogue.h"
+#include "pets/food_particles.h"
+#include "pets/meals_view.h"
+#include "pets/pet_icons.h"
+#include "pets/reset_scale_view.h"
+#include "pets/sleep_marks.h"
+#include "pets/total_heart_flag_view.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/input.h"
@@ -117,20 +123,15 @@ std::shared_ptr<const Platform::AnimatorController> EggWobble() {
     return c;
 }
 
-Pet::EggView* MakeEggTemplate(Platform::GameObject* parent, const Pet::EggSpec& entry, const UiSpec& ui,
-                              Ui::PopupEvent* popupEvent) {
-    Platform::GameObject* g = parent->CreateChild("Egg_" + entry.id);
-    const float size = ui.Number("egg_size");
-    g->AddComponent<Platform::BoxCollider2D>()->size = {size, size * 1.2f};
-    auto* view = g->AddComponent<Pet::EggView>();
-    Platform::GameObject* glow = g->CreateChild("Ready");
+// The glow and "Tap!" over a ready egg; the words again whenever it shows or the language changes.
+Platform::GameObject* MakeEggReadyCue(Platform::GameObject* egg, float size) {
+    Platform::GameObject* glow = egg->CreateChild("Ready");
     glow->SetLocalPosition({0, 0.1f, 0.5f});
     Picture(glow, Art::kGlow, size * 1.8f, size * 1.8f, 20)->color = {1, 0.95f, 0.6f, 0.9f};
     Platform::GameObject* readyText = glow->CreateChild("ReadyText");
     readyText->SetLocalPosition({0, -size * 0.8f, -0.5f});
     auto* tap = readyText->AddComponent<Platform::TextRenderer>();
     tap->text = Say("egg_ready");
-    // Again whenever it shows or the language changes.
     auto* readyWords = readyText->AddComponent<Localization::TextLocalizeDynamic>();
     readyWords->data = Localization::FindText("egg_ready");
     Platform::Ref<Platform::TextRenderer> tapRef(tap);
@@ -141,11 +142,13 @@ Pet::EggView* MakeEggTemplate(Platform::GameObject* parent, const Pet::EggSpec& 
     tap->sortingOrder = 40;
     tap->color = {1, 1, 1, 1};
     glow->SetActive(false);
-    Platform::GameObject* picture = g->CreateChild("Picture");
-    Picture(picture, entry.avatar, size * 0.8f, size, 30);
-    auto* anim = g->AddComponent<Platform::Animator>();
-    anim->controller = EggWobble();
-    Platform::Ref<Platform::Animator> animRef(anim);
+    return glow;
+}
+
+// What an egg's events do on screen: the wobble, the ready cue, the hatch sound, and the
+// time-travel offer for an egg tapped before it is ready.
+void WireEggView(Pet::EggView* view, Platform::Animator* anim, Platform::GameObject* glow,
+                 Ui::PopupEvent* popupEvent) {
     view->triggerVibrate.AddListener(anim, std::function<void(Platform::Animator&)>(
                                                [](Platform::Animator& a) { a.SetTrigger("Wobble"); }));
     view->triggerCanOpen.AddListener(
@@ -156,22 +159,26 @@ Pet::EggView* MakeEggTemplate(Platform::GameObject* parent, const Pet::EggSpec& 
         if (!popups) return;
         if (auto* popup = popups->GetPopup<Ui::PopupTimeTravel>()) popup->Open(nullptr);
     });
+}
+
+Pet::EggView* MakeEggTemplate(Platform::GameObject* parent, const Pet::EggData& egg, const UiSpec& ui,
+                              Ui::PopupEvent* popupEvent) {
+    Platform::GameObject* g = parent->CreateChild("Egg_" + egg.Id());
+    const float size = ui.Number("egg_size");
+    g->AddComponent<Platform::BoxCollider2D>()->size = {size, size * 1.2f};
+    auto* view = g->AddComponent<Pet::EggView>();
+    Platform::GameObject* glow = MakeEggReadyCue(g, size);
+    Platform::GameObject* picture = g->CreateChild("Picture");
+    Picture(picture, egg.avatar.name, size * 0.8f, size, 30);
+    auto* anim = g->AddComponent<Platform::Animator>();
+    anim->controller = EggWobble();
+    WireEggView(view, anim, glow, popupEvent);
     g->SetActive(false);
     return view;
 }
 
-Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSpec& entry, const UiSpec&,
-                              Pet::FoodDataStore* foods, Pet::MealsView* meals) {
-    Platform::GameObject* g = parent->CreateChild("Pet_" + entry.id);
-    auto* view = g->AddComponent<Pet::PetView>();
-    g->AddComponent<Platform::BoxCollider2D>()->size = {entry.size * 1.1f, entry.size * 1.1f};
-    view->particleFoodInstance = Platform::Assets::Find<Pet::ParticleFoodInstance>(kParticleFoodInstance);
-    view->completedTutorialFeed =
-        Platform::Assets::Find<DataManager::SavedDataBoolObject>(kCompletedTutorialFeed);
-    view->idleTime = entry.idleTime;
-    // The farm's animals look left as drawn.
-    view->defaultMoveRight = false;
-
+// The walking body with its shadow; the walk animation moves it.
+void MakePetBody(Platform::GameObject* g, const Pet::SpeciesSpec& entry, Pet::PetView* view) {
     Platform::GameObject* animObject = g->CreateChild("Anim");
     auto* anim = animObject->AddComponent<Platform::Animator>();
     anim->controller = Pet::MakePetAnimator(-entry.walkSpeed, "Body");
@@ -185,11 +192,11 @@ Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSp
     shadow->SetLocalPosition({0, -entry.size * 0.45f, 0.2f});
     Picture(shadow, Art::kCircle, entry.size * 0.8f, entry.size * 0.22f, 10)->color = {0.1f, 0.25f, 0.05f,
                                                                                        0.3f};
+}
 
-    Platform::GameObject* anchor = g->CreateChild("Anchor");
-    anchor->SetLocalPosition({0, entry.size * 0.3f, -1});
-    view->generateAnchor = anchor;
-
+// The bubble over a sleeping pet with the food it wishes for.
+Platform::GameObject* MakeWishBubble(Platform::GameObject* g, const Pet::SpeciesSpec& entry,
+                                     Pet::FoodDataStore* foods) {
     Platform::GameObject* wish = g->CreateChild("Wish");
     wish->SetLocalPosition({entry.size * 0.55f, entry.size * 0.8f, -1});
     Picture(wish, Art::kWishBubble, 1.3f, 1.3f, 45);
@@ -200,7 +207,11 @@ Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSp
     bubble->foodsStore = foods;
     wish->AddComponent<Pet::ResetScaleView>();
     wish->SetActive(false);
+    return wish;
+}
 
+// The Zs that rise from a sleeping pet.
+Platform::GameObject* MakeSleepMarks(Platform::GameObject* g, const Pet::SpeciesSpec& entry) {
     Platform::GameObject* z = g->CreateChild("Z");
     z->SetLocalPosition({-entry.size * 0.3f, entry.size * 0.5f, -1});
     auto* sleep = z->AddComponent<Pet::ZSleepViews>();
@@ -213,13 +224,12 @@ Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSp
     letter->sortingOrder = 47;
     sleep->template_ = mark->AddComponent<Pet::ZMarkView>();
     z->SetActive(false);
+    return z;
+}
 
-    Platform::GameObject* hint = g->CreateChild("FeedHint");
-    hint->SetLocalPosition({0.2f, -0.2f, -1.5f});
-    Picture(hint, Art::kHand, 0.9f, 0.9f, 48);
-    hint->SetActive(false);
-    view->tutorialView = hint;
-
+// What a pet's events do: the Zs and the wish come with sleep, the sounds, the meals counted.
+void WirePetView(Pet::PetView* view, Platform::GameObject* z, Platform::GameObject* wish,
+                 Pet::MealsView* meals) {
     const auto show = [](bool on) {
         return std::function<void(Platform::GameObject&)>([on](Platform::GameObject& o) { o.SetActive(on); });
     };
@@ -233,118 +243,79 @@ Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSp
     view->mealEvent.AddListener(meals, &Pet::MealsView::OnMeal);
     // A sleeping pet tapped without its food in stock opens the food shop.
     view->openFoodShop.AddListener(std::function<void(Pet::PetView*)>([](Pet::PetView*) { OpenFoodShop(); }));
+}
+
+Pet::PetView* MakePetTemplate(Platform::GameObject* parent, const Pet::SpeciesSpec& entry,
+                              Pet::MealsView* meals) {
+    const FarmAssets& assets = Farm();
+    Platform::GameObject* g = parent->CreateChild("Pet_" + entry.id);
+    auto* view = g->AddComponent<Pet::PetView>();
+    g->AddComponent<Platform::BoxCollider2D>()->size = {entry.size * 1.1f, entry.size * 1.1f};
+    view->particleFoodInstance = assets.particleFood;
+    view->completedTutorialFeed = assets.completedTutorialFeed;
+    view->idleTime = entry.idleTime;
+    // The farm's animals look left as drawn.
+    view->defaultMoveRight = false;
+    MakePetBody(g, entry, view);
+
+    Platform::GameObject* anchor = g->CreateChild("Anchor");
+    anchor->SetLocalPosition({0, entry.size * 0.3f, -1});
+    view->generateAnchor = anchor;
+    Platform::GameObject* wish = MakeWishBubble(g, entry, assets.foods);
+    Platform::GameObject* z = MakeSleepMarks(g, entry);
+
+    Platform::GameObject* hint = g->CreateChild("FeedHint");
+    hint->SetLocalPosition({0.2f, -0.2f, -1.5f});
+    Picture(hint, Art::kHand, 0.9f, 0.9f, 48);
+    hint->SetActive(false);
+    view->tutorialView = hint;
+    WirePetView(view, z, wish, meals);
     g->SetActive(false);
     return view;
 }
 
-}  // namespace
+// The farm's world, far beside the puzzle's: its camera, its floor and the inactive templates.
+struct FarmWorld {
+    Platform::GameObject* root = nullptr;
+    Platform::GameObject* world = nullptr;
+    Platform::GameObject* templates = nullptr;
+    Platform::Camera* cam = nullptr;
+    Platform::SpriteRenderer* floorView = nullptr;
+    Pet::MealsView* meals = nullptr;
+};
 
-FarmHooks& Hooks() {
-    static FarmHooks hooks;
-    return hooks;
-}
-
-void CreateFarmAssets() {
-    auto* gameData = Shared().gameData;
-    MakeSaved<DataManager::SavedDataBoolObject>(kOwnedFirstEgg, gameData, false);
-    MakeSaved<DataManager::SavedDataBoolObject>(kCompletedTutorialFeed, gameData, false);
-    CreateShopAssets();
-    Platform::Assets::Create<Pet::PetAreaViewInstance>(kPetAreaViewInstance);
-    Platform::Assets::Create<Pet::ParticleFoodInstance>(kParticleFoodInstance);
-
-    const Pet::FarmCatalogue& farm = Catalogue().farm;
-    for (const std::string& p : Catalogue().farmProblems) Platform::Log::Error("Cannot Load Farm: {0}", p);
-    if (auto* require = Platform::Assets::Find<DataManager::SavedDataIntObject>(
-            PuzzleAssetNames::kRequireLevelIndexToGetPet))
-        require->defaultValue = farm.requireLevelIndex;
-
-    auto* sell = Platform::Assets::Create<Pet::SellConfig>(kSellConfig);
-    for (const auto& r : farm.sellGold) sell->goldDict.push_back({r.target, r.value});
-    for (const auto& r : farm.sellHearts) sell->heartDict.push_back({r.target, r.value});
-
-    auto* pets = Platform::Assets::Create<Pet::PetDataStore>(kPetDataStore);
-    for (const auto& s : farm.species) {
-        auto* d = Platform::Assets::Create<Pet::PetUpgradeData>(s.id);
-        d->dataStore = gameData;
-        d->nameView = Localization::FindText(s.nameKey);
-        d->avatar = d->bigAvatar = Platform::Sprite{s.avatar};
-        d->petGoldGenerateSpeed = s.petGoldGenerateSpeed;
-        d->goldValueToDrop = s.goldValueToDrop;
-        d->star = s.star;
-        d->maxAliveTime = s.maxAliveTime;
-        d->sellConfig = sell;
-        pets->data.emplace_back(d);
-    }
-    auto* eggs = Platform::Assets::Create<Pet::EggDataStore>(kEggDataStore);
-    for (const auto& e : farm.eggs) {
-        auto* d = Platform::Assets::Create<Pet::EggData>(e.id);
-        d->dataStore = gameData;
-        d->nameData = Localization::FindText(e.nameKey);
-        d->avatar = Platform::Sprite{e.avatar};
-        d->description = e.description;
-        d->cost = e.cost;
-        d->totalTimeToOpenEgg = e.totalTimeToOpenEgg;
-        d->targetPetStar = e.targetPetStar;
-        eggs->data.emplace_back(d);
-    }
-    auto* foods = Platform::Assets::Create<Pet::FoodDataStore>(kFoodDataStore);
-    for (const auto& f : farm.foods) {
-        auto* d = Platform::Assets::Create<Pet::FoodData>("Food" + f.foodName);
-        d->dataStore = gameData;
-        d->foodName = f.foodName;
-        d->avatar = Platform::Sprite{f.avatar};
-        d->cost = f.cost;
-        foods->data.emplace_back(d);
-    }
-}
-
-FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
-    FarmScene out;
-    Platform::Scene& scene = *game.scene;
-    const UiSpec ui = UiSpec::Load("farm_scene");
-    auto* popupEvent = Shared().popupEvent;
-    auto* gold = Shared().gold;
-    auto* hearts = Shared().hearts;
-    auto* levelIndex = Shared().levelIndex;
-    auto* require =
-        Platform::Assets::Find<DataManager::SavedDataIntObject>(PuzzleAssetNames::kRequireLevelIndexToGetPet);
-    auto* pets = Platform::Assets::Find<Pet::PetDataStore>(kPetDataStore);
-    auto* eggs = Platform::Assets::Find<Pet::EggDataStore>(kEggDataStore);
-    auto* foods = Platform::Assets::Find<Pet::FoodDataStore>(kFoodDataStore);
-    const Pet::FarmCatalogue& farmTable = Catalogue().farm;
-    const float dropAlive = farmTable.dropAliveTime;
-    const float bonusAlive = farmTable.bonusAliveTime;
-    const float bonusGap = farmTable.timeLengthToGenerateBonusGold;
-
-    // --- the world, far beside the puzzle's -------------------------------------------------
-    const Vector3 origin{ui.Number("origin_x"), ui.Number("origin_y"), 0};
-    Platform::GameObject* root = scene.CreateObject("Farm");
-    root->SetPosition(origin);
-    Platform::GameObject* world = root->CreateChild("FarmWorld");
-    out.world = world;
-    Platform::GameObject* camObject = world->CreateChild("FarmCamera");
+FarmWorld BuildFarmWorld(Platform::Scene& scene, const UiSpec& ui) {
+    FarmWorld out;
+    out.root = scene.CreateObject("Farm");
+    out.root->SetPosition({ui.Number("origin_x"), ui.Number("origin_y"), 0});
+    out.world = out.root->CreateChild("FarmWorld");
+    Platform::GameObject* camObject = out.world->CreateChild("FarmCamera");
     camObject->SetLocalPosition({0, 0, -10});
-    auto* cam = camObject->AddComponent<Platform::Camera>();
-    cam->backgroundColor = {0.6f, 0.85f, 0.5f, 1};
-    Platform::GameObject* floor = world->CreateChild("Floor");
+    out.cam = camObject->AddComponent<Platform::Camera>();
+    out.cam->backgroundColor = {0.6f, 0.85f, 0.5f, 1};
+    Platform::GameObject* floor = out.world->CreateChild("Floor");
     floor->SetLocalPosition({0, 0, 50});
-    auto* floorView =
-        Picture(floor, Art::kBgFarm, ui.Number("floor_size_x"), ui.Number("floor_size_y"), -100);
-
-    Platform::GameObject* templates = world->CreateChild("Templates");
-    templates->SetActive(false);
+    out.floorView = Picture(floor, Art::kBgFarm, ui.Number("floor_size_x"), ui.Number("floor_size_y"), -100);
+    out.templates = out.world->CreateChild("Templates");
+    out.templates->SetActive(false);
     // On the farm's root, which stays active: a meal's toast may be due as the farm hides.
-    auto* meals = root->AddComponent<Pet::MealsView>();
-    meals->foods = foods;
-    meals->toastAwayMeals = [](const std::string& eaten) { Toast(Fill0(Say("pets_ate_away"), eaten)); };
+    out.meals = out.root->AddComponent<Pet::MealsView>();
+    out.meals->foods = Farm().foods;
+    out.meals->toastAwayMeals = [](const std::string& eaten) { Toast(Fill0(Say("pets_ate_away"), eaten)); };
+    return out;
+}
 
-    Platform::GameObject* eggArea = world->CreateChild("EggArea");
-    Platform::GameObject* eggStore = eggArea->CreateChild("EggStore");
-    eggStore->SetLocalPosition({ui.Number("egg_spot_x"), ui.Number("egg_spot_y"), -1});
-    Platform::GameObject* nest = eggArea->CreateChild("Nest");
-    nest->SetLocalPosition({ui.Number("egg_spot_x"), ui.Number("egg_spot_y") - 0.75f, -0.5f});
-    Picture(nest, Art::kEggNest, ui.Number("nest_size_x"), ui.Number("nest_size_y"), 25);
+// The egg spot: the nest, the countdown under it and the buy-egg button, which shows while the
+// nest is empty.
+struct EggSpot {
+    Platform::GameObject* eggArea = nullptr;
+    Platform::GameObject* eggStore = nullptr;
+    Pet::TimeView* timeView = nullptr;
+    Pet::ButtonBuyEgg* buyButton = nullptr;
+    Platform::TextRenderer* priceText = nullptr;
+};
 
+Pet::TimeView* MakeCountdown(Platform::GameObject* eggArea, const UiSpec& ui) {
     Platform::GameObject* countdown = eggArea->CreateChild("Countdown");
     countdown->SetLocalPosition({ui.Number("egg_spot_x") + ui.Number("countdown_offset_x"),
                                  ui.Number("egg_spot_y") + ui.Number("countdown_offset_y"), -2});
@@ -358,7 +329,10 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     timeView->groupStore = countdown;
     timeView->textView = timeText;
     countdown->SetActive(false);
+    return timeView;
+}
 
+void MakeBuyEggButton(Platform::GameObject* eggArea, const UiSpec& ui, EggSpot& out) {
     Platform::GameObject* buy = eggArea->CreateChild("BuyEgg");
     buy->SetLocalPosition({ui.Number("egg_spot_x"), ui.Number("egg_spot_y"), -1.5f});
     const float buySize = ui.Number("buy_egg_size");
@@ -370,31 +344,34 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     Picture(buyEggPicture, "emoji:🥚", buySize * 0.6f, buySize * 0.6f, 32);
     Platform::GameObject* price = buy->CreateChild("Price");
     price->SetLocalPosition({0, -0.65f, -0.1f});
-    auto* priceText = price->AddComponent<Platform::TextRenderer>();
-    priceText->fontSize = 0.5f;
-    priceText->sortingOrder = 33;
+    out.priceText = price->AddComponent<Platform::TextRenderer>();
+    out.priceText->fontSize = 0.5f;
+    out.priceText->sortingOrder = 33;
     buy->AddComponent<Platform::BoxCollider2D>()->size = {buySize * 1.4f, buySize * 1.35f};
-    auto* buyButton = buy->AddComponent<Pet::ButtonBuyEgg>();
-    buyButton->spriteRenderer = plate;
+    out.buyButton = buy->AddComponent<Pet::ButtonBuyEgg>();
+    out.buyButton->spriteRenderer = plate;
+}
 
-    Platform::GameObject* petStore = world->CreateChild("PetStore");
-    petStore->SetLocalPosition({0, ui.Number("pet_line_y"), -1});
-    Platform::GameObject* minAnchor = world->CreateChild("MinPetAnchor");
-    minAnchor->SetLocalPosition({ui.Number("pet_min_x"), 0, 0});
+EggSpot BuildEggSpot(Platform::GameObject* world, const UiSpec& ui) {
+    EggSpot out;
+    out.eggArea = world->CreateChild("EggArea");
+    out.eggStore = out.eggArea->CreateChild("EggStore");
+    out.eggStore->SetLocalPosition({ui.Number("egg_spot_x"), ui.Number("egg_spot_y"), -1});
+    Platform::GameObject* nest = out.eggArea->CreateChild("Nest");
+    nest->SetLocalPosition({ui.Number("egg_spot_x"), ui.Number("egg_spot_y") - 0.75f, -0.5f});
+    Picture(nest, Art::kEggNest, ui.Number("nest_size_x"), ui.Number("nest_size_y"), 25);
+    out.timeView = MakeCountdown(out.eggArea, ui);
+    MakeBuyEggButton(out.eggArea, ui, out);
+    return out;
+}
 
-    // Effects, drops and floating texts.
-    Platform::GameObject* effects = world->CreateChild("Effects");
-    effects->SetLocalPosition({0, 0, -4});
-    auto* swap = effects->AddComponent<Pet::ParticleSwapView>();
-    swap->ps = Burst(effects->CreateChild("Swap"), Art::kSparkle, 0.45f, 4);
-    auto* foodParticles = effects->AddComponent<Pet::ParticleFoodView>();
-    foodParticles->instance = Platform::Assets::Find<Pet::ParticleFoodInstance>(kParticleFoodInstance);
-    Platform::GameObject* crumb = effects->CreateChild("FoodCrumbs");
-    auto* crumbItem = crumb->AddComponent<Pet::ItemParticleFoodView>();
-    // A meal must read from across the meadow: pictures of the food the size of a wish bubble's.
-    crumbItem->ps = Burst(crumb, "emoji:🥕", ui.Number("meal_burst_size"), 3.5f);
-    foodParticles->template_ = crumbItem;
+// The sparkle of a new egg or pet, the food crumbs of a meal and the floating amounts.
+struct FarmEffects {
+    Pet::ParticleSwapView* swap = nullptr;
+    Pet::TextFlyUpGenerator* texts = nullptr;
+};
 
+Pet::TextFlyUpGenerator* MakeFlyTexts(Platform::GameObject* world, const UiSpec& ui) {
     Platform::GameObject* texts = world->CreateChild("FlyTexts");
     auto* textGenerator = texts->AddComponent<Pet::TextFlyUpGenerator>();
     Platform::GameObject* textTemplate = texts->CreateChild("FlyText");
@@ -407,127 +384,216 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     flyView->textView = flyText;
     textTemplate->SetActive(false);
     textGenerator->template_ = flyView;
+    return textGenerator;
+}
 
-    auto makeGenerator = [&](const char* name) {
-        Platform::GameObject* g = world->CreateChild(name);
-        auto* generator = g->AddComponent<Pet::GoldGenerator>();
-        generator->textFlyUpGenerator = textGenerator;
-        return generator;
-    };
-    auto* heartGenerator = makeGenerator("HeartDrops");
-    auto* heartDrop = MakeDropTemplate<Pet::GoldView>(templates, "HeartDrop", Art::kHeart,
-                                                      ui.Number("heart_drop_size"), hearts, dropAlive);
-    heartDrop->onPaid.AddListener([] { PlaySound(Art::kSoundCoin); });
-    heartGenerator->template_ = heartDrop;
-    auto* goldGenerator = makeGenerator("GoldDrops");
-    auto* goldDrop = MakeDropTemplate<Pet::GoldView>(templates, "GoldDrop", Art::kCoin,
-                                                     ui.Number("drop_size"), gold, dropAlive);
-    goldDrop->onPaid.AddListener([] { PlaySound(Art::kSoundCoin); });
-    goldGenerator->template_ = goldDrop;
-    auto* bonusGenerator = makeGenerator("BonusDrops");
-    auto* bonusDrop = MakeDropTemplate<Pet::AdsBonusGoldView>(templates, "BonusDrop", Art::kCoin,
-                                                              ui.Number("bonus_drop_size"), gold, bonusAlive);
-    Platform::GameObject* bonusMark = bonusDrop->gameObject()->CreateChild("Ad");
-    bonusMark->SetLocalPosition({0.45f, 0.45f, -0.1f});
-    Picture(bonusMark, "emoji:🎬", 0.55f, 0.55f, 56);
-    // The bonus drop's offer: the same gold once more after an advertisement (at least 10).
-    Platform::Ref<Ui::PopupEvent> popups(popupEvent);
-    Platform::Ref<DataManager::MoneyStoreObject> bonusGold(gold);
-    bonusDrop->onClicked.AddListener(
-        bonusDrop,
-        std::function<void(Pet::AdsBonusGoldView&)>([popups, bonusGold](Pet::AdsBonusGoldView& drop) {
-            auto* popup = popups ? popups->GetPopup<Ui::PopupGiftDouble>() : nullptr;
-            if (!popup) return;
-            const int amount = std::max(10, static_cast<int>(drop.Amount() + 0.5));
-            popup->OpenGolds(amount, nullptr, [bonusGold, amount] {
-                if (bonusGold) bonusGold->SetMoney(bonusGold->Money() + amount);
-            });
-        }));
-    bonusGenerator->template_ = bonusDrop;
+FarmEffects BuildEffects(Platform::GameObject* world, const UiSpec& ui) {
+    FarmEffects out;
+    Platform::GameObject* effects = world->CreateChild("Effects");
+    effects->SetLocalPosition({0, 0, -4});
+    out.swap = effects->AddComponent<Pet::ParticleSwapView>();
+    out.swap->ps = Burst(effects->CreateChild("Swap"), Art::kSparkle, 0.45f, 4);
+    auto* foodParticles = effects->AddComponent<Pet::ParticleFoodView>();
+    foodParticles->instance = Farm().particleFood;
+    Platform::GameObject* crumb = effects->CreateChild("FoodCrumbs");
+    auto* crumbItem = crumb->AddComponent<Pet::ItemParticleFoodView>();
+    // A meal must read from across the meadow: pictures of the food the size of a wish bubble's.
+    crumbItem->ps = Burst(crumb, "emoji:🥕", ui.Number("meal_burst_size"), 3.5f);
+    foodParticles->template_ = crumbItem;
+    out.texts = MakeFlyTexts(world, ui);
+    return out;
+}
 
-    // Species and eggs get their templates.
-    if (eggs)
-        for (const auto& egg : eggs->data) {
-            if (!egg) continue;
-            Pet::EggSpec entry;
-            entry.id = egg->Id();
-            entry.avatar = egg->avatar.name;
-            entry.targetPetStar = egg->targetPetStar;
-            egg->eggView = MakeEggTemplate(templates, entry, ui, popupEvent);
-        }
-    if (pets) {
-        for (const auto& species : pets->data) {
-            if (!species) continue;
-            Pet::SpeciesSpec entry;
-            for (const auto& s : farmTable.species)
-                if (s.id == species->Id()) entry = s;
-            entry.id = species->Id();
-            entry.avatar = species->avatar.name;
-            species->pet = MakePetTemplate(templates, entry, ui, foods, meals);
-        }
+// The three kinds of drop, each a generator with its template.
+struct FarmDrops {
+    Pet::Gold::GoldGenerator* hearts = nullptr;
+    Pet::Gold::GoldGenerator* gold = nullptr;
+    Pet::Gold::GoldGenerator* bonus = nullptr;
+};
+
+struct DropKind {
+    const char* generatorName;
+    const char* templateName;
+    const char* sprite;
+    float size;
+    DataManager::MoneyStoreObject* store;
+    float aliveTime;
+};
+
+Pet::Gold::GoldGenerator* MakeDropGenerator(const FarmWorld& farm, Pet::TextFlyUpGenerator* texts,
+                                            const char* name) {
+    Platform::GameObject* g = farm.world->CreateChild(name);
+    auto* generator = g->AddComponent<Pet::Gold::GoldGenerator>();
+    generator->textFlyUpGenerator = texts;
+    return generator;
+}
+
+// A heart or a gold drop: paid when tapped or when its life ends, with the coin's sound.
+Pet::Gold::GoldGenerator* BuildPlainDrop(const FarmWorld& farm, Pet::TextFlyUpGenerator* texts,
+                                         const DropKind& kind) {
+    auto* generator = MakeDropGenerator(farm, texts, kind.generatorName);
+    auto* drop = MakeDropTemplate<Pet::Gold::GoldView>(farm.templates, kind.templateName, kind.sprite,
+                                                       kind.size, kind.store, kind.aliveTime);
+    drop->onPaid.AddListener([] { PlaySound(Art::kSoundCoin); });
+    generator->template_ = drop;
+    return generator;
+}
+
+// The bonus drop pays when it shows; a tap offers the same gold once more after an
+// advertisement (at least 10).
+Pet::Gold::GoldGenerator* BuildBonusDrop(const FarmWorld& farm, Pet::TextFlyUpGenerator* texts,
+                                         const DropKind& kind) {
+    auto* generator = MakeDropGenerator(farm, texts, kind.generatorName);
+    auto* drop = MakeDropTemplate<Pet::Gold::AdsBonusGoldView>(farm.templates, kind.templateName, kind.sprite,
+                                                               kind.size, kind.store, kind.aliveTime);
+    Platform::GameObject* mark = drop->gameObject()->CreateChild("Ad");
+    mark->SetLocalPosition({0.45f, 0.45f, -0.1f});
+    Picture(mark, "emoji:🎬", 0.55f, 0.55f, 56);
+    Platform::Ref<Ui::PopupEvent> popups(Shared().popupEvent);
+    Platform::Ref<DataManager::MoneyStoreObject> bonusGold(kind.store);
+    drop->onClicked.AddListener(
+        drop, std::function<void(Pet::Gold::AdsBonusGoldView&)>(
+                  [popups, bonusGold](Pet::Gold::AdsBonusGoldView& d) {
+                      auto* popup = popups ? popups->GetPopup<Ui::PopupGiftDouble>() : nullptr;
+                      if (!popup) return;
+                      const int amount = std::max(10, static_cast<int>(d.Amount() + 0.5));
+                      popup->OpenGolds(amount, nullptr, [bonusGold, amount] {
+                          if (bonusGold) bonusGold->SetMoney(bonusGold->Money() + amount);
+                      });
+                  }));
+    generator->template_ = drop;
+    return generator;
+}
+
+FarmDrops BuildDrops(const FarmWorld& farm, Pet::TextFlyUpGenerator* texts, const UiSpec& ui) {
+    const Pet::FarmCatalogue& table = Catalogue().farm;
+    FarmDrops out;
+    out.hearts = BuildPlainDrop(farm, texts,
+                                {"HeartDrops", "HeartDrop", Art::kHeart, ui.Number("heart_drop_size"),
+                                 Shared().hearts, table.dropAliveTime});
+    out.gold = BuildPlainDrop(
+        farm, texts,
+        {"GoldDrops", "GoldDrop", Art::kCoin, ui.Number("drop_size"), Shared().gold, table.dropAliveTime});
+    out.bonus = BuildBonusDrop(farm, texts,
+                               {"BonusDrops", "BonusDrop", Art::kCoin, ui.Number("bonus_drop_size"),
+                                Shared().gold, table.bonusAliveTime});
+    return out;
+}
+
+// Every egg kind and every species gets the template the farm copies.
+void BuildTemplates(const FarmWorld& farm, const UiSpec& ui) {
+    const FarmAssets& assets = Farm();
+    if (assets.eggs)
+        for (const auto& egg : assets.eggs->data)
+            if (egg) egg->eggView = MakeEggTemplate(farm.templates, *egg, ui, Shared().popupEvent);
+    if (!assets.pets) return;
+    for (const auto& species : assets.pets->data) {
+        if (!species) continue;
+        Pet::SpeciesSpec entry;
+        for (const auto& s : Catalogue().farm.species)
+            if (s.id == species->Id()) entry = s;
+        entry.id = species->Id();
+        entry.avatar = species->avatar.name;
+        species->pet = MakePetTemplate(farm.templates, entry, farm.meals);
     }
+}
 
-    // --- the controller ---------------------------------------------------------------------
-    auto* area = root->AddComponent<Pet::PetAreaView>();
-    area->instanceObject = Platform::Assets::Find<Pet::PetAreaViewInstance>(kPetAreaViewInstance);
-    area->ownedFirstEgg = Platform::Assets::Find<DataManager::SavedDataBoolObject>(kOwnedFirstEgg);
-    area->flagCanRequestNotification =
-        Platform::Assets::Find<DataManager::SavedDataBoolObject>(kFlagCanRequestNotification);
-    area->petDataStore = pets;
-    area->eggDataStore = eggs;
-    area->levelIndex = levelIndex;
-    area->requireLevelIndex = require;
-    area->cam = cam;
-    area->eggArea = eggArea;
-    area->timeView = timeView;
-    area->petStore = petStore;
-    area->eggStore = eggStore;
-    area->floorView = floorView;
-    area->minPetAnchor = minAnchor;
+// Where the pets stand (the line's height and depth) and the left end of their walk.
+struct PetLine {
+    Platform::GameObject* petStore = nullptr;
+    Platform::GameObject* minPetAnchor = nullptr;
+};
+
+PetLine BuildPetLine(Platform::GameObject* world, const UiSpec& ui) {
+    PetLine out;
+    out.petStore = world->CreateChild("PetStore");
+    out.petStore->SetLocalPosition({0, ui.Number("pet_line_y"), -1});
+    out.minPetAnchor = world->CreateChild("MinPetAnchor");
+    out.minPetAnchor->SetLocalPosition({ui.Number("pet_min_x"), 0, 0});
+    return out;
+}
+
+// The controller, on the farm's root, with every piece it drives.
+struct FarmPieces {
+    FarmWorld world;
+    EggSpot eggSpot;
+    PetLine petLine;
+    FarmEffects effects;
+    FarmDrops drops;
+};
+
+Pet::PetAreaView* BuildPetArea(const FarmPieces& farm, const UiSpec& ui) {
+    const FarmAssets& assets = Farm();
+    auto* area = farm.world.root->AddComponent<Pet::PetAreaView>();
+    area->instanceObject = assets.areaInstance;
+    area->ownedFirstEgg = assets.ownedFirstEgg;
+    area->flagCanRequestNotification = assets.flagCanRequestNotification;
+    area->petDataStore = assets.pets;
+    area->eggDataStore = assets.eggs;
+    area->levelIndex = Shared().levelIndex;
+    area->requireLevelIndex = assets.requireLevelIndex;
+    area->cam = farm.world.cam;
+    area->eggArea = farm.eggSpot.eggArea;
+    area->timeView = farm.eggSpot.timeView;
+    area->petStore = farm.petLine.petStore;
+    area->eggStore = farm.eggSpot.eggStore;
+    area->floorView = farm.world.floorView;
+    area->minPetAnchor = farm.petLine.minPetAnchor;
     area->camPaddingWidth = ui.Number("cam_padding_width");
-    area->keepInViewBottom = ui.Number("keep_in_view_bottom");
-    area->keepInViewTop = ui.Number("keep_in_view_top");
-    area->petLineSpread = ui.Number("pet_line_spread");
-    area->heartGenerator = heartGenerator;
-    area->goldGenerator = goldGenerator;
-    area->bigGoldBonusGenerator = bonusGenerator;
-    area->buttonBuyEgg = buyButton;
-    area->particleSwapView = swap;
-    area->textFlyUpGenerator = textGenerator;
-    area->timeLengthToGenerateBonusGold = bonusGap;
+    area->cameraFit.keepInViewBottom = ui.Number("keep_in_view_bottom");
+    area->cameraFit.keepInViewTop = ui.Number("keep_in_view_top");
+    area->roster.lineSpread = ui.Number("pet_line_spread");
+    area->heartGenerator = farm.drops.hearts;
+    area->goldGenerator = farm.drops.gold;
+    area->bigGoldBonusGenerator = farm.drops.bonus;
+    area->buttonBuyEgg = farm.eggSpot.buyButton;
+    area->particleSwapView = farm.effects.swap;
+    area->textFlyUpGenerator = farm.effects.texts;
+    area->timeLengthToGenerateBonusGold = Catalogue().farm.timeLengthToGenerateBonusGold;
     area->onFirstEggGiven.AddListener([] { Toast(Say("first_egg_toast")); });
     area->onPetHatched.AddListener([] { PlaySound(Art::kSoundPop); });
-    area->scheduleEggReminder = [](Platform::DateTime when) {
+    area->reminder.schedule = [](Platform::DateTime when) {
         if (Hooks().scheduleEggReminder) Hooks().scheduleEggReminder(when);
     };
-    area->cancelEggReminder = [] {
+    area->reminder.cancel = [] {
         if (Hooks().cancelEggReminder) Hooks().cancelEggReminder();
     };
-    out.area = area;
-
     // The buy-egg button opens the egg shop (farm_guides.cpp); it shows the cheapest egg's price.
-    auto* priceView = buy->AddComponent<Pet::EggPriceView>();
+    auto* priceView = farm.eggSpot.buyButton->gameObject()->AddComponent<Pet::EggPriceView>();
     priceView->area = area;
-    priceView->label = priceText;
+    priceView->label = farm.eggSpot.priceText;
+    return area;
+}
 
-    // --- the farm's interface: the hearts flag ---------------------------------------------
-    Platform::GameObject* farmCanvas = MakeCanvas(scene, "FarmCanvas", 1);
-    // The buttons stand in a column of the puzzle's width, centred, as the puzzle's top bar does:
-    // on a landscape window they stay over the meadow instead of at its far edges.
-    Platform::GameObject* farmColumn = farmCanvas->CreateChild("FarmColumn");
-    auto* columnRect = farmColumn->AddComponent<Platform::RectTransform>();
+// The farm's interface: a column of the puzzle's width, centred, as the puzzle's top bar is, so
+// on a landscape window its buttons stay over the meadow instead of at its far edges.
+struct FarmInterface {
+    Platform::GameObject* canvas = nullptr;
+    Platform::GameObject* column = nullptr;
+};
+
+FarmInterface BuildFarmInterface(Platform::Scene& scene, const UiSpec& ui) {
+    FarmInterface out;
+    out.canvas = MakeCanvas(scene, "FarmCanvas", 1);
+    out.column = out.canvas->CreateChild("FarmColumn");
+    auto* columnRect = out.column->AddComponent<Platform::RectTransform>();
     columnRect->anchorMin = {0.5f, 0};
     columnRect->anchorMax = {0.5f, 1};
     columnRect->sizeDelta = {ui.Number("column_width"), 0};
+    return out;
+}
+
+// The hearts total; a tap opens the hearts leaderboard, or says it is coming.
+Platform::Button* BuildHeartFlag(Platform::GameObject* column, const UiSpec& ui, FarmScene& out) {
     Platform::Button* flagButton =
-        MakeButton(farmColumn, "HeartFlag", ui.Rect("heart_flag"), "", Art::kPanelDark);
+        MakeButton(column, "HeartFlag", ui.Rect("heart_flag"), "", Art::kPanelDark);
     MakeImage(flagButton->gameObject(), "HeartIcon", ui.Rect("heart_icon"), Art::kHeart);
     Platform::Text* heartText = MakeText(flagButton->gameObject(), "HeartLabel", ui.Rect("heart_label"), "0",
                                          static_cast<int>(ui.Number("heart_font")));
     heartText->color = Platform::Color::White();
     heartText->alignment = Platform::TextAnchor::MiddleLeft;
     auto* heartView = heartText->gameObject()->AddComponent<Ui::GoldView>();
-    heartView->target = hearts;
+    heartView->target = Shared().hearts;
     heartView->textView = heartText;
     auto* flag = flagButton->gameObject()->AddComponent<Pet::TotalHeartFlagView>();
     flag->onLeaderboardMissing.AddListener([] { Toast(Say("leaderboard_coming")); });
@@ -540,42 +606,36 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     };
     flagButton->onClick.AddListener(flag, &Pet::TotalHeartFlagView::ShowLeaderboard);
     out.heartFlag = flag;
+    return flagButton;
+}
 
-    // --- the tabs ---------------------------------------------------------------------------
+// The Play and Farm tabs at the bottom, the lock on the farm's until its level, and the switch
+// that shows one world or the other.
+struct FarmTabs {
+    Platform::Button* play = nullptr;
+    Platform::Button* farm = nullptr;
+    Platform::GameObject* lock = nullptr;
+    Platform::Text* lockText = nullptr;
+};
+
+FarmTabs BuildTabs(GameScene& game, const UiSpec& ui) {
+    FarmTabs out;
     Platform::GameObject* tabs = MakeGroup(game.canvas, "TabBar", ui.Rect("tab_bar"));
     const int tabFont = static_cast<int>(ui.Number("tab_font"));
-    Platform::Button* playTab =
-        MakeButton(tabs, "PlayTab", ui.Rect("tab_play"), "tab_play", Art::kButtonBlue, tabFont);
-    Platform::Button* farmTab =
-        MakeButton(tabs, "FarmTab", ui.Rect("tab_farm"), "tab_farm", Art::kButtonGreen, tabFont);
+    out.play = MakeButton(tabs, "PlayTab", ui.Rect("tab_play"), "tab_play", Art::kButtonBlue, tabFont);
+    out.farm = MakeButton(tabs, "FarmTab", ui.Rect("tab_farm"), "tab_farm", Art::kButtonGreen, tabFont);
     Platform::Image* lock =
-        MakeImage(farmTab->gameObject(), "Lock", ui.Rect("tab_lock"), Art::kPanelDark, true);
-    Platform::Text* lockText = MakeText(lock->gameObject(), "LockText", Fill(), "", 24);
-    lockText->color = Platform::Color::White();
+        MakeImage(out.farm->gameObject(), "Lock", ui.Rect("tab_lock"), Art::kPanelDark, true);
+    out.lock = lock->gameObject();
+    out.lockText = MakeText(out.lock, "LockText", Fill(), "", 24);
+    out.lockText->color = Platform::Color::White();
+    return out;
+}
 
-    Platform::GameObject* systems = scene.FindRoot("Systems");
-    auto* sw = systems->AddComponent<Pet::FarmSwitch>();
-    sw->playButton = playTab;
-    sw->farmButton = farmTab;
-    sw->farmLock = lock->gameObject();
-    sw->farmLockText = lockText;
-    sw->lockMark = "🔒 ";
-    sw->lockText = Localization::FindText("farm_locked");
-    sw->levelIndex = levelIndex;
-    sw->requireLevelIndex = require;
-    sw->popupEvent = popupEvent;
-    for (const char* name : {"Main Camera"})
-        if (Platform::GameObject* g = scene.FindRoot(name)) sw->puzzleOnly.emplace_back(g);
-    if (game.shuffle.button) sw->puzzleOnly.emplace_back(game.shuffle.button->gameObject()->Parent());
-    sw->farmOnly.emplace_back(world);
-    sw->farmOnly.emplace_back(farmCanvas);
-    if (auto* back = systems->GetComponent<Shell::BackUtilities>())
-        sw->puzzleOnlyComponents.emplace_back(back);
-    if (auto* keys = scene.FindObjectOfType<GameComponents::KeyboardPlay>(true))
-        sw->puzzleOnlyComponents.emplace_back(keys);
-    playTab->onClick.AddListener(sw, &Pet::FarmSwitch::ShowPuzzle);
-    farmTab->onClick.AddListener(sw, &Pet::FarmSwitch::ShowFarm);
-    Platform::Ref<DataManager::SavedDataIntObject> requireRef(require);
+void WireSwitchEvents(Pet::FarmSwitch* sw, const FarmTabs& tabs) {
+    tabs.play->onClick.AddListener(sw, &Pet::FarmSwitch::ShowPuzzle);
+    tabs.farm->onClick.AddListener(sw, &Pet::FarmSwitch::ShowFarm);
+    Platform::Ref<DataManager::SavedDataIntObject> requireRef(Farm().requireLevelIndex);
     sw->onFarmLocked.AddListener([requireRef] {
         Toast(Fill0(Say("farm_opens_at"), std::to_string(requireRef ? requireRef->Value() + 1 : 1)));
     });
@@ -585,64 +645,210 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
         sounds->StopLoop(Platform::AudioClip::Named(farm ? Art::kMusicMeadow : Art::kMusicFarm));
         sounds->PlayALoop(Platform::AudioClip::Named(farm ? Art::kMusicFarm : Art::kMusicMeadow));
     }));
-    out.farmSwitch = sw;
-    world->SetActive(false);
-    farmCanvas->SetActive(false);
+}
 
-    // --- links to the puzzle's popups, the save, autoplay -----------------------------------
-    if (puzzle.result) {
-        puzzle.result->requireLevelMessage = Localization::FindText("require_level_pet");
-        if (Platform::GameObject* group = puzzle.result->groupLeaderboard.Get()) {
-            Platform::GameObject* row = MakeGroup(group, "PetIcons", ui.Rect("pet_icon_row"));
-            // Named above the icons, so the row reads as the player's pets and not as a stray picture.
-            RectSpec labelAt;
-            labelAt.anchor = {0.5f, 1};
-            labelAt.pos = {0, 22};
-            labelAt.size = {560, 40};
-            MakeLabel(row, "PetsLabel", labelAt, "result_your_pets", 28);
-            Platform::Image* iconImage = MakeImage(row, "PetIcon", ui.Rect("pet_icon"), "emoji:🐥");
-            auto* icon = iconImage->gameObject()->AddComponent<Pet::PetIconView>();
-            icon->avatarView = iconImage;
-            iconImage->gameObject()->SetActive(false);
-            auto* all = group->AddComponent<Pet::AllPetIconView>();
-            all->petDataStore = pets;
-            all->petIconViewTemplate = icon;
-            all->view = row;
-        }
-    }
-    if (puzzle.timeTravel) {
-        auto* instance = Platform::Assets::Find<Pet::PetAreaViewInstance>(kPetAreaViewInstance);
-        Platform::Ref<Pet::PetAreaViewInstance> instanceRef(instance);
-        // The puzzle's popup says "-1h" until the farm gives it its own words.
-        Platform::Text* skipLabel = puzzle.timeTravel->secondView.Get();
-        auto* localize = skipLabel->gameObject()->AddComponent<Localization::TextLocalize>();
-        localize->textView = skipLabel;
-        localize->data = Localization::FindText("time_skip_label");
-        localize->ApplyText();
-        puzzle.timeTravel->OnSkipTime.Subscribe(area, [instanceRef](std::int64_t seconds, std::string label) {
-            if (Pet::IPetAreaView* farm = instanceRef ? instanceRef->Instance() : nullptr)
-                farm->SkipTime(static_cast<double>(seconds), label);
-        });
-    }
+Pet::FarmSwitch* BuildFarmSwitch(GameScene& game, const FarmTabs& tabs, Platform::GameObject* world,
+                                 Platform::GameObject* farmCanvas) {
+    Platform::Scene& scene = *game.scene;
+    Platform::GameObject* systems = scene.FindRoot("Systems");
+    auto* sw = systems->AddComponent<Pet::FarmSwitch>();
+    sw->playButton = tabs.play;
+    sw->farmButton = tabs.farm;
+    sw->farmLock = tabs.lock;
+    sw->farmLockText = tabs.lockText;
+    sw->lockMark = "🔒 ";
+    sw->lockText = Localization::FindText("farm_locked");
+    sw->levelIndex = Shared().levelIndex;
+    sw->requireLevelIndex = Farm().requireLevelIndex;
+    sw->popupEvent = Shared().popupEvent;
+    for (const char* name : {"Main Camera"})
+        if (Platform::GameObject* g = scene.FindRoot(name)) sw->puzzleOnly.emplace_back(g);
+    if (game.shuffle.button) sw->puzzleOnly.emplace_back(game.shuffle.button->gameObject()->Parent());
+    sw->farmOnly.emplace_back(world);
+    sw->farmOnly.emplace_back(farmCanvas);
+    if (auto* back = systems->GetComponent<Shell::BackUtilities>())
+        sw->puzzleOnlyComponents.emplace_back(back);
+    if (auto* keys = scene.FindObjectOfType<GameComponents::KeyboardPlay>(true))
+        sw->puzzleOnlyComponents.emplace_back(keys);
+    WireSwitchEvents(sw, tabs);
+    return sw;
+}
+
+// The result popup's row of the player's pets, named above the icons so it reads as the
+// player's pets and not as a stray picture.
+void BuildResultPetIcons(PuzzleScene& puzzle, const UiSpec& ui) {
+    if (!puzzle.result) return;
+    puzzle.result->requireLevelMessage = Localization::FindText("require_level_pet");
+    Platform::GameObject* group = puzzle.result->groupLeaderboard.Get();
+    if (!group) return;
+    Platform::GameObject* row = MakeGroup(group, "PetIcons", ui.Rect("pet_icon_row"));
+    RectSpec labelAt;
+    labelAt.anchor = {0.5f, 1};
+    labelAt.pos = {0, 22};
+    labelAt.size = {560, 40};
+    MakeLabel(row, "PetsLabel", labelAt, "result_your_pets", 28);
+    Platform::Image* iconImage = MakeImage(row, "PetIcon", ui.Rect("pet_icon"), "emoji:🐥");
+    auto* icon = iconImage->gameObject()->AddComponent<Pet::PetIconView>();
+    icon->avatarView = iconImage;
+    iconImage->gameObject()->SetActive(false);
+    auto* all = group->AddComponent<Pet::AllPetIconView>();
+    all->petDataStore = Farm().pets;
+    all->petIconViewTemplate = icon;
+    all->view = row;
+}
+
+// The time-travel gift skips time on the farm's egg, in the farm's words.
+void LinkTimeTravel(PuzzleScene& puzzle, Pet::PetAreaView* area) {
+    if (!puzzle.timeTravel) return;
+    Platform::Ref<Pet::PetAreaViewInstance> instanceRef(Farm().areaInstance);
+    // The puzzle's popup says "-1h" until the farm gives it its own words.
+    Platform::Text* skipLabel = puzzle.timeTravel->secondView.Get();
+    auto* localize = skipLabel->gameObject()->AddComponent<Localization::TextLocalize>();
+    localize->textView = skipLabel;
+    localize->data = Localization::FindText("time_skip_label");
+    localize->ApplyText();
+    puzzle.timeTravel->OnSkipTime.Subscribe(area, [instanceRef](std::int64_t seconds, std::string label) {
+        if (Pet::IPetAreaView* farm = instanceRef ? instanceRef->Instance() : nullptr)
+            farm->SkipTime(static_cast<double>(seconds), label);
+    });
+}
+
+// The save and the bot: drops in the air pay before a save, a failed save may ask on the farm,
+// and an autoplay run visits it.
+Pet::FarmAutoplay* LinkSystems(GameScene& game, Pet::PetAreaView* area, Pet::FarmSwitch* sw) {
+    Platform::GameObject* systems = game.scene->FindRoot("Systems");
     // On the farm no tile is being picked: a failed save may ask there, level in play or not.
     if (auto* notice = systems->GetComponent<Ui::SaveFailedNotice>()) {
         Platform::Ref<Pet::FarmSwitch> switchRef(sw);
         notice->away = [switchRef] { return switchRef && switchRef->FarmShowing(); };
     }
-    if (auto* dataManager = systems->GetComponent<DataManager::DataManager>()) {
-        // Drops in the air pay before the saves at a pause or a level's end, as the coins do.
+    // Drops in the air pay before the saves at a pause or a level's end, as the coins do.
+    if (auto* dataManager = systems->GetComponent<DataManager::DataManager>())
         dataManager->callBackBeforeFullSave.AddListener(area, &Pet::PetAreaView::SettleDrops);
+    if (!Puzzle::AutoplaySettings().enabled) return nullptr;
+    auto* bot = systems->AddComponent<Pet::FarmAutoplay>();
+    bot->area = area;
+    bot->farmSwitch = sw;
+    bot->gold = Shared().gold;
+    bot->hearts = Shared().hearts;
+    return bot;
+}
+
+}  // namespace
+
+FarmHooks& Hooks() {
+    static FarmHooks hooks;
+    return hooks;
+}
+
+const FarmAssets& Farm() {
+    if (const FarmAssets* farm = Platform::Assets::Locate<FarmAssets>()) return *farm;
+    static const FarmAssets kNone;
+    Platform::Log::Error("The farm's assets are missing; was Content::CreateAssets() called?");
+    return kNone;
+}
+
+namespace {
+
+Pet::PetDataStore* CreateSpecies(const Pet::FarmCatalogue& farm, Pet::SellConfig* sell) {
+    auto* pets = Platform::Assets::Create<Pet::PetDataStore>(kPetDataStore);
+    for (const auto& s : farm.species) {
+        auto* d = Platform::Assets::Create<Pet::PetUpgradeData>(s.id);
+        d->dataStore = Shared().gameData;
+        d->nameView = Localization::FindText(s.nameKey);
+        d->avatar = d->bigAvatar = Platform::Sprite{s.avatar};
+        d->petGoldGenerateSpeed = s.petGoldGenerateSpeed;
+        d->goldValueToDrop = s.goldValueToDrop;
+        d->star = s.star;
+        d->maxAliveTime = s.maxAliveTime;
+        d->sellConfig = sell;
+        pets->data.emplace_back(d);
     }
-    if (Puzzle::AutoplaySettings().enabled) {
-        auto* bot = systems->AddComponent<Pet::FarmAutoplay>();
-        bot->area = area;
-        bot->farmSwitch = sw;
-        bot->gold = gold;
-        bot->hearts = hearts;
+    return pets;
+}
+
+Pet::EggDataStore* CreateEggs(const Pet::FarmCatalogue& farm) {
+    auto* eggs = Platform::Assets::Create<Pet::EggDataStore>(kEggDataStore);
+    for (const auto& e : farm.eggs) {
+        auto* d = Platform::Assets::Create<Pet::EggData>(e.id);
+        d->dataStore = Shared().gameData;
+        d->nameData = Localization::FindText(e.nameKey);
+        d->avatar = Platform::Sprite{e.avatar};
+        d->description = e.description;
+        d->cost = e.cost;
+        d->totalTimeToOpenEgg = e.totalTimeToOpenEgg;
+        d->targetPetStar = e.targetPetStar;
+        eggs->data.emplace_back(d);
     }
-    BuildPetCollection(game, out, farmColumn);
+    return eggs;
+}
+
+Pet::FoodDataStore* CreateFoods(const Pet::FarmCatalogue& farm) {
+    auto* foods = Platform::Assets::Create<Pet::FoodDataStore>(kFoodDataStore);
+    for (const auto& f : farm.foods) {
+        auto* d = Platform::Assets::Create<Pet::FoodData>("Food" + f.foodName);
+        d->dataStore = Shared().gameData;
+        d->foodName = f.foodName;
+        d->avatar = Platform::Sprite{f.avatar};
+        d->cost = f.cost;
+        foods->data.emplace_back(d);
+    }
+    return foods;
+}
+
+}  // namespace
+
+void CreateFarmAssets() {
+    auto* gameData = Shared().gameData;
+    FarmAssets* assets = Platform::Assets::Provide<FarmAssets>();
+    assets->ownedFirstEgg = MakeSaved<DataManager::SavedDataBoolObject>(kOwnedFirstEgg, gameData, false);
+    assets->completedTutorialFeed =
+        MakeSaved<DataManager::SavedDataBoolObject>(kCompletedTutorialFeed, gameData, false);
+    CreateShopAssets(*assets);
+    assets->areaInstance = Platform::Assets::Create<Pet::PetAreaViewInstance>(kPetAreaViewInstance);
+    assets->particleFood = Platform::Assets::Create<Pet::ParticleFoodInstance>(kParticleFoodInstance);
+    assets->requireLevelIndex =
+        Asset<DataManager::SavedDataIntObject>(PuzzleAssetNames::kRequireLevelIndexToGetPet);
+    assets->flagCanRequestNotification = Asset<DataManager::SavedDataBoolObject>(kFlagCanRequestNotification);
+
+    const Pet::FarmCatalogue& farm = Catalogue().farm;
+    for (const std::string& p : Catalogue().farmProblems) Platform::Log::Error("Cannot Load Farm: {0}", p);
+    if (assets->requireLevelIndex) assets->requireLevelIndex->defaultValue = farm.requireLevelIndex;
+
+    auto* sell = Platform::Assets::Create<Pet::SellConfig>(kSellConfig);
+    for (const auto& r : farm.sellGold) sell->goldDict.push_back({r.target, r.value});
+    for (const auto& r : farm.sellHearts) sell->heartDict.push_back({r.target, r.value});
+    assets->sellConfig = sell;
+    assets->pets = CreateSpecies(farm, sell);
+    assets->eggs = CreateEggs(farm);
+    assets->foods = CreateFoods(farm);
+}
+
+FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
+    FarmScene out;
+    const UiSpec ui = UiSpec::Load("farm_scene");
+    FarmPieces farm;
+    farm.world = BuildFarmWorld(*game.scene, ui);
+    out.world = farm.world.world;
+    farm.eggSpot = BuildEggSpot(farm.world.world, ui);
+    farm.petLine = BuildPetLine(farm.world.world, ui);
+    farm.effects = BuildEffects(farm.world.world, ui);
+    farm.drops = BuildDrops(farm.world, farm.effects.texts, ui);
+    BuildTemplates(farm.world, ui);
+    out.area = BuildPetArea(farm, ui);
+
+    const FarmInterface farmUi = BuildFarmInterface(*game.scene, ui);
+    Platform::Button* flagButton = BuildHeartFlag(farmUi.column, ui, out);
+    out.farmSwitch = BuildFarmSwitch(game, BuildTabs(game, ui), out.world, farmUi.canvas);
+    out.world->SetActive(false);
+    farmUi.canvas->SetActive(false);
+
+    BuildResultPetIcons(puzzle, ui);
+    LinkTimeTravel(puzzle, out.area);
+    out.autoplay = LinkSystems(game, out.area, out.farmSwitch);
+    BuildPetCollection(game, puzzle, out, farmUi.column);
     BuildShops(game,
-               {area, buyButton, farmColumn, flagButton, systems->GetComponent<Pet::FarmAutoplay>(), meals});
+               {out.area, farm.eggSpot.buyButton, farmUi.column, flagButton, out.autoplay, farm.world.meals});
     return out;
 }
 

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "pets/farm_autoplay.h"
+#include "pets/farm_switch.h"
 #include "pets/pet_area.h"
+#include "pets/total_heart_flag_view.h"
 #include "scenes/game_scene.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/reminders.h"
@@ -27,6 +30,29 @@ inline constexpr const char* kCompletedTutorialFeed = "CompletedTutorialFeed";  
 inline constexpr const char* kFlagCanRequestNotification = ReminderAssetNames::kFlagCanRequestNotification;
 }  // namespace FarmAssetNames
 
+// The farm's data assets, reached by type (Farm().eggs) instead of looked up by name. They keep
+// their names (FarmAssetNames) for the tools and the benchmarks that reach them so.
+struct FarmAssets : Platform::DataAsset {
+    Pet::PetDataStore* pets = nullptr;
+    Pet::EggDataStore* eggs = nullptr;
+    Pet::FoodDataStore* foods = nullptr;
+    Pet::SellConfig* sellConfig = nullptr;
+    Pet::PetAreaViewInstance* areaInstance = nullptr;
+    Pet::ParticleFoodInstance* particleFood = nullptr;
+    DataManager::SavedDataBoolObject* ownedFirstEgg = nullptr;
+    DataManager::SavedDataBoolObject* completedTutorialFeed = nullptr;
+    // The shops' saved flags (shops_scene.h).
+    DataManager::SavedDataBoolObject* completedTutorialBuyFood = nullptr;
+    DataManager::SavedDataBoolObject* passedTutorialOpenShopBuyEgg = nullptr;
+    DataManager::SavedDataBoolObject* passedTutorialBuyEgg = nullptr;
+    DataManager::SavedDataBoolObject* passedTutorialLeaderboard = nullptr;
+    // Made by the puzzle and by the reminders before the farm's assets, and found once then.
+    DataManager::SavedDataIntObject* requireLevelIndex = nullptr;
+    DataManager::SavedDataBoolObject* flagCanRequestNotification = nullptr;
+};
+// The farm's assets of this run; all empty (logged) before CreateFarmAssets.
+const FarmAssets& Farm();
+
 // Makes the farm's data assets (called by CreateAssets, after the puzzle's).
 void CreateFarmAssets();
 
@@ -35,6 +61,7 @@ struct FarmScene {
     Pet::FarmSwitch* farmSwitch = nullptr;
     Platform::GameObject* world = nullptr;
     Pet::TotalHeartFlagView* heartFlag = nullptr;
+    Pet::FarmAutoplay* autoplay = nullptr;  // only in an autoplay run
 };
 
 // Adds the farm to a built game scene with its puzzle.

@@ -7,6 +7,7 @@
 #include "pets/pet_collection.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_scene.h"
+#include "scenes/puzzle_scene.h"
 
 namespace Content {
 
@@ -16,12 +17,15 @@ struct PetCollectionScene {
     Platform::Button* openButton = nullptr;
     Platform::Button* sellButton = nullptr;     // the detail panel's
     Platform::Button* confirmButton = nullptr;  // the sell popup's
+    Platform::Button* sellClose = nullptr;      // the sell popup's
+    Platform::Button* collectionClose = nullptr;
 };
 
 // The sell popup under the popup manager (popup_sell_pet.cpp).
 Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoot, PetCollectionScene& out);
 // Both popups, and the album's button on the farm's interface.
-PetCollectionScene BuildPetCollection(GameScene& game, FarmScene& farm, Platform::GameObject* farmCanvas);
+PetCollectionScene BuildPetCollection(GameScene& game, PuzzleScene& puzzle, FarmScene& farm,
+                                      Platform::GameObject* farmCanvas);
 
 // Takes --pet-collection out of args (the farm's picture run ends on the album).
 bool TakePetCollectionOptions(std::vector<std::string>& args, std::string& error);

@@ -28,24 +28,17 @@ Platform::Text* SetLeft(Platform::Text* text) {
     return text;
 }
 
-InfoView* MakeInfoView(Platform::GameObject* panel, const UiSpec& ui, PetCollectionScene& out) {
-    Platform::Image* box = MakeImage(panel, "Info", ui.Rect("info"), Art::kWhite, true);
-    box->color = {1, 1, 1, 0.45f};
-    box->raycastTarget = false;
-    Platform::GameObject* g = box->gameObject();
-    auto* info = g->AddComponent<InfoView>();
-
+// The picture of the species picked, lit when owned, its outline when not.
+void MakeInfoAvatar(Platform::GameObject* g, const UiSpec& ui, InfoView* info) {
     Platform::Image* back = MakeImage(g, "AvatarBack", ui.Rect("avatar_back"), Art::kGlow);
     back->color = {1, 0.93f, 0.7f, 0.9f};
     back->raycastTarget = false;
     info->avatarUnlockedView = MakeImage(back->gameObject(), "AvatarUnlocked", ui.Rect("avatar"), "emoji:🐥");
     info->avatarLockedView = MakeImage(back->gameObject(), "AvatarLocked", ui.Rect("avatar"), "emoji:🐥");
     info->avatarLockedView->color = kSilhouette;
+}
 
-    info->nameView =
-        SetLeft(MakeText(g, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font"))));
-    info->nameView->wrap = false;
-
+PetStarView* MakeStars(Platform::GameObject* g, const UiSpec& ui) {
     Platform::GameObject* stars = MakeGroup(g, "Stars", ui.Rect("stars"));
     auto* starView = stars->AddComponent<PetStarView>();
     const float step = ui.Number("star_step");
@@ -54,8 +47,10 @@ InfoView* MakeInfoView(Platform::GameObject* panel, const UiSpec& ui, PetCollect
         rect.pos.x += step * static_cast<float>(i);
         MakeImage(stars, "Star" + std::to_string(i + 1), rect, Art::kStar)->raycastTarget = false;
     }
-    info->petStarView = starView;
+    return starView;
+}
 
+Ui::TextFormatView* MakeHeartsPerMinute(Platform::GameObject* g, const UiSpec& ui) {
     Platform::GameObject* hearts = MakeGroup(g, "HeartsRow", ui.Rect("hearts_row"));
     MakeImage(hearts, "HeartIcon", ui.Rect("hearts_icon"), Art::kHeart)->raycastTarget = false;
     Platform::Text* heartText = SetLeft(MakeText(hearts, "HeartsPerMinute", ui.Rect("hearts_text"), "",
@@ -70,16 +65,21 @@ InfoView* MakeInfoView(Platform::GameObject* panel, const UiSpec& ui, PetCollect
                                       [](Ui::TextFormatView& f, std::string s) { f.format = std::move(s); }));
     if (const Localization::TextLocalizeData* t = Localization::FindText("pet_hearts_per_minute"))
         format->format = t->Text();
-    info->heartView = format;
+    return format;
+}
 
+void MakeEggRow(Platform::GameObject* g, const UiSpec& ui, InfoView* info) {
     Platform::GameObject* egg = MakeGroup(g, "EggRow", ui.Rect("egg_row"));
     SetLeft(MakeLabel(egg, "EggLabel", ui.Rect("egg_label"), "pet_hatches_from",
                       static_cast<int>(ui.Number("egg_font"))));
     info->eggView = MakeImage(egg, "Egg", ui.Rect("egg"), "emoji:🥚");
     info->eggView->raycastTarget = false;
-    info->eggDataStore = Platform::Assets::Find<Pet::EggDataStore>(FarmAssetNames::kEggDataStore);
+    info->eggDataStore = Farm().eggs;
     info->popupEvent = Shared().popupEvent;
+}
 
+// How many are owned and the sell button, or the words for a species not owned yet.
+void MakeOwnedArea(Platform::GameObject* g, const UiSpec& ui, InfoView* info, PetCollectionScene& out) {
     Platform::GameObject* owned = MakeGroup(g, "OwnedArea", ui.Rect("owned_area"));
     SetLeft(MakeLabel(owned, "OwnedLabel", ui.Rect("owned_label"), "pet_owned",
                       static_cast<int>(ui.Number("owned_label_font"))));
@@ -96,6 +96,22 @@ InfoView* MakeInfoView(Platform::GameObject* panel, const UiSpec& ui, PetCollect
                                          static_cast<int>(ui.Number("not_owned_font")));
     notOwned->color = {0.45f, 0.36f, 0.28f, 1};
     info->notOwnedView = notOwned->gameObject();
+}
+
+InfoView* MakeInfoView(Platform::GameObject* panel, const UiSpec& ui, PetCollectionScene& out) {
+    Platform::Image* box = MakeImage(panel, "Info", ui.Rect("info"), Art::kWhite, true);
+    box->color = {1, 1, 1, 0.45f};
+    box->raycastTarget = false;
+    Platform::GameObject* g = box->gameObject();
+    auto* info = g->AddComponent<InfoView>();
+    MakeInfoAvatar(g, ui, info);
+    info->nameView =
+        SetLeft(MakeText(g, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font"))));
+    info->nameView->wrap = false;
+    info->petStarView = MakeStars(g, ui);
+    info->heartView = MakeHeartsPerMinute(g, ui);
+    MakeEggRow(g, ui, info);
+    MakeOwnedArea(g, ui, info, out);
     return info;
 }
 
@@ -123,19 +139,8 @@ ItemView* MakeCardTemplate(Platform::GameObject* content, const UiSpec& ui) {
     return card;
 }
 
-}  // namespace
-
-PetCollectionScene BuildPetCollection(GameScene& game, FarmScene& farm, Platform::GameObject* farmCanvas) {
-    PetCollectionScene out;
-    const UiSpec ui = UiSpec::Load("popup_pet");
-    Platform::GameObject* root = MakeGroup(game.popupRoot, "PopupPet", Fill());
-    auto* popup = root->AddComponent<PopupPet>();
-    MakeDim(root);
-    Platform::GameObject* panel = MakeTitledPanel(root, ui, "pet_collection_title", 48);
-    popup->petDataStore = Platform::Assets::Find<Pet::PetDataStore>(FarmAssetNames::kPetDataStore);
-    popup->infoView = MakeInfoView(panel, ui, out);
-
-    // The grid scrolls up and down inside its window when there are more rows than fit.
+// The grid of cards scrolls up and down inside its window when there are more rows than fit.
+void BuildCardGrid(Platform::GameObject* panel, const UiSpec& ui, PopupPet* popup) {
     Platform::GameObject* grid = MakeGroup(panel, "Grid", ui.Rect("grid"));
     grid->AddComponent<Platform::Image>()->color = Platform::Color::Clear();
     grid->AddComponent<Platform::Mask>();
@@ -155,13 +160,25 @@ PetCollectionScene BuildPetCollection(GameScene& game, FarmScene& farm, Platform
     popup->itemView = MakeCardTemplate(content, ui);
     popup->columns = static_cast<int>(ui.Number("grid_columns"));
     popup->cellStep = {ui.Number("card_step_x"), ui.Number("card_step_y")};
+}
 
+PopupPet* BuildPopupPet(Platform::GameObject* popupRoot, const UiSpec& ui, PetCollectionScene& out) {
+    Platform::GameObject* root = MakeGroup(popupRoot, "PopupPet", Fill());
+    auto* popup = root->AddComponent<PopupPet>();
+    MakeDim(root);
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "pet_collection_title", 48);
+    popup->petDataStore = Farm().pets;
+    popup->infoView = MakeInfoView(panel, ui, out);
+    BuildCardGrid(panel, ui, popup);
     Platform::Button* close = MakeCloseCross(panel, ui);
     close->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
     out.collection = popup;
-    BuildPopupSellPet(game.popupRoot, out);
+    out.collectionClose = close;
+    return popup;
+}
 
-    // The album's button on the farm.
+// The album's button on the farm.
+Platform::Button* BuildAlbumButton(Platform::GameObject* farmCanvas, const UiSpec& ui, PopupPet* popup) {
     Platform::Button* open =
         MakeButton(farmCanvas, "PetCollectionButton", ui.Rect("farm_button"), "", Art::kButtonRound);
     MakeImage(open->gameObject(), "Icon", ui.Rect("farm_button_icon"), "emoji:🐾")->raycastTarget = false;
@@ -169,32 +186,50 @@ PetCollectionScene BuildPetCollection(GameScene& game, FarmScene& farm, Platform
     open->onClick.AddListener([album] {
         if (album) album->Open();
     });
-    out.openButton = open;
+    return open;
+}
 
-    // Leaving the farm (its tab, the back key) puts its popups away; a sale not confirmed pays nothing.
+// Leaving the farm (its tab, the back key) puts its popups away; a sale not confirmed pays nothing.
+void CloseWhenTheFarmHides(Pet::FarmSwitch* farmSwitch, const PetCollectionScene& out) {
+    if (!farmSwitch) return;
+    Platform::Ref<PopupPet> album(out.collection);
     Platform::Ref<Ui::PopupSellPet::PopupSellPet> sellRef(out.sell);
-    if (farm.farmSwitch)
-        farm.farmSwitch->onSwitched.AddListener(std::function<void(bool)>([album, sellRef](bool farmShows) {
-            if (farmShows) return;
-            if (sellRef && sellRef->Showing()) sellRef->Close();
-            if (album && album->Showing()) album->Close();
-        }));
+    farmSwitch->onSwitched.AddListener(std::function<void(bool)>([album, sellRef](bool farmShows) {
+        if (farmShows) return;
+        if (sellRef && sellRef->Showing()) sellRef->Close();
+        if (album && album->Showing()) album->Close();
+    }));
+}
 
-    if (auto* bot = game.scene->FindObjectOfType<Pet::FarmAutoplay>(true)) {
-        Ui::PopupPet::PetSaleErrand& sale = bot->sale;
-        sale.openButton = open;
-        sale.collection = popup;
-        sale.collectionClose = close;
-        sale.sellButton = out.sellButton;
-        sale.sellPopup = out.sell;
-        sale.confirmButton = out.confirmButton;
-        sale.sellClose = out.sell->gameObject()->Find("Panel/CloseButton")->GetComponent<Platform::Button>();
-        if (auto* gift = game.scene->FindObjectOfType<Ui::PopupGift>(true)) {
-            sale.giftPopup = gift;
-            if (Platform::GameObject* claim = gift->gameObject()->Find("Panel/ClaimButton"))
-                sale.giftClaim = claim->GetComponent<Platform::Button>();
-        }
+// The buttons a bot's sale presses, and the gift popup that shows what the sale paid.
+void GiveTheSaleErrand(Ui::PopupPet::PetSaleErrand& sale, const PetCollectionScene& out,
+                       PuzzleScene& puzzle) {
+    sale.openButton = out.openButton;
+    sale.collection = out.collection;
+    sale.collectionClose = out.collectionClose;
+    sale.sellButton = out.sellButton;
+    sale.sellPopup = out.sell;
+    sale.confirmButton = out.confirmButton;
+    sale.sellClose = out.sellClose;
+    if (Ui::PopupGift* gift = puzzle.gift) {
+        sale.giftPopup = gift;
+        // The gift popups are built with the puzzle's, which hands out the popup but not its button.
+        if (Platform::GameObject* claim = gift->gameObject()->Find("Panel/ClaimButton"))
+            sale.giftClaim = claim->GetComponent<Platform::Button>();
     }
+}
+
+}  // namespace
+
+PetCollectionScene BuildPetCollection(GameScene& game, PuzzleScene& puzzle, FarmScene& farm,
+                                      Platform::GameObject* farmCanvas) {
+    PetCollectionScene out;
+    const UiSpec ui = UiSpec::Load("popup_pet");
+    BuildPopupPet(game.popupRoot, ui, out);
+    BuildPopupSellPet(game.popupRoot, out);
+    out.openButton = BuildAlbumButton(farmCanvas, ui, out.collection);
+    CloseWhenTheFarmHides(farm.farmSwitch, out);
+    if (farm.autoplay) GiveTheSaleErrand(farm.autoplay->sale, out, puzzle);
     return out;
 }
 

@@ -12,9 +12,50 @@
 
 namespace Content {
 
+namespace {
+
+using Ui::PopupSellPet::PopupSellPet;
+using Ui::PopupSellPet::SellGift;
+
+// Selling the last of a species says so before the player confirms; the format follows the
+// language chosen in the settings.
+void MakeLastPetWarning(Platform::GameObject* panel, const UiSpec& ui, PopupSellPet* popup) {
+    popup->lastPetView =
+        MakeText(panel, "LastPet", ui.Rect("last_pet"), "", static_cast<int>(ui.Number("last_pet_font")));
+    popup->lastPetView->color = {0.78f, 0.22f, 0.18f, 1};
+    auto* lastFormat = popup->lastPetView->gameObject()->AddComponent<Localization::TextLocalizeDynamic>();
+    lastFormat->data = Localization::FindText("pet_sell_last");
+    lastFormat->action.AddListener(
+        popup, std::function<void(PopupSellPet&, std::string)>(
+                   [](PopupSellPet& p, std::string s) { p.lastPetFormat = std::move(s); }));
+    if (const Localization::TextLocalizeData* t = Localization::FindText("pet_sell_last"))
+        popup->lastPetFormat = t->Text();
+    popup->lastPetView->gameObject()->SetActive(false);
+}
+
+// A sale pays at once; the gift popup shows each payout in turn, with the collect sound.
+void PayThroughTheGiftPopup(PopupSellPet* popup) {
+    popup->popupEvent = Shared().popupEvent;
+    popup->goldStore = Shared().gold;
+    popup->heartStore = Shared().hearts;
+    Platform::Ref<Ui::PopupEvent> popups(popup->popupEvent);
+    popup->openGift = [popups](SellGift gift, int count, std::function<void()> closed) {
+        auto* giftPopup = popups ? popups->GetPopup<Ui::PopupGift>() : nullptr;
+        if (!giftPopup) return;
+        if (gift == SellGift::Gold)
+            giftPopup->OpenGolds(count, std::move(closed));
+        else
+            giftPopup->OpenHearts(count, std::move(closed));
+    };
+    auto* sounds = Shared().soundManagerEvent;
+    popup->onSold.AddListener([sounds] {
+        if (sounds) sounds->PlayEffect(Platform::AudioClip::Named(Art::kSoundDailyCollect));
+    });
+}
+
+}  // namespace
+
 Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoot, PetCollectionScene& out) {
-    using Ui::PopupSellPet::PopupSellPet;
-    using Ui::PopupSellPet::SellGift;
     const UiSpec ui = UiSpec::Load("popup_sell_pet");
     Platform::GameObject* root = MakeGroup(popupRoot, "PopupSellPet", Fill());
     auto* popup = root->AddComponent<PopupSellPet>();
@@ -34,36 +75,8 @@ Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoo
     MakeImage(panel, "HeartIcon", ui.Rect("heart_icon"), Art::kHeart);
     popup->heartValue = MakeText(panel, "HeartValue", ui.Rect("heart_value"), "", valueFont);
     popup->heartValue->alignment = Platform::TextAnchor::MiddleLeft;
-    // Selling the last of a species says so before the player confirms; the format follows the
-    // language chosen in the settings.
-    popup->lastPetView =
-        MakeText(panel, "LastPet", ui.Rect("last_pet"), "", static_cast<int>(ui.Number("last_pet_font")));
-    popup->lastPetView->color = {0.78f, 0.22f, 0.18f, 1};
-    auto* lastFormat = popup->lastPetView->gameObject()->AddComponent<Localization::TextLocalizeDynamic>();
-    lastFormat->data = Localization::FindText("pet_sell_last");
-    lastFormat->action.AddListener(
-        popup, std::function<void(PopupSellPet&, std::string)>(
-                   [](PopupSellPet& p, std::string s) { p.lastPetFormat = std::move(s); }));
-    if (const Localization::TextLocalizeData* t = Localization::FindText("pet_sell_last"))
-        popup->lastPetFormat = t->Text();
-    popup->lastPetView->gameObject()->SetActive(false);
-
-    popup->popupEvent = Shared().popupEvent;
-    popup->goldStore = Shared().gold;
-    popup->heartStore = Shared().hearts;
-    Platform::Ref<Ui::PopupEvent> popups(popup->popupEvent);
-    popup->openGift = [popups](SellGift gift, int count, std::function<void()> closed) {
-        auto* giftPopup = popups ? popups->GetPopup<Ui::PopupGift>() : nullptr;
-        if (!giftPopup) return;
-        if (gift == SellGift::Gold)
-            giftPopup->OpenGolds(count, std::move(closed));
-        else
-            giftPopup->OpenHearts(count, std::move(closed));
-    };
-    auto* sounds = Shared().soundManagerEvent;
-    popup->onSold.AddListener([sounds] {
-        if (sounds) sounds->PlayEffect(Platform::AudioClip::Named(Art::kSoundDailyCollect));
-    });
+    MakeLastPetWarning(panel, ui, popup);
+    PayThroughTheGiftPopup(popup);
 
     Platform::Button* sell = MakeButton(panel, "ConfirmSellButton", ui.Rect("sell_button"), "pet_sell",
                                         Art::kButtonOrange, static_cast<int>(ui.Number("button_font")));
@@ -72,6 +85,7 @@ Ui::PopupSellPet::PopupSellPet* BuildPopupSellPet(Platform::GameObject* popupRoo
     close->onClick.AddListener(static_cast<Ui::Popup*>(popup), &Ui::Popup::Close);
     out.sell = popup;
     out.confirmButton = sell;
+    out.sellClose = close;
     return popup;
 }
 

@@ -12,18 +12,27 @@
 
 namespace Content {
 
-Ui::PopupShopEgg::PopupShopEgg* BuildPopupShopEgg(Platform::GameObject* popupRoot) {
-    const UiSpec ui = UiSpec::Load("popup_shop_egg");
-    Platform::GameObject* root = MakeGroup(popupRoot, "PopupShopEgg", Fill());
-    auto* popup = root->AddComponent<Ui::PopupShopEgg::PopupShopEgg>();
-    MakeDim(root);
-    Platform::GameObject* panel = MakeTitledPanel(root, ui, "shop_egg_title", 50);
-    popup->data = Platform::Assets::Find<Pet::EggDataStore>(FarmAssetNames::kEggDataStore);
-    popup->gold = Shared().gold;
-    popup->heart = Shared().hearts;
-    popup->rowStep = {0, ui.Number("row_step")};
+namespace {
 
-    // The row template.
+// The hint at a row's buy button until an egg was bought; only the first row's shows.
+Pet::Raw::TutorialClickToBuyEggView* MakeBuyEggHint(Platform::GameObject* row, const UiSpec& ui,
+                                                    Ui::PopupShopFood::ButtonBuyView* buy) {
+    Platform::GameObject* guide = MakeGroup(row, "BuyEggGuide", Fill());
+    Platform::Image* hand = MakeImage(guide, "Hint", ui.Rect("hint"), Art::kHand);
+    hand->raycastTarget = false;
+    auto* bob = hand->gameObject()->AddComponent<Pet::Raw::HintBob>();
+    bob->amplitude = ui.Number("hint_bob");
+    bob->direction = {0, 1};
+    auto* tutorial = guide->AddComponent<Pet::Raw::TutorialClickToBuyEggView>();
+    tutorial->buttonBuy = buy;
+    tutorial->tutView = hand->gameObject();
+    tutorial->passedTutorial = Farm().passedTutorialBuyEgg;
+    tutorial->petDataStore = Farm().pets;
+    return tutorial;
+}
+
+// The row template: the egg's picture, its name, the buy button and the hint.
+Ui::PopupShopEgg::ItemView* MakeEggRow(Platform::GameObject* panel, const UiSpec& ui) {
     Platform::Image* band = MakeImage(panel, "EggRow", ui.Rect("row"), Art::kPanelDark, true);
     band->color = {1, 1, 1, 0.35f};
     band->raycastTarget = false;
@@ -34,26 +43,28 @@ Ui::PopupShopEgg::PopupShopEgg* BuildPopupShopEgg(Platform::GameObject* popupRoo
     item->nameView = MakeText(row, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font")));
     item->nameView->alignment = Platform::TextAnchor::MiddleLeft;
     item->buttonBuyView = MakeBuyButton(row, ui);
-
-    // The hint at the buy button; only the first row's shows.
-    Platform::GameObject* guide = MakeGroup(row, "BuyEggGuide", Fill());
-    Platform::Image* hand = MakeImage(guide, "Hint", ui.Rect("hint"), Art::kHand);
-    hand->raycastTarget = false;
-    auto* bob = hand->gameObject()->AddComponent<Pet::Raw::HintBob>();
-    bob->amplitude = ui.Number("hint_bob");
-    bob->direction = {0, 1};
-    auto* tutorial = guide->AddComponent<Pet::Raw::TutorialClickToBuyEggView>();
-    tutorial->buttonBuy = item->buttonBuyView;
-    tutorial->tutView = hand->gameObject();
-    tutorial->passedTutorial =
-        Platform::Assets::Find<DataManager::SavedDataBoolObject>(ShopAssetNames::kPassedTutorialBuyEgg);
-    tutorial->petDataStore = Platform::Assets::Find<Pet::PetDataStore>(FarmAssetNames::kPetDataStore);
+    auto* tutorial = MakeBuyEggHint(row, ui, item->buttonBuyView.Get());
     item->tutorial = tutorial;
     // Buying is what the hint asks for.
     item->buttonBuyView->gameObject()->GetComponent<Platform::Button>()->onClick.AddListener(
         tutorial, &Pet::Raw::TutorialClickToBuyEggView::OnPassedTut);
-    popup->template_ = item;
     row->SetActive(false);
+    return item;
+}
+
+}  // namespace
+
+Ui::PopupShopEgg::PopupShopEgg* BuildPopupShopEgg(Platform::GameObject* popupRoot) {
+    const UiSpec ui = UiSpec::Load("popup_shop_egg");
+    Platform::GameObject* root = MakeGroup(popupRoot, "PopupShopEgg", Fill());
+    auto* popup = root->AddComponent<Ui::PopupShopEgg::PopupShopEgg>();
+    MakeDim(root);
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "shop_egg_title", 50);
+    popup->data = Farm().eggs;
+    popup->gold = Shared().gold;
+    popup->heart = Shared().hearts;
+    popup->rowStep = {0, ui.Number("row_step")};
+    popup->template_ = MakeEggRow(panel, ui);
 
     // Hearts from a reward pop up a heart for a moment.
     Platform::Image* heartEffect = MakeImage(panel, "HeartRewardAdded", ui.Rect("heart_effect"), Art::kHeart);

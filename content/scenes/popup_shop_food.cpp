@@ -58,43 +58,10 @@ Ui::PopupShopFood::ButtonBuyView* MakeBuyButton(Platform::GameObject* row, const
     return view;
 }
 
-Ui::PopupShopFood::PopupShopFood* BuildPopupShopFood(Platform::GameObject* popupRoot) {
-    const UiSpec ui = UiSpec::Load("popup_shop_food");
-    Platform::GameObject* root = MakeGroup(popupRoot, "PopupShopFood", Fill());
-    auto* popup = root->AddComponent<Ui::PopupShopFood::PopupShopFood>();
-    MakeDim(root);
-    Platform::GameObject* panel = MakeTitledPanel(root, ui, "shop_food_title", 50);
-    popup->data = Platform::Assets::Find<Pet::FoodDataStore>(FarmAssetNames::kFoodDataStore);
-    popup->gold = Shared().gold;
-    popup->rowStep = {0, ui.Number("row_step")};
+namespace {
 
-    // The row template: its two backgrounds, the food, the wishes, the buy button, the hint.
-    Platform::GameObject* row = MakeGroup(panel, "FoodRow", ui.Rect("row"));
-    auto* item = row->AddComponent<Ui::PopupShopFood::ItemView>();
-    Platform::Image* normal = MakeImage(row, "BgNormal", Fill(), Art::kPanelDark, true);
-    normal->color = {1, 1, 1, 0.35f};
-    normal->raycastTarget = false;
-    Platform::Image* high = MakeImage(row, "BgHighLight", Fill(), Art::kButtonOrange, true);
-    high->color = {1, 1, 1, 0.8f};
-    high->raycastTarget = false;
-    item->bgNormal = normal->gameObject();
-    item->bgHighLight = high->gameObject();
-    item->avatarView = MakeImage(row, "Avatar", ui.Rect("avatar"), "emoji:🥕");
-    item->avatarView->raycastTarget = false;
-    auto* punch = item->avatarView->gameObject()->AddComponent<Pet::Raw::PunchScale>();
-    item->onPressBuySuccess.AddListener(punch, &Pet::Raw::PunchScale::Play);
-    item->playSoundPressBuySuccess.AddListener([] { PlayShopSound(Art::kSoundCoin); });
-    item->nameView = MakeText(row, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font")));
-    item->nameView->alignment = Platform::TextAnchor::MiddleLeft;
-    item->nameText = FoodName;
-    item->ownedView = MakeText(row, "Owned", ui.Rect("owned"), "", static_cast<int>(ui.Number("owned_font")));
-    item->ownedText = Localization::FindText("shop_food_owned");
-    item->buttonBuyView = MakeBuyButton(row, ui);
-    item->petAreaViewInstance =
-        Platform::Assets::Find<Pet::PetAreaViewInstance>(FarmAssetNames::kPetAreaViewInstance);
-    item->completedTutorialBuyFood =
-        Platform::Assets::Find<DataManager::SavedDataBoolObject>(ShopAssetNames::kCompletedTutorialBuyFood);
-
+// The sleeping pets that wish for a row's food, up to a few pictures and "+N".
+Ui::PopupShopFood::WishListView* MakeWishList(Platform::GameObject* row, const UiSpec& ui) {
     Platform::Text* wishLabel = MakeLabel(row, "WishLabel", ui.Rect("wish_label"), "shop_food_wishes",
                                           static_cast<int>(ui.Number("wish_font")));
     wishLabel->alignment = Platform::TextAnchor::MiddleLeft;
@@ -114,7 +81,40 @@ Ui::PopupShopFood::PopupShopFood* BuildPopupShopFood(Platform::GameObject* popup
     auto* plusView = plus->gameObject()->AddComponent<Ui::PopupShopFood::WishListItemPlusView>();
     plusView->textView = plus;
     wishList->itemPlus = plusView;
-    item->wishListView = wishList;
+    return wishList;
+}
+
+// The row's two backgrounds: plain, and lit while fewer are held than wished for.
+void MakeRowBackgrounds(Platform::GameObject* row, Ui::PopupShopFood::ItemView* item) {
+    Platform::Image* normal = MakeImage(row, "BgNormal", Fill(), Art::kPanelDark, true);
+    normal->color = {1, 1, 1, 0.35f};
+    normal->raycastTarget = false;
+    Platform::Image* high = MakeImage(row, "BgHighLight", Fill(), Art::kButtonOrange, true);
+    high->color = {1, 1, 1, 0.8f};
+    high->raycastTarget = false;
+    item->bgNormal = normal->gameObject();
+    item->bgHighLight = high->gameObject();
+}
+
+// The row template: its backgrounds, the food, the wishes, the buy button, the hint.
+Ui::PopupShopFood::ItemView* MakeFoodRow(Platform::GameObject* panel, const UiSpec& ui) {
+    Platform::GameObject* row = MakeGroup(panel, "FoodRow", ui.Rect("row"));
+    auto* item = row->AddComponent<Ui::PopupShopFood::ItemView>();
+    MakeRowBackgrounds(row, item);
+    item->avatarView = MakeImage(row, "Avatar", ui.Rect("avatar"), "emoji:🥕");
+    item->avatarView->raycastTarget = false;
+    auto* punch = item->avatarView->gameObject()->AddComponent<Pet::Raw::PunchScale>();
+    item->onPressBuySuccess.AddListener(punch, &Pet::Raw::PunchScale::Play);
+    item->playSoundPressBuySuccess.AddListener([] { PlayShopSound(Art::kSoundCoin); });
+    item->nameView = MakeText(row, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font")));
+    item->nameView->alignment = Platform::TextAnchor::MiddleLeft;
+    item->nameText = FoodName;
+    item->ownedView = MakeText(row, "Owned", ui.Rect("owned"), "", static_cast<int>(ui.Number("owned_font")));
+    item->ownedText = Localization::FindText("shop_food_owned");
+    item->buttonBuyView = MakeBuyButton(row, ui);
+    item->petAreaViewInstance = Farm().areaInstance;
+    item->completedTutorialBuyFood = Farm().completedTutorialBuyFood;
+    item->wishListView = MakeWishList(row, ui);
 
     Platform::Image* hand = MakeImage(row, "BuyFoodHint", ui.Rect("hint"), Art::kHand);
     hand->raycastTarget = false;
@@ -122,8 +122,22 @@ Ui::PopupShopFood::PopupShopFood* BuildPopupShopFood(Platform::GameObject* popup
     bob->amplitude = ui.Number("hint_bob");
     bob->direction = {0, 1};
     item->tutorialView = hand->gameObject();
-    popup->template_ = item;
     row->SetActive(false);
+    return item;
+}
+
+}  // namespace
+
+Ui::PopupShopFood::PopupShopFood* BuildPopupShopFood(Platform::GameObject* popupRoot) {
+    const UiSpec ui = UiSpec::Load("popup_shop_food");
+    Platform::GameObject* root = MakeGroup(popupRoot, "PopupShopFood", Fill());
+    auto* popup = root->AddComponent<Ui::PopupShopFood::PopupShopFood>();
+    MakeDim(root);
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "shop_food_title", 50);
+    popup->data = Farm().foods;
+    popup->gold = Shared().gold;
+    popup->rowStep = {0, ui.Number("row_step")};
+    popup->template_ = MakeFoodRow(panel, ui);
 
     // An advertisement fills the stock: two of every food.
     RewardButton reward =

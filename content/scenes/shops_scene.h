@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "pets/farm_autoplay.h"
 #include "pets/guides.h"
+#include "pets/meals_view.h"
 #include "pets/pet_area.h"
 #include "pets/shops.h"
 #include "scenes/game_scene.h"
@@ -21,8 +23,9 @@ inline constexpr const char* kPassedTutorialBuyEgg = "PassedTutorialBuyEgg";
 inline constexpr const char* kPassedTutorialLeaderboard = "PassedTutorialLeaderboard";
 }  // namespace ShopAssetNames
 
-// Makes the shops' saved flags (called with the farm's assets).
-void CreateShopAssets();
+struct FarmAssets;
+// Makes the shops' saved flags (called with the farm's assets) and keeps them in assets.
+void CreateShopAssets(FarmAssets& assets);
 
 // What of the farm the shops hang on.
 struct ShopLinks {

@@ -12,6 +12,13 @@ namespace Pet {
 
 class FarmCameraFit {
   public:
+    // The band of the meadow (world y, local to the farm) that every window shape keeps in view:
+    // from under the lowest pets to above the nest with room for the buttons over it. Tall
+    // screens fit the floor's width and see more sky and grass; wide ones fit this band and see
+    // more of the meadow's sides.
+    float keepInViewBottom = -10;
+    float keepInViewTop = 5;
+
     // Half the visible width, and the screen's left and right edges at the camera's height.
     static float HalfWidth(const Platform::Camera* cam);
     static Platform::Vector3 LeftEdge(const Platform::Camera* cam);
@@ -24,6 +31,10 @@ class FarmCameraFit {
     // world y (local to the farm) every shape keeps in view.
     bool Fit(Platform::Camera* cam, Platform::SpriteRenderer* floor, Platform::GameObject* minPetAnchor,
              float bandBottom, float bandTop);
+    // The same with the band above.
+    bool Fit(Platform::Camera* cam, Platform::SpriteRenderer* floor, Platform::GameObject* minPetAnchor) {
+        return Fit(cam, floor, minPetAnchor, keepInViewBottom, keepInViewTop);
+    }
 
   private:
     float _fittedAspect = 0;

@@ -3,7 +3,7 @@
 // the pictures of a shop or a guide that a run can end on.
 #include <fmt/format.h>
 
-#include "pets/pet_area.h"
+#include "pets/farm_autoplay.h"
 #include "pets/purchases.h"
 #include "platform/time.h"
 
@@ -28,6 +28,54 @@ bool BuysEggs() {
 
 }  // namespace
 
+bool FarmAutoplay::EggShopStep(Shell::AutoplayHands& hands) {
+    Ui::PopupShopEgg::PopupShopEgg* shop = shopEgg.Get();
+    if (!shop || !shop->Showing() || _shopTime > kShopPatience) {
+        if (shop && shop->Showing() && hands.PressIfShowing(shop->closeButton.Get())) return true;
+        _shopStage = kIdle;
+        if (shop && shop->Showing()) _patience.GiveUp("the farm", "the egg shop cannot be closed");
+        return shop && shop->Showing();
+    }
+    // The dearest egg the gold reaches, so saving up brings rarer pets.
+    Ui::PopupShopEgg::ItemView* pick = nullptr;
+    for (Ui::PopupShopEgg::ItemView* row : shop->Rows())
+        if (row->buttonBuyView && row->buttonBuyView->CanBuy()) pick = row;
+    if (!pick) {
+        if (hands.PressIfShowing(shop->closeButton.Get())) _shopStage = kIdle;
+        return true;
+    }
+    if (hands.PressIfShowing(ButtonOf(pick->buttonBuyView.Get()))) {
+        _shopStage = kIdle;
+        _wait = 3;
+    }
+    return true;
+}
+
+bool FarmAutoplay::FoodShopStep(Shell::AutoplayHands& hands) {
+    Ui::PopupShopFood::PopupShopFood* shop = shopFood.Get();
+    PetView* pet = _feeding.Get();
+    IFoodData* wished = pet && pet->WishBubbleView() ? pet->WishBubbleView()->WishData() : nullptr;
+    if (!shop || !shop->Showing() || _shopTime > kShopPatience || !wished) {
+        _shopStage = shop && shop->Showing() ? kFoodShopClosing : kIdle;
+        return true;
+    }
+    for (Ui::PopupShopFood::ItemView* row : shop->Rows()) {
+        if (row->FoodData() != wished) continue;
+        if (!row->buttonBuyView || !row->buttonBuyView->CanBuy()) {
+            _shopStage = kFoodShopClosing;
+            return true;
+        }
+        if (hands.PressIfShowing(ButtonOf(row->buttonBuyView.Get()))) {
+            ++_foodBought;
+            _shopStage = kFoodShopClosing;
+            _wait = 3;
+        }
+        return true;
+    }
+    _shopStage = kFoodShopClosing;
+    return true;
+}
+
 bool FarmAutoplay::ShopStep(Shell::AutoplayHands& hands, bool picture) {
     PetAreaView* farm = area.Get();
     if (!farm) return false;
@@ -35,52 +83,10 @@ bool FarmAutoplay::ShopStep(Shell::AutoplayHands& hands, bool picture) {
     switch (_shopStage) {
         case kIdle:
             break;
-        case kEggShopOpening: {
-            Ui::PopupShopEgg::PopupShopEgg* shop = shopEgg.Get();
-            if (!shop || !shop->Showing() || _shopTime > kShopPatience) {
-                if (shop && shop->Showing() && hands.PressIfShowing(shop->closeButton.Get())) return true;
-                _shopStage = kIdle;
-                if (shop && shop->Showing()) _patience.GiveUp("the farm", "the egg shop cannot be closed");
-                return shop && shop->Showing();
-            }
-            // The dearest egg the gold reaches, so saving up brings rarer pets.
-            Ui::PopupShopEgg::ItemView* pick = nullptr;
-            for (Ui::PopupShopEgg::ItemView* row : shop->Rows())
-                if (row->buttonBuyView && row->buttonBuyView->CanBuy()) pick = row;
-            if (!pick) {
-                if (hands.PressIfShowing(shop->closeButton.Get())) _shopStage = kIdle;
-                return true;
-            }
-            if (hands.PressIfShowing(ButtonOf(pick->buttonBuyView.Get()))) {
-                _shopStage = kIdle;
-                _wait = 3;
-            }
-            return true;
-        }
-        case kFoodShopOpening: {
-            Ui::PopupShopFood::PopupShopFood* shop = shopFood.Get();
-            PetView* pet = _feeding.Get();
-            IFoodData* wished = pet && pet->WishBubbleView() ? pet->WishBubbleView()->WishData() : nullptr;
-            if (!shop || !shop->Showing() || _shopTime > kShopPatience || !wished) {
-                _shopStage = shop && shop->Showing() ? kFoodShopClosing : kIdle;
-                return true;
-            }
-            for (Ui::PopupShopFood::ItemView* row : shop->Rows()) {
-                if (row->FoodData() != wished) continue;
-                if (!row->buttonBuyView || !row->buttonBuyView->CanBuy()) {
-                    _shopStage = kFoodShopClosing;
-                    return true;
-                }
-                if (hands.PressIfShowing(ButtonOf(row->buttonBuyView.Get()))) {
-                    ++_foodBought;
-                    _shopStage = kFoodShopClosing;
-                    _wait = 3;
-                }
-                return true;
-            }
-            _shopStage = kFoodShopClosing;
-            return true;
-        }
+        case kEggShopOpening:
+            return EggShopStep(hands);
+        case kFoodShopOpening:
+            return FoodShopStep(hands);
         case kFoodShopClosing: {
             Ui::PopupShopFood::PopupShopFood* shop = shopFood.Get();
             if (shop && shop->Showing() && _shopTime < 2 * kShopPatience) {

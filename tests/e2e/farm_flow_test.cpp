@@ -10,8 +10,10 @@
 #include "level_fixture.h"
 #include "persistence/money.h"
 #include "persistence/saved_data_object.h"
+#include "pets/meals_view.h"
 #include "pets/pet_area.h"
 #include "pets/shops.h"
+#include "pets/sleep_marks.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -223,7 +225,7 @@ TEST_F(FarmFlowTest, ADropIsTappedASleepingPetIsFedAndTheTabsSwitchBackAndForth)
     pet->AliveData()->AwakeTimeRemain = 0.05f;
     // The pet drops its full stack of hearts; a tap on the drop pays at once.
     ASSERT_TRUE(ui().WaitUntil([&] { return !Area()->heartGenerator->ActiveDrops().empty(); }, 200));
-    auto* drop = dynamic_cast<Pet::GoldView*>(Area()->heartGenerator->ActiveDrops()[0]);
+    auto* drop = dynamic_cast<Pet::Gold::GoldView*>(Area()->heartGenerator->ActiveDrops()[0]);
     ui().Wait(30);  // landed
     TapFarm(drop->gameObject());
     EXPECT_DOUBLE_EQ(static_cast<double>(Hearts()->Money()), 10);

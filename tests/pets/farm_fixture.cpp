@@ -138,16 +138,16 @@ Pet::PetAreaView* FarmTest::BuildArea(int levelIndex) {
     textGenerator->template_ = flyView;
     auto generator = [&](const char* name, DataManager::MoneyStoreObject* money, bool bonus) {
         Platform::GameObject* g = world->CreateChild(name);
-        auto* gen = g->AddComponent<Pet::GoldGenerator>();
+        auto* gen = g->AddComponent<Pet::Gold::GoldGenerator>();
         gen->textFlyUpGenerator = textGenerator;
         Platform::GameObject* t = templates->CreateChild(std::string(name) + "Drop");
         t->AddComponent<Platform::BoxCollider2D>();
         if (bonus) {
-            auto* d = t->AddComponent<Pet::AdsBonusGoldView>();
+            auto* d = t->AddComponent<Pet::Gold::AdsBonusGoldView>();
             d->moneyStoreObject = money;
             gen->template_ = d;
         } else {
-            auto* d = t->AddComponent<Pet::GoldView>();
+            auto* d = t->AddComponent<Pet::Gold::GoldView>();
             d->moneyStoreObject = money;
             d->aliveTime = 5;
             gen->template_ = d;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "farm_fixture.h"
@@ -252,8 +253,8 @@ TEST_F(FarmTest, BuyingAnEggTakesItsPriceOnlyWhenTheGoldReaches) {
 TEST_F(FarmTest, TheFarmCameraFitsTheFloorWidthAlsoAfterAResize) {
     firstEgg->SetValue(true);
     BuildArea();
-    area->keepInViewBottom = -8;
-    area->keepInViewTop = 4;
+    area->cameraFit.keepInViewBottom = -8;
+    area->cameraFit.keepInViewTop = 4;
     Seconds(1.1f);
     EXPECT_NEAR(area->HalfCamWidth(), 6, 1e-4);
     EXPECT_NEAR(area->cam->gameObject()->LocalPosition().y, 0, 1e-4);
@@ -308,7 +309,7 @@ TEST_F(FarmTest, DropsPayExactlyOnce) {
     EXPECT_DOUBLE_EQ(static_cast<double>(hearts->Money()), 30.4);
 
     area->heartGenerator->Generate(2.5, {0, 0, 0});
-    auto* drop = dynamic_cast<Pet::GoldView*>(area->heartGenerator->ActiveDrops().at(0));
+    auto* drop = dynamic_cast<Pet::Gold::GoldView*>(area->heartGenerator->ActiveDrops().at(0));
     drop->OnClick();
     Frames(1);
     EXPECT_DOUBLE_EQ(static_cast<double>(hearts->Money()), 32.9);
@@ -361,6 +362,57 @@ TEST_F(FarmTest, HidingAndShowingTheFarmNeitherDoublesNorLosesItsListeners) {
     eggRare->Buy();
 }
 
+// The countdown is drawn again only when it shows another second. With the farm out of sight (a
+// level on screen) it waits for nothing, so the window can rest; shown again, it is right at once
+// and keeps to the egg's seconds, with the wall clock running with the frames.
+TEST_F(FarmTest, TheCountdownIsDueOnlyWhenItShowsAnotherSecondAndNotWhileTheFarmIsHidden) {
+    const Platform::DateTime start = Platform::Clock::Now();
+    Platform::Clock::SetSource([start] { return start.AddSeconds(Platform::Time::RealtimeSinceStartup()); });
+    firstEgg->SetValue(true);
+    BuildArea();
+    Platform::GameObject* countdown = area->eggArea->CreateChild("Countdown");
+    auto* timeView = area->eggArea->AddComponent<Pet::TimeView>();
+    timeView->groupStore = countdown;
+    timeView->textView = countdown->AddComponent<Platform::TextRenderer>();
+    area->timeView = timeView;
+    Seconds(1.1f);
+    eggRare->Buy();
+    Seconds(0.3f);
+    ASSERT_EQ(area->CurrentEggData(), eggRare);
+    ASSERT_TRUE(countdown->ActiveSelf());
+    const auto shows = [&] { return timeView->textView->text; };
+    EXPECT_EQ(shows(), "01:59:59");
+
+    world->SetActive(false);
+    Seconds(30);
+    const Platform::World::TaskWake wake = TestSupport::WorldTest::world.NextTaskWake();
+    EXPECT_FALSE(wake.everyFrame);
+    EXPECT_EQ(wake.seconds, std::numeric_limits<double>::infinity()) << "a hidden farm has nothing to count";
+    EXPECT_EQ(TestSupport::WorldTest::world.NextUpdateWake().seconds,
+              std::numeric_limits<double>::infinity());
+
+    world->SetActive(true);
+    Frames(1);
+    const double left = eggRare->SecondRemained();
+    const double whole = std::floor(left);
+    const auto second = [](double s) { return Pet::TimeView::GetString(TimeSpan::FromSeconds(s)); };
+    EXPECT_EQ(shows(), second(whole)) << "right in the frame the farm shows";
+    // Each second in turn, from the frame after its moment and not before.
+    const double fraction = left - whole;
+    ASSERT_GT(fraction, 0.06);
+    double elapsed = 0;
+    const auto stepTo = [&](double t) {
+        Seconds(static_cast<float>(t - elapsed));
+        elapsed = t;
+    };
+    for (int i = 1; i <= 3; ++i) {
+        stepTo(fraction + (i - 1) - 0.05);
+        EXPECT_EQ(shows(), second(whole - (i - 1))) << i;
+        stepTo(fraction + (i - 1) + 0.05);
+        EXPECT_EQ(shows(), second(whole - i)) << i;
+    }
+}
+
 // A farm owned by a keen player for a year has far more pets than it can walk: it walks the newest
 // of each species in turn up to its limit, the rest stay records, and a new pet still shows.
 TEST_F(FarmTest, TheFarmWalksItsNewestPetsOfEachSpeciesUpToItsLimitAndKeepsEveryRecord) {
@@ -369,7 +421,7 @@ TEST_F(FarmTest, TheFarmWalksItsNewestPetsOfEachSpeciesUpToItsLimitAndKeepsEvery
     for (int i = 0; i < 3; ++i) speciesB->BuyNewPet();
     speciesC->BuyNewPet();
     BuildArea();
-    area->maxPetsShown = 6;
+    area->roster.maxShown = 6;
     Seconds(1.1f);
     auto shownOf = [&](Pet::PetUpgradeData* species) {
         std::vector<std::shared_ptr<Pet::PetAliveData>> out;
@@ -398,10 +450,10 @@ TEST_F(FarmTest, TheFarmWalksItsNewestPetsOfEachSpeciesUpToItsLimitAndKeepsEvery
 
     // A thousand pets: the farm walks its limit, every record stays.
     for (int i = 0; i < 1000; ++i) speciesB->BuyNewPet();
-    area->maxPetsShown = Pet::PetAreaView::kMaxPetsShown;
+    area->roster.maxShown = Pet::PetRoster::kMaxShown;
     speciesB->BuyNewPet();
     Frames(2);
-    EXPECT_EQ(area->ListGeneratedPet().size(), static_cast<std::size_t>(Pet::PetAreaView::kMaxPetsShown));
+    EXPECT_EQ(area->ListGeneratedPet().size(), static_cast<std::size_t>(Pet::PetRoster::kMaxShown));
     EXPECT_EQ(speciesB->OwnedPetCount(), 1004);
     EXPECT_EQ(pets->OwnedPetCount(), 1025);
 }
@@ -416,7 +468,8 @@ TEST_F(FarmTest, APetDropsAFullStackWalksThenSleepsAndIsFedByATap) {
     // A pet just shown drops a full heart after its idle time.
     Seconds(1.05f);
     ASSERT_EQ(area->heartGenerator->ActiveDrops().size(), 1u);
-    EXPECT_DOUBLE_EQ(dynamic_cast<Pet::GoldView*>(area->heartGenerator->ActiveDrops()[0])->Amount(), 30);
+    EXPECT_DOUBLE_EQ(dynamic_cast<Pet::Gold::GoldView*>(area->heartGenerator->ActiveDrops()[0])->Amount(),
+                     30);
     EXPECT_TRUE(pet->Walking());
     const float x0 = pet->gameObject()->Position().x;
     Seconds(1);
