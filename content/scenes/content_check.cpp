@@ -12,6 +12,7 @@
 #include "scenes/content_catalogue.h"
 #include "scenes/ui_builders.h"
 #include "shell/content_reader.h"
+#include "shell/text_localize.h"
 
 namespace Content {
 
@@ -36,11 +37,12 @@ void CheckTexts(const ContentCatalogue& content, std::vector<std::string>& probl
                     problems.push_back(fmt::format("{}: {}.{}: given twice", name, key, code));
                 if (t.text.empty()) problems.push_back(fmt::format("{}: {}.{}: empty text", name, key, code));
             }
-            for (const char* code : kTextLanguages)
-                if (!given.contains(code))
+            // Every text comes in each language the settings offer.
+            for (const Localization::SystemLanguage language : Localization::kShippedLanguages)
+                if (const std::string code = Localization::LanguageCode(language); !given.contains(code))
                     problems.push_back(
                         fmt::format("{}: {}.{}: missing field (every text needs all {} languages)", name, key,
-                                    code, std::size(kTextLanguages)));
+                                    code, Localization::kShippedLanguages.size()));
         }
     }
 }

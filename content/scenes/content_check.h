@@ -8,8 +8,6 @@
 
 namespace Content {
 
-// Every text is given in each of these languages.
-inline constexpr const char* kTextLanguages[] = {"en", "de", "fr", "es", "pt", "it", "ru", "tr"};
 // The layouts the scenes read (content/ui/<name>.json).
 inline constexpr const char* kUiLayoutNames[] = {
     "startup_scene", "game_scene", "popup_confirm_quit", "popup_setting", "toasts",
