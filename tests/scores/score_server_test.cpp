@@ -34,8 +34,10 @@ class ScoreServerTest : public ::testing::Test {
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        server =
-            std::make_unique<TestSupport::ScoreServerProcess>(TM_SCORES_EXE, (dir / "scores.db").string());
+        // These clients report made-up scores as fast as they can; the bound on what a report may
+        // claim has tests of its own.
+        server = std::make_unique<TestSupport::ScoreServerProcess>(
+            TM_SCORES_EXE, (dir / "scores.db").string(), std::vector<std::string>{"--no-report-bound"});
         std::string error;
         ASSERT_TRUE(server->Start(error)) << error;
     }

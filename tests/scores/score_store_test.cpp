@@ -76,6 +76,14 @@ class StoreContractTest : public ::testing::TestWithParam<std::string> {
         if (auto* pg = dynamic_cast<PostgresScoreStore*>(store.get())) return pg->PlayerCount();
         return static_cast<SqliteScoreStore*>(store.get())->PlayerCount();
     }
+    // The store's clock, moved by hand.
+    void SetClock(std::int64_t* nowMillis) {
+        auto clock = [nowMillis] { return *nowMillis; };
+        if (auto* pg = dynamic_cast<PostgresScoreStore*>(store.get()))
+            pg->SetClock(clock);
+        else
+            static_cast<SqliteScoreStore*>(store.get())->SetClock(clock);
+    }
     Session SignIn(const std::string& name, const std::string& device) {
         Session s;
         const Outcome o = store->SignIn(name, device, s);
@@ -286,6 +294,66 @@ TEST_P(StoreContractTest, TwoWritersAtOnceNeverLoseTheHigherScoreNorSplitAPlayer
     EXPECT_EQ(own.value, highestAcked.load());
 }
 
+TEST_P(StoreContractTest, ReportsAreHeldToWhatCouldBeEarnedSinceTheLastOne) {
+    // 10 a second and 100 a report. The store's clock is the only one: the client sends none.
+    store->SetReportBound(ReportBound{true, 10, 100});
+    std::int64_t now = 1'800'000'000'000;
+    SetClock(&now);
+    const Session anna = SignIn("Anna", "device-anna");
+    struct Step {
+        const char* what;
+        std::int64_t advanceMillis;
+        std::int64_t score;
+        bool taken;
+        std::int64_t bestAfter;
+    };
+    const Step steps[] = {
+        {"the first report, right after the sign-in: the margin only", 0, 100, true, 100},
+        {"at once again, one over", 0, 201, false, 100},
+        {"at once again, exactly the margin more", 0, 200, true, 200},
+        {"5 s later, within 50 and the margin", 5'000, 350, true, 350},
+        {"at once, over the margin", 0, 451, false, 350},
+        {"a lower score is taken and keeps the best", 1'000, 300, true, 350},
+        {"a day later, a day's worth", 86'400'000, 350 + 864'000 + 100, true, 864'450},
+        {"the clock went back an hour: no time has passed", -3'600'000, 864'551, false, 864'450},
+        {"still behind: the margin is all", 0, 864'550, true, 864'550},
+        {"10 s on from the report that found the clock behind", 10'000, 864'550 + 100 + 100, true, 864'750},
+    };
+    for (const Step& step : steps) {
+        now += step.advanceMillis;
+        std::int64_t best = -1;
+        const Outcome o = store->Report(anna.token, 1, step.score, best);
+        if (step.taken) {
+            EXPECT_TRUE(o) << step.what << ": " << o.message;
+            EXPECT_EQ(best, step.bestAfter) << step.what;
+        } else {
+            EXPECT_EQ(o.status, Status::Conflict) << step.what;
+            EXPECT_NE(o.message.find(std::to_string(step.score)), std::string::npos) << o.message;
+        }
+        Entry own;
+        ASSERT_TRUE(store->LoadOwn(anna.token, 1, own)) << step.what;
+        EXPECT_EQ(own.value, step.bestAfter) << step.what;
+    }
+    // Another board starts from the sign-in again, long ago by now.
+    std::int64_t best = 0;
+    EXPECT_TRUE(store->Report(anna.token, 2, 800'000, best));
+
+    // A first report counts from the device's first sign-in, whatever token it comes with.
+    const Session ben = SignIn("Ben", "device-ben");
+    now += 60'000;
+    const Session benAgain = SignIn("Ben", "device-ben");
+    EXPECT_EQ(store->Report(benAgain.token, 1, 701, best).status, Status::Conflict);
+    Entry none;
+    EXPECT_EQ(store->LoadOwn(benAgain.token, 1, none).status, Status::NotFound) << "a refusal keeps nothing";
+    EXPECT_TRUE(store->Report(benAgain.token, 1, 700, best));
+    EXPECT_EQ(best, 700);
+    EXPECT_EQ(ben.playerId, benAgain.playerId);
+
+    // Turned off, anything goes.
+    store->SetReportBound(ReportBound{});
+    EXPECT_TRUE(store->Report(benAgain.token, 1, kMaxScore, best));
+}
+
 TEST_P(StoreContractTest, ADatabaseOfANewerSchemaIsRefusedAtStart) {
     store.reset();
     if (GetParam() == "postgresql") {
@@ -322,6 +390,14 @@ class ScoreStoreTest : public ::testing::Test {
     void TearDown() override {
         store.reset();
         fs::remove_all(dir);
+    }
+    // The store's clock, moved by hand.
+    void SetClock(std::int64_t* nowMillis) {
+        auto clock = [nowMillis] { return *nowMillis; };
+        if (auto* pg = dynamic_cast<PostgresScoreStore*>(store.get()))
+            pg->SetClock(clock);
+        else
+            static_cast<SqliteScoreStore*>(store.get())->SetClock(clock);
     }
     Session SignIn(const std::string& name, const std::string& device) {
         Session s;
