@@ -25,6 +25,7 @@
 #include "scores/postgres_score_store.h"
 #include "scores/score_server.h"
 #include "scores/sqlite_score_store.h"
+#include "services/leaderboard.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ constexpr const char* kUsage =
     "                         latency, database errors, connections in use); off by default\n"
     "  --report-margin N      hearts a report may claim beyond the farm's fastest rate since the\n"
     "                         player's last report (default: what the game can pay at once, and\n"
-    "                         ten seconds of that rate); one over it is a 409\n"
+    "                         the rate over the game's report interval and the request timeout);\n"
+    "                         a report over it is a 409\n"
     "  --no-report-bound      take any score a report claims\n"
     "  --content DIR          the game's content, where the farm's and the rewards' tables are read\n"
     "                         for the bound (default: the folder the game reads)\n"
@@ -228,15 +230,17 @@ int main(int argc, char** argv) {
                        problems.empty() ? std::string("no breed earns hearts") : problems.front());
             return 2;
         }
+        // The game reports every AutoSyncScore::kInterval seconds of its own time, which a run
+        // at a fixed step (or reports bunched up after a wait) packs into no time at all: one
+        // interval of the rate goes into the default margin. So does the request timeout: a
+        // report held up in the network may arrive that late while the next one does not.
+        const double interval = static_cast<double>(Leaderboard::AutoSyncScore::kInterval);
         const double timeout = std::chrono::duration<double>(limits.requestTimeout).count();
         bound.on = true;
         bound.perSecond = ceiling.perSecond;
-        // A report held up in the network may arrive as late as the request timeout while the
-        // next one does not: that much of the rate goes into the default margin.
-        bound.margin =
-            reportMargin >= 0
-                ? reportMargin
-                : static_cast<std::int64_t>(std::ceil(ceiling.Lumps() + ceiling.perSecond * timeout));
+        bound.margin = reportMargin >= 0 ? reportMargin
+                                         : static_cast<std::int64_t>(std::ceil(
+                                               ceiling.Lumps() + ceiling.perSecond * (interval + timeout)));
         boundLine = fmt::format("reports held to {:g} hearts a second since the last plus {} (from {})",
                                 bound.perSecond, bound.margin, contentDir);
     }

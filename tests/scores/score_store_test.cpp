@@ -354,6 +354,52 @@ TEST_P(StoreContractTest, ReportsAreHeldToWhatCouldBeEarnedSinceTheLastOne) {
     EXPECT_TRUE(store->Report(benAgain.token, 1, kMaxScore, best));
 }
 
+TEST_P(StoreContractTest, ABoardOfTheFirstSchemaIsMigratedAndItsBestsCountAsTheLastReports) {
+    // A database as the first schema left it: one player, one best reached at `reached`.
+    store.reset();
+    const std::int64_t reached = 1'800'000'000'000;
+    const std::string oldToken = "old-token";
+    const std::string v1 =
+        "CREATE TABLE schema_version(version INTEGER NOT NULL); INSERT INTO schema_version VALUES(1); "
+        "CREATE TABLE players(id INTEGER PRIMARY KEY, device_hash TEXT NOT NULL UNIQUE, name TEXT NOT NULL, "
+        "token_hash TEXT NOT NULL UNIQUE, created BIGINT NOT NULL); "
+        "CREATE TABLE scores(board BIGINT NOT NULL, player BIGINT NOT NULL REFERENCES players(id), "
+        "score BIGINT NOT NULL, updated BIGINT NOT NULL, PRIMARY KEY(board, player)); "
+        "CREATE INDEX scores_order ON scores(board, score DESC, updated, player); "
+        "INSERT INTO players VALUES(1, '" +
+        Sha256Hex("old-device") + "', 'Old', '" + Sha256Hex(oldToken) + "', 0); " +
+        "INSERT INTO scores VALUES(1, 1, 500, " + std::to_string(reached) + ");";
+    if (GetParam() == "postgresql") {
+        PGconn* c = PQconnectdb(db.c_str());
+        PQclear(PQexec(c, "DROP TABLE scores; DROP TABLE players; DROP TABLE schema_version;"));
+        PGresult* r = PQexec(c, v1.c_str());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
+        PQclear(r);
+        PQfinish(c);
+    } else {
+        fs::remove(db);
+        sqlite3* c = nullptr;
+        sqlite3_open(db.c_str(), &c);
+        const std::string file =
+            v1 + "CREATE TABLE write_check(id INTEGER PRIMARY KEY CHECK(id = 1), checked INTEGER NOT NULL);";
+        EXPECT_EQ(sqlite3_exec(c, file.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(c);
+        sqlite3_close(c);
+    }
+    store = OpenAnother();
+    ASSERT_TRUE(store);
+    store->SetReportBound(ReportBound{true, 10, 0});
+    std::int64_t now = reached + 2'000;
+    SetClock(&now);
+    // Two seconds after the old best: 20 more at most, counted from it (not from the sign-in).
+    std::int64_t best = 0;
+    EXPECT_EQ(store->Report(oldToken, 1, 521, best).status, Status::Conflict);
+    EXPECT_TRUE(store->Report(oldToken, 1, 520, best));
+    EXPECT_EQ(best, 520);
+    Entry own;
+    ASSERT_TRUE(store->LoadOwn(oldToken, 1, own));
+    EXPECT_EQ(own.name, "Old");
+}
+
 TEST_P(StoreContractTest, ADatabaseOfANewerSchemaIsRefusedAtStart) {
     store.reset();
     if (GetParam() == "postgresql") {
