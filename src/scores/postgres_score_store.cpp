@@ -85,13 +85,13 @@ const std::vector<Statement>& Statements() {
              kNow +
              ") AS now) "
              "INSERT INTO scores(board, player, score, updated, claimed, claimed_at) "
-             "SELECT $2::bigint, p.id, $3::bigint, t.now, $3::bigint, t.now FROM p, t WHERE $5::float8 IS "
-             "NULL "
+             "SELECT $2::bigint, p.id, $3::bigint, t.now, $3::bigint, t.now FROM p, t "
+             "WHERE $5::float8 IS NULL "
              "OR EXISTS (SELECT 1 FROM scores s WHERE s.board = $2 AND s.player = p.id) "
              "OR $3::bigint <= $5::float8 * greatest(0, t.now - p.created) / 1000.0 + $6::bigint "
              "ON CONFLICT(board, player) DO UPDATE SET "
-             "updated = CASE WHEN excluded.score > scores.score THEN excluded.updated ELSE scores.updated "
-             "END, "
+             "updated = CASE WHEN excluded.score > scores.score "
+             "THEN excluded.updated ELSE scores.updated END, "
              "score = greatest(scores.score, excluded.score), "
              "claimed = greatest(scores.claimed, excluded.claimed), claimed_at = excluded.claimed_at "
              "WHERE $5::float8 IS NULL OR excluded.score <= scores.claimed + $5::float8 * "
@@ -101,8 +101,8 @@ const std::vector<Statement>& Statements() {
         // After a report wrote nothing: whose token, and what the bound was reckoned from.
         {"claim",
          std::string("SELECT p.id, s.claimed, s.claimed_at, p.created, coalesce($3::bigint, ") + kNow +
-             ") FROM players p LEFT JOIN scores s ON s.board = $2 AND s.player = p.id WHERE p.token_hash = "
-             "$1",
+             ") FROM players p LEFT JOIN scores s ON s.board = $2 AND s.player = p.id "
+             "WHERE p.token_hash = $1",
          3},
         {"top",
          "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = s.player WHERE s.board = "

@@ -241,8 +241,8 @@ bool SqliteScoreStore::Prepare(std::string& error) {
         // Every report taken moves the claim on; the best and the instant it was reached only
         // move for a higher score.
         {&_st->report,
-         "INSERT INTO scores(board, player, score, updated, claimed, claimed_at) VALUES(?1, ?2, ?3, ?4, ?3, "
-         "?4) "
+         "INSERT INTO scores(board, player, score, updated, claimed, claimed_at) "
+         "VALUES(?1, ?2, ?3, ?4, ?3, ?4) "
          "ON CONFLICT(board, player) DO UPDATE SET "
          "updated = CASE WHEN excluded.score > scores.score THEN excluded.updated ELSE scores.updated END, "
          "score = max(scores.score, excluded.score), claimed = max(scores.claimed, excluded.claimed), "
