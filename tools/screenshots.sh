@@ -119,7 +119,8 @@ shot reminder_question --start-level 1 --autoplay --autoplay-stop-at-reminders -
 # player outside the best ten (their row below the ten), and the name question of a first sign-in.
 scores="$(dirname "$game")/tile-meadow-scores"
 if [ -x "$scores" ]; then
-  "$scores" --listen 127.0.0.1:0 --db "$work/board.db" >"$work/scores.out" 2>"$work/scores.log" &
+  # The dozen players are made up on the spot, their hearts too: the bound on reports stays off.
+  "$scores" --listen 127.0.0.1:0 --db "$work/board.db" --no-report-bound >"$work/scores.out" 2>"$work/scores.log" &
   scores_pid=$!
   trap 'kill "$scores_pid" 2>/dev/null; rm -rf "$work"' EXIT
   for _ in $(seq 100); do grep -q Listening "$work/scores.out" 2>/dev/null && break; sleep 0.05; done

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -18,9 +20,12 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "scenes/game_content.h"
+#include "scenes/hearts_ceiling.h"
 #include "scores/postgres_score_store.h"
 #include "scores/score_server.h"
 #include "scores/sqlite_score_store.h"
+#include "services/leaderboard.h"
 
 namespace {
 
@@ -42,6 +47,13 @@ constexpr const char* kUsage =
     "                         balancer that sets it)\n"
     "  --metrics              answer GET /metrics (Prometheus text: requests by route and status,\n"
     "                         latency, database errors, connections in use); off by default\n"
+    "  --report-margin N      hearts a report may claim beyond the farm's fastest rate since the\n"
+    "                         player's last report (default: what the game can pay at once, and\n"
+    "                         the rate over the game's report interval and the request timeout);\n"
+    "                         a report over it is a 409\n"
+    "  --no-report-bound      take any score a report claims\n"
+    "  --content DIR          the game's content, where the farm's and the rewards' tables are read\n"
+    "                         for the bound (default: the folder the game reads)\n"
     "  --blocked-names FILE   more names to refuse at sign-in, one word a line ('#' starts a comment),\n"
     "                         beside a few the server always refuses (admin, moderator, ...)\n"
     "  --request-timeout MS   time for a whole request, first byte to last (default 10000)\n"
@@ -88,6 +100,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> blockedNames{"admin", "administrator", "moderator", "mod", "official", "staff"};
     Scores::ServerLimits limits;
     long long dbConnections = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16);
+    bool reportBound = true;
+    long long reportMargin = -1;  // from the content unless given
+    std::string contentDir;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -111,6 +126,26 @@ int main(int argc, char** argv) {
                 limits.reportsPerMinutePerToken = rate;
             else
                 limits.reportsPerMinutePerAddress = rate;
+            continue;
+        }
+        if (a == "--no-report-bound") {
+            reportBound = false;
+            continue;
+        }
+        if (a == "--report-margin" && i + 1 < args.size()) {
+            const std::string& v = args[++i];
+            if (v != "0" && !PositiveNumber(v, reportMargin)) {
+                std::fprintf(stderr,
+                             "tile-meadow-scores: --report-margin wants a number of hearts, not '%s'\n",
+                             v.c_str());
+                return 2;
+            }
+            if (v == "0") reportMargin = 0;
+            reportMargin = std::min<long long>(reportMargin, Scores::kMaxScore);
+            continue;
+        }
+        if (a == "--content" && i + 1 < args.size()) {
+            contentDir = args[++i];
             continue;
         }
         if (a == "--forwarded-for") {
@@ -182,6 +217,34 @@ int main(int argc, char** argv) {
     log->set_pattern("%Y-%m-%dT%H:%M:%S.%e [%l] %v");
     log->set_level(spdlog::level::info);
 
+    // The farm's fastest rate and what the game pays at once, from the tables the game itself
+    // reads; a server that cannot read them does not guess.
+    Scores::ReportBound bound;
+    std::string boundLine = "reports are not bounded";
+    if (reportBound) {
+        if (contentDir.empty()) contentDir = Content::ContentDir();
+        std::vector<std::string> problems;
+        const Content::HeartsCeiling ceiling = Content::LoadHeartsCeiling(contentDir, problems);
+        if (!problems.empty() || ceiling.perSecond <= 0) {
+            log->error("cannot reckon the bound on reports from {}: {}", contentDir,
+                       problems.empty() ? std::string("no breed earns hearts") : problems.front());
+            return 2;
+        }
+        // The game reports every AutoSyncScore::kInterval seconds of its own time, which a run
+        // at a fixed step (or reports bunched up after a wait) packs into no time at all: one
+        // interval of the rate goes into the default margin. So does the request timeout: a
+        // report held up in the network may arrive that late while the next one does not.
+        const double interval = static_cast<double>(Leaderboard::AutoSyncScore::kInterval);
+        const double timeout = std::chrono::duration<double>(limits.requestTimeout).count();
+        bound.on = true;
+        bound.perSecond = ceiling.perSecond;
+        bound.margin = reportMargin >= 0 ? reportMargin
+                                         : static_cast<std::int64_t>(std::ceil(
+                                               ceiling.Lumps() + ceiling.perSecond * (interval + timeout)));
+        boundLine = fmt::format("reports held to {:g} hearts a second since the last plus {} (from {})",
+                                bound.perSecond, bound.margin, contentDir);
+    }
+
     std::string error;
     std::unique_ptr<Scores::IScoreStore> store;
     std::string opened;
@@ -210,6 +273,7 @@ int main(int argc, char** argv) {
         log->error("{}", error);
         return 1;
     }
+    store->SetReportBound(bound);
     // The database, the log and the listening socket need a few descriptors of their own.
     const rlim_t files = RaiseOpenFileLimit();
     const std::size_t fit = files > 64 ? static_cast<std::size_t>(files - 64) : 1;
@@ -249,6 +313,7 @@ int main(int argc, char** argv) {
     });
 
     log->info("{}", opened);
+    log->info("{}", boundLine);
     std::printf("Listening on %s:%d\n", host.c_str(), server->Port());
     std::fflush(stdout);
     const bool ok = server->Run();

@@ -153,6 +153,9 @@ void BuildLeaderboard(GameScene& game) {
     // --show-leaderboard: the board opens by itself a moment after the start (pictures, tests).
     if (Services::ScoresOptions().showOnStart) sync->AddComponent<Leaderboard::LeaderboardShowOnStart>();
     sync->SetActive(true);
+    // A score server holds reports to what could be earned since the device was first seen, so
+    // it must see the device from the first start, not from the first look at the board.
+    Services::SignInAtStart();
 }
 
 }  // namespace Content

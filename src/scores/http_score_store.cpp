@@ -22,6 +22,8 @@ Status StatusOfHttp(int code) {
             return Status::Forbidden;
         case 404:
             return Status::NotFound;
+        case 409:
+            return Status::Conflict;
         default:
             return code >= 400 && code < 500 ? Status::BadRequest : Status::Unavailable;
     }

@@ -2,7 +2,9 @@
 
 #include <libpq-fe.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <regex>
 
 #include "scores/sqlite_score_store.h"
@@ -29,12 +31,20 @@ CREATE TABLE scores(
     PRIMARY KEY(board, player));
 CREATE INDEX scores_order ON scores(board, score DESC, updated, player);
 )sql",
+    // What the bound on reports needs of a player's last report on a board: its highest score
+    // taken and when (the database's clock). Scores kept before count as reported when reached.
+    R"sql(
+ALTER TABLE scores ADD COLUMN claimed BIGINT NOT NULL DEFAULT 0,
+                   ADD COLUMN claimed_at BIGINT NOT NULL DEFAULT 0;
+UPDATE scores SET claimed = score, claimed_at = updated;
+)sql",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 // Any fixed number: servers starting together on one database migrate one at a time.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7274631)";
 
-// The database's clock, so that "who got there first" means the same on every server.
+// The database's clock, so that "who got there first" and the time since a report mean the same
+// on every server; a test may name the instant instead.
 constexpr const char* kNow = "(extract(epoch FROM clock_timestamp()) * 1000)::bigint";
 
 // Places strictly before the player `me` on the board $1: higher, or equal and there first. The
@@ -56,23 +66,44 @@ struct Statement {
 const std::vector<Statement>& Statements() {
     static const std::vector<Statement> all = {
         {"signin",
-         std::string("INSERT INTO players(device_hash, name, token_hash, created) VALUES($1, $2, $3, ") +
+         std::string("INSERT INTO players(device_hash, name, token_hash, created) VALUES($1, $2, $3, "
+                     "coalesce($4::bigint, ") +
              kNow +
-             ") ON CONFLICT(device_hash) DO UPDATE SET name = excluded.name, token_hash = "
+             ")) ON CONFLICT(device_hash) DO UPDATE SET name = excluded.name, token_hash = "
              "excluded.token_hash "
              "RETURNING id, name",
-         3},
+         4},
         {"player", "SELECT id FROM players WHERE token_hash = $1", 1},
+        // One statement: the bound's check and the write, so two servers taking reports for
+        // one player at once cannot both spend the same allowance. A first report is checked
+        // against the sign-in here; a later one in the update's WHERE, which sees the row as the
+        // other server left it. $5 (per second) is null when the bound is off. Every report
+        // taken moves the claim on; the best and the instant it was reached only move up.
         {"report",
-         std::string("INSERT INTO scores(board, player, score, updated) SELECT $2, id, $3, ") + kNow +
-             " FROM players WHERE token_hash = $1 "
-             "ON CONFLICT(board, player) DO UPDATE SET score = excluded.score, updated = excluded.updated "
-             "WHERE excluded.score > scores.score RETURNING score",
+         std::string("WITH p AS (SELECT id, created FROM players WHERE token_hash = $1), "
+                     "t AS (SELECT coalesce($4::bigint, ") +
+             kNow +
+             ") AS now) "
+             "INSERT INTO scores(board, player, score, updated, claimed, claimed_at) "
+             "SELECT $2::bigint, p.id, $3::bigint, t.now, $3::bigint, t.now FROM p, t "
+             "WHERE $5::float8 IS NULL "
+             "OR EXISTS (SELECT 1 FROM scores s WHERE s.board = $2 AND s.player = p.id) "
+             "OR $3::bigint <= $5::float8 * greatest(0, t.now - p.created) / 1000.0 + $6::bigint "
+             "ON CONFLICT(board, player) DO UPDATE SET "
+             "updated = CASE WHEN excluded.score > scores.score "
+             "THEN excluded.updated ELSE scores.updated END, "
+             "score = greatest(scores.score, excluded.score), "
+             "claimed = greatest(scores.claimed, excluded.claimed), claimed_at = excluded.claimed_at "
+             "WHERE $5::float8 IS NULL OR excluded.score <= scores.claimed + $5::float8 * "
+             "greatest(0, excluded.claimed_at - scores.claimed_at) / 1000.0 + $6::bigint "
+             "RETURNING score",
+         6},
+        // After a report wrote nothing: whose token, and what the bound was reckoned from.
+        {"claim",
+         std::string("SELECT p.id, s.claimed, s.claimed_at, p.created, coalesce($3::bigint, ") + kNow +
+             ") FROM players p LEFT JOIN scores s ON s.board = $2 AND s.player = p.id "
+             "WHERE p.token_hash = $1",
          3},
-        {"best",
-         "SELECT p.id, s.score FROM players p LEFT JOIN scores s ON s.board = $2 AND s.player = p.id "
-         "WHERE p.token_hash = $1",
-         2},
         {"top",
          "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = s.player WHERE s.board = "
          "$1 "
@@ -134,10 +165,12 @@ std::string ErrorOf(PGconn* c) {
 }
 
 // Runs a prepared statement; `broken` tells a lost connection from a statement that failed.
-PGresult* Run(PGconn* c, const char* name, const std::vector<std::string>& params, bool& broken) {
+// An empty parameter is SQL's null.
+PGresult* Run(PGconn* c, const char* name, const std::vector<std::optional<std::string>>& params,
+              bool& broken) {
     std::vector<const char*> values;
     values.reserve(params.size());
-    for (const auto& p : params) values.push_back(p.c_str());
+    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
     PGresult* r =
         PQexecPrepared(c, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
     if (!r || PQstatus(c) != CONNECTION_OK) broken = true;
@@ -343,7 +376,7 @@ Outcome PostgresScoreStore::SignIn(std::string_view name, std::string_view devic
     const std::string token = NewToken();
     const std::string tokenHash = Sha256Hex(token);
     return WithConnection("cannot sign in", [&](PGconn* c, bool& broken) {
-        Result r(Run(c, "signin", {device, cleaned, tokenHash}, broken));
+        Result r(Run(c, "signin", {device, cleaned, tokenHash, NowParam()}, broken));
         if (!r.Ok() || r.Rows() != 1)
             return Outcome::Fail(Status::Unavailable, "cannot sign in: " + ErrorOf(c));
         out.playerId = r.Int(0, 0);
@@ -366,23 +399,60 @@ Outcome PostgresScoreStore::Report(std::string_view token, std::int64_t board, s
     if (token.empty()) return Outcome::Fail(Status::Unauthorized, "no token");
     const std::string tokenHash = Sha256Hex(token);
     const std::string b = std::to_string(board);
+    const ReportBound bound = Bound();
+    const std::optional<std::string> now = NowParam();
+    std::optional<std::string> perSecond, margin;
+    if (bound.on) {
+        char rate[64];
+        std::snprintf(rate, sizeof rate, "%.17g", bound.perSecond);
+        perSecond = rate;
+        margin = std::to_string(bound.margin);
+    }
     return WithConnection("cannot keep the score", [&](PGconn* c, bool& broken) {
         {
-            Result r(Run(c, "report", {tokenHash, b, std::to_string(score)}, broken));
+            Result r(Run(c, "report", {tokenHash, b, std::to_string(score), now, perSecond, margin}, broken));
             if (!r.Ok()) return Outcome::Fail(Status::Unavailable, "cannot keep the score: " + ErrorOf(c));
             if (r.Rows() == 1) {
                 best = r.Int(0, 0);
                 return Outcome::Ok();
             }
         }
-        // Nothing written: an unknown token, or a best at least as high already kept.
-        Result r(Run(c, "best", {tokenHash, b}, broken));
+        // Nothing written: an unknown token, or a report over the bound.
+        Result r(Run(c, "claim", {tokenHash, b, now}, broken));
         if (!r.Ok()) return Outcome::Fail(Status::Unavailable, "cannot read the score back: " + ErrorOf(c));
         if (r.Rows() == 0) return Outcome::Fail(Status::Unauthorized, "unknown token");
-        if (r.Null(0, 1)) return Outcome::Fail(Status::Unavailable, "the score was not kept");
-        best = r.Int(0, 1);
-        return Outcome::Ok();
+        if (!bound.on) return Outcome::Fail(Status::Unavailable, "the score was not kept");
+        const bool first = r.Null(0, 1);
+        const std::int64_t base = first ? 0 : r.Int(0, 1);
+        const std::int64_t elapsed = r.Int(0, 4) - (first ? r.Int(0, 3) : r.Int(0, 2));
+        return Outcome::Fail(Status::Conflict,
+                             BoundMessage(score, bound.Ceiling(base, elapsed), base, elapsed, first));
     });
+}
+
+void PostgresScoreStore::SetReportBound(const ReportBound& bound) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _bound = bound;
+}
+
+ReportBound PostgresScoreStore::Bound() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _bound;
+}
+
+void PostgresScoreStore::SetClock(std::function<std::int64_t()> nowMillis) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _clock = std::move(nowMillis);
+}
+
+std::optional<std::string> PostgresScoreStore::NowParam() {
+    std::function<std::int64_t()> clock;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        clock = _clock;
+    }
+    if (!clock) return std::nullopt;
+    return std::to_string(clock());
 }
 
 Outcome PostgresScoreStore::Window(std::string_view token, std::int64_t board, int count, bool ownOnly,

@@ -6,8 +6,11 @@
 // and the call tried once more; after that the call answers Unavailable and the next one tries a
 // fresh connection again, so the store comes back by itself when the database does.
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,11 @@ class PostgresScoreStore final : public IScoreStore {
     // Whether the database answers a write.
     Outcome CheckWritable() override;
 
+    void SetReportBound(const ReportBound& bound) override;
+    // Instants come from the database's clock, so every server agrees on them; a test may name
+    // them instead (milliseconds since 1970).
+    void SetClock(std::function<std::int64_t()> nowMillis);
+
     std::int64_t PlayerCount();
     std::int64_t ScoreCount();
     // Connections of the pool busy with a call right now.
@@ -56,7 +64,13 @@ class PostgresScoreStore final : public IScoreStore {
     Outcome Window(std::string_view token, std::int64_t board, int count, bool ownOnly,
                    std::vector<Entry>& out);
 
+    ReportBound Bound();
+    // The instant a test named, or none: the database's own clock.
+    std::optional<std::string> NowParam();
+
     std::string _conninfo;
+    ReportBound _bound;
+    std::function<std::int64_t()> _clock;
     int _size = 0;
     std::mutex _mutex;
     std::condition_variable _free;

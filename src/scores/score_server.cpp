@@ -44,6 +44,8 @@ int HttpStatus(Status s) {
             return 403;
         case Status::NotFound:
             return 404;
+        case Status::Conflict:
+            return 409;
         case Status::Unavailable:
             return 503;
     }

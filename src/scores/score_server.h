@@ -11,7 +11,8 @@
 //   GET  /boards/<board>/top?count=N                         → {"entries":[…]}
 //   GET  /boards/<board>/around?count=N token                → {"entries":[…]}
 //
-// A refusal is a 4xx with {"error": "..."}; a store that cannot answer is a 503, and /health
+// A refusal is a 4xx with {"error": "..."} (a report over the store's bound is a 409, see
+// ReportBound); a store that cannot answer is a 503, and /health
 // is a 503 too while the store cannot be written. Bodies are limited to kMaxBody bytes.
 //
 // One I/O thread serves every connection and the store's work runs on a few threads beside it,

@@ -1,6 +1,7 @@
 #include "scores/score_store.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Scores {
 
@@ -16,10 +17,31 @@ const char* StatusName(Status s) {
             return "forbidden";
         case Status::NotFound:
             return "not found";
+        case Status::Conflict:
+            return "conflict";
         case Status::Unavailable:
             return "unavailable";
     }
     return "?";
+}
+
+std::int64_t ReportBound::Ceiling(std::int64_t base, std::int64_t elapsedMillis) const {
+    // In doubles and clamped, so a board left for years or a huge margin cannot overflow.
+    const double seconds = static_cast<double>(std::max<std::int64_t>(0, elapsedMillis)) / 1000.0;
+    const double ceiling = static_cast<double>(base) + perSecond * seconds + static_cast<double>(margin);
+    if (!(ceiling < static_cast<double>(kMaxScore))) return kMaxScore;
+    return ceiling < 0 ? 0 : static_cast<std::int64_t>(ceiling);
+}
+
+std::string BoundMessage(std::int64_t score, std::int64_t ceiling, std::int64_t base,
+                         std::int64_t elapsedMillis, bool firstReport) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f",
+                  static_cast<double>(std::max<std::int64_t>(0, elapsedMillis)) / 1000.0);
+    return "a score of " + std::to_string(score) + " is more than can be reached since " +
+           (firstReport ? std::string("the first sign-in")
+                        : "the last report (" + std::to_string(base) + ")") +
+           " " + seconds + " s ago: at most " + std::to_string(ceiling);
 }
 
 bool IsUtf8(std::string_view text, std::size_t& codePoints) {

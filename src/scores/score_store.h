@@ -19,6 +19,7 @@ enum class Status {
     Unauthorized,  // no token, or one nobody was given
     Forbidden,     // a token used for another player
     NotFound,      // no such score
+    Conflict,      // a report of more than could have been earned since the player's last one
     Unavailable,   // the store cannot be reached or answer (disk, network, timeout)
 };
 
@@ -58,6 +59,26 @@ inline constexpr std::size_t kMaxDeviceIdBytes = 64;
 inline constexpr std::int64_t kMaxScore = (std::int64_t{1} << 53) - 1;
 inline constexpr int kMaxListCount = 100;
 
+// How fast a score can honestly grow. A report is taken when its score is at most the highest one
+// taken before on that board plus `perSecond` for every second since that report (or, for the
+// first report, since the player's first sign-in) plus `margin`; the store's own clock counts,
+// never the client's. A clock that went back counts as no time at all, and the report that
+// found it so starts the count again from its own instant, so a step back costs one interval
+// and never locks a player out.
+struct ReportBound {
+    bool on = false;
+    double perSecond = 0;
+    std::int64_t margin = 0;
+
+    // The most a report may claim, `elapsedMillis` after the last one that claimed `base`.
+    std::int64_t Ceiling(std::int64_t base, std::int64_t elapsedMillis) const;
+};
+
+// What a refused report is told (and the log line says): the score, the ceiling and what it was
+// reckoned from.
+std::string BoundMessage(std::int64_t score, std::int64_t ceiling, std::int64_t base,
+                         std::int64_t elapsedMillis, bool firstReport);
+
 // The name as it is kept (spaces around it trimmed), or an error: empty, too long, not UTF-8,
 // or holding control characters.
 Outcome CheckName(std::string_view name, std::string& cleaned);
@@ -96,6 +117,9 @@ class IScoreStore {
     // For a store that pools connections to a database: how many are busy with a call, of how
     // many. A store without a pool answers 0 of 0.
     virtual std::pair<int, int> PoolUse() { return {0, 0}; }
+    // Turns on (or off) the bound on reports; a refused report is a Conflict and changes nothing.
+    // Off unless set: the game's own embedded board has no use for it.
+    virtual void SetReportBound(const ReportBound&) {}
 };
 
 }  // namespace Scores

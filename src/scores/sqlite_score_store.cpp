@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -34,7 +35,16 @@ CREATE TABLE IF NOT EXISTS write_check(
     checked INTEGER NOT NULL);
 )sql";
 
-constexpr int kSchemaVersion = 1;
+// Version 2: what the bound on reports needs of a player's last report on a board, its highest
+// score taken and when (the store's clock). Scores kept before it count as reported when reached.
+constexpr const char* kSchema2 = R"sql(
+ALTER TABLE scores ADD COLUMN claimed INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE scores ADD COLUMN claimed_at INTEGER NOT NULL DEFAULT 0;
+UPDATE scores SET claimed = score, claimed_at = updated;
+)sql";
+
+constexpr const char* kSteps[] = {kSchema, kSchema2};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kSteps));
 
 // Creates or brings the schema up to date in one transaction, so a second process opening the
 // file at the same moment finds it either untouched or done.
@@ -61,8 +71,9 @@ bool Migrate(sqlite3* db, std::string& error) {
                 std::to_string(kSchemaVersion) + ")";
         ok = false;
     } else if (version < kSchemaVersion) {
-        ok = exec(kSchema) && exec("DELETE FROM schema_version; INSERT INTO schema_version(version) VALUES(" +
-                                   std::to_string(kSchemaVersion) + ");");
+        for (int v = version; ok && v < kSchemaVersion; ++v) ok = exec(kSteps[v]);
+        ok = ok && exec("DELETE FROM schema_version; INSERT INTO schema_version(version) VALUES(" +
+                        std::to_string(kSchemaVersion) + ");");
     }
     if (ok) return exec("COMMIT;");
     std::string kept = error;
@@ -80,7 +91,7 @@ constexpr int kWalKeepBytes = 512 * 1024;
 // The order of a board: higher score first, then who reached it first, then the older player.
 constexpr const char* kOrder = " ORDER BY s.score DESC, s.updated ASC, s.player ASC ";
 
-std::int64_t NowMillis() {
+std::int64_t SystemMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -123,10 +134,14 @@ struct SqliteScoreStore::Statements {
     sqlite3_stmt* countPlayers = nullptr;
     sqlite3_stmt* countScores = nullptr;
     sqlite3_stmt* writeCheck = nullptr;
+    sqlite3_stmt* lastClaim = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
 
     ~Statements() {
         for (sqlite3_stmt* s : {upsertPlayer, playerByDevice, playerByToken, report, scoreOf, position, page,
-                                countPlayers, countScores, writeCheck})
+                                countPlayers, countScores, writeCheck, lastClaim, begin, commit, rollback})
             sqlite3_finalize(s);
     }
 };
@@ -223,10 +238,22 @@ bool SqliteScoreStore::Prepare(std::string& error) {
          "ON CONFLICT(device_hash) DO UPDATE SET name = excluded.name, token_hash = excluded.token_hash"},
         {&_st->playerByDevice, "SELECT id, name FROM players WHERE device_hash = ?1"},
         {&_st->playerByToken, "SELECT id FROM players WHERE token_hash = ?1"},
+        // Every report taken moves the claim on; the best and the instant it was reached only
+        // move for a higher score.
         {&_st->report,
-         "INSERT INTO scores(board, player, score, updated) VALUES(?1, ?2, ?3, ?4) "
-         "ON CONFLICT(board, player) DO UPDATE SET score = excluded.score, updated = excluded.updated "
-         "WHERE excluded.score > scores.score"},
+         "INSERT INTO scores(board, player, score, updated, claimed, claimed_at) "
+         "VALUES(?1, ?2, ?3, ?4, ?3, ?4) "
+         "ON CONFLICT(board, player) DO UPDATE SET "
+         "updated = CASE WHEN excluded.score > scores.score THEN excluded.updated ELSE scores.updated END, "
+         "score = max(scores.score, excluded.score), claimed = max(scores.claimed, excluded.claimed), "
+         "claimed_at = excluded.claimed_at"},
+        // The last claim on the board, or nothing but the player's first sign-in.
+        {&_st->lastClaim,
+         "SELECT p.created, s.claimed, s.claimed_at FROM players p "
+         "LEFT JOIN scores s ON s.board = ?1 AND s.player = p.id WHERE p.id = ?2"},
+        {&_st->begin, "BEGIN IMMEDIATE"},
+        {&_st->commit, "COMMIT"},
+        {&_st->rollback, "ROLLBACK"},
         {&_st->scoreOf,
          "SELECT s.score, s.updated, p.name FROM scores s JOIN players p ON p.id = s.player "
          "WHERE s.board = ?1 AND s.player = ?2"},
@@ -271,7 +298,7 @@ Outcome SqliteScoreStore::CheckWritable() {
     // One row rewritten: a real write that goes to disk, as a report would, and no more.
     std::lock_guard<std::mutex> lock(_mutex);
     Use q(_st->writeCheck);
-    q.Int(1, NowMillis());
+    q.Int(1, Now());
     if (q.Step() != SQLITE_DONE) return Failed("cannot write");
     return Outcome::Ok();
 }
@@ -295,7 +322,7 @@ Outcome SqliteScoreStore::SignIn(std::string_view name, std::string_view deviceI
         q.Text(1, device);
         q.Text(2, cleaned);
         q.Text(3, Sha256Hex(token));
-        q.Int(4, NowMillis());
+        q.Int(4, Now());
         if (q.Step() != SQLITE_DONE) return Failed("cannot sign in");
     }
     Use q(_st->playerByDevice);
@@ -313,12 +340,40 @@ Outcome SqliteScoreStore::Report(std::string_view token, std::int64_t board, std
     std::lock_guard<std::mutex> lock(_mutex);
     std::int64_t player = 0;
     if (Outcome o = PlayerOf(token, player); !o) return o;
+    const std::int64_t now = Now();
+    if (!_bound.on) return Keep(board, player, score, now, best);
+    // The check and the write in one transaction: another process on the file (a second server)
+    // cannot slip a report in between.
+    if (Use q(_st->begin); q.Step() != SQLITE_DONE) return Failed("cannot begin the report");
+    Outcome o = WithinBound(board, player, score, now);
+    if (o) o = Keep(board, player, score, now, best);
+    Use end(o ? _st->commit : _st->rollback);
+    if (end.Step() != SQLITE_DONE && o) return Failed("cannot keep the score");
+    return o;
+}
+
+Outcome SqliteScoreStore::WithinBound(std::int64_t board, std::int64_t player, std::int64_t score,
+                                      std::int64_t now) {
+    Use q(_st->lastClaim);
+    q.Int(1, board);
+    q.Int(2, player);
+    if (q.Step() != SQLITE_ROW) return Failed("cannot read the last report");
+    const bool first = sqlite3_column_type(q.stmt, 1) == SQLITE_NULL;
+    const std::int64_t base = first ? 0 : q.ColInt(1);
+    const std::int64_t since = first ? q.ColInt(0) : q.ColInt(2);
+    const std::int64_t ceiling = _bound.Ceiling(base, now - since);
+    if (score <= ceiling) return Outcome::Ok();
+    return Outcome::Fail(Status::Conflict, BoundMessage(score, ceiling, base, now - since, first));
+}
+
+Outcome SqliteScoreStore::Keep(std::int64_t board, std::int64_t player, std::int64_t score, std::int64_t now,
+                               std::int64_t& best) {
     {
         Use q(_st->report);
         q.Int(1, board);
         q.Int(2, player);
         q.Int(3, score);
-        q.Int(4, NowMillis());
+        q.Int(4, now);
         if (q.Step() != SQLITE_DONE) return Failed("cannot keep the score");
     }
     Use q(_st->scoreOf);
@@ -327,6 +382,20 @@ Outcome SqliteScoreStore::Report(std::string_view token, std::int64_t board, std
     if (q.Step() != SQLITE_ROW) return Failed("cannot read the score back");
     best = q.ColInt(0);
     return Outcome::Ok();
+}
+
+void SqliteScoreStore::SetReportBound(const ReportBound& bound) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _bound = bound;
+}
+
+void SqliteScoreStore::SetClock(std::function<std::int64_t()> nowMillis) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _clock = std::move(nowMillis);
+}
+
+std::int64_t SqliteScoreStore::Now() const {
+    return _clock ? _clock() : SystemMillis();
 }
 
 Outcome SqliteScoreStore::Position(std::int64_t board, std::int64_t player, std::int64_t& position,

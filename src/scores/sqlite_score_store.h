@@ -3,6 +3,8 @@
 // several processes (the server, or every profile of the game on one machine) can share it. Every
 // statement is prepared once with bound parameters; one connection serves all threads, one call
 // at a time. A report is acknowledged only once it is on disk (synchronous FULL).
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +33,10 @@ class SqliteScoreStore final : public IScoreStore {
     Outcome Around(std::string_view token, std::int64_t board, int count, std::vector<Entry>& out) override;
     // Rewrites one row of its own; what /health asks once a second.
     Outcome CheckWritable() override;
+    void SetReportBound(const ReportBound& bound) override;
+    // The clock the store keeps its instants by (milliseconds since 1970), for tests that move
+    // it; the system's wall clock unless set.
+    void SetClock(std::function<std::int64_t()> nowMillis);
 
     // How many players and scores the file holds (tests and the server's start line).
     std::int64_t PlayerCount();
@@ -45,10 +51,17 @@ class SqliteScoreStore final : public IScoreStore {
     Outcome PlayerOf(std::string_view token, std::int64_t& player);
     Outcome Position(std::int64_t board, std::int64_t player, std::int64_t& position, bool& found);
     Outcome Page(std::int64_t board, std::int64_t offset, int count, std::vector<Entry>& out);
+    // Whether the report is within the bound; a Conflict saying by how much when it is not.
+    Outcome WithinBound(std::int64_t board, std::int64_t player, std::int64_t score, std::int64_t now);
+    Outcome Keep(std::int64_t board, std::int64_t player, std::int64_t score, std::int64_t now,
+                 std::int64_t& best);
+    std::int64_t Now() const;
 
     std::mutex _mutex;
     sqlite3* _db = nullptr;
     std::unique_ptr<Statements> _st;
+    ReportBound _bound;
+    std::function<std::int64_t()> _clock;
 };
 
 // 32 bytes from the system's random source as 64 hexadecimal digits.

@@ -11,6 +11,7 @@
 #include "platform/main_thread.h"
 #include "scores/http_score_store.h"
 #include "scores/sqlite_score_store.h"
+#include "services/leaderboard.h"
 
 namespace Services {
 
@@ -135,6 +136,8 @@ void ScoreStoreGameServices::LoadIdentity() {
             if (j.is_object()) {
                 if (j.contains("name") && j["name"].is_string()) _name = j["name"].get<std::string>();
                 if (j.contains("device") && j["device"].is_string()) _device = j["device"].get<std::string>();
+                if (j.contains("introduced") && j["introduced"].is_boolean())
+                    _introduced = j["introduced"].get<bool>();
             } else {
                 Log::Warning("{0}; a new device id is made",
                              r.Ok() ? _identityFile + " is not readable" : r.error);
@@ -147,6 +150,7 @@ void ScoreStoreGameServices::LoadIdentity() {
     if (!Scores::CheckDeviceId(_device)) {
         _device = Scores::NewToken().substr(0, 32);
         _identityUnsaved = true;
+        _introduced = false;
     }
 }
 
@@ -155,7 +159,7 @@ void ScoreStoreGameServices::SaveIdentity() {
     const std::string temp = _identityFile + ".tmp";
     {
         std::ofstream out(temp, std::ios::trunc);
-        out << nlohmann::json{{"name", _name}, {"device", _device}}.dump(
+        out << nlohmann::json{{"name", _name}, {"device", _device}, {"introduced", _introduced}}.dump(
                    2, ' ', false, nlohmann::json::error_handler_t::replace)
             << "\n";
         out.flush();
@@ -186,6 +190,27 @@ void ScoreStoreGameServices::SetPlayerName(const std::string& name) {
 }
 
 // ---------------------------------------------------------------- requests
+void ScoreStoreGameServices::Introduce() {
+    if (_introduced || _introducing) return;
+    _introducing = true;
+    Trace("introduce the device to " + _description);
+    Enqueue([this, device = _device](Scores::IScoreStore* store, const std::string& storeError) {
+        // The session is dropped: the player's own sign-in, with their name, opens the one used.
+        Scores::Session ignored;
+        Scores::Outcome o = store ? store->SignIn(kStandInName, device, ignored)
+                                  : Scores::Outcome::Fail(Scores::Status::Unavailable, storeError);
+        Deliver([this, o] {
+            _introducing = false;
+            if (!o) {
+                Log::Warning("The leaderboard does not know this device yet: {0}", o.message);
+                return;
+            }
+            _introduced = true;
+            SaveIdentity();
+        });
+    });
+}
+
 void ScoreStoreGameServices::Authenticate(std::function<void(bool)> done) {
     if (done) _waitingForSignIn.push_back(std::move(done));
     if (_signingIn) return;  // one sign-in at a time; its answer goes to every caller
@@ -210,6 +235,10 @@ void ScoreStoreGameServices::Authenticate(std::function<void(bool)> done) {
                 _signingIn = false;
                 if (o) {
                     _session = session;
+                    if (!_introduced) {
+                        _introduced = true;
+                        SaveIdentity();
+                    }
                     Trace("signed in as player " + std::to_string(session.playerId));
                 } else {
                     _session.reset();
@@ -365,6 +394,16 @@ bool TakeScoresOptions(std::vector<std::string>& args, std::string& error) {
         args.erase(at, at + 2);
     }
     return true;
+}
+
+void SignInAtStart() {
+    if (ScoresUrl().empty()) return;
+    auto* client = dynamic_cast<ScoreStoreGameServices*>(&GS::GameServices::Get());
+    if (!client) return;
+    if (!client->PlayerName().empty())
+        Leaderboard::LeaderboardUtility::Authenticate(nullptr);
+    else
+        client->Introduce();
 }
 
 std::string ScoresUsage() {

@@ -55,6 +55,15 @@ class ScoreStoreGameServices final : public GS::IGameServicesClient {
     void LoadLeaderboard(const std::string& leaderboardId, int topCount, int aroundCount,
                          std::function<void(std::optional<GS::LeaderboardPage>)> done) override;
 
+    // Makes this device known to the board before the player ever asks for it, so the board
+    // counts what the player may have earned from the first start: a sign-in under a stand-in
+    // name that opens no session (the player is still asked for a name, and nothing is reported
+    // before). Done once per device; a start that cannot reach the board tries at the next one.
+    void Introduce();
+    bool Introduced() const { return _introduced; }
+    // What the board calls a player it knows only by the device.
+    static constexpr const char* kStandInName = "Player";
+
     const std::string& DeviceId() const { return _device; }
     const std::string& Description() const { return _description; }
 
@@ -88,6 +97,8 @@ class ScoreStoreGameServices final : public GS::IGameServicesClient {
     std::vector<std::function<void(bool)>> _waitingForSignIn;
     bool _debug = false;
     bool _identityUnsaved = false;
+    bool _introduced = false;
+    bool _introducing = false;
 };
 
 // What the command line says about the leaderboard.
@@ -109,5 +120,8 @@ void InstallGameServicesWhereMissing();
 // that cannot be one.
 bool TakeScoresOptions(std::vector<std::string>& args, std::string& error);
 std::string ScoresUsage();
+// At the start of a run with a score server: a player who has a name signs in at once, so the
+// hearts are kept in step from the first minute; a device that has none is introduced.
+void SignInAtStart();
 
 }  // namespace Services

@@ -185,6 +185,9 @@ server_pid=""
 exec 3<&-
 [ "$code" -eq 0 ] || { cat "$work/server.log"; fail "the server ended with $code on a terminate"; }
 grep -q 'database closed' "$work/server.log" || { cat "$work/server.log"; fail "the server's database"; }
+# The bound on reports is reckoned from the tables installed beside it.
+grep -q 'reports held to 140 hearts a second since the last plus [0-9]* (from .*usr/share/tile-meadow)' "$work/server.log" ||
+  { cat "$work/server.log"; fail "the server did not read the installed farm's tables"; }
 
 step "removing the package's files"
 (cd "$root" && find . -mindepth 1 | sort) >"$work/after"

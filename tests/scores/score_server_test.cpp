@@ -34,8 +34,10 @@ class ScoreServerTest : public ::testing::Test {
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        server =
-            std::make_unique<TestSupport::ScoreServerProcess>(TM_SCORES_EXE, (dir / "scores.db").string());
+        // These clients report made-up scores as fast as they can; the bound on what a report may
+        // claim has tests of its own.
+        server = std::make_unique<TestSupport::ScoreServerProcess>(
+            TM_SCORES_EXE, (dir / "scores.db").string(), std::vector<std::string>{"--no-report-bound"});
         std::string error;
         ASSERT_TRUE(server->Start(error)) << error;
     }
@@ -338,6 +340,63 @@ TEST(BlockedNamesTest, TheServerRefusesBlockedNamesFromItsListAndTheOperatorsFil
                                             {"--blocked-names", (dir / "none.txt").string()});
     EXPECT_FALSE(missing.Start(error, std::chrono::seconds(10)));
     EXPECT_NE(error.find("cannot read the blocked names"), std::string::npos) << error;
+    fs::remove_all(dir);
+}
+
+// The server as an operator starts it: the bound reckoned from the game's own tables (140 hearts
+// a second), a margin of 100.
+TEST(ScoreServerBoundTest, AReportOverTheBoundIsA409ThatKeepsNothingAndLogsOneLine) {
+    const fs::path dir = fs::temp_directory_path() / ("tm-bound-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    TestSupport::ScoreServerProcess server(TM_SCORES_EXE, (dir / "scores.db").string(),
+                                           {"--report-margin", "100"});
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    EXPECT_NE(server.Log().find("reports held to 140 hearts a second since the last plus 100"),
+              std::string::npos)
+        << server.Log();
+    HttpScoreStore client(server.Url());
+    Session s;
+    ASSERT_TRUE(client.SignIn("Anna", "bound-device", s));
+    std::int64_t best = 0;
+    ASSERT_TRUE(client.Report(s.token, 1, 100, best));
+
+    auto raw = httplib::Client("127.0.0.1", server.Port());
+    const httplib::Headers auth{{"Authorization", "Bearer " + s.token}};
+    const auto refused = raw.Post("/boards/1/scores", auth, R"({"score":5000000})", "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 409);
+    const json body = json::parse(refused->body, nullptr, false);
+    ASSERT_TRUE(body.is_object() && body.contains("error")) << refused->body;
+    EXPECT_NE(
+        body["error"].get<std::string>().find("a score of 5000000 is more than can be reached since the "
+                                              "last report (100)"),
+        std::string::npos)
+        << refused->body;
+    Entry own;
+    ASSERT_TRUE(client.LoadOwn(s.token, 1, own));
+    EXPECT_EQ(own.value, 100) << "the refusal kept nothing";
+    // One line for the refusal, with its reason, and nothing else about it.
+    const std::string log = server.Log();
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("5000000"); at != std::string::npos; at = log.find("5000000", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << log;
+    EXPECT_NE(log.find("POST /boards/1/scores 409"), std::string::npos) << log;
+
+    // Off, the same jump is taken; without the tables to reckon from, the server does not start.
+    TestSupport::ScoreServerProcess unbounded(TM_SCORES_EXE, (dir / "open.db").string(),
+                                              {"--no-report-bound"});
+    ASSERT_TRUE(unbounded.Start(error)) << error;
+    HttpScoreStore open(unbounded.Url());
+    ASSERT_TRUE(open.SignIn("Anna", "bound-device", s));
+    EXPECT_TRUE(open.Report(s.token, 1, 5000000, best));
+    TestSupport::ScoreServerProcess blind(TM_SCORES_EXE, (dir / "blind.db").string(),
+                                          {"--content", (dir / "no-content").string()});
+    EXPECT_FALSE(blind.Start(error, std::chrono::seconds(10)));
+    EXPECT_EQ(blind.ExitCode(), 2);
+    EXPECT_NE(blind.Log().find("cannot reckon the bound on reports from"), std::string::npos) << blind.Log();
     fs::remove_all(dir);
 }
 

@@ -76,6 +76,14 @@ class StoreContractTest : public ::testing::TestWithParam<std::string> {
         if (auto* pg = dynamic_cast<PostgresScoreStore*>(store.get())) return pg->PlayerCount();
         return static_cast<SqliteScoreStore*>(store.get())->PlayerCount();
     }
+    // The store's clock, moved by hand.
+    void SetClock(std::int64_t* nowMillis) {
+        auto clock = [nowMillis] { return *nowMillis; };
+        if (auto* pg = dynamic_cast<PostgresScoreStore*>(store.get()))
+            pg->SetClock(clock);
+        else
+            static_cast<SqliteScoreStore*>(store.get())->SetClock(clock);
+    }
     Session SignIn(const std::string& name, const std::string& device) {
         Session s;
         const Outcome o = store->SignIn(name, device, s);
@@ -286,6 +294,112 @@ TEST_P(StoreContractTest, TwoWritersAtOnceNeverLoseTheHigherScoreNorSplitAPlayer
     EXPECT_EQ(own.value, highestAcked.load());
 }
 
+TEST_P(StoreContractTest, ReportsAreHeldToWhatCouldBeEarnedSinceTheLastOne) {
+    // 10 a second and 100 a report. The store's clock is the only one: the client sends none.
+    store->SetReportBound(ReportBound{true, 10, 100});
+    std::int64_t now = 1'800'000'000'000;
+    SetClock(&now);
+    const Session anna = SignIn("Anna", "device-anna");
+    struct Step {
+        const char* what;
+        std::int64_t advanceMillis;
+        std::int64_t score;
+        bool taken;
+        std::int64_t bestAfter;
+    };
+    const Step steps[] = {
+        {"the first report, right after the sign-in: the margin only", 0, 100, true, 100},
+        {"at once again, one over", 0, 201, false, 100},
+        {"at once again, exactly the margin more", 0, 200, true, 200},
+        {"5 s later, within 50 and the margin", 5'000, 350, true, 350},
+        {"at once, over the margin", 0, 451, false, 350},
+        {"a lower score is taken and keeps the best", 1'000, 300, true, 350},
+        {"a day later, a day's worth", 86'400'000, 350 + 864'000 + 100, true, 864'450},
+        {"the clock went back an hour: no time has passed", -3'600'000, 864'551, false, 864'450},
+        {"still behind: the margin is all", 0, 864'550, true, 864'550},
+        {"10 s on from the report that found the clock behind", 10'000, 864'550 + 100 + 100, true, 864'750},
+    };
+    for (const Step& step : steps) {
+        now += step.advanceMillis;
+        std::int64_t best = -1;
+        const Outcome o = store->Report(anna.token, 1, step.score, best);
+        if (step.taken) {
+            EXPECT_TRUE(o) << step.what << ": " << o.message;
+            EXPECT_EQ(best, step.bestAfter) << step.what;
+        } else {
+            EXPECT_EQ(o.status, Status::Conflict) << step.what;
+            EXPECT_NE(o.message.find(std::to_string(step.score)), std::string::npos) << o.message;
+        }
+        Entry own;
+        ASSERT_TRUE(store->LoadOwn(anna.token, 1, own)) << step.what;
+        EXPECT_EQ(own.value, step.bestAfter) << step.what;
+    }
+    // Another board starts from the sign-in again, long ago by now.
+    std::int64_t best = 0;
+    EXPECT_TRUE(store->Report(anna.token, 2, 800'000, best));
+
+    // A first report counts from the device's first sign-in, whatever token it comes with.
+    const Session ben = SignIn("Ben", "device-ben");
+    now += 60'000;
+    const Session benAgain = SignIn("Ben", "device-ben");
+    EXPECT_EQ(store->Report(benAgain.token, 1, 701, best).status, Status::Conflict);
+    Entry none;
+    EXPECT_EQ(store->LoadOwn(benAgain.token, 1, none).status, Status::NotFound) << "a refusal keeps nothing";
+    EXPECT_TRUE(store->Report(benAgain.token, 1, 700, best));
+    EXPECT_EQ(best, 700);
+    EXPECT_EQ(ben.playerId, benAgain.playerId);
+
+    // Turned off, anything goes.
+    store->SetReportBound(ReportBound{});
+    EXPECT_TRUE(store->Report(benAgain.token, 1, kMaxScore, best));
+}
+
+TEST_P(StoreContractTest, ABoardOfTheFirstSchemaIsMigratedAndItsBestsCountAsTheLastReports) {
+    // A database as the first schema left it: one player, one best reached at `reached`.
+    store.reset();
+    const std::int64_t reached = 1'800'000'000'000;
+    const std::string oldToken = "old-token";
+    const std::string v1 =
+        "CREATE TABLE schema_version(version INTEGER NOT NULL); INSERT INTO schema_version VALUES(1); "
+        "CREATE TABLE players(id INTEGER PRIMARY KEY, device_hash TEXT NOT NULL UNIQUE, name TEXT NOT NULL, "
+        "token_hash TEXT NOT NULL UNIQUE, created BIGINT NOT NULL); "
+        "CREATE TABLE scores(board BIGINT NOT NULL, player BIGINT NOT NULL REFERENCES players(id), "
+        "score BIGINT NOT NULL, updated BIGINT NOT NULL, PRIMARY KEY(board, player)); "
+        "CREATE INDEX scores_order ON scores(board, score DESC, updated, player); "
+        "INSERT INTO players VALUES(1, '" +
+        Sha256Hex("old-device") + "', 'Old', '" + Sha256Hex(oldToken) + "', 0); " +
+        "INSERT INTO scores VALUES(1, 1, 500, " + std::to_string(reached) + ");";
+    if (GetParam() == "postgresql") {
+        PGconn* c = PQconnectdb(db.c_str());
+        PQclear(PQexec(c, "DROP TABLE scores; DROP TABLE players; DROP TABLE schema_version;"));
+        PGresult* r = PQexec(c, v1.c_str());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
+        PQclear(r);
+        PQfinish(c);
+    } else {
+        fs::remove(db);
+        sqlite3* c = nullptr;
+        sqlite3_open(db.c_str(), &c);
+        const std::string file =
+            v1 + "CREATE TABLE write_check(id INTEGER PRIMARY KEY CHECK(id = 1), checked INTEGER NOT NULL);";
+        EXPECT_EQ(sqlite3_exec(c, file.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(c);
+        sqlite3_close(c);
+    }
+    store = OpenAnother();
+    ASSERT_TRUE(store);
+    store->SetReportBound(ReportBound{true, 10, 0});
+    std::int64_t now = reached + 2'000;
+    SetClock(&now);
+    // Two seconds after the old best: 20 more at most, counted from it (not from the sign-in).
+    std::int64_t best = 0;
+    EXPECT_EQ(store->Report(oldToken, 1, 521, best).status, Status::Conflict);
+    EXPECT_TRUE(store->Report(oldToken, 1, 520, best));
+    EXPECT_EQ(best, 520);
+    Entry own;
+    ASSERT_TRUE(store->LoadOwn(oldToken, 1, own));
+    EXPECT_EQ(own.name, "Old");
+}
+
 TEST_P(StoreContractTest, ADatabaseOfANewerSchemaIsRefusedAtStart) {
     store.reset();
     if (GetParam() == "postgresql") {
@@ -322,6 +436,14 @@ class ScoreStoreTest : public ::testing::Test {
     void TearDown() override {
         store.reset();
         fs::remove_all(dir);
+    }
+    // The store's clock, moved by hand.
+    void SetClock(std::int64_t* nowMillis) {
+        auto clock = [nowMillis] { return *nowMillis; };
+        if (auto* pg = dynamic_cast<PostgresScoreStore*>(store.get()))
+            pg->SetClock(clock);
+        else
+            static_cast<SqliteScoreStore*>(store.get())->SetClock(clock);
     }
     Session SignIn(const std::string& name, const std::string& device) {
         Session s;

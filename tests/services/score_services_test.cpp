@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -116,6 +117,47 @@ TEST_F(ScoreServicesTest, TwoProfilesShareTheBoardAndEachKeepsItsOwnPlayer) {
     again->LoadLocalScore("7", [&](std::optional<GS::Score> s) { own = s; });
     ASSERT_TRUE(Await([&] { return own.has_value(); }));
     EXPECT_EQ(own->value, 100);
+}
+
+// A board that holds reports to 10 a second since the device was first seen, on a clock the
+// test moves: a device introduced at the first start may report, a hundred seconds later, what
+// it earned in them, before it ever signed in.
+TEST_F(ScoreServicesTest, ADeviceIntroducedAtTheFirstStartReportsWhatItEarnedSinceThen) {
+    auto now = std::make_shared<std::atomic<std::int64_t>>(1'800'000'000'000);
+    const std::string board = (dir / "bounded.db").string(), identity = (dir / "anna.json").string();
+    auto make = [&] {
+        return std::make_shared<ScoreStoreGameServices>(
+            [board, now](std::string& error) -> std::unique_ptr<Scores::IScoreStore> {
+                auto store = Scores::SqliteScoreStore::Open(board, error);
+                if (store) {
+                    store->SetReportBound(Scores::ReportBound{true, 10, 0});
+                    store->SetClock([now] { return now->load(); });
+                }
+                return store;
+            },
+            identity, "a bounded board");
+    };
+    auto first = make();
+    EXPECT_FALSE(first->Introduced());
+    first->Introduce();
+    ASSERT_TRUE(Await([&] { return first->Introduced(); }));
+    EXPECT_FALSE(first->Authenticated()) << "an introduction opens no session";
+    EXPECT_TRUE(first->PlayerName().empty()) << "the player is still asked for a name";
+    first.reset();
+
+    now->fetch_add(100'000);
+    auto later = make();
+    EXPECT_TRUE(later->Introduced()) << "kept with the device id: once per device";
+    later->SetPlayerName("Anna");
+    ASSERT_TRUE(SignIn(*later));
+    std::optional<bool> reported;
+    later->ReportScore(1000, "1", [&](bool ok) { reported = ok; });
+    ASSERT_TRUE(Await([&] { return reported.has_value(); }));
+    EXPECT_TRUE(*reported) << "counted from the introduction, not from the sign-in just now";
+    reported.reset();
+    later->ReportScore(1001, "1", [&](bool ok) { reported = ok; });
+    ASSERT_TRUE(Await([&] { return reported.has_value(); }));
+    EXPECT_FALSE(*reported) << "and no more than that";
 }
 
 TEST_F(ScoreServicesTest, FailuresReachTheCallbacksAsFailures) {
