@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pets/pet_area.h"
+#include "pets/pet_roster.h"
 
 namespace Content {
 
@@ -40,7 +40,7 @@ HeartsCeiling LoadHeartsCeiling(const std::string& contentDir, std::vector<std::
     const Pet::FarmCatalogue farm = Pet::LoadFarmCatalogue(contentDir, problems);
     const Rewards::SpinTable wheel = Rewards::ReadSpinTable(contentDir, problems);
     const Rewards::DailyTable daily = Rewards::ReadDailyTable(contentDir, problems);
-    return ReckonHeartsCeiling(farm, wheel, daily, Pet::PetAreaView::kMaxPetsShown);
+    return ReckonHeartsCeiling(farm, wheel, daily, Pet::PetRoster::kMaxShown);
 }
 
 }  // namespace Content

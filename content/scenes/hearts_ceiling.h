@@ -3,7 +3,7 @@
 // the score server holds every report to. Hearts come from four places only: the pets' heart
 // drops (a pet fills its stack at its breed's speed while it walks and drops the whole stack),
 // a sale (its table's hearts), and the wheel's and the daily reward's hearts prizes (doubled by
-// the double gift). The farm walks at most `Pet::PetAreaView::kMaxPetsShown` pets, so that many
+// the double gift). The farm walks at most `Pet::PetRoster::kMaxShown` pets, so that many
 // of the fastest breed is the most the farm can ever produce, however many are owned.
 #include <string>
 #include <vector>
