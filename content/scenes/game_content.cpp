@@ -56,8 +56,6 @@ std::string ContentDir() {
     return installed.empty() ? BuiltInContentDir() : installed;
 }
 
-namespace {}  // namespace
-
 namespace {
 
 // The texts were read with the rest of the content; a problem is told by the name the game's log
@@ -102,25 +100,33 @@ void CreateAssets(std::shared_ptr<const ContentCatalogue> content) {
     shared->gameData = gameData;
     gameData->fileName = "GameData.dat";
     auto* settings = Platform::Assets::Create<DataManager::JsonDataStorage>(kSettingsStore);
+    shared->settings = settings;
     settings->fileName = "Settings.json";
 
     shared->gold = MakeSaved<DataManager::MoneyStoreObject>(kGold, gameData, 0.0);
     shared->hearts = MakeSaved<DataManager::MoneyStoreObject>(kHeart, gameData, 0.0);
     // The boards loop after the first ones, so any level index is playable; the bound only tells a
     // crafted one.
-    for (const char* counter : {kLevelIndex, kBoosterShuffle, kBoosterUndo, kBoosterAutoPick}) {
-        auto* saved = MakeSaved<DataManager::SavedDataIntObject>(
-            counter, gameData, std::string_view(counter) == kLevelIndex ? 0 : 3);
+    const auto counter = [gameData](const char* name, int defaultValue) {
+        auto* saved = MakeSaved<DataManager::SavedDataIntObject>(name, gameData, defaultValue);
         saved->lowest = 0;
         saved->highest = DataManager::kMaxSavedCount;
-        if (std::string_view(counter) == kLevelIndex) shared->levelIndex = saved;
-    }
-    MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintShuffle, gameData, false);
-    MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintUndo, gameData, false);
-    MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintAutoPick, gameData, false);
-    MakeSaved<DataManager::SavedDataBoolObject>(kSoundOn, settings, true);
-    MakeSaved<DataManager::SavedDataBoolObject>(kMusicOn, settings, true);
+        return saved;
+    };
+    shared->levelIndex = counter(kLevelIndex, 0);
+    shared->shuffle.uses = counter(kBoosterShuffle, 3);
+    shared->undo.uses = counter(kBoosterUndo, 3);
+    shared->autoPick.uses = counter(kBoosterAutoPick, 3);
+    const auto hint = [gameData](const char* name) {
+        return MakeSaved<DataManager::SavedDataBoolObject>(name, gameData, false);
+    };
+    shared->shuffle.hintSeen = hint(kBoosterHintShuffle);
+    shared->undo.hintSeen = hint(kBoosterHintUndo);
+    shared->autoPick.hintSeen = hint(kBoosterHintAutoPick);
+    shared->soundOn = MakeSaved<DataManager::SavedDataBoolObject>(kSoundOn, settings, true);
+    shared->musicOn = MakeSaved<DataManager::SavedDataBoolObject>(kMusicOn, settings, true);
     auto* language = Platform::Assets::Create<Localization::LanguageChoice>(kLanguageChoice);
+    shared->languageChoice = language;
     language->saved = MakeSaved<DataManager::SavedDataIntObject>(kLanguage, settings,
                                                                  Localization::LanguageChoice::kFollowDevice);
     language->Publish();
@@ -130,7 +136,8 @@ void CreateAssets(std::shared_ptr<const ContentCatalogue> content) {
     shared->toastEvent = toasts;
     toasts->rewardNotReady = Localization::FindText("reward_not_ready");
     shared->soundManagerEvent = Platform::Assets::Create<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
-    Platform::Assets::Create<SoundManager::PopSoundPlayerEvent>(kPopSoundPlayerEvent);
+    shared->popSoundPlayerEvent =
+        Platform::Assets::Create<SoundManager::PopSoundPlayerEvent>(kPopSoundPlayerEvent);
     CreateLeaderboardAssets();
 
     CreateUiLayouts();
