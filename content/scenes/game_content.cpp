@@ -152,8 +152,9 @@ namespace NM = Packs::NotificationManager;
 
 // The notification manager and the egg's reminder; either may be missing in a test world.
 std::pair<NM::NotificationManager*, NM::CustomNotificationSetting*> EggReminder() {
-    return {Platform::Assets::Find<NM::NotificationManager>(ReminderAssetNames::kNotificationManager),
-            Platform::Assets::Find<NM::CustomNotificationSetting>(ReminderAssetNames::kEggReadyNotification)};
+    const ReminderAssets* reminders = Platform::Assets::Locate<ReminderAssets>();
+    if (!reminders) return {nullptr, nullptr};
+    return {reminders->notificationManager, reminders->eggReadyNotification};
 }
 
 // The farm's links to the parts beside it: the hearts flag opens the leaderboard, and an egg on
