@@ -84,8 +84,62 @@ void CreateAssets() {
     CreateAssets(ReadContent(ContentDir()));
 }
 
-void CreateAssets(std::shared_ptr<const ContentCatalogue> content) {
+namespace {
+
+// The two stores, and the progress and settings saved in them.
+void CreateSavedValues(SharedAssets& shared) {
     using namespace AssetNames;
+    auto* gameData = Platform::Assets::Create<DataManager::BinaryDataStorage>(kGameDataStore);
+    shared.gameData = gameData;
+    gameData->fileName = "GameData.dat";
+    auto* settings = Platform::Assets::Create<DataManager::JsonDataStorage>(kSettingsStore);
+    shared.settings = settings;
+    settings->fileName = "Settings.json";
+
+    shared.gold = MakeSaved<DataManager::MoneyStoreObject>(kGold, gameData, 0.0);
+    shared.hearts = MakeSaved<DataManager::MoneyStoreObject>(kHeart, gameData, 0.0);
+    // The boards loop after the first ones, so any level index is playable; the bound only tells a
+    // crafted one.
+    const auto counter = [gameData](const char* name, int defaultValue) {
+        auto* saved = MakeSaved<DataManager::SavedDataIntObject>(name, gameData, defaultValue);
+        saved->lowest = 0;
+        saved->highest = DataManager::kMaxSavedCount;
+        return saved;
+    };
+    shared.levelIndex = counter(kLevelIndex, 0);
+    shared.shuffle.uses = counter(kBoosterShuffle, 3);
+    shared.undo.uses = counter(kBoosterUndo, 3);
+    shared.autoPick.uses = counter(kBoosterAutoPick, 3);
+    const auto hint = [gameData](const char* name) {
+        return MakeSaved<DataManager::SavedDataBoolObject>(name, gameData, false);
+    };
+    shared.shuffle.hintSeen = hint(kBoosterHintShuffle);
+    shared.undo.hintSeen = hint(kBoosterHintUndo);
+    shared.autoPick.hintSeen = hint(kBoosterHintAutoPick);
+    shared.soundOn = MakeSaved<DataManager::SavedDataBoolObject>(kSoundOn, settings, true);
+    shared.musicOn = MakeSaved<DataManager::SavedDataBoolObject>(kMusicOn, settings, true);
+    auto* language = Platform::Assets::Create<Localization::LanguageChoice>(kLanguageChoice);
+    shared.languageChoice = language;
+    language->saved = MakeSaved<DataManager::SavedDataIntObject>(kLanguage, settings,
+                                                                 Localization::LanguageChoice::kFollowDevice);
+    language->Publish();
+}
+
+// The access points that scenes and long-lived objects meet through.
+void CreateAccessPoints(SharedAssets& shared) {
+    using namespace AssetNames;
+    shared.popupEvent = Platform::Assets::Create<Ui::PopupEvent>(kPopupEvent);
+    auto* toasts = Platform::Assets::Create<Ui::ToastEvent>(kToastEvent);
+    shared.toastEvent = toasts;
+    toasts->rewardNotReady = Localization::FindText("reward_not_ready");
+    shared.soundManagerEvent = Platform::Assets::Create<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
+    shared.popSoundPlayerEvent =
+        Platform::Assets::Create<SoundManager::PopSoundPlayerEvent>(kPopSoundPlayerEvent);
+}
+
+}  // namespace
+
+void CreateAssets(std::shared_ptr<const ContentCatalogue> content) {
     InstallCatalogue(std::move(content));
     // The pictures and sounds are made in code; the backend asks for them by name.
     InstallGameArt();
@@ -96,48 +150,8 @@ void CreateAssets(std::shared_ptr<const ContentCatalogue> content) {
     InstallTexts();
 
     SharedAssets* shared = Platform::Assets::Provide<SharedAssets>();
-    auto* gameData = Platform::Assets::Create<DataManager::BinaryDataStorage>(kGameDataStore);
-    shared->gameData = gameData;
-    gameData->fileName = "GameData.dat";
-    auto* settings = Platform::Assets::Create<DataManager::JsonDataStorage>(kSettingsStore);
-    shared->settings = settings;
-    settings->fileName = "Settings.json";
-
-    shared->gold = MakeSaved<DataManager::MoneyStoreObject>(kGold, gameData, 0.0);
-    shared->hearts = MakeSaved<DataManager::MoneyStoreObject>(kHeart, gameData, 0.0);
-    // The boards loop after the first ones, so any level index is playable; the bound only tells a
-    // crafted one.
-    const auto counter = [gameData](const char* name, int defaultValue) {
-        auto* saved = MakeSaved<DataManager::SavedDataIntObject>(name, gameData, defaultValue);
-        saved->lowest = 0;
-        saved->highest = DataManager::kMaxSavedCount;
-        return saved;
-    };
-    shared->levelIndex = counter(kLevelIndex, 0);
-    shared->shuffle.uses = counter(kBoosterShuffle, 3);
-    shared->undo.uses = counter(kBoosterUndo, 3);
-    shared->autoPick.uses = counter(kBoosterAutoPick, 3);
-    const auto hint = [gameData](const char* name) {
-        return MakeSaved<DataManager::SavedDataBoolObject>(name, gameData, false);
-    };
-    shared->shuffle.hintSeen = hint(kBoosterHintShuffle);
-    shared->undo.hintSeen = hint(kBoosterHintUndo);
-    shared->autoPick.hintSeen = hint(kBoosterHintAutoPick);
-    shared->soundOn = MakeSaved<DataManager::SavedDataBoolObject>(kSoundOn, settings, true);
-    shared->musicOn = MakeSaved<DataManager::SavedDataBoolObject>(kMusicOn, settings, true);
-    auto* language = Platform::Assets::Create<Localization::LanguageChoice>(kLanguageChoice);
-    shared->languageChoice = language;
-    language->saved = MakeSaved<DataManager::SavedDataIntObject>(kLanguage, settings,
-                                                                 Localization::LanguageChoice::kFollowDevice);
-    language->Publish();
-
-    shared->popupEvent = Platform::Assets::Create<Ui::PopupEvent>(kPopupEvent);
-    auto* toasts = Platform::Assets::Create<Ui::ToastEvent>(kToastEvent);
-    shared->toastEvent = toasts;
-    toasts->rewardNotReady = Localization::FindText("reward_not_ready");
-    shared->soundManagerEvent = Platform::Assets::Create<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
-    shared->popSoundPlayerEvent =
-        Platform::Assets::Create<SoundManager::PopSoundPlayerEvent>(kPopSoundPlayerEvent);
+    CreateSavedValues(*shared);
+    CreateAccessPoints(*shared);
     CreateLeaderboardAssets();
 
     CreateUiLayouts();
