@@ -38,32 +38,30 @@ class MemoryStorage : public Platform::DataAsset, public DataManager::IDataStora
     DataManager::BaseDataStorage::DataDict _data;
 };
 
-template <typename T>
-T* SharedAsset(const std::string& name) {
-    if (T* found = Platform::Assets::Find<T>(name)) return found;
-    return Platform::Assets::Create<T>(name);
-}
-
-struct RunnerAssets {
-    DataManager::MoneyStoreObject* gold;
-    DataManager::MoneyStoreObject* goldInLevel;
-    Shell::DollarFlyUpController* coins;
-    IconResources* icons;
+struct RunnerAssets : Platform::DataAsset {
+    DataManager::MoneyStoreObject* gold = nullptr;
+    DataManager::MoneyStoreObject* goldInLevel = nullptr;
+    Shell::DollarFlyUpController* coins = nullptr;
+    IconResources* icons = nullptr;
 };
 
-RunnerAssets Assets() {
-    auto* store = SharedAsset<MemoryStorage>("LevelRunnerStore");
+// Made at the first run and reached by type after that: every level of a tool run shares them.
+const RunnerAssets& Assets() {
+    if (const RunnerAssets* made = Platform::Assets::Locate<RunnerAssets>()) return *made;
+    auto* store = Platform::Assets::Create<MemoryStorage>("LevelRunnerStore");
     auto money = [store](const std::string& key) {
-        auto* m = SharedAsset<DataManager::MoneyStoreObject>("LevelRunner" + key);
+        auto* m = Platform::Assets::Create<DataManager::MoneyStoreObject>("LevelRunner" + key);
         m->sourceData.objTarget = store;
         m->dataKey = key;
         return m;
     };
-    RunnerAssets a{money("Gold"), money("GoldInLevel"),
-                   SharedAsset<Shell::DollarFlyUpController>("LevelRunnerCoins"),
-                   SharedAsset<IconResources>("LevelRunnerIcons")};
-    if (a.icons->textures.empty()) a.icons->textures = DefaultIconTextures();
-    return a;
+    RunnerAssets* a = Platform::Assets::Provide<RunnerAssets>();
+    a->gold = money("Gold");
+    a->goldInLevel = money("GoldInLevel");
+    a->coins = Platform::Assets::Create<Shell::DollarFlyUpController>("LevelRunnerCoins");
+    a->icons = Platform::Assets::Create<IconResources>("LevelRunnerIcons");
+    a->icons->textures = DefaultIconTextures();
+    return *a;
 }
 
 int TileId(const ICellView* cell) {
@@ -124,7 +122,7 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
     Platform::Camera::SetScreenSize(720, 1280);
     Platform::Random::SetSource(std::make_shared<Platform::SeededRandom>(seed));
 
-    const RunnerAssets assets = Assets();
+    const RunnerAssets& assets = Assets();
     assets.gold->SetMoney(0.0);
     assets.goldInLevel->SetMoney(0.0);
 
