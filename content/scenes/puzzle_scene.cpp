@@ -183,15 +183,16 @@ void AddKeyboardPlay(Platform::Scene& scene, GameComponents::LevelGenerator* gen
 RewardButton MakeRewardButton(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
                               const std::string& textKey) {
     RewardButton out;
-    out.button = MakeButton(parent, name, rect, textKey, Art::kButtonBlue);
+    const LabelledButton made = MakeLabelledButton(parent, name, rect, textKey, Art::kButtonBlue);
+    out.button = made.button;
     // The advertisement mark sits at the left end, the label in the room to its right.
     RectSpec icon;
     icon.anchor = {0, 0.5f};
     icon.pos = {56, 4};
     icon.size = {56, 56};
     out.adsIcon = MakeImage(out.button->gameObject(), "AdsIcon", icon, "emoji:🎬")->gameObject();
-    if (Platform::GameObject* label = out.button->gameObject()->Find("Label"))
-        if (auto* labelRect = label->GetComponent<Platform::RectTransform>()) {
+    if (made.label)
+        if (auto* labelRect = made.label->gameObject()->GetComponent<Platform::RectTransform>()) {
             labelRect->anchoredPosition.x += 32;
             labelRect->sizeDelta.x -= 64;
         }
