@@ -63,18 +63,8 @@ void BuildLevelRow(Platform::GameObject* panel, const UiSpec& ui, Shell::DebugPa
             &Shell::DebugPanel::AskJumpToLevel);
 }
 
-}  // namespace
-
-DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
-    const UiSpec ui = UiSpec::Load("debug_panel");
-    DiagnosticsScene out;
-    Platform::GameObject* canvas = MakeCanvas(*game.scene, "DebugCanvas", 30);
-
-    // --- always on: the slow-frame detector -------------------------------------------
-    out.slowFrames = canvas->AddComponent<Shell::DebugManager>();
-    out.slowFrames->minFps = ui.Number("min_fps");
-
-    // --- the frame-rate label and the overlay, off until the panel turns them on --------
+// The frame-rate label, off until the panel turns it on.
+Platform::GameObject* MakeFpsLabel(Platform::GameObject* canvas, const UiSpec& ui, DiagnosticsScene& out) {
     Platform::GameObject* fpsBox = MakePanel(canvas, ui.Rect("fps_label"), Art::kPanelDark);
     fpsBox->SetName("FpsLabel");
     Platform::Text* fpsText =
@@ -83,7 +73,11 @@ DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
     out.fps = fpsBox->AddComponent<Shell::FPSView>();
     out.fps->text = fpsText;
     fpsBox->SetActive(false);
+    return fpsBox;
+}
 
+// The performance overlay, off until the panel turns it on.
+Platform::GameObject* MakeOverlay(Platform::GameObject* canvas, const UiSpec& ui, DiagnosticsScene& out) {
     Platform::GameObject* overlayBox = MakePanel(canvas, ui.Rect("overlay"), Art::kPanelDark);
     overlayBox->SetName("PerformanceOverlay");
     Platform::Text* overlayText = MakeText(overlayBox, "Text", ui.Rect("overlay_text"), "",
@@ -95,35 +89,29 @@ DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
     out.overlay = overlayBox->AddComponent<Shell::ProfilerViewer>();
     out.overlay->textView = overlayText;
     overlayBox->SetActive(false);
-    // Looked through, never tapped: the tiles and buttons under them still take the taps.
-    for (Platform::GameObject* g : {fpsBox, overlayBox})
-        g->GetComponent<Platform::Image>()->raycastTarget = false;
+    return overlayBox;
+}
 
-    // --- the panel ---------------------------------------------------------------------
-    Platform::GameObject* root = MakeGroup(canvas, "DebugPanel", Fill());
-    MakeDim(root);
-    Platform::GameObject* panel = MakeTitledPanel(root, ui, "debug_title", 46);
-
-    auto* debug = root->AddComponent<Shell::DebugPanel>();
-    out.panel = debug;
-    debug->gold = Shared().gold;
-    debug->fpsLabel = fpsBox;
-    debug->overlay = overlayBox;
-    debug->askGold = Localization::FindText("debug_ask_gold");
-    debug->askSkipDay = Localization::FindText("debug_ask_skip_day");
-    debug->askHatch = Localization::FindText("debug_ask_hatch");
-    debug->askLevel = Localization::FindText("debug_ask_level");
-    debug->levelFormat = Localization::FindText("debug_level");
-    debug->dataFolderFormat = Localization::FindText("debug_data_folder_format");
+// What the panel asks and says, and how it jumps to a level.
+void SetUpDebugPanel(Shell::DebugPanel& debug, const PuzzleScene& puzzle) {
+    debug.gold = Shared().gold;
+    debug.askGold = Localization::FindText("debug_ask_gold");
+    debug.askSkipDay = Localization::FindText("debug_ask_skip_day");
+    debug.askHatch = Localization::FindText("debug_ask_hatch");
+    debug.askLevel = Localization::FindText("debug_ask_level");
+    debug.levelFormat = Localization::FindText("debug_level");
+    debug.dataFolderFormat = Localization::FindText("debug_data_folder_format");
     if (GameComponents::LevelGenerator* generator = puzzle.generator) {
         Platform::Ref<GameComponents::LevelGenerator> level(generator);
-        debug->jumpToLevel = [level](int index) {
+        debug.jumpToLevel = [level](int index) {
             if (!level) return;
             if (DataManager::SavedDataIntObject* saved = level->levelIndex.Get()) saved->SetValue(index);
             level->GenerateBoard(level->CurrentIndex());
         };
     }
+}
 
+void MakePanelButtons(Platform::GameObject* panel, const UiSpec& ui, Shell::DebugPanel* debug) {
     OnClick(PanelButton(panel, ui, "add_gold", "debug_add_gold", Art::kButtonOrange), debug,
             &Shell::DebugPanel::AskAddGold);
     OnClick(PanelButton(panel, ui, "skip_day", "debug_skip_day", Art::kButtonBlue), debug,
@@ -138,22 +126,50 @@ DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
             &Shell::DebugPanel::ToggleOverlay);
     OnClick(PanelButton(panel, ui, "data_folder", "debug_data_folder", Art::kButtonBlue), debug,
             &Shell::DebugPanel::ShowDataFolder);
-    debug->infoText =
-        MakeText(panel, "InfoText", ui.Rect("info_text"), "", static_cast<int>(ui.Number("info_font")));
+}
 
-    out.canvas = canvas->AddComponent<Shell::DebugCanvas>();
-    out.canvas->view = root;
-    OnClick(PanelButton(panel, ui, "close_button", "close", Art::kButtonGreen), out.canvas,
-            &Shell::DebugCanvas::Hide);
-    debug->confirm = BuildConfirm(root, ui);
-
-    // --- the hidden spot, on top of everything -----------------------------------------
+// The hidden spot, on top of everything, that a few quick taps open the panel with.
+void MakeTapSpot(Platform::GameObject* canvas, const UiSpec& ui, DiagnosticsScene& out) {
     Platform::Image* spot = MakeImage(canvas, "DebugTapButton", ui.Rect("tap_spot"), Art::kWhite);
     spot->color = Platform::Color::Clear();
     out.tapButton = spot->gameObject()->AddComponent<Shell::DebugTapButton>();
     out.tapButton->targetTapCount = static_cast<int>(ui.Number("target_tap_count"));
     out.tapButton->deltaTime = ui.Number("tap_delta_time");
     out.tapButton->callBack.AddListener(out.canvas, &Shell::DebugCanvas::Show);
+}
+
+}  // namespace
+
+DiagnosticsScene BuildDiagnostics(GameScene& game, const PuzzleScene& puzzle) {
+    const UiSpec ui = UiSpec::Load("debug_panel");
+    DiagnosticsScene out;
+    Platform::GameObject* canvas = MakeCanvas(*game.scene, "DebugCanvas", 30);
+    // Always on: the slow-frame detector.
+    out.slowFrames = canvas->AddComponent<Shell::DebugManager>();
+    out.slowFrames->minFps = ui.Number("min_fps");
+    Platform::GameObject* fpsBox = MakeFpsLabel(canvas, ui, out);
+    Platform::GameObject* overlayBox = MakeOverlay(canvas, ui, out);
+    // Looked through, never tapped: the tiles and buttons under them still take the taps.
+    for (Platform::GameObject* g : {fpsBox, overlayBox})
+        g->GetComponent<Platform::Image>()->raycastTarget = false;
+
+    Platform::GameObject* root = MakeGroup(canvas, "DebugPanel", Fill());
+    MakeDim(root);
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "debug_title", 46);
+    auto* debug = root->AddComponent<Shell::DebugPanel>();
+    out.panel = debug;
+    debug->fpsLabel = fpsBox;
+    debug->overlay = overlayBox;
+    SetUpDebugPanel(*debug, puzzle);
+    MakePanelButtons(panel, ui, debug);
+    debug->infoText =
+        MakeText(panel, "InfoText", ui.Rect("info_text"), "", static_cast<int>(ui.Number("info_font")));
+    out.canvas = canvas->AddComponent<Shell::DebugCanvas>();
+    out.canvas->view = root;
+    OnClick(PanelButton(panel, ui, "close_button", "close", Art::kButtonGreen), out.canvas,
+            &Shell::DebugCanvas::Hide);
+    debug->confirm = BuildConfirm(root, ui);
+    MakeTapSpot(canvas, ui, out);
 
     out.canvas->showAtStart = Shell::DiagnosticsSettings().showPanel;
     if (Shell::DiagnosticsSettings().showOverlay) {

@@ -30,7 +30,6 @@
 
 namespace Content {
 
-namespace {}  // namespace
 
 namespace {
 
@@ -60,8 +59,62 @@ void CreateAssets() {
     CreateAssets(ReadContent(ContentDir()));
 }
 
-void CreateAssets(std::shared_ptr<const ContentCatalogue> content) {
+namespace {
+
+// The two stores, and the progress and settings saved in them.
+void CreateSavedValues(SharedAssets& shared) {
     using namespace AssetNames;
+    auto* gameData = Platform::Assets::Create<DataManager::BinaryDataStorage>(kGameDataStore);
+    shared.gameData = gameData;
+    gameData->fileName = "GameData.dat";
+    auto* settings = Platform::Assets::Create<DataManager::JsonDataStorage>(kSettingsStore);
+    shared.settings = settings;
+    settings->fileName = "Settings.json";
+
+    shared.gold = MakeSaved<DataManager::MoneyStoreObject>(kGold, gameData, 0.0);
+    shared.hearts = MakeSaved<DataManager::MoneyStoreObject>(kHeart, gameData, 0.0);
+    // The boards loop after the first ones, so any level index is playable; the bound only tells a
+    // crafted one.
+    const auto counter = [gameData](const char* name, int defaultValue) {
+        auto* saved = MakeSaved<DataManager::SavedDataIntObject>(name, gameData, defaultValue);
+        saved->lowest = 0;
+        saved->highest = DataManager::kMaxSavedCount;
+        return saved;
+    };
+    shared.levelIndex = counter(kLevelIndex, 0);
+    shared.shuffle.uses = counter(kBoosterShuffle, 3);
+    shared.undo.uses = counter(kBoosterUndo, 3);
+    shared.autoPick.uses = counter(kBoosterAutoPick, 3);
+    const auto hint = [gameData](const char* name) {
+        return MakeSaved<DataManager::SavedDataBoolObject>(name, gameData, false);
+    };
+    shared.shuffle.hintSeen = hint(kBoosterHintShuffle);
+    shared.undo.hintSeen = hint(kBoosterHintUndo);
+    shared.autoPick.hintSeen = hint(kBoosterHintAutoPick);
+    shared.soundOn = MakeSaved<DataManager::SavedDataBoolObject>(kSoundOn, settings, true);
+    shared.musicOn = MakeSaved<DataManager::SavedDataBoolObject>(kMusicOn, settings, true);
+    auto* language = Platform::Assets::Create<Localization::LanguageChoice>(kLanguageChoice);
+    shared.languageChoice = language;
+    language->saved = MakeSaved<DataManager::SavedDataIntObject>(kLanguage, settings,
+                                                                 Localization::LanguageChoice::kFollowDevice);
+    language->Publish();
+}
+
+// The access points that scenes and long-lived objects meet through.
+void CreateAccessPoints(SharedAssets& shared) {
+    using namespace AssetNames;
+    shared.popupEvent = Platform::Assets::Create<Ui::PopupEvent>(kPopupEvent);
+    auto* toasts = Platform::Assets::Create<Ui::ToastEvent>(kToastEvent);
+    shared.toastEvent = toasts;
+    toasts->rewardNotReady = Localization::FindText("reward_not_ready");
+    shared.soundManagerEvent = Platform::Assets::Create<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
+    shared.popSoundPlayerEvent =
+        Platform::Assets::Create<SoundManager::PopSoundPlayerEvent>(kPopSoundPlayerEvent);
+}
+
+}  // namespace
+
+void CreateAssets(std::shared_ptr<const ContentCatalogue> content) {
     InstallCatalogue(std::move(content));
     // The pictures and sounds are made in code; the backend asks for them by name.
     InstallGameArt();
@@ -72,39 +125,8 @@ void CreateAssets(std::shared_ptr<const ContentCatalogue> content) {
     InstallTexts();
 
     SharedAssets* shared = Platform::Assets::Provide<SharedAssets>();
-    auto* gameData = Platform::Assets::Create<DataManager::BinaryDataStorage>(kGameDataStore);
-    shared->gameData = gameData;
-    gameData->fileName = "GameData.dat";
-    auto* settings = Platform::Assets::Create<DataManager::JsonDataStorage>(kSettingsStore);
-    settings->fileName = "Settings.json";
-
-    shared->gold = MakeSaved<DataManager::MoneyStoreObject>(kGold, gameData, 0.0);
-    shared->hearts = MakeSaved<DataManager::MoneyStoreObject>(kHeart, gameData, 0.0);
-    // The boards loop after the first ones, so any level index is playable; the bound only tells a
-    // crafted one.
-    for (const char* counter : {kLevelIndex, kBoosterShuffle, kBoosterUndo, kBoosterAutoPick}) {
-        auto* saved = MakeSaved<DataManager::SavedDataIntObject>(
-            counter, gameData, std::string_view(counter) == kLevelIndex ? 0 : 3);
-        saved->lowest = 0;
-        saved->highest = DataManager::kMaxSavedCount;
-        if (std::string_view(counter) == kLevelIndex) shared->levelIndex = saved;
-    }
-    MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintShuffle, gameData, false);
-    MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintUndo, gameData, false);
-    MakeSaved<DataManager::SavedDataBoolObject>(kBoosterHintAutoPick, gameData, false);
-    MakeSaved<DataManager::SavedDataBoolObject>(kSoundOn, settings, true);
-    MakeSaved<DataManager::SavedDataBoolObject>(kMusicOn, settings, true);
-    auto* language = Platform::Assets::Create<Localization::LanguageChoice>(kLanguageChoice);
-    language->saved = MakeSaved<DataManager::SavedDataIntObject>(kLanguage, settings,
-                                                                 Localization::LanguageChoice::kFollowDevice);
-    language->Publish();
-
-    shared->popupEvent = Platform::Assets::Create<Ui::PopupEvent>(kPopupEvent);
-    auto* toasts = Platform::Assets::Create<Ui::ToastEvent>(kToastEvent);
-    shared->toastEvent = toasts;
-    toasts->rewardNotReady = Localization::FindText("reward_not_ready");
-    shared->soundManagerEvent = Platform::Assets::Create<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
-    Platform::Assets::Create<SoundManager::PopSoundPlayerEvent>(kPopSoundPlayerEvent);
+    CreateSavedValues(*shared);
+    CreateAccessPoints(*shared);
     CreateLeaderboardAssets();
 
     CreateUiLayouts();
@@ -119,8 +141,9 @@ namespace NM = Packs::NotificationManager;
 
 // The notification manager and the egg's reminder; either may be missing in a test world.
 std::pair<NM::NotificationManager*, NM::CustomNotificationSetting*> EggReminder() {
-    return {Platform::Assets::Find<NM::NotificationManager>(ReminderAssetNames::kNotificationManager),
-            Platform::Assets::Find<NM::CustomNotificationSetting>(ReminderAssetNames::kEggReadyNotification)};
+    const ReminderAssets* reminders = Platform::Assets::Locate<ReminderAssets>();
+    if (!reminders) return {nullptr, nullptr};
+    return {reminders->notificationManager, reminders->eggReadyNotification};
 }
 
 // The farm's links to the parts beside it: the hearts flag opens the leaderboard, and an egg on

@@ -27,8 +27,9 @@ void CreateAssets();
 // Registers every scene of the game with the world (0: start-up, 1: game).
 void RegisterScenes(Platform::World& world);
 
-// Names of the data assets CreateAssets makes (find them with Platform::Assets::Find<T>(name)).
-// The saved values use their name as their key in the store.
+// Names of the data assets CreateAssets makes. The scenes reach them by type (Shared() in
+// scene_assets.h, and each part's bundle); the names stay for the tools and tests that look an
+// asset up by name. The saved values use their name as their key in the store.
 namespace AssetNames {
 // Stores: the player's progress in the binary store, the settings in the JSON one.
 inline constexpr const char* kGameDataStore = "GameData";  // BinaryDataStorage, "GameData.dat"

@@ -27,7 +27,7 @@ namespace Content {
 namespace {
 
 BoosterSlot MakeBooster(Platform::GameObject* bar, const UiSpec& ui, const std::string& name,
-                        const char* savedName, const char* hintSeenName) {
+                        const SharedAssets::Booster& saved) {
     BoosterSlot slot;
     slot.button = MakeButton(bar, name, ui.Rect(name), "", Art::kButtonRound);
     Platform::GameObject* g = slot.button->gameObject();
@@ -43,7 +43,7 @@ BoosterSlot MakeBooster(Platform::GameObject* bar, const UiSpec& ui, const std::
     slot.count = g->AddComponent<Ui::NumberStore>();
     slot.count->textView = count;
     slot.count->adsIcon = ads->gameObject();
-    slot.count->valueStore = Asset<DataManager::SavedDataIntObject>(savedName);
+    slot.count->valueStore = saved.uses;
 
     // What the booster does, beside it the first time it is on screen; taps go through.
     Platform::Image* bubble = MakeImage(bar, name + "_hint", ui.Rect("booster_hint"), Art::kPanelDark, true);
@@ -53,23 +53,15 @@ BoosterSlot MakeBooster(Platform::GameObject* bar, const UiSpec& ui, const std::
         ->color = Platform::Color::White();
     bubble->gameObject()->SetActive(false);
     auto* hint = g->AddComponent<Ui::FirstTimeHint>();
-    hint->seen = Asset<DataManager::SavedDataBoolObject>(hintSeenName);
+    hint->seen = saved.hintSeen;
     hint->view = bubble->gameObject();
     hint->showSeconds = ui.Number("booster_hint_seconds");
     slot.button->onClick.AddListener(hint, &Ui::FirstTimeHint::Dismiss);
     return slot;
 }
 
-}  // namespace
-
-GameScene BuildGameScene(Platform::Scene& scene) {
-    using namespace AssetNames;
-    const UiSpec ui = UiSpec::Load("game_scene");
-    auto* popupEvent = Asset<Ui::PopupEvent>(kPopupEvent);
-    GameScene game;
-    game.scene = &scene;
-
-    // --- the world -------------------------------------------------------------------
+// The camera, the meadow behind everything and the root the levels are dealt under.
+void BuildWorld(Platform::Scene& scene, const UiSpec& ui, GameScene& game) {
     Platform::GameObject* camera = scene.CreateObject("Main Camera");
     camera->AddComponent<Platform::Camera>()->orthographicSize = ui.Number("camera_size");
     Platform::GameObject* background = scene.CreateObject("Background");
@@ -79,35 +71,35 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     meadow->size = {30, 40};
     meadow->sortingOrder = -100;
     game.worldRoot = scene.CreateObject("Level");
+}
 
-    // --- the interface ---------------------------------------------------------------
-    game.canvas = MakeCanvas(scene, "Canvas", 0);
-
-    Platform::GameObject* topBar = MakePanel(game.canvas, ui.Rect("top_bar"), Art::kPanelDark);
-    topBar->SetName("TopBar");
+void MakeGoldLabel(Platform::GameObject* topBar, const UiSpec& ui) {
     MakeImage(topBar, "GoldIcon", ui.Rect("gold_icon"), Art::kCoin);
     Platform::Text* goldText =
         MakeText(topBar, "GoldLabel", ui.Rect("gold_label"), "0", static_cast<int>(ui.Number("gold_font")));
     goldText->color = Platform::Color::White();
     goldText->alignment = Platform::TextAnchor::MiddleLeft;
     auto* gold = goldText->gameObject()->AddComponent<Ui::GoldView>();
-    gold->target = Asset<DataManager::MoneyStoreObject>(kGold);
+    gold->target = Shared().gold;
     gold->textView = goldText;
+}
 
-    game.levelLabel =
+// The level's number, one-based, in the wording of the player's language.
+Platform::Text* MakeLevelLabel(Platform::GameObject* topBar, const UiSpec& ui) {
+    Platform::Text* label =
         MakeText(topBar, "LevelLabel", ui.Rect("level_label"), "", static_cast<int>(ui.Number("level_font")));
-    game.levelLabel->color = Platform::Color::White();
-    auto* levelFormat = game.levelLabel->gameObject()->AddComponent<Ui::TextFormatView>();
-    levelFormat->textView = game.levelLabel;
+    label->color = Platform::Color::White();
+    auto* levelFormat = label->gameObject()->AddComponent<Ui::TextFormatView>();
+    levelFormat->textView = label;
     if (auto* text = Localization::FindText("level_format")) levelFormat->format = text->Text();
-    auto* levelView = game.levelLabel->gameObject()->AddComponent<Ui::SavedIntObjectView>();
-    levelView->target = Asset<DataManager::SavedDataIntObject>(kLevelIndex);
+    auto* levelView = label->gameObject()->AddComponent<Ui::SavedIntObjectView>();
+    levelView->target = Shared().levelIndex;
     levelView->delta = 1;  // shown one-based
     levelView->updateStringCallBack.AddListener(
         levelFormat, std::function<void(Ui::TextFormatView&, std::string)>(
                          [](Ui::TextFormatView& v, std::string s) { v.SetAString(s); }));
     // The format follows the language, also when the player changes it in the settings.
-    auto* levelWording = game.levelLabel->gameObject()->AddComponent<Localization::TextLocalizeDynamic>();
+    auto* levelWording = label->gameObject()->AddComponent<Localization::TextLocalizeDynamic>();
     levelWording->data = Localization::FindText("level_format");
     Platform::Ref<Ui::SavedIntObjectView> levelViewRef(levelView);
     levelWording->action.AddListener(levelFormat,
@@ -116,36 +108,52 @@ GameScene BuildGameScene(Platform::Scene& scene) {
                                              v.format = std::move(format);
                                              if (levelViewRef) levelViewRef->Refresh();
                                          }));
+    return label;
+}
 
-    game.settingsButton =
+Platform::Button* MakeSettingsButton(Platform::GameObject* topBar, const UiSpec& ui,
+                                     Ui::PopupEvent* popupEvent) {
+    Platform::Button* button =
         MakeButton(topBar, "SettingsButton", ui.Rect("settings_button"), "", Art::kButtonRound);
-    MakeImage(game.settingsButton->gameObject(), "Icon", Centred({56, 56}), ui.String("icon_settings"));
-    game.settingsButton->onClick.AddListener([popupEvent] {
+    MakeImage(button->gameObject(), "Icon", Centred({56, 56}), ui.String("icon_settings"));
+    button->onClick.AddListener([popupEvent] {
         if (!popupEvent) return;
         if (auto* popup = popupEvent->GetPopup<Ui::PopupSetting>()) popup->Open();
     });
+    return button;
+}
 
-    Platform::GameObject* boosters = MakeGroup(game.canvas, "BoosterBar", ui.Rect("booster_bar"));
-    game.shuffle = MakeBooster(boosters, ui, "booster_shuffle", kBoosterShuffle, kBoosterHintShuffle);
-    game.undo = MakeBooster(boosters, ui, "booster_undo", kBoosterUndo, kBoosterHintUndo);
-    game.autoPick = MakeBooster(boosters, ui, "booster_autopick", kBoosterAutoPick, kBoosterHintAutoPick);
+// The gold, the level's number and the settings button along the top, the boosters below.
+void BuildInterface(Platform::Scene& scene, const UiSpec& ui, GameScene& game, Ui::PopupEvent* popupEvent) {
+    game.canvas = MakeCanvas(scene, "Canvas", 0);
+    game.topBar = MakePanel(game.canvas, ui.Rect("top_bar"), Art::kPanelDark);
+    game.topBar->SetName("TopBar");
+    MakeGoldLabel(game.topBar, ui);
+    game.levelLabel = MakeLevelLabel(game.topBar, ui);
+    game.settingsButton = MakeSettingsButton(game.topBar, ui, popupEvent);
 
-    // --- popups, above everything else -------------------------------------------------
+    game.boosterBar = MakeGroup(game.canvas, "BoosterBar", ui.Rect("booster_bar"));
+    const SharedAssets& shared = Shared();
+    game.shuffle = MakeBooster(game.boosterBar, ui, "booster_shuffle", shared.shuffle);
+    game.undo = MakeBooster(game.boosterBar, ui, "booster_undo", shared.undo);
+    game.autoPick = MakeBooster(game.boosterBar, ui, "booster_autopick", shared.autoPick);
+}
+
+// The popup manager above everything else, with the game screen's own popups.
+void BuildPopupLayer(Platform::Scene& scene, GameScene& game, Ui::PopupEvent* popupEvent) {
     Platform::GameObject* popupCanvas = MakeCanvas(scene, "PopupCanvas", 10);
     game.popupRoot = MakeGroup(popupCanvas, "Popups", Fill());
     game.popupManager = game.popupRoot->AddComponent<Ui::PopupManager>();
     game.popupManager->popupEvent = popupEvent;
     BuildPopupSetting(game.popupRoot);
     BuildPopupConfirmQuit(game.popupRoot);
+}
 
-    // --- toasts, above the popups and their dim layers ---------------------------------
-    BuildToasts(MakeCanvas(scene, "ToastCanvas", 20));
-
-    // --- systems ---------------------------------------------------------------------
-    Platform::GameObject* systems = scene.CreateObject("Systems");
+// The saves and what tells the player when one failed or cannot be made.
+void BuildSaves(Platform::GameObject* systems, Ui::PopupEvent* popupEvent) {
+    const SharedAssets& shared = Shared();
     auto* dataManager = systems->AddComponent<DataManager::DataManager>();
-    dataManager->dataSources = {Asset<DataManager::BinaryDataStorage>(kGameDataStore),
-                                Asset<DataManager::JsonDataStorage>(kSettingsStore)};
+    dataManager->dataSources = {shared.gameData, shared.settings};
     // Closing the window after a save that failed asks the player, as the quit button does.
     // In a window the saves asked for after a purchase or a reward write on a worker, off the
     // frame; fixed-step runs write in the frame they are due.
@@ -161,31 +169,53 @@ GameScene BuildGameScene(Platform::Scene& scene) {
     });
     auto* failNotice = systems->AddComponent<Ui::SaveFailedNotice>();
     failNotice->dataManager = dataManager;
-    failNotice->toastEvent = Asset<Ui::ToastEvent>(kToastEvent);
+    failNotice->toastEvent = shared.toastEvent;
     failNotice->failedText = Localization::FindText("save_failed_toast");
     failNotice->popupEvent = popupEvent;
     auto* saveNotice = systems->AddComponent<Ui::SaveRefusalNotice>();
     saveNotice->stores = dataManager->dataSources;
-    saveNotice->toastEvent = Asset<Ui::ToastEvent>(kToastEvent);
+    saveNotice->toastEvent = shared.toastEvent;
     saveNotice->alreadyOpen = Localization::FindText("save_already_open");
     saveNotice->cannotRead = Localization::FindText("save_unreadable");
+}
 
+void BuildBackKey(Platform::GameObject* systems, Ui::PopupEvent* popupEvent) {
     auto* back = systems->AddComponent<Shell::BackUtilities>();
     back->popupEvent = popupEvent;
     back->showPopupConfirmQuit.AddListener([popupEvent] {
         if (!popupEvent) return;
         if (auto* popup = popupEvent->GetPopup<Ui::PopupConfirmQuit>()) popup->Open();
     });
+}
 
+void BuildMusic(Platform::GameObject* systems, const UiSpec& ui) {
     auto* music = systems->AddComponent<Shell::AutoInit>();
     music->delayTime = ui.Number("music_delay");
-    auto* sounds = Asset<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
+    auto* sounds = Shared().soundManagerEvent;
     const Platform::AudioClip musicClip = Platform::AudioClip::Named(Art::kMusicMeadow);
     music->initEvent.AddListener([sounds, musicClip] {
         if (sounds) sounds->PlayALoop(musicClip);
     });
+}
 
-    // --- the hearts leaderboard (its popups and the sync of the hearts) ------------------
+}  // namespace
+
+GameScene BuildGameScene(Platform::Scene& scene) {
+    const UiSpec ui = UiSpec::Load("game_scene");
+    auto* popupEvent = Shared().popupEvent;
+    GameScene game;
+    game.scene = &scene;
+    BuildWorld(scene, ui, game);
+    BuildInterface(scene, ui, game, popupEvent);
+    BuildPopupLayer(scene, game, popupEvent);
+    // Toasts go above the popups and their dim layers.
+    BuildToasts(MakeCanvas(scene, "ToastCanvas", 20));
+
+    Platform::GameObject* systems = scene.CreateObject("Systems");
+    BuildSaves(systems, popupEvent);
+    BuildBackKey(systems, popupEvent);
+    BuildMusic(systems, ui);
+    // The hearts leaderboard: its popups and the sync of the hearts.
     BuildLeaderboard(game);
     return game;
 }

@@ -20,6 +20,8 @@ struct GameScene {
     Platform::Scene* scene = nullptr;
     Platform::GameObject* worldRoot = nullptr;  // the level goes here
     Platform::GameObject* canvas = nullptr;     // the game interface (top bar, boosters)
+    Platform::GameObject* topBar = nullptr;     // the entries and the challenge's button go here
+    Platform::GameObject* boosterBar = nullptr;
     Platform::GameObject* popupRoot = nullptr;  // the PopupManager's object: popups go under it
     Ui::PopupManager* popupManager = nullptr;
     Platform::Text* levelLabel = nullptr;

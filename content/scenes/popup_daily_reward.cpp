@@ -14,67 +14,59 @@
 
 namespace Content {
 
-void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& out) {
-    using namespace RewardAssetNames;
-    const UiSpec ui = UiSpec::Load("popup_daily_reward");
-    const Rewards::DailyTable& table = Catalogue().daily;
-    auto* popupEvent = Shared().popupEvent;
-    auto* manager = Platform::Assets::Find<Rewards::DailyRewardManager>(kDailyRewardManager);
-    if (!manager) {
-        Platform::Log::Error("Asset {0} is missing; was Content::CreateAssets() called?",
-                             kDailyRewardManager);
-        return;
-    }
-    // A broken streak starts again at today before anything reads it.
-    manager->Setup();
+namespace {
 
-    Platform::GameObject* root = MakeGroup(game.popupRoot, "PopupDailyReward", Fill());
-    auto* popup = root->AddComponent<Ui::PopupDailyReward::PopupDailyReward>();
-    popup->dailyRewardManager = manager;
-    popup->popupEvent = popupEvent;
-    MakeDim(root);
-    Platform::GameObject* panel = MakeTitledPanel(root, ui, "daily_title", 52);
+using DailyPopup = Ui::PopupDailyReward::PopupDailyReward;
+using DayTile = Ui::PopupDailyReward::ItemView;
 
-    // The tiles: the first row holds `row` of them, the rest go in the row below.
+// The tile of streak day i: the first row holds `tiles_per_row` of them, the rest go in the row
+// below, each row centred.
+RectSpec DayTileRect(const UiSpec& ui, int i, int itemCount) {
     const int row = static_cast<int>(ui.Number("tiles_per_row"));
     const Platform::Vector2 step{ui.Number("tile_step_x"), ui.Number("tile_step_y")};
     const Platform::Vector2 firstRow{0, ui.Number("tile_row_y")};
-    Localization::TextLocalizeData* dayText = Localization::FindText("daily_day");
-    const int dayFont = static_cast<int>(ui.Number("tile_day_font"));
-    const int countFont = static_cast<int>(ui.Number("tile_count_font"));
-    for (int i = 0; i < table.itemCount; ++i) {
-        const int r = i / row, c = i % row;
-        const int inRow = r == 0 ? std::min(row, table.itemCount) : std::min(row, table.itemCount - row * r);
-        RectSpec rect = ui.Rect("tile");
-        rect.pos = {firstRow.x + (static_cast<float>(c) - (static_cast<float>(inRow) - 1) / 2) * step.x,
-                    firstRow.y - static_cast<float>(r) * step.y};
-        Platform::Button* tile = MakeButton(panel, "Day" + std::to_string(i), rect, "", Art::kButtonRound);
-        Platform::GameObject* g = tile->gameObject();
-        auto* item = g->AddComponent<Ui::PopupDailyReward::ItemView>();
-        Platform::Image* glow = MakeImage(g, "Today", ui.Rect("tile_glow"), Art::kGlow);
-        glow->color = {1, 0.85f, 0.3f, 0.9f};
-        glow->gameObject()->SetSiblingIndex(0);
-        item->bgHighLights.emplace_back(glow->gameObject());
-        item->dayXView = MakeText(g, "Day", ui.Rect("tile_day"), "", dayFont);
-        item->giftAvatar = MakeImage(g, "Avatar", ui.Rect("tile_avatar"), Art::kCoin);
-        item->countView = MakeText(g, "Count", ui.Rect("tile_count"), "", countFont);
-        item->checkMarkImage = MakeImage(g, "Taken", ui.Rect("tile_check"), Art::kCheckMark)->gameObject();
-        // The day label in the current language.
-        auto* wording = g->AddComponent<Localization::TextLocalizeDynamic>();
-        wording->data = dayText;
-        Platform::Ref<Ui::PopupDailyReward::PopupDailyReward> popupRef(popup);
-        wording->action.AddListener(item, std::function<void(Ui::PopupDailyReward::ItemView&, std::string)>(
-                                              [popupRef](Ui::PopupDailyReward::ItemView& v, std::string f) {
-                                                  v.dayXViewFormula = std::move(f);
-                                                  if (popupRef && popupRef->Showing()) popupRef->UpdateView();
-                                              }));
-        tile->onClick.AddListener(item, &Ui::PopupDailyReward::ItemView::OnClick);
-        popup->items.emplace_back(item);
-    }
+    const int r = i / row, c = i % row;
+    const int inRow = r == 0 ? std::min(row, itemCount) : std::min(row, itemCount - row * r);
+    RectSpec rect = ui.Rect("tile");
+    rect.pos = {firstRow.x + (static_cast<float>(c) - (static_cast<float>(inRow) - 1) / 2) * step.x,
+                firstRow.y - static_cast<float>(r) * step.y};
+    return rect;
+}
 
+// One day: its label, picture and amount, the glow of today and the tick of a day taken.
+DayTile* MakeDayTile(Platform::GameObject* panel, const UiSpec& ui, int i, int itemCount, DailyPopup* popup) {
+    Platform::Button* tile =
+        MakeButton(panel, "Day" + std::to_string(i), DayTileRect(ui, i, itemCount), "", Art::kButtonRound);
+    Platform::GameObject* g = tile->gameObject();
+    auto* item = g->AddComponent<DayTile>();
+    Platform::Image* glow = MakeImage(g, "Today", ui.Rect("tile_glow"), Art::kGlow);
+    glow->color = {1, 0.85f, 0.3f, 0.9f};
+    glow->gameObject()->SetSiblingIndex(0);
+    item->bgHighLights.emplace_back(glow->gameObject());
+    item->dayXView =
+        MakeText(g, "Day", ui.Rect("tile_day"), "", static_cast<int>(ui.Number("tile_day_font")));
+    item->giftAvatar = MakeImage(g, "Avatar", ui.Rect("tile_avatar"), Art::kCoin);
+    item->countView =
+        MakeText(g, "Count", ui.Rect("tile_count"), "", static_cast<int>(ui.Number("tile_count_font")));
+    item->checkMarkImage = MakeImage(g, "Taken", ui.Rect("tile_check"), Art::kCheckMark)->gameObject();
+    // The day label in the current language.
+    auto* wording = g->AddComponent<Localization::TextLocalizeDynamic>();
+    wording->data = Localization::FindText("daily_day");
+    Platform::Ref<DailyPopup> popupRef(popup);
+    wording->action.AddListener(
+        item, std::function<void(DayTile&, std::string)>([popupRef](DayTile& v, std::string f) {
+            v.dayXViewFormula = std::move(f);
+            if (popupRef && popupRef->Showing()) popupRef->UpdateView();
+        }));
+    tile->onClick.AddListener(item, &DayTile::OnClick);
+    return item;
+}
+
+// The collect and close buttons, the note to come back tomorrow and the one of a streak begun again.
+void MakeDailyControls(Platform::GameObject* panel, const UiSpec& ui, DailyPopup* popup, RewardsScene& out) {
     Platform::Button* collect =
         MakeButton(panel, "CollectButton", ui.Rect("collect_button"), "daily_collect", Art::kButtonGreen);
-    collect->onClick.AddListener(popup, &Ui::PopupDailyReward::PopupDailyReward::ClickReceive);
+    collect->onClick.AddListener(popup, &DailyPopup::ClickReceive);
     popup->buttonReceive = collect->gameObject();
     Platform::Button* close =
         MakeButton(panel, "CloseButton", ui.Rect("close_button"), "close", Art::kButtonGrey);
@@ -89,32 +81,48 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
     popup->restartedNote->SetActive(false);
     out.dailyCollectButton = collect;
     out.dailyCloseButton = close;
+}
+
+DailyPopup* MakeDailyPopup(Platform::GameObject* popupRoot, const UiSpec& ui,
+                           const Rewards::DailyTable& table, Rewards::DailyRewardManager* manager,
+                           RewardsScene& out) {
+    Platform::GameObject* root = MakeGroup(popupRoot, "PopupDailyReward", Fill());
+    auto* popup = root->AddComponent<DailyPopup>();
+    popup->dailyRewardManager = manager;
+    popup->popupEvent = Shared().popupEvent;
+    MakeDim(root);
+    Platform::GameObject* panel = MakeTitledPanel(root, ui, "daily_title", 52);
+    for (int i = 0; i < table.itemCount; ++i)
+        popup->items.emplace_back(MakeDayTile(panel, ui, i, table.itemCount, popup));
+    MakeDailyControls(panel, ui, popup, out);
     auto* sounds = Shared().soundManagerEvent;
     popup->onCollected.AddListener([sounds] {
         if (sounds) sounds->PlayEffect(Platform::AudioClip::Named(Art::kSoundDailyCollect));
     });
-    out.daily = popup;
+    return popup;
+}
 
-    // --- the entry and the opening by itself --------------------------------------------
-    Platform::GameObject* topBar = game.canvas ? game.canvas->Find("TopBar") : nullptr;
-    out.dailyEntry = MakeButton(topBar ? topBar : game.canvas, "DailyEntry", ui.Rect("entry_daily"), "",
-                                Art::kButtonRound);
-    MakeImage(out.dailyEntry->gameObject(), "Icon", ui.Rect("entry_icon"), ui.String("entry_picture"));
-    Platform::Image* dot =
-        MakeImage(out.dailyEntry->gameObject(), "RedDot", ui.Rect("entry_dot"), Art::kBadge);
+// The entry on the game screen with its red dot for today's reward.
+Platform::Button* MakeDailyEntry(const GameScene& game, const UiSpec& ui, const Rewards::DailyTable& table,
+                                 Rewards::DailyRewardManager* manager) {
+    Platform::Button* entry = MakeButton(game.topBar ? game.topBar : game.canvas, "DailyEntry",
+                                         ui.Rect("entry_daily"), "", Art::kButtonRound);
+    MakeImage(entry->gameObject(), "Icon", ui.Rect("entry_icon"), ui.String("entry_picture"));
+    Platform::Image* dot = MakeImage(entry->gameObject(), "RedDot", ui.Rect("entry_dot"), Art::kBadge);
     dot->gameObject()->SetActive(false);
-    auto* entryView =
-        out.dailyEntry->gameObject()->AddComponent<Ui::PopupDailyReward::DailyRewardEntryView>();
+    auto* entryView = entry->gameObject()->AddComponent<Ui::PopupDailyReward::DailyRewardEntryView>();
     entryView->redDot = dot->gameObject();
     entryView->manager = manager;
     entryView->levelIndex = Shared().levelIndex;
     entryView->requireLevelIndex = table.requireLevelIndex;
-    Platform::Ref<Ui::PopupDailyReward::PopupDailyReward> popupRef(popup);
-    const auto open = [popupRef] {
-        if (popupRef && !popupRef->Showing()) popupRef->Open();
-    };
-    out.dailyEntry->onClick.AddListener(open);
+    return entry;
+}
 
+// The opening by itself after a level is dealt, once per run while today's reward waits.
+Ui::PopupDailyReward::AutoShowDailyReward* MakeAutoShow(const GameScene& game, const PuzzleScene& puzzle,
+                                                        const Rewards::DailyTable& table,
+                                                        Rewards::DailyRewardManager* manager,
+                                                        const std::function<void()>& open) {
     Platform::GameObject* systems = game.scene->FindRoot("Systems");
     if (!systems) systems = game.scene->CreateObject("Systems");
     auto* autoShow = systems->AddComponent<Ui::PopupDailyReward::AutoShowDailyReward>();
@@ -122,7 +130,7 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
     autoShow->levelIndexStore = Shared().levelIndex;
     autoShow->requireLevelIndex = table.requireLevelIndex;
     autoShow->action.AddListener(open);
-    Platform::Ref<Ui::PopupEvent> popups(popupEvent);
+    Platform::Ref<Ui::PopupEvent> popups(Shared().popupEvent);
     autoShow->screenBusy = [popups] { return popups && popups->BlockingPopupShowing(); };
     // A bot run that stops at a moment of the puzzle (its pictures) leaves the board in sight.
     const bool puzzleMoment =
@@ -130,7 +138,30 @@ void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& o
     if (puzzle.generator && !puzzleMoment)
         puzzle.generator->eventBoardGenerated.AddListener(
             autoShow, &Ui::PopupDailyReward::AutoShowDailyReward::OnBoardGenerate);
-    out.autoShow = autoShow;
+    return autoShow;
+}
+
+}  // namespace
+
+void BuildPopupDailyReward(GameScene& game, PuzzleScene& puzzle, RewardsScene& out) {
+    const UiSpec ui = UiSpec::Load("popup_daily_reward");
+    const Rewards::DailyTable& table = Catalogue().daily;
+    Rewards::DailyRewardManager* manager = SharedRewards().dailyRewardManager;
+    if (!manager) {
+        Platform::Log::Error("Asset {0} is missing; was Content::CreateAssets() called?",
+                             RewardAssetNames::kDailyRewardManager);
+        return;
+    }
+    // A broken streak starts again at today before anything reads it.
+    manager->Setup();
+    out.daily = MakeDailyPopup(game.popupRoot, ui, table, manager, out);
+    out.dailyEntry = MakeDailyEntry(game, ui, table, manager);
+    Platform::Ref<DailyPopup> popupRef(out.daily);
+    const std::function<void()> open = [popupRef] {
+        if (popupRef && !popupRef->Showing()) popupRef->Open();
+    };
+    out.dailyEntry->onClick.AddListener(open);
+    out.autoShow = MakeAutoShow(game, puzzle, table, manager, open);
 }
 
 }  // namespace Content

@@ -61,8 +61,10 @@ void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out) {
     auto* giftDouble = MakeGiftPopup<Ui::PopupGiftDouble>(popupRoot, "PopupGiftDouble", panel);
     RewardButton twice = MakeRewardButton(panel, "DoubleButton", Below(180, {400, 100}), "double_reward");
     twice.reward->onRewardSuccess.AddListener(giftDouble, &Ui::PopupGiftDouble::CloseDouble);
-    MakeButton(panel, "ClaimButton", Below(60, {320, 90}), "claim", Art::kButtonGreen)
-        ->onClick.AddListener(static_cast<Ui::Popup*>(giftDouble), &Ui::Popup::Close);
+    out.giftDoubleTwiceButton = twice.button;
+    out.giftDoubleClaimButton =
+        MakeButton(panel, "ClaimButton", Below(60, {320, 90}), "claim", Art::kButtonGreen);
+    out.giftDoubleClaimButton->onClick.AddListener(static_cast<Ui::Popup*>(giftDouble), &Ui::Popup::Close);
     // Above the reward: what a prize became when it was paid as something else.
     RectSpec note = Centred({520, 70});
     note.pos = {0, 225};
@@ -71,8 +73,7 @@ void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out) {
     out.giftDouble = giftDouble;
 
     auto* getGold = MakeGiftPopup<Ui::PopupGetGold>(popupRoot, "PopupGetGold", panel);
-    getGold->dollarFlyUpController =
-        Platform::Assets::Find<Shell::DollarFlyUpController>(PuzzleAssetNames::kDollarFlyUpController);
+    getGold->dollarFlyUpController = SharedPuzzle().coins;
     getGold->moneyStoreObject = Shared().gold;
     getGold->goldBonus = 100;
     MakeImage(panel, "Coin", Centred({160, 160}), Art::kCoin);
@@ -93,8 +94,10 @@ void BuildPopupGifts(Platform::GameObject* popupRoot, PuzzleScene& out) {
     timeTravel->secondView = MakeText(panel, "Seconds", seconds, "-1h", 56);
     RewardButton watch = MakeRewardButton(panel, "SkipButton", Below(180, {400, 100}), "claim");
     watch.reward->onRewardSuccess.AddListener(timeTravel, &Ui::PopupTimeTravel::OnWatchedAds);
-    MakeButton(panel, "CloseButton", Below(60, {320, 90}), "close", Art::kButtonGrey)
-        ->onClick.AddListener(static_cast<Ui::Popup*>(timeTravel), &Ui::Popup::Close);
+    out.timeTravelSkipButton = watch.button;
+    out.timeTravelCloseButton =
+        MakeButton(panel, "CloseButton", Below(60, {320, 90}), "close", Art::kButtonGrey);
+    out.timeTravelCloseButton->onClick.AddListener(static_cast<Ui::Popup*>(timeTravel), &Ui::Popup::Close);
     out.timeTravel = timeTravel;
 }
 

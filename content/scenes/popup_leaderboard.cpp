@@ -5,6 +5,7 @@
 #include "platform/game_services.h"
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "services/leaderboard.h"
 #include "services/leaderboard_popups.h"
@@ -113,19 +114,20 @@ void CreateLeaderboardAssets() {
     Services::InstallGameServicesWhereMissing();
     Leaderboard::LeaderboardUtility::Reset();
     auto* config = Platform::Assets::Create<Leaderboard::LeaderboardConfig>(kLeaderboardConfig);
+    if (SharedAssets* shared = Platform::Assets::Locate<SharedAssets>()) shared->leaderboardConfig = config;
     config->androidLeaderboardId = kHeartsLeaderboardId;
     config->iosLeaderboardId = kHeartsLeaderboardId;
     auto* entrance =
         Platform::Assets::Create<Leaderboard::LeaderboardEntrance>(Leaderboard::kLeaderboardEntrance);
     entrance->leaderboardConfig = config;
-    Platform::Ref<Ui::PopupEvent> popups(Platform::Assets::Find<Ui::PopupEvent>(kPopupEvent));
+    Platform::Ref<Ui::PopupEvent> popups(Shared().popupEvent);
     entrance->askPlayerName = [popups](const std::string& suggested,
                                        std::function<void(const std::string&)> chosen) {
         if (!popups) return;
         if (auto* popup = popups->GetPopup<Leaderboard::PopupPlayerName>())
             popup->Open(suggested, std::move(chosen));
     };
-    Platform::Ref<Ui::ToastEvent> toasts(Platform::Assets::Find<Ui::ToastEvent>(kToastEvent));
+    Platform::Ref<Ui::ToastEvent> toasts(Shared().toastEvent);
     entrance->onSignInFailed = [toasts] {
         if (!toasts) return;
         if (auto* text = Localization::FindText("leaderboard_failed"))
@@ -137,7 +139,7 @@ void BuildLeaderboard(GameScene& game) {
     using namespace AssetNames;
     BuildPopupLeaderboard(game.popupRoot);
     BuildPopupPlayerName(game.popupRoot);
-    Platform::Ref<Ui::PopupEvent> popups(Platform::Assets::Find<Ui::PopupEvent>(kPopupEvent));
+    Platform::Ref<Ui::PopupEvent> popups(Shared().popupEvent);
     Leaderboard::LeaderboardUtility::SetLeaderboardScreen([popups](const std::string& leaderboardId) {
         if (!popups) return;
         if (auto* popup = popups->GetPopup<Leaderboard::PopupLeaderboard>())
@@ -148,8 +150,8 @@ void BuildLeaderboard(GameScene& game) {
     Platform::GameObject* sync = game.scene->CreateObject("AutoSyncScore");
     sync->SetActive(false);
     auto* autoSync = sync->AddComponent<Leaderboard::AutoSyncScore>();
-    autoSync->heartData = Platform::Assets::Find<DataManager::MoneyStoreObject>(kHeart);
-    autoSync->leaderboardConfig = Platform::Assets::Find<Leaderboard::LeaderboardConfig>(kLeaderboardConfig);
+    autoSync->heartData = Shared().hearts;
+    autoSync->leaderboardConfig = Shared().leaderboardConfig;
     // --show-leaderboard: the board opens by itself a moment after the start (pictures, tests).
     if (Services::ScoresOptions().showOnStart) sync->AddComponent<Leaderboard::LeaderboardShowOnStart>();
     sync->SetActive(true);

@@ -23,40 +23,14 @@ RectSpec At(Platform::Vector2 anchor, Platform::Vector2 pos, Platform::Vector2 s
 }
 }  // namespace
 
-Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, PuzzleScene& out) {
-    using namespace PuzzleAssetNames;
-    Platform::GameObject* root = MakeGroup(popupRoot, "PopupGameResult", Fill());
-    auto* popup = root->AddComponent<Ui::PopupGameResult>();
-    const Services::ServiceAssets services = Services::CreateServiceAssets();
-    popup->adsController = services.adsController;
-    popup->goldInLevel = Platform::Assets::Find<DataManager::MoneyStoreObject>(kGoldInLevel);
-    popup->goldData = Shared().gold;
-    popup->dollarFlyUpController =
-        Platform::Assets::Find<Shell::DollarFlyUpController>(kDollarFlyUpController);
-    popup->levelIndex = Shared().levelIndex;
-    popup->levelIndexToShowAds =
-        Platform::Assets::Find<DataManager::SavedDataIntObject>(kLevelIndexToShowAds);
-    popup->requireLevelIndexToGetPet =
-        Platform::Assets::Find<DataManager::SavedDataIntObject>(kRequireLevelIndexToGetPet);
-    // The pet requirement message comes with the pet farm's texts; until then the line is empty.
-    MakeDim(root);
+namespace {
 
-    // Tall enough for the gold line and, beneath it, the named row of the player's pets.
-    Platform::GameObject* panel = MakePanel(root, Centred({620, 680}));
-    MakeImage(panel, "Header", At({0.5f, 1}, {0, -10}, {520, 110}), Art::kPanelHeader, true);
-    MakeLabel(panel, "Title", At({0.5f, 1}, {0, -10}, {500, 90}), "level_complete", 48)->color =
-        Platform::Color::White();
-    MakeImage(panel, "Coin", At({0.5f, 0.5f}, {-110, 150}, {90, 90}), Art::kCoin);
-    popup->doubleBonusView = MakeText(panel, "GoldInLevel", At({0.5f, 0.5f}, {50, 150}, {240, 90}), "+0", 56);
-
-    popup->groupRequireLevel = MakeGroup(panel, "RequireLevel", At({0.5f, 0.5f}, {0, 10}, {560, 80}));
-    popup->requireLevelMessageView = MakeText(popup->groupRequireLevel.Get(), "Message", Fill(), "", 30);
-    popup->groupLeaderboard = MakeGroup(panel, "Leaderboard", At({0.5f, 0.5f}, {0, 10}, {560, 80}));
-
+// The double payout after a rewarded advertisement, once per opening: the button goes grey once
+// used and comes back with the next opening.
+Platform::Button* MakeDoubleButton(Platform::GameObject* panel, Ui::PopupGameResult* popup) {
     RewardButton twice =
         MakeRewardButton(panel, "DoubleButton", At({0.5f, 0}, {0, 230}, {420, 100}), "double_reward");
     twice.reward->onRewardSuccess.AddListener(popup, &Ui::PopupGameResult::ClickDoubleReward);
-    // Paid once per opening: the button goes grey once used and comes back with the next opening.
     Platform::Ref<Platform::Button> doubleRef(twice.button);
     twice.reward->onRewardSuccess.AddListener([doubleRef] {
         if (doubleRef) doubleRef->interactable = false;
@@ -64,14 +38,11 @@ Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, Puzzl
     popup->onOpen.AddListener([doubleRef] {
         if (doubleRef) doubleRef->interactable = true;
     });
+    return twice.button;
+}
 
-    Platform::Button* next =
-        MakeButton(panel, "NextButton", At({0.5f, 0}, {0, 100}, {360, 100}), "next_level", Art::kButtonGreen);
-    next->onClick.AddListener(popup, &Ui::PopupGameResult::ClickNext);
-    // The popup's only way out is on to the next level; the back key takes it too.
-    popup->backButton = next;
-
-    // The celebration: paper falling in front of the panel and a short fanfare, each opening.
+// Paper falling in front of the panel.
+Ui::ConfettiView* MakeConfetti(Platform::GameObject* root) {
     Platform::GameObject* confettiObject = MakeGroup(root, "Confetti", Fill());
     auto* confetti = confettiObject->AddComponent<Ui::ConfettiView>();
     confetti->sprite = Platform::Sprite{Art::kConfetti};
@@ -93,17 +64,57 @@ Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, Puzzl
     emitter->spinDegrees = 420;
     emitter->alphaOverLife = {{0, 1}, {0.75f, 1}, {1, 0}};
     confetti->emitter = emitter;
-    popup->onOpen.AddListener(confetti, &Ui::ConfettiView::Celebrate);
+    return confetti;
+}
+
+// The celebration at each opening: the confetti and a short fanfare.
+void AddCelebration(Platform::GameObject* root, Ui::PopupGameResult* popup) {
+    popup->onOpen.AddListener(MakeConfetti(root), &Ui::ConfettiView::Celebrate);
     if (auto* sounds = Shared().soundManagerEvent) {
         const Platform::AudioClip fanfare = Platform::AudioClip::Named(Art::kSoundFanfare);
         popup->onOpen.AddListener(
             sounds, std::function<void(SoundManager::SoundManagerEvent&)>(
                         [fanfare](SoundManager::SoundManagerEvent& s) { s.PlayEffect(fanfare); }));
     }
+}
+
+}  // namespace
+
+Ui::PopupGameResult* BuildPopupGameResult(Platform::GameObject* popupRoot, PuzzleScene& out) {
+    const PuzzleAssets& assets = SharedPuzzle();
+    Platform::GameObject* root = MakeGroup(popupRoot, "PopupGameResult", Fill());
+    auto* popup = root->AddComponent<Ui::PopupGameResult>();
+    popup->adsController = assets.services.adsController;
+    popup->goldInLevel = assets.goldInLevel;
+    popup->goldData = Shared().gold;
+    popup->dollarFlyUpController = assets.coins;
+    popup->levelIndex = Shared().levelIndex;
+    popup->levelIndexToShowAds = assets.levelIndexToShowAds;
+    popup->requireLevelIndexToGetPet = assets.requireLevelIndexToGetPet;
+    // The pet requirement message comes with the pet farm's texts; until then the line is empty.
+    MakeDim(root);
+
+    // Tall enough for the gold line and, beneath it, the named row of the player's pets.
+    Platform::GameObject* panel = MakePanel(root, Centred({620, 680}));
+    MakeImage(panel, "Header", At({0.5f, 1}, {0, -10}, {520, 110}), Art::kPanelHeader, true);
+    MakeLabel(panel, "Title", At({0.5f, 1}, {0, -10}, {500, 90}), "level_complete", 48)->color =
+        Platform::Color::White();
+    MakeImage(panel, "Coin", At({0.5f, 0.5f}, {-110, 150}, {90, 90}), Art::kCoin);
+    popup->doubleBonusView = MakeText(panel, "GoldInLevel", At({0.5f, 0.5f}, {50, 150}, {240, 90}), "+0", 56);
+    popup->groupRequireLevel = MakeGroup(panel, "RequireLevel", At({0.5f, 0.5f}, {0, 10}, {560, 80}));
+    popup->requireLevelMessageView = MakeText(popup->groupRequireLevel.Get(), "Message", Fill(), "", 30);
+    popup->groupLeaderboard = MakeGroup(panel, "Leaderboard", At({0.5f, 0.5f}, {0, 10}, {560, 80}));
+
+    out.doubleButton = MakeDoubleButton(panel, popup);
+    Platform::Button* next =
+        MakeButton(panel, "NextButton", At({0.5f, 0}, {0, 100}, {360, 100}), "next_level", Art::kButtonGreen);
+    next->onClick.AddListener(popup, &Ui::PopupGameResult::ClickNext);
+    // The popup's only way out is on to the next level; the back key takes it too.
+    popup->backButton = next;
+    AddCelebration(root, popup);
 
     out.result = popup;
     out.nextButton = next;
-    out.doubleButton = twice.button;
     return popup;
 }
 

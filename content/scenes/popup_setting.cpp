@@ -4,6 +4,7 @@
 #include "platform/app.h"
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
+#include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/startup.h"
@@ -15,14 +16,14 @@ namespace Content {
 namespace {
 
 void MakeSwitch(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
-                const char* savedName) {
+                DataManager::SavedDataBoolObject* saved) {
     Platform::Button* control = MakeButton(parent, name, rect, "", Art::kWhite);
     control->gameObject()->GetComponent<Platform::Image>()->color = Platform::Color::Clear();
     Platform::GameObject* g = control->gameObject();
     Platform::Image* on = MakeImage(g, "On", Fill(), Art::kToggleOn);
     Platform::Image* off = MakeImage(g, "Off", Fill(), Art::kToggleOff);
     auto* view = g->AddComponent<Ui::SwitchView>();
-    view->boolObject = Platform::Assets::Find<DataManager::SavedDataBoolObject>(savedName);
+    view->boolObject = saved;
     view->onView = on->gameObject();
     view->offView = off->gameObject();
 }
@@ -41,7 +42,7 @@ void MakeLanguageRow(Platform::GameObject* panel, const UiSpec& ui, int rowFont)
     Platform::Text* name = MakeText(row, "LanguageName", ui.Rect("language_name"), "",
                                     static_cast<int>(ui.Number("language_font")));
     auto* view = row->AddComponent<Localization::LanguageChoiceView>();
-    view->choice = Platform::Assets::Find<Localization::LanguageChoice>(AssetNames::kLanguageChoice);
+    view->choice = Shared().languageChoice;
     view->nameView = name;
     view->followDeviceText = Localization::FindText("settings_language_system");
     back->onClick.AddListener(view, std::function<void(Localization::LanguageChoiceView&)>(
@@ -81,10 +82,10 @@ Ui::Popup* BuildPopupSetting(Platform::GameObject* popupRoot) {
     // The two row labels start at one edge, whatever their lengths in the language shown.
     MakeLabel(panel, "SoundLabel", ui.Rect("sound_label"), "settings_sound", rowFont)->alignment =
         Platform::TextAnchor::MiddleLeft;
-    MakeSwitch(panel, "SoundSwitch", ui.Rect("sound_switch"), AssetNames::kSoundOn);
+    MakeSwitch(panel, "SoundSwitch", ui.Rect("sound_switch"), Shared().soundOn);
     MakeLabel(panel, "MusicLabel", ui.Rect("music_label"), "settings_music", rowFont)->alignment =
         Platform::TextAnchor::MiddleLeft;
-    MakeSwitch(panel, "MusicSwitch", ui.Rect("music_switch"), AssetNames::kMusicOn);
+    MakeSwitch(panel, "MusicSwitch", ui.Rect("music_switch"), Shared().musicOn);
     MakeLanguageRow(panel, ui, rowFont);
     MakeVersionLabel(panel, ui);
 

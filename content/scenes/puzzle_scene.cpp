@@ -123,7 +123,6 @@ void WireTrayWarning(GameComponents::LevelView& level, SoundManager::PopSoundPla
     }));
 }
 
-// The first level's one line of help, over the board's top row.
 // One teaching line above a level's board, in the player's language.
 void AddLevelLine(GameComponents::LevelView& level, const char* name, const char* textKey, float fontSize,
                   float above) {
@@ -184,20 +183,21 @@ void AddKeyboardPlay(Platform::Scene& scene, GameComponents::LevelGenerator* gen
 RewardButton MakeRewardButton(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
                               const std::string& textKey) {
     RewardButton out;
-    out.button = MakeButton(parent, name, rect, textKey, Art::kButtonBlue);
+    const LabelledButton made = MakeLabelledButton(parent, name, rect, textKey, Art::kButtonBlue);
+    out.button = made.button;
     // The advertisement mark sits at the left end, the label in the room to its right.
     RectSpec icon;
     icon.anchor = {0, 0.5f};
     icon.pos = {56, 4};
     icon.size = {56, 56};
-    MakeImage(out.button->gameObject(), "AdsIcon", icon, "emoji:🎬");
-    if (Platform::GameObject* label = out.button->gameObject()->Find("Label"))
-        if (auto* labelRect = label->GetComponent<Platform::RectTransform>()) {
+    out.adsIcon = MakeImage(out.button->gameObject(), "AdsIcon", icon, "emoji:🎬")->gameObject();
+    if (made.label)
+        if (auto* labelRect = made.label->gameObject()->GetComponent<Platform::RectTransform>()) {
             labelRect->anchoredPosition.x += 32;
             labelRect->sizeDelta.x -= 64;
         }
     out.reward = out.button->gameObject()->AddComponent<AdsManager::ButtonReward>();
-    out.reward->adsManager = Services::CreateServiceAssets().adsManager;
+    out.reward->adsManager = SharedPuzzle().services.adsManager;
     out.button->onClick.AddListener(out.reward, &AdsManager::ButtonReward::ShowReward);
     out.reward->onRewardFailedOpen.AddListener([] { ShowRewardNotReady(); });
     Platform::Ref<Platform::Image> look(out.button->gameObject()->GetComponent<Platform::Image>());
@@ -210,48 +210,44 @@ RewardButton MakeRewardButton(Platform::GameObject* parent, const std::string& n
     return out;
 }
 
+const PuzzleAssets& SharedPuzzle() {
+    return Located<PuzzleAssets>("puzzle");
+}
+
 void CreatePuzzleAssets() {
     auto* gameData = Shared().gameData;
-    MakeSaved<DataManager::MoneyStoreObject>(kGoldInLevel, gameData, 0.0);
-    MakeSaved<DataManager::SavedDataIntObject>(kLevelIndexToShowAds, gameData, 3);
-    MakeSaved<DataManager::SavedDataIntObject>(kRequireLevelIndexToGetPet, gameData, 4);
+    PuzzleAssets* assets = Platform::Assets::Provide<PuzzleAssets>();
+    assets->goldInLevel = MakeSaved<DataManager::MoneyStoreObject>(kGoldInLevel, gameData, 0.0);
+    assets->levelIndexToShowAds =
+        MakeSaved<DataManager::SavedDataIntObject>(kLevelIndexToShowAds, gameData, 3);
+    assets->requireLevelIndexToGetPet =
+        MakeSaved<DataManager::SavedDataIntObject>(kRequireLevelIndexToGetPet, gameData, 4);
     auto* icons = Platform::Assets::Create<GameComponents::IconResources>(kIcons);
+    assets->icons = icons;
     icons->textures = Catalogue().icons;
     for (const std::string& p : Catalogue().iconProblems) Platform::Log::Error("{0}", p);
     if (icons->textures.empty()) icons->textures = Puzzle::DefaultIconTextures();
-    Platform::Assets::Create<Shell::DollarFlyUpController>(kDollarFlyUpController);
-    Platform::Assets::Create<AdsManager::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
-    Services::CreateServiceAssets();
+    assets->coins = Platform::Assets::Create<Shell::DollarFlyUpController>(kDollarFlyUpController);
+    assets->bannerEvent =
+        Platform::Assets::Create<AdsManager::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
+    assets->services = Services::CreateServiceAssets();
     // The start-up check has refused broken levels; whatever still fails to read is logged and
     // left out rather than emptying the whole list.
     auto* templates = Platform::Assets::Create<LevelTemplates>(kLevelTemplates);
     const Puzzle::SequenceReport& levels = Catalogue().levels;
     for (const std::string& p : levels.problems) Platform::Log::Error("Cannot Load Levels: {0}", p);
     templates->sequence = levels.sequence;
-    CreateChallengeAssets();
+    assets->templates = templates;
+    CreateChallengeAssets(*assets);
 }
 
-PuzzleScene BuildPuzzleScene(GameScene& game) {
-    PuzzleScene out;
-    Platform::Scene& scene = *game.scene;
+namespace {
 
-    // --- data assets -----------------------------------------------------------------
-    auto* gameData = Shared().gameData;
-    auto* gold = Shared().gold;
-    auto* levelIndex = Shared().levelIndex;
-    auto* goldInLevel = Asset<DataManager::MoneyStoreObject>(kGoldInLevel);
-    auto* icons = Asset<GameComponents::IconResources>(kIcons);
-    auto* coins = Asset<Shell::DollarFlyUpController>(kDollarFlyUpController);
-    auto* bannerEvent = Asset<AdsManager::BannerSizeViewEventObject>(kBannerSizeViewEventObject);
-    const Services::ServiceAssets services{Asset<AdsManager::AdsManager>("AdsManager"),
-                                           Asset<AdsManager::AdsController>("AdsController"),
-                                           Asset<Analytics::AnalyticController>("AnalyticController")};
-    auto* popupEvent = Shared().popupEvent;
-
+// The services' scene objects, and the ads' start once per run, on the first game scene.
+Platform::GameObject* BuildServiceObjects(Platform::Scene& scene, const Services::ServiceAssets& services) {
     Platform::GameObject* systems = scene.FindRoot("Systems");
     if (!systems) systems = scene.CreateObject("Systems");
-    Services::CreateServiceObjects(*systems, services, gameData);
-    // Ads start once per run, on the first game scene.
+    Services::CreateServiceObjects(*systems, services, Shared().gameData);
     auto* adsStart = systems->AddComponent<Shell::AutoInit>();
     Platform::Ref<AdsManager::AdsController> controller(services.adsController);
     adsStart->initEvent.AddListener([controller] {
@@ -260,44 +256,51 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         started = controller.Get();
         controller->Init();
     });
+    return systems;
+}
 
-    // --- cameras and the free area -----------------------------------------------------
-    Platform::GameObject* mainCameraObject = scene.FindRoot("Main Camera");
-    Platform::Camera* camera =
-        mainCameraObject ? mainCameraObject->GetComponent<Platform::Camera>() : nullptr;
-    // A fixed camera that never moves: the anchors measure the screen through it, whatever the
-    // level camera does. Its object stays inactive so it is never the one that draws.
-    Platform::GameObject* layoutCameraObject = scene.CreateObject("LayoutCamera");
-    layoutCameraObject->SetActive(false);
-    layoutCameraObject->SetPosition({0, 0, -10});
-    auto* layoutCamera = layoutCameraObject->AddComponent<Platform::Camera>();
-    layoutCamera->orthographicSize = 10;
+// A fixed camera that never moves: the anchors measure the screen through it, whatever the
+// level camera does. Its object stays inactive so it is never the one that draws.
+Platform::Camera* MakeLayoutCamera(Platform::Scene& scene) {
+    Platform::GameObject* object = scene.CreateObject("LayoutCamera");
+    object->SetActive(false);
+    object->SetPosition({0, 0, -10});
+    auto* camera = object->AddComponent<Platform::Camera>();
+    camera->orthographicSize = 10;
+    return camera;
+}
 
-    Platform::GameObject* layout = scene.CreateObject("Layout");
-    Platform::GameObject* placeholder = layout->CreateChild("BannerPlaceHolder");
-    placeholder->SetPosition({0, -layoutCamera->orthographicSize, 0});
-    Platform::GameObject* boosterBar =
-        game.shuffle.button ? game.shuffle.button->gameObject()->Parent() : nullptr;
-    Platform::GameObject* topBar = game.canvas ? game.canvas->Find("TopBar") : nullptr;
-    auto makeAnchor = [&](Platform::GameObject* parent, const char* name) {
+// Where the free area ends on each side.
+struct FreeAreaAnchors {
+    GameComponents::AnchorViewportView* bottom = nullptr;
+    GameComponents::AnchorViewportView* top = nullptr;
+    GameComponents::AnchorViewportView* left = nullptr;
+    GameComponents::AnchorViewportView* right = nullptr;
+};
+
+FreeAreaAnchors MakeAnchors(Platform::GameObject* layout, Platform::GameObject* placeholder,
+                            Platform::Camera* layoutCamera) {
+    auto makeAnchor = [layoutCamera](Platform::GameObject* parent, const char* name) {
         auto* anchor = parent->CreateChild(name)->AddComponent<GameComponents::AnchorViewportView>();
         anchor->cam = layoutCamera;
         return anchor;
     };
-    auto* botAnchor = makeAnchor(placeholder, "BotAnchor");
-    auto* topAnchor = makeAnchor(layout, "TopAnchor");
-    auto* leftAnchor = makeAnchor(layout, "LeftAnchor");
-    auto* rightAnchor = makeAnchor(layout, "RightAnchor");
-    auto* freeSpace = layout->AddComponent<GameComponents::FreeSpaceCalculation>();
-    freeSpace->botAnchor = botAnchor;
-    freeSpace->topAnchor = topAnchor;
-    freeSpace->leftAnchor = leftAnchor;
-    freeSpace->rightAnchor = rightAnchor;
+    FreeAreaAnchors anchors;
+    anchors.bottom = makeAnchor(placeholder, "BotAnchor");
+    anchors.top = makeAnchor(layout, "TopAnchor");
+    anchors.left = makeAnchor(layout, "LeftAnchor");
+    anchors.right = makeAnchor(layout, "RightAnchor");
+    return anchors;
+}
 
+// The banner's room at the bottom; its changes reach the level sequence through the event object.
+AdsManager::BannerSizeView* MakeBannerView(Platform::GameObject* layout, Platform::GameObject* placeholder,
+                                           Platform::Camera* layoutCamera) {
+    const PuzzleAssets& assets = SharedPuzzle();
     auto* banner = layout->AddComponent<AdsManager::BannerSizeView>();
-    banner->adsManager = services.adsManager;
+    banner->adsManager = assets.services.adsManager;
     banner->bannerPlaceHolder = placeholder;
-    Platform::Ref<AdsManager::BannerSizeViewEventObject> bannerRef(bannerEvent);
+    Platform::Ref<AdsManager::BannerSizeViewEventObject> bannerRef(assets.bannerEvent);
     banner->onViewUpdated.AddListener([bannerRef] {
         if (bannerRef) bannerRef->TriggerOnUpdated();
     });
@@ -307,17 +310,21 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
                                                    [layoutCameraRef](AdsManager::BannerSizeView& view) {
                                                        view.Setup(layoutCameraRef.Get());
                                                    }));
+    return banner;
+}
 
-    // The anchors follow the interface's edges, on every screen shape and after every resize.
+// The anchors follow the interface's edges, on every screen shape and after every resize.
+void MakeInterfaceEdges(Platform::GameObject* layout, const GameScene& game, Platform::Camera* layoutCamera,
+                        const FreeAreaAnchors& anchors, AdsManager::BannerSizeView* banner) {
     auto* edges = layout->AddComponent<GameComponents::InterfaceEdges>();
     edges->cam = layoutCamera;
-    edges->topBar = topBar ? topBar->GetComponent<Platform::RectTransform>() : nullptr;
-    edges->bottomBar = boosterBar ? boosterBar->GetComponent<Platform::RectTransform>() : nullptr;
+    edges->topBar = game.topBar ? game.topBar->GetComponent<Platform::RectTransform>() : nullptr;
+    edges->bottomBar = game.boosterBar ? game.boosterBar->GetComponent<Platform::RectTransform>() : nullptr;
     edges->bannerView = banner;
-    edges->topAnchor = topAnchor;
-    edges->botAnchor = botAnchor;
-    edges->leftAnchor = leftAnchor;
-    edges->rightAnchor = rightAnchor;
+    edges->topAnchor = anchors.top;
+    edges->botAnchor = anchors.bottom;
+    edges->leftAnchor = anchors.left;
+    edges->rightAnchor = anchors.right;
     const UiSpec gameUi = UiSpec::Load("game_scene");
     edges->margin = gameUi.Number("layout_margin");
     for (const BoosterSlot* slot : {&game.shuffle, &game.undo, &game.autoPick})
@@ -328,129 +335,173 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
     edges->columnWidth = gameUi.Number("booster_column_width");
     edges->bottomReserve = gameUi.Number("landscape_bottom_reserve");
     edges->Place();
+}
 
-    // --- the level sequence ------------------------------------------------------------
-    auto* generatorObject = game.worldRoot ? game.worldRoot : scene.CreateObject("Level");
+// The free area for the level between the top bar and the booster bar, with room for the banner.
+GameComponents::FreeSpaceCalculation* BuildFreeArea(Platform::Scene& scene, const GameScene& game) {
+    Platform::Camera* layoutCamera = MakeLayoutCamera(scene);
+    Platform::GameObject* layout = scene.CreateObject("Layout");
+    Platform::GameObject* placeholder = layout->CreateChild("BannerPlaceHolder");
+    placeholder->SetPosition({0, -layoutCamera->orthographicSize, 0});
+    const FreeAreaAnchors anchors = MakeAnchors(layout, placeholder, layoutCamera);
+    auto* freeSpace = layout->AddComponent<GameComponents::FreeSpaceCalculation>();
+    freeSpace->botAnchor = anchors.bottom;
+    freeSpace->topAnchor = anchors.top;
+    freeSpace->leftAnchor = anchors.left;
+    freeSpace->rightAnchor = anchors.right;
+    AdsManager::BannerSizeView* banner = MakeBannerView(layout, placeholder, layoutCamera);
+    MakeInterfaceEdges(layout, game, layoutCamera, anchors, banner);
+    return freeSpace;
+}
+
+// Boards are built when their level is dealt: the loop holds hundreds of templates. Each gets
+// the booster buttons' switches, its sounds and, on the first two levels, their lessons.
+void SetTemplateBuilder(GameComponents::LevelGenerator& generator, const LevelTemplates& templates,
+                        const Puzzle::LevelBuildSettings& settings, const GameScene& game) {
+    Platform::Scene* levelScene = game.scene;
+    Platform::Ref<Platform::Button> shuffle(game.shuffle.button), undo(game.undo.button),
+        autoPick(game.autoPick.button);
+    Platform::Ref<Platform::GameObject> helpBar(game.boosterBar);
+    const LevelTemplates* list = &templates;
+    generator.templateBuilder = [list, settings, levelScene, shuffle, undo, autoPick, helpBar](
+                                    bool introductory, std::size_t slot) -> GameComponents::LevelView* {
+        const auto& levels = introductory ? list->sequence.levelUp : list->sequence.loop;
+        if (slot >= levels.size()) return nullptr;
+        GameComponents::LevelView* level = Puzzle::BuildLevelTemplate(levels[slot], settings, *levelScene);
+        WireInteractable(level->methodInteractableButtonShuffle, shuffle.Get());
+        WireInteractable(level->methodInteractableButtonUndo, undo.Get());
+        WireInteractable(level->methodInteractableButtonAutoPick, autoPick.Get());
+        WireClearingSound(*level);
+        WireBlockedSound(*level);
+        WireTrayWarning(*level, settings.popSoundPlayerEvent);
+        if (introductory && slot == 0) {
+            AddTutorial(*level, helpBar.Get());
+            AddLevelLine(*level, "FirstLevelLine", "first_level_hint", 0.55f, 0.75f);
+        }
+        // The second level is the first with tiles under others: one line says how they open.
+        if (introductory && slot == 1)
+            AddLevelLine(*level, "CoveredTilesLine", "covered_tiles_hint", 0.36f, 0.8f);
+        return level;
+    };
+    generator.boardsLevelUp.resize(templates.sequence.levelUp.size());
+    generator.boardsLoop.resize(templates.sequence.loop.size());
+}
+
+// The level sequence under the level root, dealing boards from the level templates.
+GameComponents::LevelGenerator* BuildLevelSequence(const GameScene& game, Platform::Camera* camera,
+                                                   GameComponents::FreeSpaceCalculation* freeSpace) {
+    const SharedAssets& shared = Shared();
+    const PuzzleAssets& assets = SharedPuzzle();
+    auto* generatorObject = game.worldRoot ? game.worldRoot : game.scene->CreateObject("Level");
     auto* generator = generatorObject->AddComponent<GameComponents::LevelGenerator>();
-    generator->levelIndex = levelIndex;
-    generator->goldInLevel = goldInLevel;
-    generator->popupEvent = popupEvent;
+    generator->levelIndex = shared.levelIndex;
+    generator->goldInLevel = assets.goldInLevel;
+    generator->popupEvent = shared.popupEvent;
     generator->freeSpaceCalculation = freeSpace;
-    generator->bannerSizeViewEventObject = bannerEvent;
-    out.generator = generator;
+    generator->bannerSizeViewEventObject = assets.bannerEvent;
 
     Puzzle::LevelBuildSettings settings;
-    settings.iconResource = icons;
-    settings.goldStore = gold;
-    settings.goldInLevelStore = goldInLevel;
-    settings.dollarFlyUpController = coins;
-    settings.popSoundPlayerEvent =
-        Platform::Assets::Find<SoundManager::PopSoundPlayerEvent>(AssetNames::kPopSoundPlayerEvent);
+    settings.iconResource = assets.icons;
+    settings.goldStore = shared.gold;
+    settings.goldInLevelStore = assets.goldInLevel;
+    settings.dollarFlyUpController = assets.coins;
+    settings.popSoundPlayerEvent = shared.popSoundPlayerEvent;
     settings.camera = camera;
-    if (const auto* templates = Asset<LevelTemplates>(kLevelTemplates)) {
-        // Boards are built when their level is dealt: the loop holds hundreds of templates.
-        Platform::Scene* levelScene = &scene;
-        Platform::Ref<Platform::Button> shuffle(game.shuffle.button), undo(game.undo.button),
-            autoPick(game.autoPick.button);
-        Platform::Ref<Platform::GameObject> helpBar(boosterBar);
-        generator->templateBuilder = [templates, settings, levelScene, shuffle, undo, autoPick, helpBar](
-                                         bool introductory, std::size_t slot) -> GameComponents::LevelView* {
-            const auto& list = introductory ? templates->sequence.levelUp : templates->sequence.loop;
-            if (slot >= list.size()) return nullptr;
-            GameComponents::LevelView* level = Puzzle::BuildLevelTemplate(list[slot], settings, *levelScene);
-            WireInteractable(level->methodInteractableButtonShuffle, shuffle.Get());
-            WireInteractable(level->methodInteractableButtonUndo, undo.Get());
-            WireInteractable(level->methodInteractableButtonAutoPick, autoPick.Get());
-            WireClearingSound(*level);
-            WireBlockedSound(*level);
-            WireTrayWarning(*level, settings.popSoundPlayerEvent);
-            if (introductory && slot == 0) {
-                AddTutorial(*level, helpBar.Get());
-                AddLevelLine(*level, "FirstLevelLine", "first_level_hint", 0.55f, 0.75f);
-            }
-            // The second level is the first with tiles under others: one line says how they open.
-            if (introductory && slot == 1)
-                AddLevelLine(*level, "CoveredTilesLine", "covered_tiles_hint", 0.36f, 0.8f);
-            return level;
-        };
-        generator->boardsLevelUp.resize(templates->sequence.levelUp.size());
-        generator->boardsLoop.resize(templates->sequence.loop.size());
-    }
+    if (assets.templates) SetTemplateBuilder(*generator, *assets.templates, settings, game);
+    return generator;
+}
 
-    // --- the background ----------------------------------------------------------------
-    if (Platform::GameObject* backgroundObject = scene.FindRoot("Background")) {
-        auto* background = backgroundObject->AddComponent<GameComponents::BackgroundView>();
-        background->spriteRenderer = backgroundObject->GetComponent<Platform::SpriteRenderer>();
-        background->levelIndex = levelIndex;
-        background->levelEachBg = 3;
-        background->sprites = {Platform::Sprite{Art::kBgMeadow}, Platform::Sprite{Art::kBgFarm}};
-        generator->eventBoardGenerated.AddListener(background,
-                                                   &GameComponents::BackgroundView::OnBoardGenerated);
-        // Every later layout (a resize, a new banner room) moves the camera: the picture follows.
-        generator->eventLevelSetupLayout.AddListener(background,
-                                                     &GameComponents::BackgroundView::StartUpdateBgLayout);
-    }
+void BuildBackground(Platform::Scene& scene, GameComponents::LevelGenerator* generator) {
+    Platform::GameObject* backgroundObject = scene.FindRoot("Background");
+    if (!backgroundObject) return;
+    auto* background = backgroundObject->AddComponent<GameComponents::BackgroundView>();
+    background->spriteRenderer = backgroundObject->GetComponent<Platform::SpriteRenderer>();
+    background->levelIndex = Shared().levelIndex;
+    background->levelEachBg = 3;
+    background->sprites = {Platform::Sprite{Art::kBgMeadow}, Platform::Sprite{Art::kBgFarm}};
+    generator->eventBoardGenerated.AddListener(background, &GameComponents::BackgroundView::OnBoardGenerated);
+    // Every later layout (a resize, a new banner room) moves the camera: the picture follows.
+    generator->eventLevelSetupLayout.AddListener(background,
+                                                 &GameComponents::BackgroundView::StartUpdateBgLayout);
+}
 
-    // --- boosters and coins ------------------------------------------------------------
+void WireBoosters(const GameScene& game, GameComponents::LevelGenerator* generator) {
     using GameComponents::ILevelView;
-    WireBooster(game.shuffle, generator, services.adsManager, &ILevelView::Shuffle, &ILevelView::CanShuffle,
+    AdsManager::AdsManager* ads = SharedPuzzle().services.adsManager;
+    WireBooster(game.shuffle, generator, ads, &ILevelView::Shuffle, &ILevelView::CanShuffle,
                 "booster_cannot_shuffle");
-    WireBooster(game.undo, generator, services.adsManager, &ILevelView::Undo, &ILevelView::CanUndo,
-                "booster_cannot_undo");
-    WireBooster(game.autoPick, generator, services.adsManager, &ILevelView::AutoPick,
-                &ILevelView::CanAutoPick, "booster_cannot_autopick");
-    Puzzle::BuildCoinSpawner(scene, coins, camera);
-    AddKeyboardPlay(scene, generator, game, popupEvent);
+    WireBooster(game.undo, generator, ads, &ILevelView::Undo, &ILevelView::CanUndo, "booster_cannot_undo");
+    WireBooster(game.autoPick, generator, ads, &ILevelView::AutoPick, &ILevelView::CanAutoPick,
+                "booster_cannot_autopick");
+}
 
-    // --- saves -------------------------------------------------------------------------
-    // Coins still flying are paid before any save, or closing the game would lose them; a save
-    // at each level's end and start means a kill or a power cut loses one level at most.
-    if (auto* dataManager = systems->GetComponent<DataManager::DataManager>()) {
-        Platform::Ref<Shell::DollarFlyUpController> coinsRef(coins);
-        dataManager->callBackBeforeFullSave.AddListener([coinsRef] {
-            if (Shell::DollarFlyUpGenerator* spawner = coinsRef ? coinsRef->Generator() : nullptr)
-                spawner->SettleAll();
-        });
-        Platform::Ref<DataManager::DataManager> saver(dataManager);
-        const auto save = [saver] {
-            if (saver) saver->SaveAll();
-        };
-        generator->eventLevelEnded.AddListener(save);
-        generator->eventNextLevel.AddListener(save);
-        // A save that failed asks the player between levels, never while tiles are being picked:
-        // from the deal until the level's own popup opens, a second after its last pick, when
-        // no tap of the level can still be on its way.
-        if (auto* notice = systems->GetComponent<Ui::SaveFailedNotice>()) {
-            auto inPlay = std::make_shared<bool>(false);
-            generator->eventBoardGenerated.AddListener(
-                [inPlay](GameComponents::ILevelView*) { *inPlay = true; });
-            generator->eventLevelEnded.AddListener([inPlay] { *inPlay = false; });
-            notice->busy = [inPlay] { return *inPlay; };
-        }
-    } else {
+// Coins still flying are paid before any save, or closing the game would lose them; a save
+// at each level's end and start means a kill or a power cut loses one level at most.
+void WireSaves(Platform::GameObject* systems, GameComponents::LevelGenerator* generator) {
+    auto* dataManager = systems->GetComponent<DataManager::DataManager>();
+    if (!dataManager) {
         Platform::MissingReference(nullptr, "DataManager", Platform::LogLevel::Error);
+        return;
     }
+    Platform::Ref<Shell::DollarFlyUpController> coinsRef(SharedPuzzle().coins);
+    dataManager->callBackBeforeFullSave.AddListener([coinsRef] {
+        if (Shell::DollarFlyUpGenerator* spawner = coinsRef ? coinsRef->Generator() : nullptr)
+            spawner->SettleAll();
+    });
+    Platform::Ref<DataManager::DataManager> saver(dataManager);
+    const auto save = [saver] {
+        if (saver) saver->SaveAll();
+    };
+    generator->eventLevelEnded.AddListener(save);
+    generator->eventNextLevel.AddListener(save);
+    // A save that failed asks the player between levels, never while tiles are being picked:
+    // from the deal until the level's own popup opens, a second after its last pick, when
+    // no tap of the level can still be on its way.
+    if (auto* notice = systems->GetComponent<Ui::SaveFailedNotice>()) {
+        auto inPlay = std::make_shared<bool>(false);
+        generator->eventBoardGenerated.AddListener([inPlay](GameComponents::ILevelView*) { *inPlay = true; });
+        generator->eventLevelEnded.AddListener([inPlay] { *inPlay = false; });
+        notice->busy = [inPlay] { return *inPlay; };
+    }
+}
 
-    // --- popups ------------------------------------------------------------------------
+void AddAutoplay(Platform::GameObject* systems, const GameScene& game, const PuzzleScene& puzzle,
+                 const ChallengeScene& challenge) {
+    if (!Puzzle::AutoplaySettings().enabled && Puzzle::AutoplaySettings().startLevel < 0) return;
+    auto* driver = systems->AddComponent<Puzzle::AutoplayDriver>();
+    driver->options = Puzzle::AutoplaySettings();
+    driver->generator = puzzle.generator;
+    driver->gold = Shared().gold;
+    driver->nextButton = puzzle.nextButton;
+    driver->reviveButton = puzzle.reviveButton;
+    driver->retryButton = puzzle.retryButton;
+    driver->settingsButton = game.settingsButton;
+    driver->challenge = challenge.autoplay;
+}
+
+}  // namespace
+
+PuzzleScene BuildPuzzleScene(GameScene& game) {
+    PuzzleScene out;
+    Platform::Scene& scene = *game.scene;
+    Platform::GameObject* systems = BuildServiceObjects(scene, SharedPuzzle().services);
+    Platform::GameObject* mainCameraObject = scene.FindRoot("Main Camera");
+    Platform::Camera* camera =
+        mainCameraObject ? mainCameraObject->GetComponent<Platform::Camera>() : nullptr;
+    GameComponents::FreeSpaceCalculation* freeSpace = BuildFreeArea(scene, game);
+    out.generator = BuildLevelSequence(game, camera, freeSpace);
+    BuildBackground(scene, out.generator);
+    WireBoosters(game, out.generator);
+    Puzzle::BuildCoinSpawner(scene, SharedPuzzle().coins, camera);
+    AddKeyboardPlay(scene, out.generator, game, Shared().popupEvent);
+    WireSaves(systems, out.generator);
     if (game.popupRoot) {
         BuildPopupGameResult(game.popupRoot, out);
         BuildPopupGameOver(game.popupRoot, out);
         BuildPopupGifts(game.popupRoot, out);
     }
     const ChallengeScene challenge = BuildTimeChallenge(game, out);
-
-    // --- autoplay ----------------------------------------------------------------------
-    if (Puzzle::AutoplaySettings().enabled || Puzzle::AutoplaySettings().startLevel >= 0) {
-        auto* driver = systems->AddComponent<Puzzle::AutoplayDriver>();
-        driver->options = Puzzle::AutoplaySettings();
-        driver->generator = generator;
-        driver->gold = gold;
-        driver->nextButton = out.nextButton;
-        driver->reviveButton = out.reviveButton;
-        driver->retryButton = out.retryButton;
-        driver->settingsButton = game.settingsButton;
-        driver->challenge = challenge.autoplay;
-    }
+    AddAutoplay(systems, game, out, challenge);
     return out;
 }
 

@@ -9,6 +9,9 @@
 #include "scenes/game_scene.h"
 #include "scenes/ui_builders.h"
 #include "services/ads_controller.h"
+#include "services/banner_size_view.h"
+#include "services/service_assets.h"
+#include "shell/dollar_fly_up.h"
 
 namespace Content {
 
@@ -29,6 +32,23 @@ class LevelTemplates : public Platform::DataAsset {
     Puzzle::LevelSequence sequence;
 };
 
+// The puzzle's data assets by type, filled as CreatePuzzleAssets makes them (the challenge's
+// saved values too, made with them).
+struct PuzzleAssets : Platform::DataAsset {
+    DataManager::MoneyStoreObject* goldInLevel = nullptr;
+    DataManager::SavedDataIntObject* levelIndexToShowAds = nullptr;
+    DataManager::SavedDataIntObject* requireLevelIndexToGetPet = nullptr;
+    GameComponents::IconResources* icons = nullptr;
+    Shell::DollarFlyUpController* coins = nullptr;
+    AdsManager::BannerSizeViewEventObject* bannerEvent = nullptr;
+    const LevelTemplates* templates = nullptr;
+    Services::ServiceAssets services;
+    DataManager::SavedDataBoolObject* completedTutorialChallenge = nullptr;
+    DataManager::SavedDataIntObject* gotPrizeCount = nullptr;
+};
+// The puzzle's assets of this run; all empty (logged) before CreateAssets.
+const PuzzleAssets& SharedPuzzle();
+
 // Makes the puzzle's data assets (called by CreateAssets, after the stores).
 void CreatePuzzleAssets();
 
@@ -44,6 +64,11 @@ struct PuzzleScene {
     Platform::Button* doubleButton = nullptr;
     Platform::Button* reviveButton = nullptr;
     Platform::Button* retryButton = nullptr;
+    // The gift popups' buttons, for the bots that take a reward.
+    Platform::Button* giftDoubleClaimButton = nullptr;
+    Platform::Button* giftDoubleTwiceButton = nullptr;
+    Platform::Button* timeTravelSkipButton = nullptr;
+    Platform::Button* timeTravelCloseButton = nullptr;
 };
 
 // Adds the puzzle to a built game scene (called from the game scene's builder).
@@ -52,6 +77,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game);
 struct RewardButton {
     Platform::Button* button = nullptr;
     AdsManager::ButtonReward* reward = nullptr;
+    Platform::GameObject* adsIcon = nullptr;  // the advertisement mark at the left end
 };
 // A button that shows a rewarded advertisement; onRewardSuccess is for the caller to wire. A
 // failure to show tells the player through a toast.

@@ -93,9 +93,15 @@ std::vector<NM::PushSettingForLanguage> ReminderTexts(const std::string& prefix)
     return out;
 }
 
+const ReminderAssets& SharedReminders() {
+    return Located<ReminderAssets>("reminders");
+}
+
 void CreateReminderAssets() {
     const UiSpec notify = UiSpec::Load("popup_request_notification");
+    ReminderAssets* assets = Platform::Assets::Provide<ReminderAssets>();
     auto* manager = Platform::Assets::Create<NM::NotificationManager>(kNotificationManager);
+    assets->notificationManager = manager;
     // The daily reminders show the game's icon, the egg's its egg: both drawn and installed with it.
     for (const char* design : {kDailyNoticeIcon, kEggNoticeIcon})
         manager->noticeIcons[design] =
@@ -103,23 +109,28 @@ void CreateReminderAssets() {
     auto* daily = Platform::Assets::Create<NM::CustomNotificationSetting>(kDailyNotification);
     daily->pushId = static_cast<int>(notify.Number("daily_push_id", 1));
     daily->pushSettings = ReminderTexts("reminder_daily");
+    assets->dailyNotification = daily;
     auto* egg = Platform::Assets::Create<NM::CustomNotificationSetting>(kEggReadyNotification);
     egg->pushId = EggPushIdOutsideDaily(static_cast<int>(notify.Number("egg_push_id", 100)), daily->pushId,
                                         static_cast<int>(notify.Number("notice_per_day", 2)));
     egg->pushSettings = ReminderTexts("reminder_egg");
+    assets->eggReadyNotification = egg;
     auto* flag = Platform::Assets::Create<DataManager::SavedDataBoolObject>(kFlagCanRequestNotification);
     flag->sourceData = Shared().gameData;
     flag->dataKey = kFlagCanRequestNotification;
     flag->defaultValue = false;
+    assets->flagCanRequestNotification = flag;
 
     const UiSpec rate = UiSpec::Load("popup_rate");
     auto* rateConfig = Platform::Assets::Create<Packs::RateConfig>(kRateConfig);
     rateConfig->storeUrl = rate.String("store_url");
+    assets->rateConfig = rateConfig;
     auto* share = Platform::Assets::Create<Packs::ShareConfig>(kShareConfig);
     share->storeUrl = rate.String("store_url");
     share->subjectText = Localization::FindText("share_subject");
     share->toastEvent = Shared().toastEvent;
     share->sharedToast = Localization::FindText("share_copied");
+    assets->shareConfig = share;
 }
 
 namespace {
@@ -213,8 +224,8 @@ Ui::PopupRate* BuildPopupRate(Platform::GameObject* popupRoot, RemindersScene& o
               static_cast<int>(ui.Number("message_font")));
 
     const int font = static_cast<int>(ui.Number("button_font"));
-    auto* rateConfig = Platform::Assets::Find<Packs::RateConfig>(kRateConfig);
-    auto* share = Platform::Assets::Find<Packs::ShareConfig>(kShareConfig);
+    auto* rateConfig = SharedReminders().rateConfig;
+    auto* share = SharedReminders().shareConfig;
     out.rateButton =
         MakeButton(panel, "RateButton", ui.Rect("rate_button"), "rate_button", Art::kButtonGreen, font);
     // Marked as rated first: a page that fails to open must not bring the prompt back.
@@ -238,7 +249,7 @@ NM::PopupRequestNotification* BuildPopupRequestNotification(Platform::GameObject
     const UiSpec ui = UiSpec::Load("popup_request_notification");
     Platform::GameObject* root = MakeGroup(popupRoot, "PopupRequestNotification", Fill());
     auto* popup = root->AddComponent<NM::PopupRequestNotification>();
-    popup->notificationManager = Platform::Assets::Find<NM::NotificationManager>(kNotificationManager);
+    popup->notificationManager = SharedReminders().notificationManager;
     MakeDim(root);
     Platform::GameObject* panel = MakePanel(root, ui.Rect("panel"));
     MakeLabel(panel, "Title", ui.Rect("title"), "notify_ask_title",
@@ -256,30 +267,13 @@ NM::PopupRequestNotification* BuildPopupRequestNotification(Platform::GameObject
     return popup;
 }
 
-}  // namespace
-
-RemindersScene BuildReminders(GameScene& game, PuzzleScene& puzzle) {
-    RemindersScene out;
+// The daily reminders of a player who came back, and the sessions they are timed by.
+void AddDailySchedule(Platform::GameObject* systems, Platform::GameObject* reminders, RemindersScene& out) {
     const UiSpec notify = UiSpec::Load("popup_request_notification");
-    const UiSpec rate = UiSpec::Load("popup_rate");
-    auto* popupEvent = Shared().popupEvent;
-    auto* manager = Platform::Assets::Find<NM::NotificationManager>(kNotificationManager);
-    auto* gameData = Shared().gameData;
-    if (game.popupRoot) {
-        out.ratePopup = BuildPopupRate(game.popupRoot, out);
-        out.requestPopup = BuildPopupRequestNotification(game.popupRoot, out);
-    }
-
-    Platform::GameObject* systems = game.scene ? game.scene->FindRoot("Systems") : nullptr;
-    if (!systems) {
-        Platform::MissingReference(nullptr, "Systems", Platform::LogLevel::Error);
-        return out;
-    }
-    Platform::GameObject* reminders = systems->CreateChild("Reminders");
     auto* schedule = reminders->AddComponent<NM::NotificationDailySchedule>();
-    schedule->dataStore = gameData;
-    schedule->notificationManager = manager;
-    schedule->notificationSetting = Platform::Assets::Find<NM::CustomNotificationSetting>(kDailyNotification);
+    schedule->dataStore = Shared().gameData;
+    schedule->notificationManager = SharedReminders().notificationManager;
+    schedule->notificationSetting = SharedReminders().dailyNotification;
     schedule->noticePerDay = static_cast<int>(notify.Number("notice_per_day", 2));
     schedule->differentMin = static_cast<int>(notify.Number("different_min", 120));
     out.dailySchedule = schedule;
@@ -288,28 +282,35 @@ RemindersScene BuildReminders(GameScene& game, PuzzleScene& puzzle) {
     if (auto* dataManager = systems->GetComponent<DataManager::DataManager>())
         dataManager->callBackBeforeSaveData.AddListener(schedule,
                                                         &NM::NotificationDailySchedule::AddSessionData);
+}
 
+void AddPermissionQuestion(Platform::GameObject* reminders) {
     auto* controller = reminders->AddComponent<NM::NotificationController>();
-    controller->notificationManager = manager;
+    controller->notificationManager = SharedReminders().notificationManager;
     // The farm sets the flag once there is an egg and a pet to be reminded of; a picture of the
     // question does not wait for that.
     if (!ReminderSettings().stopAtReminderQuestion)
-        controller->flagCanRequestPermission =
-            Platform::Assets::Find<DataManager::SavedDataBoolObject>(kFlagCanRequestNotification);
-    controller->popupEvent = popupEvent;
+        controller->flagCanRequestPermission = SharedReminders().flagCanRequestNotification;
+    controller->popupEvent = Shared().popupEvent;
     controller->askWithoutService = ReminderSettings().stopAtReminderQuestion;
+}
 
+// The rating prompt on each new level from the first prompt level on, every few levels.
+void AddRateRhythm(Platform::GameObject* reminders, const PuzzleScene& puzzle, RemindersScene& out) {
+    const UiSpec rate = UiSpec::Load("popup_rate");
     auto* rhythm = reminders->AddComponent<Packs::ShowRatePopupIfNeed>();
     rhythm->startLevelIndex = static_cast<int>(rate.Number("start_level_index", 7));
     rhythm->stepLevel = static_cast<int>(rate.Number("step_level", 10));
     rhythm->levelIndex = Shared().levelIndex;
-    rhythm->popupEvent = popupEvent;
+    rhythm->popupEvent = Shared().popupEvent;
     out.rateRhythm = rhythm;
     if (puzzle.generator)
         puzzle.generator->eventBoardGenerated.AddListener(
             rhythm, std::function<void(Packs::ShowRatePopupIfNeed&, GameComponents::ILevelView*)>(
                         [](Packs::ShowRatePopupIfNeed& r, GameComponents::ILevelView*) { r.InvokeIt(); }));
+}
 
+void AddReminderErrand(Platform::GameObject* reminders, const RemindersScene& out) {
     auto* errand = reminders->AddComponent<ReminderErrand>();
     errand->ratePopup = out.ratePopup;
     errand->rateLater = out.rateLaterButton;
@@ -318,6 +319,26 @@ RemindersScene BuildReminders(GameScene& game, PuzzleScene& puzzle) {
     errand->stopAtRatePrompt = ReminderSettings().stopAtRatePrompt;
     errand->stopAtReminderQuestion = ReminderSettings().stopAtReminderQuestion;
     errand->autoplay = Puzzle::AutoplaySettings().enabled;
+}
+
+}  // namespace
+
+RemindersScene BuildReminders(GameScene& game, PuzzleScene& puzzle) {
+    RemindersScene out;
+    if (game.popupRoot) {
+        out.ratePopup = BuildPopupRate(game.popupRoot, out);
+        out.requestPopup = BuildPopupRequestNotification(game.popupRoot, out);
+    }
+    Platform::GameObject* systems = game.scene ? game.scene->FindRoot("Systems") : nullptr;
+    if (!systems) {
+        Platform::MissingReference(nullptr, "Systems", Platform::LogLevel::Error);
+        return out;
+    }
+    Platform::GameObject* reminders = systems->CreateChild("Reminders");
+    AddDailySchedule(systems, reminders, out);
+    AddPermissionQuestion(reminders);
+    AddRateRhythm(reminders, puzzle, out);
+    AddReminderErrand(reminders, out);
     return out;
 }
 

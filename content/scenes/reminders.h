@@ -49,6 +49,18 @@ int EggPushIdOutsideDaily(int eggPushId, int dailyPushId, int noticePerDay);
 // "<prefix>_<n>_title"/"_text" (n from 1) or the single "<prefix>_title"/"_text".
 std::vector<Packs::NotificationManager::PushSettingForLanguage> ReminderTexts(const std::string& prefix);
 
+// The assets above by type, filled as CreateReminderAssets makes them.
+struct ReminderAssets : Platform::DataAsset {
+    Packs::NotificationManager::NotificationManager* notificationManager = nullptr;
+    Packs::NotificationManager::CustomNotificationSetting* dailyNotification = nullptr;
+    Packs::NotificationManager::CustomNotificationSetting* eggReadyNotification = nullptr;
+    DataManager::SavedDataBoolObject* flagCanRequestNotification = nullptr;
+    Packs::RateConfig* rateConfig = nullptr;
+    Packs::ShareConfig* shareConfig = nullptr;
+};
+// The reminders' assets of this run; all empty (logged) before CreateAssets.
+const ReminderAssets& SharedReminders();
+
 // Makes the assets above (called by CreateAssets, after the stores and texts).
 void CreateReminderAssets();
 

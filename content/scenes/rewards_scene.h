@@ -20,6 +20,15 @@ inline constexpr const char* kSpinTimeDataStore = "SpinTimeDataStore";  // the t
 inline constexpr const char* kDailyRewardManager = "DailyRewardManager";
 }  // namespace RewardAssetNames
 
+// The rewards' data assets by type, filled as CreateRewardAssets makes them.
+struct RewardAssets : Platform::DataAsset {
+    DataManager::SavedDataIntObject* spinCount = nullptr;
+    Rewards::SpinTimeDataStore* spinBank = nullptr;
+    Rewards::DailyRewardManager* dailyRewardManager = nullptr;
+};
+// The rewards' assets of this run; all empty (logged) before CreateAssets.
+const RewardAssets& SharedRewards();
+
 // Makes the rewards' data assets (called by CreateAssets, after the puzzle's).
 void CreateRewardAssets();
 

@@ -6,6 +6,7 @@
 
 namespace DataManager {
 class BinaryDataStorage;
+class JsonDataStorage;
 class MoneyStoreObject;
 }  // namespace DataManager
 namespace Ui {
@@ -14,6 +15,13 @@ class ToastEvent;
 }  // namespace Ui
 namespace SoundManager {
 class SoundManagerEvent;
+class PopSoundPlayerEvent;
+}  // namespace SoundManager
+namespace Localization {
+class LanguageChoice;
+}
+namespace Leaderboard {
+class LeaderboardConfig;
 }
 
 namespace Content {
@@ -28,6 +36,18 @@ struct SharedAssets : Platform::DataAsset {
     Ui::PopupEvent* popupEvent = nullptr;
     Ui::ToastEvent* toastEvent = nullptr;
     SoundManager::SoundManagerEvent* soundManagerEvent = nullptr;
+    DataManager::JsonDataStorage* settings = nullptr;
+    DataManager::SavedDataBoolObject* soundOn = nullptr;
+    DataManager::SavedDataBoolObject* musicOn = nullptr;
+    Localization::LanguageChoice* languageChoice = nullptr;
+    SoundManager::PopSoundPlayerEvent* popSoundPlayerEvent = nullptr;
+    Leaderboard::LeaderboardConfig* leaderboardConfig = nullptr;
+    // A booster's saved uses and whether its first-time hint has shown.
+    struct Booster {
+        DataManager::SavedDataIntObject* uses = nullptr;
+        DataManager::SavedDataBoolObject* hintSeen = nullptr;
+    };
+    Booster shuffle, undo, autoPick;
 };
 // The shared assets of this run; all empty (logged) before CreateAssets.
 const SharedAssets& Shared();
@@ -49,6 +69,16 @@ T* Asset(const char* name) {
     T* found = Platform::Assets::Find<T>(name);
     if (!found) Platform::Log::Error("Asset {0} is missing; was Content::CreateAssets() called?", name);
     return found;
+}
+
+// A part's bundle of typed asset handles (made once with Assets::Provide when its assets are
+// made), or an empty one, logged, when the assets were not made first.
+template <typename Bundle>
+const Bundle& Located(const char* part) {
+    if (const Bundle* found = Platform::Assets::Locate<Bundle>()) return *found;
+    static const Bundle kNone;
+    Platform::Log::Error("The {0} assets are missing; was Content::CreateAssets() called?", part);
+    return kNone;
 }
 
 }  // namespace Content

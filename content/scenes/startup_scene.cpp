@@ -20,14 +20,14 @@ namespace {
 
 // The sound manager and the pop sound live for the whole run, from the first scene on.
 void BuildSound(Platform::Scene& scene) {
-    using namespace AssetNames;
+    const SharedAssets& shared = Shared();
     Platform::GameObject* sound = scene.CreateObject("Sound");
     sound->AddComponent<Shell::KeepAliveObjectStore>();
 
     auto* manager = sound->AddComponent<SoundManager::SoundManager>();
-    manager->soundManagerEvent = Platform::Assets::Find<SoundManager::SoundManagerEvent>(kSoundManagerEvent);
-    manager->soundOnSwitch = Platform::Assets::Find<DataManager::SavedDataBoolObject>(kSoundOn);
-    manager->musicOnSwitch = Platform::Assets::Find<DataManager::SavedDataBoolObject>(kMusicOn);
+    manager->soundManagerEvent = shared.soundManagerEvent;
+    manager->soundOnSwitch = shared.soundOn;
+    manager->musicOnSwitch = shared.musicOn;
 
     Platform::GameObject* pop = sound->CreateChild("PopSound");
     auto* popSource = pop->AddComponent<Platform::AudioSource>();
@@ -37,7 +37,7 @@ void BuildSound(Platform::Scene& scene) {
     mute->switchBool = manager->soundOnSwitch;
     mute->source = popSource;
     auto* player = pop->AddComponent<SoundManager::PopSoundPlayer>();
-    player->eventObject = Platform::Assets::Find<SoundManager::PopSoundPlayerEvent>(kPopSoundPlayerEvent);
+    player->eventObject = shared.popSoundPlayerEvent;
     player->source = popSource;
 }
 
@@ -85,8 +85,7 @@ void BuildStartupScene(Platform::Scene& scene) {
     auto* startup = startupObject->AddComponent<Shell::StartupScene>();
     startup->nextIndex = 1;
     startup->waitTime = ui.Number("wait_time", 0.6f);
-    startup->stores = {Shared().gameData,
-                       Platform::Assets::Find<DataManager::JsonDataStorage>(AssetNames::kSettingsStore)};
+    startup->stores = {Shared().gameData, Shared().settings};
     startup->alreadyOpen = BuildPopupAlreadyOpen(scene);
     startup->alreadyOpenText = Localization::FindText("already_open_message");
     auto* loading = startupObject->AddComponent<Shell::LoadingBarView>();

@@ -58,31 +58,13 @@ Ui::TimeProgress* MakeTimeProgress(Platform::GameObject* parent, const UiSpec& u
     return progress;
 }
 
-}  // namespace
-
-void CreateChallengeAssets() {
-    using namespace ChallengeAssetNames;
-    auto* gameData = Shared().gameData;
-    MakeSaved<DataManager::SavedDataBoolObject>(kCompletedTutorialChallenge, gameData, false);
-    MakeSaved<DataManager::SavedDataIntObject>(kGotPrizeCount, gameData, 0);
-}
-
-ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
-    using namespace ChallengeAssetNames;
-    ChallengeScene out;
-    const UiSpec ui = UiSpec::Load("time_challenge");
-    auto* popupEvent = Shared().popupEvent;
-    Platform::GameObject* topBar = game.canvas ? game.canvas->Find("TopBar") : nullptr;
-    if (!topBar || !puzzle.generator) {
-        Platform::MissingReference(nullptr, !topBar ? "TopBar" : "LevelGenerator", Platform::LogLevel::Error);
-        return out;
-    }
-
-    // --- the button and its hint ---------------------------------------------------------
+// The stopwatch button beside the level label, hidden until the challenge offers itself; its
+// hint bubble hangs below it over the level, and taps go through the bubble to the tiles.
+Platform::Button* MakeChallengeButton(Platform::GameObject* topBar, const UiSpec& ui,
+                                      Platform::GameObject*& hintView) {
     Platform::Button* button =
         MakeButton(topBar, "ChallengeButton", ui.Rect("button"), "", Art::kButtonRound);
     MakeImage(button->gameObject(), "Icon", ui.Rect("button_icon"), Art::kStopwatch);
-    // The bubble hangs below the button over the level; taps go through it to the tiles.
     Platform::Image* hint = MakeImage(button->gameObject(), "Hint", ui.Rect("hint"), Art::kPanelDark, true);
     hint->raycastTarget = false;
     Platform::Text* hintText = MakeLabel(hint->gameObject(), "Text", Fill(), "challenge_hint",
@@ -90,28 +72,16 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
     hintText->color = Platform::Color::White();
     hint->gameObject()->SetActive(false);
     button->gameObject()->SetActive(false);
+    hintView = hint->gameObject();
+    return button;
+}
 
-    Ui::TimeProgress* progress = MakeTimeProgress(topBar, ui);
-
-    // --- the controller ------------------------------------------------------------------
-    Platform::GameObject* root = MakeGroup(game.canvas, "TimeChallengeArea", Fill());
-    auto* area = root->AddComponent<GameComponents::TimeChallengeArea>();
-    area->completedTutorialChallenge =
-        Platform::Assets::Find<DataManager::SavedDataBoolObject>(kCompletedTutorialChallenge);
-    area->buttonView = button->gameObject();
-    area->timeProgress = progress;
-    area->popupEvent = popupEvent;
-    area->goldStore = Shared().gold;
-    area->levelIndex = Shared().levelIndex;
-    area->minLevelToWork = static_cast<int>(ui.Number("min_level_to_work"));
-    area->tutorialView = hint->gameObject();
-    area->gotPrizeCount = Platform::Assets::Find<DataManager::SavedDataIntObject>(kGotPrizeCount);
-    area->dollarFlyUpController =
-        Platform::Assets::Find<Shell::DollarFlyUpController>(PuzzleAssetNames::kDollarFlyUpController);
+// The prize is paid through the double-gift popup, titled for what it was won for.
+void WirePrizeGift(GameComponents::TimeChallengeArea& area, Ui::PopupEvent* popupEvent) {
     Platform::Ref<Ui::PopupEvent> popups(popupEvent);
     Platform::Ref<Localization::TextLocalizeData> wonTitle(Localization::FindText("challenge_won"));
-    area->openGiftDouble = [popups, wonTitle](int count, std::function<void()> close,
-                                              std::function<void()> twice) {
+    area.openGiftDouble = [popups, wonTitle](int count, std::function<void()> close,
+                                             std::function<void()> twice) {
         Ui::PopupGiftDouble* gift = popups ? popups->GetPopup<Ui::PopupGiftDouble>() : nullptr;
         if (!gift) {
             if (close) close();
@@ -121,15 +91,18 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
         if (wonTitle) gift->SetTitleForNextOpening(wonTitle->Text());
         gift->OpenGolds(count, std::move(close), std::move(twice));
     };
+}
+
+// The ticking of the last seconds and the toasts at the end of a challenge.
+void WireChallengeNotices(GameComponents::TimeChallengeArea& area) {
     if (auto* sounds = Shared().soundManagerEvent) {
         const Platform::AudioClip tick = Platform::AudioClip::Named(Art::kSoundTick);
-        area->onTick.AddListener(
-            sounds, std::function<void(SoundManager::SoundManagerEvent&, int)>(
-                        [tick](SoundManager::SoundManagerEvent& s, int) { s.PlayEffect(tick); }));
+        area.onTick.AddListener(sounds,
+                                std::function<void(SoundManager::SoundManagerEvent&, int)>(
+                                    [tick](SoundManager::SoundManagerEvent& s, int) { s.PlayEffect(tick); }));
     } else {
-        area->onTick.AddListener(std::function<void(int)>([](int) {}));
+        area.onTick.AddListener(std::function<void(int)>([](int) {}));
     }
-
     const auto toast = [](const char* key) {
         Platform::Ref<Localization::TextLocalizeData> text(Localization::FindText(key));
         return [text] {
@@ -137,29 +110,68 @@ ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
             if (toasts && text) toasts->InvokeEventShowToast(text->Text());
         };
     };
-    area->onTimeUp.AddListener(toast("challenge_time_up"));
-    area->onGaveUp.AddListener(toast("challenge_ended"));
+    area.onTimeUp.AddListener(toast("challenge_time_up"));
+    area.onGaveUp.AddListener(toast("challenge_ended"));
+}
 
-    GameComponents::LevelGenerator* generator = puzzle.generator;
-    generator->eventBoardGenerated.AddListener(area, &GameComponents::TimeChallengeArea::OnBoardGenerate);
-    generator->eventLevelCleared.AddListener(area, &GameComponents::TimeChallengeArea::OnLevelCleared);
-    generator->eventLevelFailed.AddListener(area, &GameComponents::TimeChallengeArea::OnLevelFailed);
+// The controller, listening to the level sequence and to its button.
+GameComponents::TimeChallengeArea* MakeChallengeArea(const GameScene& game, const UiSpec& ui,
+                                                     GameComponents::LevelGenerator& generator,
+                                                     Platform::Button* button, Platform::GameObject* hintView,
+                                                     Ui::TimeProgress* progress) {
+    const SharedAssets& shared = Shared();
+    const PuzzleAssets& assets = SharedPuzzle();
+    Platform::GameObject* root = MakeGroup(game.canvas, "TimeChallengeArea", Fill());
+    auto* area = root->AddComponent<GameComponents::TimeChallengeArea>();
+    area->completedTutorialChallenge = assets.completedTutorialChallenge;
+    area->buttonView = button->gameObject();
+    area->timeProgress = progress;
+    area->popupEvent = shared.popupEvent;
+    area->goldStore = shared.gold;
+    area->levelIndex = shared.levelIndex;
+    area->minLevelToWork = static_cast<int>(ui.Number("min_level_to_work"));
+    area->tutorialView = hintView;
+    area->gotPrizeCount = assets.gotPrizeCount;
+    area->dollarFlyUpController = assets.coins;
+    WirePrizeGift(*area, shared.popupEvent);
+    WireChallengeNotices(*area);
+    generator.eventBoardGenerated.AddListener(area, &GameComponents::TimeChallengeArea::OnBoardGenerate);
+    generator.eventLevelCleared.AddListener(area, &GameComponents::TimeChallengeArea::OnLevelCleared);
+    generator.eventLevelFailed.AddListener(area, &GameComponents::TimeChallengeArea::OnLevelFailed);
     button->onClick.AddListener(area, &GameComponents::TimeChallengeArea::OnPressChallenge);
-    out.area = area;
+    return area;
+}
 
-    // --- popups ----------------------------------------------------------------------------
+}  // namespace
+
+void CreateChallengeAssets(PuzzleAssets& assets) {
+    using namespace ChallengeAssetNames;
+    auto* gameData = Shared().gameData;
+    assets.completedTutorialChallenge =
+        MakeSaved<DataManager::SavedDataBoolObject>(kCompletedTutorialChallenge, gameData, false);
+    assets.gotPrizeCount = MakeSaved<DataManager::SavedDataIntObject>(kGotPrizeCount, gameData, 0);
+}
+
+ChallengeScene BuildTimeChallenge(GameScene& game, PuzzleScene& puzzle) {
+    ChallengeScene out;
+    const UiSpec ui = UiSpec::Load("time_challenge");
+    if (!game.topBar || !puzzle.generator) {
+        Platform::MissingReference(nullptr, !game.topBar ? "TopBar" : "LevelGenerator",
+                                   Platform::LogLevel::Error);
+        return out;
+    }
+    Platform::GameObject* hintView = nullptr;
+    Platform::Button* button = MakeChallengeButton(game.topBar, ui, hintView);
+    Ui::TimeProgress* progress = MakeTimeProgress(game.topBar, ui);
+    out.area = MakeChallengeArea(game, ui, *puzzle.generator, button, hintView, progress);
     if (game.popupRoot) {
         BuildPopupConfirmChallenge(game.popupRoot, out);
         BuildPopupWantMoreTime(game.popupRoot, out);
     }
-    out.autoplay.area = area;
+    out.autoplay.area = out.area;
     out.autoplay.button = button;
-    if (puzzle.giftDouble)
-        for (Platform::Button* b :
-             puzzle.giftDouble->gameObject()->GetComponentsInChildren<Platform::Button>(true)) {
-            if (b->gameObject()->Name() == "DoubleButton") out.autoplay.giftDoubleButton = b;
-            if (b->gameObject()->Name() == "ClaimButton") out.autoplay.giftClaimButton = b;
-        }
+    out.autoplay.giftDoubleButton = puzzle.giftDoubleTwiceButton;
+    out.autoplay.giftClaimButton = puzzle.giftDoubleClaimButton;
     return out;
 }
 

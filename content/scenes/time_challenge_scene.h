@@ -17,8 +17,8 @@ inline constexpr const char* kCompletedTutorialChallenge =
 inline constexpr const char* kGotPrizeCount = "GotPrizeCount";  // SavedDataIntObject
 }  // namespace ChallengeAssetNames
 
-// Makes the saved values (called with the puzzle's assets).
-void CreateChallengeAssets();
+// Makes the saved values (called with the puzzle's assets, which hold them).
+void CreateChallengeAssets(PuzzleAssets& assets);
 
 struct ChallengeScene {
     GameComponents::TimeChallengeArea* area = nullptr;

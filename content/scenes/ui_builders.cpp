@@ -227,6 +227,12 @@ Platform::Text* MakeLabel(Platform::GameObject* parent, const std::string& name,
 
 Platform::Button* MakeButton(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
                              const std::string& textKey, const std::string& sprite, int fontSize) {
+    return MakeLabelledButton(parent, name, rect, textKey, sprite, fontSize).button;
+}
+
+LabelledButton MakeLabelledButton(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
+                                  const std::string& textKey, const std::string& sprite, int fontSize) {
+    LabelledButton out;
     Platform::Image* image = MakeImage(parent, name, rect, sprite, true);
     Platform::GameObject* g = image->gameObject();
     auto* button = g->AddComponent<Platform::Button>();
@@ -237,11 +243,12 @@ Platform::Button* MakeButton(Platform::GameObject* parent, const std::string& na
         click->eventPlaySound.AddListener([sounds, clip] { sounds->PlayEffect(clip); });
     }
     if (!textKey.empty()) {
-        Platform::Text* label = MakeLabel(g, "Label", {{0.5f, 0.5f}, {0, 4}, rect.size}, textKey, fontSize);
-        label->color = Platform::Color::White();
-        label->outlineColor = {0, 0, 0, 0.35f};
+        out.label = MakeLabel(g, "Label", {{0.5f, 0.5f}, {0, 4}, rect.size}, textKey, fontSize);
+        out.label->color = Platform::Color::White();
+        out.label->outlineColor = {0, 0, 0, 0.35f};
     }
-    return button;
+    out.button = button;
+    return out;
 }
 
 Platform::GameObject* MakeDim(Platform::GameObject* parent) {

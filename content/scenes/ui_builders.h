@@ -95,6 +95,13 @@ Platform::Text* MakeText(Platform::GameObject* parent, const std::string& name, 
 // A button with a press animation and the click sound; label is a text key (may be empty).
 Platform::Button* MakeButton(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
                              const std::string& textKey, const std::string& sprite, int fontSize = 40);
+// The same, with its label (null when textKey is empty) for the caller to move or restyle.
+struct LabelledButton {
+    Platform::Button* button = nullptr;
+    Platform::Text* label = nullptr;
+};
+LabelledButton MakeLabelledButton(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
+                                  const std::string& textKey, const std::string& sprite, int fontSize = 40);
 // A popup's panel with its pink header and the translated title on it ("panel", "header",
 // "title" and "title_font" of the layout).
 Platform::GameObject* MakeTitledPanel(Platform::GameObject* root, const UiSpec& ui,

@@ -90,15 +90,20 @@ CellView* AddTileLook(GameObject* g, Vector2 size, Platform::Object* iconResourc
     return cell;
 }
 
-}  // namespace
+// One tile of the board: its look, its collider and its press.
+void AddTile(GameObject* layer, const TemplateTile& tile, int index, const LevelBuildSettings& settings) {
+    GameObject* g = layer->CreateChild(CellObjectName(index));
+    g->SetLocalPosition({tile.x, tile.y, tile.z});
+    CellView* cell = AddTileLook(g, tile.size, settings.iconResource);
+    auto* collider = g->AddComponent<Platform::BoxCollider2D>();
+    collider->size = tile.size;
+    auto* press = g->AddComponent<CellPressButton>();
+    press->onTapped.AddListener(cell, &CellView::OnPress);
+}
 
-LevelView* BuildLevelTemplate(const LevelTemplate& level, const LevelBuildSettings& settings,
-                              Platform::Scene& scene) {
-    GameObject* root = scene.CreateObject(fmt::format("Level {0}", level.name));
-    root->SetActive(false);
-
-    // Board, one object per layer in the order the layers first appear, tiles in file order:
-    // the board then collects its tiles in the order the icon deal of the level tool assumes.
+// Board, one object per layer in the order the layers first appear, tiles in file order:
+// the board then collects its tiles in the order the icon deal of the level tool assumes.
+void BuildBoard(GameObject* root, const LevelTemplate& level, const LevelBuildSettings& settings) {
     GameObject* boardObject = root->CreateChild(kBoardName);
     auto* board = boardObject->AddComponent<BoardView>();
     std::map<int, GameObject*> deepObjects;
@@ -113,21 +118,33 @@ LevelView* BuildLevelTemplate(const LevelTemplate& level, const LevelBuildSettin
             it = deepObjects.emplace(deep, d).first;
             layers.push_back({deep, {}});
         }
-        GameObject* g = it->second->CreateChild(CellObjectName(static_cast<int>(i)));
-        g->SetLocalPosition({tile.x, tile.y, tile.z});
-        CellView* cell = AddTileLook(g, tile.size, settings.iconResource);
-        auto* collider = g->AddComponent<Platform::BoxCollider2D>();
-        collider->size = tile.size;
-        auto* press = g->AddComponent<CellPressButton>();
-        press->onTapped.AddListener(cell, &CellView::OnPress);
+        AddTile(it->second, tile, static_cast<int>(i), settings);
         for (auto& [d, paths] : layers)
             if (d == deep) paths.push_back(DeepObjectName(deep) + "/" + CellObjectName(static_cast<int>(i)));
     }
     auto* animator = boardObject->AddComponent<Platform::Animator>();
     animator->controller = MakeFadeIn(layers, settings);
     board->anim = animator;
+}
 
-    // The tray, with the clearing effects of its tiles.
+// The clearing effect of a triple's tiles, pooled from one template the size of a slot.
+CellDestroyViewGenerator* BuildDestroyEffects(GameObject* stackObject, Vector2 slot,
+                                              const LevelBuildSettings& settings) {
+    GameObject* effects = stackObject->CreateChild("DestroyEffects");
+    auto* generator = effects->AddComponent<CellDestroyViewGenerator>();
+    GameObject* effectTemplate = effects->CreateChild("DestroyEffect");
+    effectTemplate->SetActive(false);
+    auto* effect = effectTemplate->AddComponent<CellDestroyedAnimView>();
+    effect->aliveTime = settings.destroyEffectAliveTime;
+    GameObject* look = effectTemplate->CreateChild("Look");
+    effect->view.objTarget = AddTileLook(look, slot, settings.iconResource);
+    generator->template_ = effect;
+    return generator;
+}
+
+// The tray, as wide as its slots, with the clearing effects of its tiles.
+StackingStoreView* BuildTray(GameObject* root, const LevelTemplate& level,
+                             const LevelBuildSettings& settings) {
     const float slotWidth = level.tiles.empty() ? 1.0f : level.tiles.front().size.x;
     const float slotHeight = level.tiles.empty() ? 1.0f : level.tiles.front().size.y;
     GameObject* stackObject = root->CreateChild(kStackName);
@@ -142,17 +159,18 @@ LevelView* BuildLevelTemplate(const LevelTemplate& level, const LevelBuildSettin
     tray->cam = settings.camera;
     tray->goldStore = settings.goldStore;
     tray->goldInLevelStore = settings.goldInLevelStore;
+    tray->cellDestroyViewGenerator = BuildDestroyEffects(stackObject, {slotWidth, slotHeight}, settings);
+    return tray;
+}
 
-    GameObject* effects = stackObject->CreateChild("DestroyEffects");
-    auto* generator = effects->AddComponent<CellDestroyViewGenerator>();
-    GameObject* effectTemplate = effects->CreateChild("DestroyEffect");
-    effectTemplate->SetActive(false);
-    auto* effect = effectTemplate->AddComponent<CellDestroyedAnimView>();
-    effect->aliveTime = settings.destroyEffectAliveTime;
-    GameObject* look = effectTemplate->CreateChild("Look");
-    effect->view.objTarget = AddTileLook(look, {slotWidth, slotHeight}, settings.iconResource);
-    generator->template_ = effect;
-    tray->cellDestroyViewGenerator = generator;
+}  // namespace
+
+LevelView* BuildLevelTemplate(const LevelTemplate& level, const LevelBuildSettings& settings,
+                              Platform::Scene& scene) {
+    GameObject* root = scene.CreateObject(fmt::format("Level {0}", level.name));
+    root->SetActive(false);
+    BuildBoard(root, level, settings);
+    StackingStoreView* tray = BuildTray(root, level, settings);
 
     auto* levelView = root->AddComponent<LevelView>();
     levelView->cameraView = settings.camera;

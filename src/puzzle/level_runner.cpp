@@ -38,32 +38,30 @@ class MemoryStorage : public Platform::DataAsset, public DataManager::IDataStora
     DataManager::BaseDataStorage::DataDict _data;
 };
 
-template <typename T>
-T* SharedAsset(const std::string& name) {
-    if (T* found = Platform::Assets::Find<T>(name)) return found;
-    return Platform::Assets::Create<T>(name);
-}
-
-struct RunnerAssets {
-    DataManager::MoneyStoreObject* gold;
-    DataManager::MoneyStoreObject* goldInLevel;
-    Shell::DollarFlyUpController* coins;
-    IconResources* icons;
+struct RunnerAssets : Platform::DataAsset {
+    DataManager::MoneyStoreObject* gold = nullptr;
+    DataManager::MoneyStoreObject* goldInLevel = nullptr;
+    Shell::DollarFlyUpController* coins = nullptr;
+    IconResources* icons = nullptr;
 };
 
-RunnerAssets Assets() {
-    auto* store = SharedAsset<MemoryStorage>("LevelRunnerStore");
+// Made at the first run and reached by type after that: every level of a tool run shares them.
+const RunnerAssets& Assets() {
+    if (const RunnerAssets* made = Platform::Assets::Locate<RunnerAssets>()) return *made;
+    auto* store = Platform::Assets::Create<MemoryStorage>("LevelRunnerStore");
     auto money = [store](const std::string& key) {
-        auto* m = SharedAsset<DataManager::MoneyStoreObject>("LevelRunner" + key);
+        auto* m = Platform::Assets::Create<DataManager::MoneyStoreObject>("LevelRunner" + key);
         m->sourceData.objTarget = store;
         m->dataKey = key;
         return m;
     };
-    RunnerAssets a{money("Gold"), money("GoldInLevel"),
-                   SharedAsset<Shell::DollarFlyUpController>("LevelRunnerCoins"),
-                   SharedAsset<IconResources>("LevelRunnerIcons")};
-    if (a.icons->textures.empty()) a.icons->textures = DefaultIconTextures();
-    return a;
+    RunnerAssets* a = Platform::Assets::Provide<RunnerAssets>();
+    a->gold = money("Gold");
+    a->goldInLevel = money("GoldInLevel");
+    a->coins = Platform::Assets::Create<Shell::DollarFlyUpController>("LevelRunnerCoins");
+    a->icons = Platform::Assets::Create<IconResources>("LevelRunnerIcons");
+    a->icons->textures = DefaultIconTextures();
+    return *a;
 }
 
 int TileId(const ICellView* cell) {
@@ -111,6 +109,88 @@ std::string RunResult::TraceJson() const {
     return j.dump(1);
 }
 
+namespace {
+
+// The level dealt in a world of its own: a camera, the coins, and the level laid out.
+struct RunScene {
+    Platform::Camera* camera = nullptr;
+    Shell::DollarFlyUpGenerator* spawner = nullptr;
+    LevelView* level = nullptr;
+};
+
+RunScene BuildRunScene(Platform::Scene& scene, const LevelTemplate& level, const RunnerAssets& assets) {
+    RunScene out;
+    Platform::GameObject* cameraObject = scene.CreateObject("Main Camera");
+    cameraObject->SetPosition({0, 0, -10});
+    out.camera = cameraObject->AddComponent<Platform::Camera>();
+    out.spawner = BuildCoinSpawner(scene, assets.coins, out.camera);
+
+    LevelBuildSettings settings;
+    settings.iconResource = assets.icons;
+    settings.goldStore = assets.gold;
+    settings.goldInLevelStore = assets.goldInLevel;
+    settings.dollarFlyUpController = assets.coins;
+    settings.camera = out.camera;
+    LevelView* levelTemplate = BuildLevelTemplate(level, settings, scene);
+    out.level = InstantiateLevel(*levelTemplate);
+    return out;
+}
+
+// The dealt tiles, in template order, each with the icon it was dealt; `ids` learns each tile's id.
+void RecordDeal(IBoardView& board, const LevelTemplate& level, std::map<const ICellView*, int>& ids,
+                RunResult& result) {
+    for (const auto& ref : board.ActiveCells()) {
+        const ICellView* cell = ref.Get();
+        const int id = TileId(cell);
+        ids[cell] = id;
+        const TemplateTile& t = level.tiles[static_cast<std::size_t>(id)];
+        result.tiles.push_back({id, t.x, t.y, t.z, t.size.x, t.size.y, cell->IconIndex()});
+    }
+    std::sort(result.tiles.begin(), result.tiles.end(),
+              [](const RunTile& a, const RunTile& b) { return a.id < b.id; });
+}
+
+std::vector<int> TrayIcons(IStackingStoreView& tray) {
+    std::vector<int> icons;
+    for (const auto& ref : tray.Stack())
+        if (const ICellView* c = ref.Get()) icons.push_back(c->IconIndex());
+    return icons;
+}
+
+bool CoinsInFlight(const Shell::DollarFlyUpGenerator& spawner) {
+    if (spawner.PendingCoins() > 0) return true;
+    for (auto* coin : spawner.gameObject()->GetComponentsInChildren<Shell::DollarFlyUp>())
+        if (coin->Flying()) return true;
+    return false;
+}
+
+// What the bot sees of the board and the tray, and the free tiles it may pick from.
+BotState StateForBot(IBoardView& board, IStackingStoreView& tray, std::map<const ICellView*, int>& ids,
+                     RunPick& pick) {
+    BotState state;
+    state.maxStackCount = tray.MaxStackCount();
+    state.tray = TrayIcons(tray);
+    for (const auto& ref : board.ActiveCells()) {
+        const ICellView* c = ref.Get();
+        const bool free = board.IsTopCell(*c);
+        const int id = ids[c];
+        state.board.push_back({id, c->IconIndex(), c->Min(), c->Max(), c->GetDeep(), free});
+        if (free) pick.free.push_back(id);
+    }
+    std::sort(pick.free.begin(), pick.free.end());
+    return state;
+}
+
+// A tap on the tile's centre, delivered by the next frame's input.
+void TapTile(const ICellView& cell, const Platform::Camera& camera) {
+    const auto center = cell.Center();
+    const Platform::Vector3 screen = camera.WorldToScreenPoint({center.x, center.y, 0});
+    Platform::Input::QueuePointerDown(screen.XY());
+    Platform::Input::QueuePointerUp(screen.XY());
+}
+
+}  // namespace
+
 RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, std::uint64_t seed, IBot& bot,
                    const RunOptions& options) {
     RunResult result;
@@ -124,23 +204,11 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
     Platform::Camera::SetScreenSize(720, 1280);
     Platform::Random::SetSource(std::make_shared<Platform::SeededRandom>(seed));
 
-    const RunnerAssets assets = Assets();
+    const RunnerAssets& assets = Assets();
     assets.gold->SetMoney(0.0);
     assets.goldInLevel->SetMoney(0.0);
-
-    Platform::GameObject* cameraObject = scene.CreateObject("Main Camera");
-    cameraObject->SetPosition({0, 0, -10});
-    auto* camera = cameraObject->AddComponent<Platform::Camera>();
-    Shell::DollarFlyUpGenerator* spawner = BuildCoinSpawner(scene, assets.coins, camera);
-
-    LevelBuildSettings settings;
-    settings.iconResource = assets.icons;
-    settings.goldStore = assets.gold;
-    settings.goldInLevelStore = assets.goldInLevel;
-    settings.dollarFlyUpController = assets.coins;
-    settings.camera = camera;
-    LevelView* levelTemplate = BuildLevelTemplate(level, settings, scene);
-    LevelView* levelView = InstantiateLevel(*levelTemplate);
+    const RunScene run = BuildRunScene(scene, level, assets);
+    LevelView* levelView = run.level;
 
     bool failed = false;
     int cleared = 0;
@@ -149,30 +217,8 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
     IStackingStoreView* tray = levelView->Tray();
     IBoardView* board = levelView->BoardView();
     tray->SubscribeOnTripleDestroyed([&cleared] { ++cleared; });
-
     std::map<const ICellView*, int> ids;
-    for (const auto& ref : board->ActiveCells()) {
-        const ICellView* cell = ref.Get();
-        const int id = TileId(cell);
-        ids[cell] = id;
-        const TemplateTile& t = level.tiles[static_cast<std::size_t>(id)];
-        result.tiles.push_back({id, t.x, t.y, t.z, t.size.x, t.size.y, cell->IconIndex()});
-    }
-    std::sort(result.tiles.begin(), result.tiles.end(),
-              [](const RunTile& a, const RunTile& b) { return a.id < b.id; });
-
-    const auto coinsInFlight = [&] {
-        if (spawner->PendingCoins() > 0) return true;
-        for (auto* coin : spawner->gameObject()->GetComponentsInChildren<Shell::DollarFlyUp>())
-            if (coin->Flying()) return true;
-        return false;
-    };
-    const auto trayIcons = [&] {
-        std::vector<int> icons;
-        for (const auto& ref : tray->Stack())
-            if (const ICellView* c = ref.Get()) icons.push_back(c->IconIndex());
-        return icons;
-    };
+    RecordDeal(*board, level, ids, result);
 
     bool pickOpen = false;
     const ICellView* tapped = nullptr;
@@ -189,28 +235,19 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
             }
             tapped = nullptr;
         } else if (atRest && pickOpen) {
-            result.picks.back().tray = trayIcons();
+            result.picks.back().tray = TrayIcons(*tray);
             result.picks.back().cleared = cleared;
             pickOpen = false;
         }
         const bool boardEmpty = board->ActiveCells().empty();
-        if (!tapped && !pickOpen && (failed || (boardEmpty && tray->Stack().empty())) && !coinsInFlight()) {
+        if (!tapped && !pickOpen && (failed || (boardEmpty && tray->Stack().empty())) &&
+            !CoinsInFlight(*run.spawner)) {
             result.outcome = failed ? RunOutcome::Failed : RunOutcome::Cleared;
             break;
         }
         if (!tapped && !pickOpen && atRest && !failed && !boardEmpty) {
-            BotState state;
-            state.maxStackCount = tray->MaxStackCount();
-            state.tray = trayIcons();
             RunPick pick;
-            for (const auto& ref : board->ActiveCells()) {
-                const ICellView* c = ref.Get();
-                const bool free = board->IsTopCell(*c);
-                state.board.push_back({ids[c], c->IconIndex(), c->Min(), c->Max(), c->GetDeep(), free});
-                if (free) pick.free.push_back(ids[c]);
-            }
-            std::sort(pick.free.begin(), pick.free.end());
-            const int choice = bot.ChooseTile(state);
+            const int choice = bot.ChooseTile(StateForBot(*board, *tray, ids, pick));
             const ICellView* cell = nullptr;
             for (const auto& [c, id] : ids)
                 if (id == choice) cell = c;
@@ -220,10 +257,7 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
             result.picks.push_back(std::move(pick));
             pickOpen = true;
             tapped = cell;
-            const auto center = cell->Center();
-            const Platform::Vector3 screen = camera->WorldToScreenPoint({center.x, center.y, 0});
-            Platform::Input::QueuePointerDown(screen.XY());
-            Platform::Input::QueuePointerUp(screen.XY());
+            TapTile(*cell, *run.camera);
         }
         world.Step(options.frameTime);
         ++result.frames;

@@ -88,6 +88,8 @@ class LevelView : public Platform::Component, public ILevelView {
     Platform::EventSlot<ViewportPaddingData> setupViewportPaddingData;
     float stackSpaceWithBoard = 1;
     float minCameraOrthoSize = 5;
+    // Markers the layout moves: `bot` to the board's bottom edge (nothing to do with the
+    // autoplay bots of bots.h), `top` to the tray's top edge.
     Platform::Ref<Platform::GameObject> bot;
     Platform::Ref<Platform::GameObject> top;
     float percentCamPosY = 0.5f;

@@ -3,27 +3,25 @@
 namespace Services {
 
 namespace {
-template <typename T>
-T* FindOrCreate(const char* name) {
-    if (T* existing = Platform::Assets::Find<T>(name)) return existing;
-    return Platform::Assets::Create<T>(name);
-}
+// The three assets of a run, found again by type: made once, never looked up by name.
+struct ServiceAssetSet : Platform::DataAsset {
+    ServiceAssets assets;
+};
 }  // namespace
 
 ServiceAssets CreateServiceAssets() {
+    if (const ServiceAssetSet* made = Platform::Assets::Locate<ServiceAssetSet>()) return made->assets;
     ServiceAssets out;
-    const bool fresh = Platform::Assets::Find<AdsManager::AdsManager>("AdsManager") == nullptr;
-    out.adsManager = FindOrCreate<AdsManager::AdsManager>("AdsManager");
-    if (fresh) {
-        out.adsManager->enableAds = true;
-        out.adsManager->bannerPosition = static_cast<int>(Platform::Ads::AdPosition::Bottom);
-        out.adsManager->androidBannerId = "tile-meadow/banner-main";
-        out.adsManager->androidInterstitialId = "tile-meadow/interstitial-next-level";
-        out.adsManager->androidRewardId = "tile-meadow/rewarded-offers";
-    }
-    out.adsController = FindOrCreate<AdsManager::AdsController>("AdsController");
+    out.adsManager = Platform::Assets::Create<AdsManager::AdsManager>("AdsManager");
+    out.adsManager->enableAds = true;
+    out.adsManager->bannerPosition = static_cast<int>(Platform::Ads::AdPosition::Bottom);
+    out.adsManager->androidBannerId = "tile-meadow/banner-main";
+    out.adsManager->androidInterstitialId = "tile-meadow/interstitial-next-level";
+    out.adsManager->androidRewardId = "tile-meadow/rewarded-offers";
+    out.adsController = Platform::Assets::Create<AdsManager::AdsController>("AdsController");
     out.adsController->adsManager = out.adsManager;
-    out.analyticController = FindOrCreate<Analytics::AnalyticController>("AnalyticController");
+    out.analyticController = Platform::Assets::Create<Analytics::AnalyticController>("AnalyticController");
+    Platform::Assets::Provide<ServiceAssetSet>()->assets = out;
     return out;
 }
 
