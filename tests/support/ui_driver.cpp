@@ -109,6 +109,12 @@ void UiDriver::WaitSeconds(float seconds) {
 bool UiDriver::WaitUntil(const std::function<bool()>& done, int maxFrames) {
     return _world.RunUntil(done, maxFrames, _dt);
 }
+bool UiDriver::WaitUntilTakesInput(const Ui::Popup& popup, int maxFrames) {
+    return WaitUntil([&popup] { return popup.AcceptsInput(); }, maxFrames);
+}
+bool UiDriver::WaitUntilClosed(const Ui::Popup& popup, int maxFrames) {
+    return WaitUntil([&popup] { return !popup.Showing(); }, maxFrames);
+}
 
 std::vector<std::string> UiDriver::OpenPopups() const {
     std::vector<std::string> out;
