@@ -250,12 +250,9 @@ TEST_F(FarmFlowTest, ADropIsTappedASleepingPetIsFedAndTheTabsSwitchBackAndForth)
 
     // The hearts flag opens the leaderboard: a first visit asks for the player's name.
     ASSERT_TRUE(ui().PressButton("HeartFlag"));
-    ui().Wait(2);
-    EXPECT_TRUE(ui().IsOpen("PopupPlayerName"));
-    ui().Wait(30);  // the popup takes taps once it has opened
+    EXPECT_TRUE(ui().WaitUntilTakesInput("PopupPlayerName", 60));
     ASSERT_TRUE(ui().PressButton("CloseButton"));
-    ui().Wait(30);
-    EXPECT_FALSE(ui().IsOpen("PopupPlayerName"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupPlayerName"); }, 30));
 
     // Back and forth, by the tabs and by the back key: the level waits, the farm keeps its pets
     // and listens once.
@@ -271,8 +268,7 @@ TEST_F(FarmFlowTest, ADropIsTappedASleepingPetIsFedAndTheTabsSwitchBackAndForth)
     EXPECT_FALSE(Switch()->FarmShowing());
     EXPECT_FALSE(ui().IsOpen("PopupConfirmQuit")) << "the back key left the farm, it did not ask to quit";
     ui().PressBack();
-    ui().Wait(2);
-    EXPECT_TRUE(ui().IsOpen("PopupConfirmQuit"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupConfirmQuit"); }, 30));
     EXPECT_EQ(Area()->ListGeneratedPet().size(), 1u);
     EXPECT_EQ(Asset<Pet::PetUpgradeData>("Chick")->OnAliveDataChanged.SubscriberCount(), 1u);
 }

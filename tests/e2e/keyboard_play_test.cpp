@@ -153,8 +153,7 @@ TEST_F(KeyboardPlayTest, KeysDoNothingToTheBoardWhileAPopupIsOpen) {
     ASSERT_NE(highlighted, nullptr);
 
     ASSERT_TRUE(ui().PressButton("SettingsButton"));
-    ui().Wait(30);
-    ASSERT_TRUE(ui().IsOpen("PopupSetting"));
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupSetting", 60));
     EXPECT_FALSE(Ring()->ActiveInHierarchy()) << "the highlight shows through the popup";
     const std::size_t onBoard = Level()->BoardView()->ActiveCells().size();
     const int shuffles = Uses(Names::kBoosterShuffle);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "game_fixture.h"
+#include "persistence/data_manager.h"
 #include "persistence/saved_data_object.h"
 #include "platform/ads_service.h"
 #include "puzzle/cell_view.h"
@@ -35,6 +36,16 @@ class LevelGameTest : public GameTest {
     std::size_t BoardCount() { return Level()->BoardView()->ActiveCells().size(); }
     bool WaitPlayable() {
         return ui().WaitUntil([this] { return Level() && Level()->Playable(); }, 1200);
+    }
+    // The save a purchase or a hatch asked for is written (it is due within a second); false when
+    // it is still waiting after maxFrames.
+    bool WaitSaved(int maxFrames = 72) {
+        return ui().WaitUntil(
+            [] {
+                const auto* manager = ::DataManager::DataManager::Current();
+                return manager && !manager->SavePending();
+            },
+            maxFrames);
     }
     // The tray has no tile sliding and no undone tile is on its way back.
     bool WaitTrayAtRest() {

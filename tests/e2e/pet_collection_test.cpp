@@ -128,8 +128,7 @@ TEST_F(PetCollectionFlowTest, SellingAChickThroughTheCollectionAndItsGiftsAcross
     ASSERT_TRUE(ui().PressButton("SellButton"));
     ASSERT_TRUE(ui().IsOpen("PopupSellPet"));
     ui().PressBack();
-    ui().Wait(2);
-    EXPECT_FALSE(ui().IsOpen("PopupSellPet"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupSellPet"); }, 30));
     EXPECT_FALSE(ui().IsOpen("PopupPet"));
     EXPECT_DOUBLE_EQ(Gold(), gold + 50);
     EXPECT_EQ(Species("Chick")->OwnedPetCount(), 1);

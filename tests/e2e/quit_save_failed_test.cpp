@@ -64,8 +64,7 @@ TEST_F(QuitSaveFailedTest, QuitAnywayQuits) {
     BreakTheFolder();
     ui().PressBack();
     ASSERT_TRUE(ui().PressButton("QuitButton"));
-    ui().Wait(2);
-    ASSERT_TRUE(ui().IsOpen("PopupSaveFailed"));
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupSaveFailed"); }, 30));
     ASSERT_TRUE(ui().PressButton("Quit anyway"));
     ui().Wait(1);
     EXPECT_TRUE(world().QuitRequested());

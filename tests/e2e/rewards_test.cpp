@@ -173,8 +173,7 @@ TEST_F(HourglassTest, WithNoEggHatchingItIsPaidInGoldAndTheClaimSaysSo) {
     Gift()->Close();
     // The farm's own time-skip offer says what it is.
     Offer()->Open(nullptr);
-    ui().Wait(2);
-    EXPECT_TRUE(ui().ShowsText("Hatch sooner"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Hatch sooner"); }, 30));
 }
 
 TEST_F(HourglassTest, WithAnEggHatchingItTakesAnHourOffAtOnce) {
@@ -216,8 +215,8 @@ TEST_F(RewardsTest, TheWheelTellsFreeSpinsFromPaidOnes) {
     OpenWheel();
     EXPECT_TRUE(ui().ShowsText("Free spins: 0 · with an ad: 3"));
     FreeSpins()->SetValue(5);
-    ui().Wait(2);
-    EXPECT_TRUE(ui().ShowsText("Free spins: 3")) << "a free spin still needs a banked one";
+    EXPECT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Free spins: 3"); }, 30))
+        << "a free spin still needs a banked one";
     EXPECT_FALSE(ui().ShowsText("Free spins: 3 · with an ad: 0"));
 }
 

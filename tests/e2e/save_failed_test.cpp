@@ -138,8 +138,7 @@ TEST_F(SaveFailedTest, OnTheFarmThePlayerIsAskedThoughALevelIsInPlay) {
     EXPECT_EQ(ToastsShowing(kToast), 1);
     EXPECT_FALSE(ui().IsOpen("PopupSaveFailed"));
     ASSERT_TRUE(ui().PressButton("FarmTab"));
-    ui().Wait(3);
-    EXPECT_TRUE(ui().IsOpen("PopupSaveFailed"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupSaveFailed"); }, 30));
 }
 
 }  // namespace

@@ -96,8 +96,7 @@ TEST_F(ShopsFlowTest, TheEggHintsLeadIntoTheEggShopUntilAnEggIsBoughtAlsoAfterAR
     ui().Wait(30);
     shop = Find<Ui::PopupShopEgg::PopupShopEgg>();
     TapUi(shop->Rows()[0]->buttonBuyView.Get());
-    ui().Wait(2);
-    EXPECT_FALSE(ui().IsOpen("PopupShopEgg"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupShopEgg"); }, 30));
     EXPECT_DOUBLE_EQ(Gold(), 50);
     ASSERT_NE(Area()->CurrentEggData(), nullptr);
     EXPECT_EQ(Area()->CurrentEggData()->Id(), "EggCommon");
@@ -157,8 +156,7 @@ TEST_F(ShopsFlowTest, TheFoodShopShowsASleepingPetsWishAndFoodBoughtThereFeedsIt
     EXPECT_FALSE(row->tutorialView->ActiveInHierarchy());
     EXPECT_TRUE(Flag(Shops::kCompletedTutorialBuyFood));
     ASSERT_TRUE(ui().PressButton("CloseButton"));
-    ui().Wait(2);
-    EXPECT_FALSE(ui().IsOpen("PopupShopFood"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupShopFood"); }, 30));
     // The hearts it dropped may lie over it: they pay and go first.
     Area()->SettleDrops();
     TapFarm(pet->gameObject());
@@ -188,7 +186,7 @@ TEST_F(ShopsFlowTest, APurchaseAndAHatchAreOnDiskASecondLaterWithoutALevelsEnd) 
     TapFarm(Area()->buttonBuyEgg->gameObject());
     ui().Wait(30);
     TapUi(Find<Ui::PopupShopEgg::PopupShopEgg>()->Rows()[0]->buttonBuyView.Get());
-    ui().WaitSeconds(1.2f);
+    ASSERT_TRUE(WaitSaved()) << "the purchase was not saved within a second";
     // Killed now, in the middle of a level: no pause, no level's end, no quit saved it.
     Restart();
     ASSERT_TRUE(WaitPlayable());
@@ -205,7 +203,7 @@ TEST_F(ShopsFlowTest, APurchaseAndAHatchAreOnDiskASecondLaterWithoutALevelsEnd) 
     TapFarm(Area()->CurrentEggView()->Component()->gameObject());
     ui().Wait(3);
     ASSERT_EQ(pets->OwnedPetCount(), owned + 1);
-    ui().WaitSeconds(1.2f);
+    ASSERT_TRUE(WaitSaved()) << "the hatch was not saved within a second";
     Restart();
     ASSERT_TRUE(WaitPlayable());
     EXPECT_EQ(Asset<Pet::PetDataStore>(Farm::kPetDataStore)->OwnedPetCount(), owned + 1);

@@ -44,6 +44,7 @@ class UiDriver {
     // Until the popup shows and takes taps (past the moment after it opened in which it ignores
     // them), or until it is hidden; false when that does not come within maxFrames.
     bool WaitUntilTakesInput(const Ui::Popup& popup, int maxFrames = 120);
+    bool WaitUntilTakesInput(const std::string& popupName, int maxFrames = 120);
     bool WaitUntilClosed(const Ui::Popup& popup, int maxFrames = 120);
 
     // --- reading -------------------------------------------------------------------------
