@@ -51,7 +51,7 @@ class ShopsFlowTest : public E2E::LevelGameTest {
         ui().WaitSeconds(1.2f);
         // The rating prompt of some levels is answered first.
         if (ui().IsOpen("PopupRate")) {
-            ui().Wait(30);
+            ASSERT_TRUE(ui().WaitUntilTakesInput("PopupRate", 60));
             ASSERT_TRUE(ui().PressButton("LaterButton"));
             ASSERT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupRate"); }));
         }
@@ -79,9 +79,9 @@ TEST_F(ShopsFlowTest, TheEggHintsLeadIntoTheEggShopUntilAnEggIsBoughtAlsoAfterAR
     auto* shop = Find<Ui::PopupShopEgg::PopupShopEgg>();
     ASSERT_EQ(shop->Rows().size(), 4u);
     EXPECT_TRUE(ui().FindObject("Hint", false)) << "the hint points at the first egg's buy button";
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupShopEgg", 60));
     ASSERT_TRUE(ui().PressButton("CloseButton"));
-    ui().Wait(2);
+    ASSERT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupShopEgg"); }, 30));
     world().SendApplicationPause(true);
     Restart();
     ASSERT_TRUE(WaitPlayable());
@@ -93,7 +93,7 @@ TEST_F(ShopsFlowTest, TheEggHintsLeadIntoTheEggShopUntilAnEggIsBoughtAlsoAfterAR
     // Bought: the gold is taken, the shop closes, the egg sits on the spot and both hints are
     // passed for good.
     TapFarm(Area()->buttonBuyEgg->gameObject());
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupShopEgg", 60));
     shop = Find<Ui::PopupShopEgg::PopupShopEgg>();
     TapUi(shop->Rows()[0]->buttonBuyView.Get());
     EXPECT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupShopEgg"); }, 30));
@@ -147,7 +147,7 @@ TEST_F(ShopsFlowTest, TheFoodShopShowsASleepingPetsWishAndFoodBoughtThereFeedsIt
     EXPECT_TRUE(row->HighLighted());
     EXPECT_TRUE(row->tutorialView->ActiveInHierarchy()) << "the hint to buy food once";
 
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupShopFood", 60));
     TapUi(row->buttonBuyView.Get());
     ui().Wait(2);
     EXPECT_EQ(wished->Owned(), 1);
@@ -184,7 +184,7 @@ TEST_F(ShopsFlowTest, APurchaseAndAHatchAreOnDiskASecondLaterWithoutALevelsEnd) 
     SetGold(200);
     OpenFarm(10);
     TapFarm(Area()->buttonBuyEgg->gameObject());
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupShopEgg", 60));
     TapUi(Find<Ui::PopupShopEgg::PopupShopEgg>()->Rows()[0]->buttonBuyView.Get());
     ASSERT_TRUE(WaitSaved()) << "the purchase was not saved within a second";
     // Killed now, in the middle of a level: no pause, no level's end, no quit saved it.
@@ -223,8 +223,7 @@ TEST_F(ShopsAdsTest, TheEggShopsAdvertisementPaysTheFarmTablesGold) {
     OpenFarm(10);  // starts again, on the changed content
     ASSERT_TRUE(WaitRewardReady());
     TapFarm(Area()->buttonBuyEgg->gameObject());
-    ASSERT_TRUE(ui().IsOpen("PopupShopEgg"));
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupShopEgg", 60));
 
     ASSERT_TRUE(ui().PressButton("FreeGoldButton"));
     ui().Wait(2);
