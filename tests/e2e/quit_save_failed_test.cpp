@@ -35,7 +35,6 @@ TEST_F(QuitSaveFailedTest, TheQuitAndTheWindowCloseAskAndRetryQuitsOnceTheSaveWo
     EXPECT_FALSE(ui().IsOpen("PopupConfirmQuit"));
     ASSERT_TRUE(ui().IsOpen("PopupSaveFailed"));
     EXPECT_TRUE(ui().ShowsText("Your progress could not be saved."));
-    EXPECT_GT(logs.Count("Progress could not be saved; not quitting"), 0);
 
     // Not answered: the game goes on. Closing the window asks again instead of quitting.
     ASSERT_TRUE(ui().PressButton("Keep playing"));

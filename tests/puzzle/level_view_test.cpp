@@ -373,7 +373,8 @@ TEST_F(LevelViewTest, NoBoosterActsOnceTheBoardIsCleared) {
 
     // Pressed anyway, in the frames before the last triples clear.
     level->Undo();
-    EXPECT_TRUE(logs.Contains("Board Cleared! Cannot Undo!"));
+    EXPECT_TRUE(board->ActiveCells().empty()) << "the undo put a tile back on the cleared board";
+    EXPECT_EQ(level->ReturningCells(), 0);
     level->AutoPick();
     level->Shuffle();
     level->ReviveBoard();
