@@ -107,18 +107,20 @@ class LockstepAds {
         Platform::Ads::AdsService::Set(adsService);
     }
     ~LockstepAds() { Platform::Ads::AdsService::Set(nullptr); }
-    // The advertisement on screen: waits out its countdown and closes it.
+    // The advertisement asked for comes on screen: waits out its countdown and closes it.
     void WatchAd(TestSupport::UiDriver& ui) {
-        ASSERT_TRUE(adsService->ShowingRewarded()) << "no rewarded advertisement showed";
+        ASSERT_TRUE(ui.WaitUntil([this] { return adsService->ShowingRewarded(); }, 30))
+            << "no rewarded advertisement showed";
         ASSERT_TRUE(ui.WaitUntil([&ui] { return ui.ShowsText("Reward earned"); }, 600));
         ui.Wait(3);  // the reward notice reaches the game
         ASSERT_TRUE(ui.PressButton("close"));
         ui.WaitSeconds(0.5f);  // the close notice comes 0.2 s later
         EXPECT_FALSE(adsService->Showing());
     }
-    // Closes the advertisement a second into its countdown.
+    // Closes the advertisement asked for a second into its countdown.
     void CancelAd(TestSupport::UiDriver& ui) {
-        ASSERT_TRUE(adsService->ShowingRewarded()) << "no rewarded advertisement showed";
+        ASSERT_TRUE(ui.WaitUntil([this] { return adsService->ShowingRewarded(); }, 30))
+            << "no rewarded advertisement showed";
         ui.WaitSeconds(1);
         ASSERT_GT(adsService->RemainingSeconds(), 0);
         ASSERT_TRUE(ui.PressButton("close"));

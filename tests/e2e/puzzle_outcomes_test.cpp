@@ -99,8 +99,7 @@ TEST_F(PuzzleOutcomesTest, AFailedLevelRevivedAfterAWatchedAdvertisementPlaysOn)
         EXPECT_FALSE(Interactable(b)) << b << " would spend a use on a lost level";
 
     ASSERT_TRUE(ui().PressButton("ReviveButton"));
-    ui().Wait(2);
-    EXPECT_TRUE(adsService->ShowingRewarded());
+    EXPECT_TRUE(ui().WaitUntil([this] { return adsService->ShowingRewarded(); }, 30));
     EXPECT_TRUE(ui().ShowsText("Rewarded advertisement"));
     EXPECT_TRUE(ui().IsOpen("PopupGameOver")) << "nothing is paid before the advertisement ends";
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Reward earned"); }, 600));
@@ -133,8 +132,7 @@ TEST_F(PuzzleOutcomesTest, AFailedLevelPlayedAgainStartsTheSameLevelAfresh) {
 
     FailLevel();
     ASSERT_TRUE(ui().PressButton("RetryButton"));
-    ui().Wait(2);
-    EXPECT_FALSE(ui().IsOpen("PopupGameOver"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupGameOver"); }, 30));
     EXPECT_FALSE(adsService->Showing()) << "playing again needs no advertisement";
     ASSERT_TRUE(WaitPlayable());
     EXPECT_NE(Level(), level) << "a fresh copy of the template";
@@ -159,7 +157,6 @@ TEST_F(PuzzleOutcomesTest, TheDoubledRewardPaysTheLevelGoldOnceMore) {
     ASSERT_TRUE(WaitRewardReady());
 
     ASSERT_TRUE(ui().PressButton("DoubleButton"));
-    ui().Wait(2);
     WatchAd();
     // The line counts up with the landing coins, to twice the level's gold.
     ASSERT_TRUE(ui().WaitUntil(
@@ -302,8 +299,7 @@ TEST_F(CoinsInTheAirTest, ClosingHalfASecondAfterTheDoubledRewardSavesAllOfIt) {
     ASSERT_DOUBLE_EQ(Gold()->Value(), 45);
     ASSERT_TRUE(WaitRewardReady());
     ASSERT_TRUE(ui().PressButton("DoubleButton"));
-    ui().Wait(2);
-    ASSERT_TRUE(adsService->ShowingRewarded());
+    ASSERT_TRUE(ui().WaitUntil([this] { return adsService->ShowingRewarded(); }, 30));
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Reward earned"); }, 600));
     ui().Wait(3);
     ASSERT_TRUE(ui().PressButton("close"));
