@@ -154,7 +154,7 @@ TEST_F(FarmFlowTest, FromTheLockedFarmToTwoPetsAcrossARestart) {
 TEST_F(FarmFlowTest, TheDebugPanelHatchesTheEggOnTheSpot) {
     ASSERT_TRUE(WaitPlayable());
     StartAtLevel(4);
-    ui().WaitSeconds(1.5f);
+    ASSERT_TRUE(ui().WaitUntil([this] { return Toasted("a free egg is waiting"); }, 90));
     ASSERT_TRUE(ui().PressButton("FarmTab"));
     ui().Wait(3);
     ASSERT_NE(Area()->CurrentEggView(), nullptr);
@@ -178,7 +178,7 @@ TEST_F(FarmFlowTest, TheDebugPanelHatchesTheEggOnTheSpot) {
 TEST_F(FarmFlowTest, AnEggLeftIncubatingIsAReminderWhenTheGameGoesAway) {
     ASSERT_TRUE(WaitPlayable());
     StartAtLevel(4);
-    ui().WaitSeconds(1.5f);
+    ASSERT_TRUE(ui().WaitUntil([this] { return Toasted("a free egg is waiting"); }, 90));
     ASSERT_TRUE(ui().PressButton("FarmTab"));
     ui().Wait(3);
     TapFarm(Area()->CurrentEggView()->Component()->gameObject());

@@ -236,7 +236,8 @@ TEST_F(PopupKeysTest, TheBackKeyAnswersTheResultPopupAndCancelsTheQuitQuestion) 
     StartAtLevel(1);
     ASSERT_TRUE(ClearBoard());
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
-    ui().WaitSeconds(1.5f);
+    ASSERT_TRUE(WaitCoinsLanded());
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupGameResult"));
     ui().PressBack();
     ui().Wait(2);
     EXPECT_FALSE(ui().IsOpen("PopupConfirmQuit"));

@@ -18,6 +18,7 @@
 #include "services/ads_manager.h"
 #include "services/service_assets.h"
 #include "services/standins/local_ads.h"
+#include "shell/dollar_fly_up.h"
 
 namespace E2E {
 
@@ -36,6 +37,19 @@ class LevelGameTest : public GameTest {
     std::size_t BoardCount() { return Level()->BoardView()->ActiveCells().size(); }
     bool WaitPlayable() {
         return ui().WaitUntil([this] { return Level() && Level()->Playable(); }, 1200);
+    }
+    // Coins of the level's gold still flying or yet to be released.
+    int CoinsOwed() {
+        auto* spawner = world().ActiveScene()->FindObjectOfType<Shell::DollarFlyUpGenerator>();
+        if (!spawner) return 0;
+        int n = spawner->PendingCoins();
+        for (auto* coin : spawner->gameObject()->GetComponentsInChildren<Shell::DollarFlyUp>())
+            n += coin->Flying() ? 1 : 0;
+        return n;
+    }
+    // Every coin released has landed and paid; false when some still fly after maxFrames.
+    bool WaitCoinsLanded(int maxFrames = 180) {
+        return ui().WaitUntil([this] { return CoinsOwed() == 0; }, maxFrames);
     }
     // The save a purchase or a hatch asked for is written (it is due within a second); false when
     // it is still waiting after maxFrames.

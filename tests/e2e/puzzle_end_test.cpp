@@ -90,7 +90,7 @@ TEST_F(PuzzleEndTest, OnceTheLastTileIsPickedNoBoosterSpendsAUseOrTakesATileBack
     for (const char* b : kBoosters) ui().FindObject(b)->GetComponent<GameComponents::ButtonHelp>()->OnClick();
 
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
-    ui().WaitSeconds(1.5f);  // the last coins land
+    ASSERT_TRUE(WaitCoinsLanded());
     EXPECT_EQ(BoardCount(), 0u);
     EXPECT_TRUE(Tray()->Stack().empty());
     for (const char* uses : kBoosterUses)

@@ -150,7 +150,7 @@ TEST_F(PuzzleOutcomesTest, TheDoubledRewardPaysTheLevelGoldOnceMore) {
     ASSERT_TRUE(WaitPlayable());
     ASSERT_TRUE(ClearBoard());
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
-    ui().WaitSeconds(1.5f);  // the last coins land
+    ASSERT_TRUE(WaitCoinsLanded());
     ASSERT_DOUBLE_EQ(GoldInLevel()->Value(), 45);
     ASSERT_DOUBLE_EQ(Gold()->Value(), 45);
     EXPECT_EQ(ui().FindLabel("GoldInLevel")->text, "+45");
@@ -261,18 +261,7 @@ INSTANTIATE_TEST_SUITE_P(DataFolder, ComeBackTest,
 
 // Gold a clear or a doubled reward promised is the player's even while its coins still fly:
 // closing the window then must save it, and the game found on the next start has it.
-class CoinsInTheAirTest : public PuzzleOutcomesTest {
-  protected:
-    // Coins flying or yet to be released, and the gold they still owe.
-    int CoinsOwed() {
-        auto* spawner = world().ActiveScene()->FindObjectOfType<Shell::DollarFlyUpGenerator>();
-        if (!spawner) return 0;
-        int n = spawner->PendingCoins();
-        for (auto* coin : spawner->gameObject()->GetComponentsInChildren<Shell::DollarFlyUp>())
-            n += coin->Flying() ? 1 : 0;
-        return n;
-    }
-};
+class CoinsInTheAirTest : public PuzzleOutcomesTest {};
 
 TEST_F(CoinsInTheAirTest, ClosingWhileATriplesCoinsFlySavesTheirGold) {
     ASSERT_TRUE(WaitPlayable());
@@ -295,7 +284,7 @@ TEST_F(CoinsInTheAirTest, ClosingHalfASecondAfterTheDoubledRewardSavesAllOfIt) {
     ASSERT_TRUE(WaitPlayable());
     ASSERT_TRUE(ClearBoard());
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
-    ui().WaitSeconds(1.5f);  // the last coins land
+    ASSERT_TRUE(WaitCoinsLanded());
     ASSERT_DOUBLE_EQ(Gold()->Value(), 45);
     ASSERT_TRUE(WaitRewardReady());
     ASSERT_TRUE(ui().PressButton("DoubleButton"));

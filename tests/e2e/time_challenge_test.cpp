@@ -162,11 +162,10 @@ TEST_F(TimeChallengeE2ETest, ClaimingTheDoubleGiftAddsNothingMoreAndTheResultFol
     const double goldBefore = Gold()->Value();
     const double prize = AcceptChallenge() * 45.0;
     ASSERT_TRUE(ClearBoard());
-    ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGiftDouble"); }, 120));
-    ui().WaitSeconds(0.5f);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupGiftDouble", 120));
     ASSERT_TRUE(ui().PressButton("ClaimButton"));
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 180));
-    ui().WaitSeconds(1.5f);
+    ASSERT_TRUE(WaitCoinsLanded());
     const double levelGold =
         Asset<DataManager::MoneyStoreObject>(Content::PuzzleAssetNames::kGoldInLevel)->Value();
     EXPECT_DOUBLE_EQ(Gold()->Value(), goldBefore + levelGold + prize);
