@@ -3,7 +3,7 @@ PRESET ?= release
 JOBS ?= $(shell nproc)
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: deps configure build play test test-asan package bench fuzz format clean
+.PHONY: deps configure build play test test-asan test-tsan tidy package bench fuzz format clean
 
 deps:
 	@bash tools/deps.sh
@@ -30,6 +30,21 @@ package:
 
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
+
+# The tests whose code runs on worker threads (score client and server, sound, ads stand-ins,
+# instance channel, cache file, main-thread queue, saves, the layout designer's pool), built with
+# clang under ThreadSanitizer; the build preset lists the test programs and the test preset their labels.
+test-tsan:
+	@bash tools/deps.sh tsan
+	@[ -f build/tsan/build.ninja ] || cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
+
+# clang-tidy with the checks in .clang-tidy: on FILES when given, else on the C++ files changed
+# since the merge base with main (BASE=... to compare with another revision).
+tidy:
+	@bash tools/deps.sh tidy
+	@bash tools/tidy.sh $(if $(BASE),--base $(BASE)) $(FILES)
 
 bench: build
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs; does nothing when they are all present.
-# `deps.sh fuzz` adds clang and its fuzzing runtime, which only the fuzz preset uses.
+# `deps.sh fuzz` and `deps.sh tsan` add clang and its sanitizer runtimes, which only the fuzz and
+# tsan presets use; `deps.sh tidy` adds clang-tidy for `make tidy`.
 set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build pkg-config clang-format
@@ -11,7 +12,10 @@ pkgs=(
   mono-mcs mono-runtime xvfb xauth xdotool systemd imagemagick
   desktop-file-utils appstream lintian man-db
 )
-[ "${1:-}" = fuzz ] && pkgs+=(clang libclang-rt-14-dev)
+case "${1:-}" in
+  fuzz | tsan) pkgs+=(clang libclang-rt-14-dev) ;;
+  tidy) pkgs+=(clang clang-tidy) ;;
+esac
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

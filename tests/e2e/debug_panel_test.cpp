@@ -54,7 +54,7 @@ TEST_F(DebugPanelE2ETest, SixQuickTapsOnTheHiddenSpotOpenThePanelAndGoldWaitsFor
     ASSERT_TRUE(ui().PressButton("add_gold"));
     ASSERT_TRUE(ui().PressButton("confirm_yes"));
     EXPECT_EQ(gold->Value(), before + 10000);
-    EXPECT_TRUE(logs.Contains("Debug: added 10000 gold, now 10000"));
+    EXPECT_TRUE(ui().ShowsText("added 10000 gold, now 10000"));
     ui().Wait(2);
     EXPECT_EQ(ui().FindLabel("GoldLabel")->text, "10000");
 
@@ -80,7 +80,7 @@ TEST_F(DebugPanelE2ETest, F12OpensThePanelToJumpToALevelAndSkipADay) {
     ASSERT_TRUE(ui().PressButton("level_go"));
     ASSERT_TRUE(ui().PressButton("confirm_yes"));
     EXPECT_EQ(index->Value(), 11);
-    EXPECT_TRUE(logs.Contains("Debug: jumped to level 12"));
+    EXPECT_TRUE(ui().ShowsText("jumped to level 12"));
     ASSERT_TRUE(WaitPlayable());
     EXPECT_EQ(ui().FindLabel("LevelLabel")->text, "Level 12");
 

@@ -64,7 +64,7 @@ class FarmFlowTest : public E2E::LevelGameTest {
     void BuyEggInShop(const std::string& eggId) {
         TapFarm(Area()->buttonBuyEgg->gameObject());
         ASSERT_TRUE(ui().IsOpen("PopupShopEgg"));
-        ui().Wait(30);  // the popup takes taps once it has opened
+        ASSERT_TRUE(ui().WaitUntilTakesInput("PopupShopEgg", 60));
         auto* shop = world().ActiveScene()->FindObjectOfType<Ui::PopupShopEgg::PopupShopEgg>(true);
         for (Ui::PopupShopEgg::ItemView* row : shop->Rows())
             if (row->EggData()->Id() == eggId)
@@ -89,14 +89,12 @@ TEST_F(FarmFlowTest, FromTheLockedFarmToTwoPetsAcrossARestart) {
 
     // The level that opens it: the free egg comes with a toast, ready to hatch.
     StartAtLevel(4);
-    ui().WaitSeconds(1.5f);
-    EXPECT_TRUE(Toasted("a free egg is waiting"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return Toasted("a free egg is waiting"); }, 90));
     EXPECT_FALSE(ui().FindObject("Lock", true)->ActiveSelf());
     ASSERT_TRUE(ui().PressButton("FarmTab"));
     ASSERT_TRUE(Switch()->FarmShowing());
-    ui().Wait(3);
+    ASSERT_TRUE(ui().WaitUntil([this] { return Area()->CurrentEggView() != nullptr; }, 30));
     Pet::IEggView* egg = Area()->CurrentEggView();
-    ASSERT_NE(egg, nullptr);
     ASSERT_TRUE(Area()->CurrentEggData()->CanOpen());
     TapFarm(egg->Component()->gameObject());
     ui().Wait(3);
@@ -112,7 +110,7 @@ TEST_F(FarmFlowTest, FromTheLockedFarmToTwoPetsAcrossARestart) {
     EXPECT_DOUBLE_EQ(static_cast<double>(Gold()->Money()), 100);
     EXPECT_EQ(Area()->CurrentEggData(), nullptr);
     ASSERT_TRUE(ui().PressButton("CloseButton"));
-    ui().Wait(2);
+    ASSERT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupShopEgg"); }, 30));
     Gold()->SetMoney(450);
     BuyEggInShop("EggRare");
     EXPECT_FALSE(ui().IsOpen("PopupShopEgg"));
@@ -125,7 +123,7 @@ TEST_F(FarmFlowTest, FromTheLockedFarmToTwoPetsAcrossARestart) {
     // Tapping it before its time offers the time skip; watching it takes an hour off.
     TapFarm(Area()->CurrentEggView()->Component()->gameObject());
     EXPECT_TRUE(ui().IsOpen("PopupTimeTravel"));
-    ui().Wait(30);  // the popup takes taps once it has opened
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupTimeTravel", 60));
     const double before = Area()->CurrentEggData()->SecondRemained();
     world().ActiveScene()->FindObjectOfType<Ui::PopupTimeTravel>(true)->OnWatchedAds();  // the ad was watched
     EXPECT_NEAR(Area()->CurrentEggData()->SecondRemained(), before - 3600, 1.0);
@@ -158,7 +156,7 @@ TEST_F(FarmFlowTest, FromTheLockedFarmToTwoPetsAcrossARestart) {
 TEST_F(FarmFlowTest, TheDebugPanelHatchesTheEggOnTheSpot) {
     ASSERT_TRUE(WaitPlayable());
     StartAtLevel(4);
-    ui().WaitSeconds(1.5f);
+    ASSERT_TRUE(ui().WaitUntil([this] { return Toasted("a free egg is waiting"); }, 90));
     ASSERT_TRUE(ui().PressButton("FarmTab"));
     ui().Wait(3);
     ASSERT_NE(Area()->CurrentEggView(), nullptr);
@@ -182,7 +180,7 @@ TEST_F(FarmFlowTest, TheDebugPanelHatchesTheEggOnTheSpot) {
 TEST_F(FarmFlowTest, AnEggLeftIncubatingIsAReminderWhenTheGameGoesAway) {
     ASSERT_TRUE(WaitPlayable());
     StartAtLevel(4);
-    ui().WaitSeconds(1.5f);
+    ASSERT_TRUE(ui().WaitUntil([this] { return Toasted("a free egg is waiting"); }, 90));
     ASSERT_TRUE(ui().PressButton("FarmTab"));
     ui().Wait(3);
     TapFarm(Area()->CurrentEggView()->Component()->gameObject());
@@ -241,9 +239,9 @@ TEST_F(FarmFlowTest, ADropIsTappedASleepingPetIsFedAndTheTabsSwitchBackAndForth)
     TapFarm(pet->gameObject());
     ASSERT_TRUE(ui().IsOpen("PopupShopFood"));
     EXPECT_TRUE(pet->Asleep());
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupShopFood", 60));
     ASSERT_TRUE(ui().PressButton("CloseButton"));
-    ui().Wait(2);
+    ASSERT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupShopFood"); }, 30));
     for (auto& food : Asset<Pet::FoodDataStore>(Farm::kFoodDataStore)->data) food->Buy(1);
     TapFarm(pet->gameObject());
     ui().Wait(3);
@@ -252,12 +250,9 @@ TEST_F(FarmFlowTest, ADropIsTappedASleepingPetIsFedAndTheTabsSwitchBackAndForth)
 
     // The hearts flag opens the leaderboard: a first visit asks for the player's name.
     ASSERT_TRUE(ui().PressButton("HeartFlag"));
-    ui().Wait(2);
-    EXPECT_TRUE(ui().IsOpen("PopupPlayerName"));
-    ui().Wait(30);  // the popup takes taps once it has opened
+    EXPECT_TRUE(ui().WaitUntilTakesInput("PopupPlayerName", 60));
     ASSERT_TRUE(ui().PressButton("CloseButton"));
-    ui().Wait(30);
-    EXPECT_FALSE(ui().IsOpen("PopupPlayerName"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupPlayerName"); }, 30));
 
     // Back and forth, by the tabs and by the back key: the level waits, the farm keeps its pets
     // and listens once.
@@ -273,8 +268,7 @@ TEST_F(FarmFlowTest, ADropIsTappedASleepingPetIsFedAndTheTabsSwitchBackAndForth)
     EXPECT_FALSE(Switch()->FarmShowing());
     EXPECT_FALSE(ui().IsOpen("PopupConfirmQuit")) << "the back key left the farm, it did not ask to quit";
     ui().PressBack();
-    ui().Wait(2);
-    EXPECT_TRUE(ui().IsOpen("PopupConfirmQuit"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupConfirmQuit"); }, 30));
     EXPECT_EQ(Area()->ListGeneratedPet().size(), 1u);
     EXPECT_EQ(Asset<Pet::PetUpgradeData>("Chick")->OnAliveDataChanged.SubscriberCount(), 1u);
 }

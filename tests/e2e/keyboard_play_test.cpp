@@ -153,8 +153,7 @@ TEST_F(KeyboardPlayTest, KeysDoNothingToTheBoardWhileAPopupIsOpen) {
     ASSERT_NE(highlighted, nullptr);
 
     ASSERT_TRUE(ui().PressButton("SettingsButton"));
-    ui().Wait(30);
-    ASSERT_TRUE(ui().IsOpen("PopupSetting"));
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupSetting", 60));
     EXPECT_FALSE(Ring()->ActiveInHierarchy()) << "the highlight shows through the popup";
     const std::size_t onBoard = Level()->BoardView()->ActiveCells().size();
     const int shuffles = Uses(Names::kBoosterShuffle);
@@ -167,12 +166,11 @@ TEST_F(KeyboardPlayTest, KeysDoNothingToTheBoardWhileAPopupIsOpen) {
     // Escape is still the back key.
     ui().PressBack();
     EXPECT_TRUE(ui().IsOpen("PopupConfirmQuit"));
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupConfirmQuit", 60));
     ASSERT_TRUE(ui().PressButton("CancelButton"));
-    ui().Wait(2);
+    ASSERT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupConfirmQuit"); }, 30));
     ASSERT_TRUE(ui().PressButton("CloseButton"));
-    ui().Wait(30);
-    ASSERT_TRUE(ui().OpenPopups().empty());
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().OpenPopups().empty(); }, 30));
 
     // Back on the board the highlight is where it was.
     ui().Wait(1);
@@ -238,7 +236,8 @@ TEST_F(PopupKeysTest, TheBackKeyAnswersTheResultPopupAndCancelsTheQuitQuestion) 
     StartAtLevel(1);
     ASSERT_TRUE(ClearBoard());
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
-    ui().WaitSeconds(1.5f);
+    ASSERT_TRUE(WaitCoinsLanded());
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupGameResult"));
     ui().PressBack();
     ui().Wait(2);
     EXPECT_FALSE(ui().IsOpen("PopupConfirmQuit"));
@@ -248,10 +247,10 @@ TEST_F(PopupKeysTest, TheBackKeyAnswersTheResultPopupAndCancelsTheQuitQuestion) 
 
     ui().PressBack();
     ASSERT_EQ(ui().OpenPopups(), std::vector<std::string>{"PopupConfirmQuit"}) << "on the board it asks";
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupConfirmQuit", 60));
     ui().PressBack();
-    ui().Wait(2);
-    EXPECT_TRUE(ui().OpenPopups().empty()) << "and a second press takes the question back";
+    EXPECT_TRUE(ui().WaitUntil([this] { return ui().OpenPopups().empty(); }, 30))
+        << "and a second press takes the question back";
     EXPECT_FALSE(world().QuitRequested());
 }
 
@@ -261,8 +260,7 @@ TEST_F(PopupKeysTest, TheGameOverIsAnsweredByKeys) {
     StartAtLevel(6);
     for (int guard = 0; guard < 20 && !Tray()->StackFull(); ++guard)
         ASSERT_TRUE(TapWithoutTriple()) << "no free tile left that avoids a triple";
-    ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameOver"); }, 180));
-    ui().WaitSeconds(0.5f);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupGameOver", 180));
     const std::size_t tiles = BoardCount();
     ui().PressKey(Key::Tab);
     EXPECT_EQ(Focused(), "ReviveButton");

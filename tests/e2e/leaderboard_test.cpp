@@ -72,7 +72,7 @@ class LeaderboardE2ETest : public E2E::GameTest {
         auto* popups = Asset<Ui::PopupEvent>(Names::kPopupEvent);
         auto* question = popups->GetPopup<Leaderboard::PopupPlayerName>();
         ASSERT_TRUE(question && question->Showing()) << "the first sign-in asks for a name";
-        ui().WaitSeconds(0.4f);  // the popup takes input a moment after it opens
+        ASSERT_TRUE(ui().WaitUntilTakesInput(*question, 60));
         for (std::size_t i = 0; i < question->Name().size(); ++i) Platform::Input::QueueTypedBackspace();
         Platform::Input::QueueTypedText(name);
         ui().Wait(2);

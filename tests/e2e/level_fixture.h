@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "game_fixture.h"
+#include "persistence/data_manager.h"
 #include "persistence/saved_data_object.h"
 #include "platform/ads_service.h"
 #include "puzzle/cell_view.h"
@@ -17,6 +18,7 @@
 #include "services/ads_manager.h"
 #include "services/service_assets.h"
 #include "services/standins/local_ads.h"
+#include "shell/dollar_fly_up.h"
 
 namespace E2E {
 
@@ -35,6 +37,29 @@ class LevelGameTest : public GameTest {
     std::size_t BoardCount() { return Level()->BoardView()->ActiveCells().size(); }
     bool WaitPlayable() {
         return ui().WaitUntil([this] { return Level() && Level()->Playable(); }, 1200);
+    }
+    // Coins of the level's gold still flying or yet to be released.
+    int CoinsOwed() {
+        auto* spawner = world().ActiveScene()->FindObjectOfType<Shell::DollarFlyUpGenerator>();
+        if (!spawner) return 0;
+        int n = spawner->PendingCoins();
+        for (auto* coin : spawner->gameObject()->GetComponentsInChildren<Shell::DollarFlyUp>())
+            n += coin->Flying() ? 1 : 0;
+        return n;
+    }
+    // Every coin released has landed and paid; false when some still fly after maxFrames.
+    bool WaitCoinsLanded(int maxFrames = 180) {
+        return ui().WaitUntil([this] { return CoinsOwed() == 0; }, maxFrames);
+    }
+    // The save a purchase or a hatch asked for is written (it is due within a second); false when
+    // it is still waiting after maxFrames.
+    bool WaitSaved(int maxFrames = 72) {
+        return ui().WaitUntil(
+            [] {
+                const auto* manager = ::DataManager::DataManager::Current();
+                return manager && !manager->SavePending();
+            },
+            maxFrames);
     }
     // The tray has no tile sliding and no undone tile is on its way back.
     bool WaitTrayAtRest() {
@@ -96,18 +121,20 @@ class LockstepAds {
         Platform::Ads::AdsService::Set(adsService);
     }
     ~LockstepAds() { Platform::Ads::AdsService::Set(nullptr); }
-    // The advertisement on screen: waits out its countdown and closes it.
+    // The advertisement asked for comes on screen: waits out its countdown and closes it.
     void WatchAd(TestSupport::UiDriver& ui) {
-        ASSERT_TRUE(adsService->ShowingRewarded()) << "no rewarded advertisement showed";
+        ASSERT_TRUE(ui.WaitUntil([this] { return adsService->ShowingRewarded(); }, 30))
+            << "no rewarded advertisement showed";
         ASSERT_TRUE(ui.WaitUntil([&ui] { return ui.ShowsText("Reward earned"); }, 600));
         ui.Wait(3);  // the reward notice reaches the game
         ASSERT_TRUE(ui.PressButton("close"));
         ui.WaitSeconds(0.5f);  // the close notice comes 0.2 s later
         EXPECT_FALSE(adsService->Showing());
     }
-    // Closes the advertisement a second into its countdown.
+    // Closes the advertisement asked for a second into its countdown.
     void CancelAd(TestSupport::UiDriver& ui) {
-        ASSERT_TRUE(adsService->ShowingRewarded()) << "no rewarded advertisement showed";
+        ASSERT_TRUE(ui.WaitUntil([this] { return adsService->ShowingRewarded(); }, 30))
+            << "no rewarded advertisement showed";
         ui.WaitSeconds(1);
         ASSERT_GT(adsService->RemainingSeconds(), 0);
         ASSERT_TRUE(ui.PressButton("close"));

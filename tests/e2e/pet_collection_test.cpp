@@ -58,10 +58,10 @@ class PetCollectionFlowTest : public E2E::LevelGameTest {
     void OpenFarmAndAlbum() {
         ui().WaitSeconds(1.2f);
         ASSERT_TRUE(ui().PressButton("FarmTab"));
-        ui().Wait(3);
+        ASSERT_TRUE(ui().WaitUntil([this] { return ui().FindButton("PetCollectionButton") != nullptr; }, 30));
         ASSERT_TRUE(ui().PressButton("PetCollectionButton"));
         ASSERT_TRUE(ui().IsOpen("PopupPet"));
-        ui().Wait(30);  // the popup takes taps once it has opened
+        ASSERT_TRUE(ui().WaitUntilTakesInput("PopupPet", 60));
     }
 };
 
@@ -95,7 +95,7 @@ TEST_F(PetCollectionFlowTest, SellingAChickThroughTheCollectionAndItsGiftsAcross
     ASSERT_TRUE(ui().IsOpen("PopupSellPet"));
     EXPECT_EQ(ui().FindLabel("GoldValue")->text, "50");
     EXPECT_EQ(ui().FindLabel("HeartValue")->text, "5");
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupSellPet", 60));
     const double gold = Gold(), hearts = Hearts();
     const int events = SellEvents();
     ASSERT_TRUE(ui().PressButton("ConfirmSellButton"));
@@ -106,12 +106,12 @@ TEST_F(PetCollectionFlowTest, SellingAChickThroughTheCollectionAndItsGiftsAcross
     ASSERT_TRUE(ui().IsOpen("PopupGift"));
     EXPECT_EQ(ui().FindLabel("Count")->text, "50");
     EXPECT_EQ(GiftPicture(), Art::kCoin);
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupGift", 60));
     ASSERT_TRUE(ui().PressButton("ClaimButton"));
     ASSERT_TRUE(ui().IsOpen("PopupGift")) << "the hearts follow the gold";
     EXPECT_EQ(ui().FindLabel("Count")->text, "5");
     EXPECT_EQ(GiftPicture(), Art::kHeart);
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupGift", 60));
     ASSERT_TRUE(ui().PressButton("ClaimButton"));
     EXPECT_FALSE(ui().IsOpen("PopupGift"));
     EXPECT_DOUBLE_EQ(Gold(), gold + 50) << "the gifts only show what was paid";
@@ -128,8 +128,7 @@ TEST_F(PetCollectionFlowTest, SellingAChickThroughTheCollectionAndItsGiftsAcross
     ASSERT_TRUE(ui().PressButton("SellButton"));
     ASSERT_TRUE(ui().IsOpen("PopupSellPet"));
     ui().PressBack();
-    ui().Wait(2);
-    EXPECT_FALSE(ui().IsOpen("PopupSellPet"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupSellPet"); }, 30));
     EXPECT_FALSE(ui().IsOpen("PopupPet"));
     EXPECT_DOUBLE_EQ(Gold(), gold + 50);
     EXPECT_EQ(Species("Chick")->OwnedPetCount(), 1);
@@ -184,10 +183,10 @@ TEST_F(PetCollectionFlowTest, TheLastRabbitIsNamedBeforeItsSaleAndStaysSeenAcros
     ASSERT_TRUE(ui().PressButton("SellButton"));
     ASSERT_TRUE(ui().IsOpen("PopupSellPet"));
     EXPECT_TRUE(ui().ShowsText("This is your last Rabbit"));
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupSellPet", 60));
     ASSERT_TRUE(ui().PressButton("ConfirmSellButton"));
     for (int gift = 0; gift < 2; ++gift) {
-        ui().Wait(30);
+        ASSERT_TRUE(ui().WaitUntilTakesInput("PopupGift", 60));
         ASSERT_TRUE(ui().PressButton("ClaimButton"));
     }
     ui().Wait(2);

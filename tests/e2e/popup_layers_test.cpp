@@ -192,8 +192,7 @@ TEST_F(PopupLayersTest, TheBackKeyDuringAnAdvertisementOpensNothingBehindIt) {
     ASSERT_TRUE(WaitRewardReady());
     FailLevel();
     ASSERT_TRUE(ui().PressButton("ReviveButton"));
-    ui().Wait(2);
-    ASSERT_TRUE(adsService->ShowingRewarded());
+    ASSERT_TRUE(ui().WaitUntil([this] { return adsService->ShowingRewarded(); }, 30));
 
     ui().PressBack();
     ui().PressBack();

@@ -90,7 +90,7 @@ TEST_F(PuzzleEndTest, OnceTheLastTileIsPickedNoBoosterSpendsAUseOrTakesATileBack
     for (const char* b : kBoosters) ui().FindObject(b)->GetComponent<GameComponents::ButtonHelp>()->OnClick();
 
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
-    ui().WaitSeconds(1.5f);  // the last coins land
+    ASSERT_TRUE(WaitCoinsLanded());
     EXPECT_EQ(BoardCount(), 0u);
     EXPECT_TRUE(Tray()->Stack().empty());
     for (const char* uses : kBoosterUses)
@@ -266,8 +266,9 @@ std::vector<std::string> UnwiredSlots(const std::vector<const Scene*>& scenes) {
                     std::any_of(AllowedUnwired().begin(), AllowedUnwired().end(),
                                 [&](const Unwired& u) { return u.slotOf(c.get()) == it->first; });
                 if (allowed) continue;
-                out.push_back(PathOf(g) + ": " + ShortTypeName(typeid(*c)) + " slot " + std::to_string(k) +
-                              " of " + std::to_string(count));
+                const Component& component = *c;
+                out.push_back(PathOf(g) + ": " + ShortTypeName(typeid(component)) + " slot " +
+                              std::to_string(k) + " of " + std::to_string(count));
             }
         }
         for (const auto& child : g->Children()) walk(child.get());

@@ -55,7 +55,7 @@ TEST_F(PuzzleFlowTest, FreshStartPlaysTheTutorialLevelToTheResultAndTheNextLevel
     EXPECT_NE(Level()->gameObject()->Find("Tutorial"), nullptr) << "the first level teaches";
     ASSERT_TRUE(ClearBoard());
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
-    ui().WaitSeconds(1.5f);  // the last coins land
+    ASSERT_TRUE(WaitCoinsLanded());
     EXPECT_DOUBLE_EQ(gold->Value(), 45);
     ASSERT_TRUE(ui().PressButton("NextButton"));
     ui().Wait(2);

@@ -99,8 +99,7 @@ TEST_F(PuzzleOutcomesTest, AFailedLevelRevivedAfterAWatchedAdvertisementPlaysOn)
         EXPECT_FALSE(Interactable(b)) << b << " would spend a use on a lost level";
 
     ASSERT_TRUE(ui().PressButton("ReviveButton"));
-    ui().Wait(2);
-    EXPECT_TRUE(adsService->ShowingRewarded());
+    EXPECT_TRUE(ui().WaitUntil([this] { return adsService->ShowingRewarded(); }, 30));
     EXPECT_TRUE(ui().ShowsText("Rewarded advertisement"));
     EXPECT_TRUE(ui().IsOpen("PopupGameOver")) << "nothing is paid before the advertisement ends";
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Reward earned"); }, 600));
@@ -133,8 +132,7 @@ TEST_F(PuzzleOutcomesTest, AFailedLevelPlayedAgainStartsTheSameLevelAfresh) {
 
     FailLevel();
     ASSERT_TRUE(ui().PressButton("RetryButton"));
-    ui().Wait(2);
-    EXPECT_FALSE(ui().IsOpen("PopupGameOver"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupGameOver"); }, 30));
     EXPECT_FALSE(adsService->Showing()) << "playing again needs no advertisement";
     ASSERT_TRUE(WaitPlayable());
     EXPECT_NE(Level(), level) << "a fresh copy of the template";
@@ -152,14 +150,13 @@ TEST_F(PuzzleOutcomesTest, TheDoubledRewardPaysTheLevelGoldOnceMore) {
     ASSERT_TRUE(WaitPlayable());
     ASSERT_TRUE(ClearBoard());
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
-    ui().WaitSeconds(1.5f);  // the last coins land
+    ASSERT_TRUE(WaitCoinsLanded());
     ASSERT_DOUBLE_EQ(GoldInLevel()->Value(), 45);
     ASSERT_DOUBLE_EQ(Gold()->Value(), 45);
     EXPECT_EQ(ui().FindLabel("GoldInLevel")->text, "+45");
     ASSERT_TRUE(WaitRewardReady());
 
     ASSERT_TRUE(ui().PressButton("DoubleButton"));
-    ui().Wait(2);
     WatchAd();
     // The line counts up with the landing coins, to twice the level's gold.
     ASSERT_TRUE(ui().WaitUntil(
@@ -264,18 +261,7 @@ INSTANTIATE_TEST_SUITE_P(DataFolder, ComeBackTest,
 
 // Gold a clear or a doubled reward promised is the player's even while its coins still fly:
 // closing the window then must save it, and the game found on the next start has it.
-class CoinsInTheAirTest : public PuzzleOutcomesTest {
-  protected:
-    // Coins flying or yet to be released, and the gold they still owe.
-    int CoinsOwed() {
-        auto* spawner = world().ActiveScene()->FindObjectOfType<Shell::DollarFlyUpGenerator>();
-        if (!spawner) return 0;
-        int n = spawner->PendingCoins();
-        for (auto* coin : spawner->gameObject()->GetComponentsInChildren<Shell::DollarFlyUp>())
-            n += coin->Flying() ? 1 : 0;
-        return n;
-    }
-};
+class CoinsInTheAirTest : public PuzzleOutcomesTest {};
 
 TEST_F(CoinsInTheAirTest, ClosingWhileATriplesCoinsFlySavesTheirGold) {
     ASSERT_TRUE(WaitPlayable());
@@ -298,12 +284,11 @@ TEST_F(CoinsInTheAirTest, ClosingHalfASecondAfterTheDoubledRewardSavesAllOfIt) {
     ASSERT_TRUE(WaitPlayable());
     ASSERT_TRUE(ClearBoard());
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 600));
-    ui().WaitSeconds(1.5f);  // the last coins land
+    ASSERT_TRUE(WaitCoinsLanded());
     ASSERT_DOUBLE_EQ(Gold()->Value(), 45);
     ASSERT_TRUE(WaitRewardReady());
     ASSERT_TRUE(ui().PressButton("DoubleButton"));
-    ui().Wait(2);
-    ASSERT_TRUE(adsService->ShowingRewarded());
+    ASSERT_TRUE(ui().WaitUntil([this] { return adsService->ShowingRewarded(); }, 30));
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Reward earned"); }, 600));
     ui().Wait(3);
     ASSERT_TRUE(ui().PressButton("close"));

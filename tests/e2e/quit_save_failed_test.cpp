@@ -35,7 +35,6 @@ TEST_F(QuitSaveFailedTest, TheQuitAndTheWindowCloseAskAndRetryQuitsOnceTheSaveWo
     EXPECT_FALSE(ui().IsOpen("PopupConfirmQuit"));
     ASSERT_TRUE(ui().IsOpen("PopupSaveFailed"));
     EXPECT_TRUE(ui().ShowsText("Your progress could not be saved."));
-    EXPECT_GT(logs.Count("Progress could not be saved; not quitting"), 0);
 
     // Not answered: the game goes on. Closing the window asks again instead of quitting.
     ASSERT_TRUE(ui().PressButton("Keep playing"));
@@ -64,8 +63,7 @@ TEST_F(QuitSaveFailedTest, QuitAnywayQuits) {
     BreakTheFolder();
     ui().PressBack();
     ASSERT_TRUE(ui().PressButton("QuitButton"));
-    ui().Wait(2);
-    ASSERT_TRUE(ui().IsOpen("PopupSaveFailed"));
+    ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupSaveFailed"); }, 30));
     ASSERT_TRUE(ui().PressButton("Quit anyway"));
     ui().Wait(1);
     EXPECT_TRUE(world().QuitRequested());

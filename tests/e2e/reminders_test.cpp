@@ -42,7 +42,7 @@ TEST_F(RemindersGameTest, TheRatingPromptComesAtItsLevelsOncePerRunAndNeverAfter
     EXPECT_FALSE(PromptShows());
     RunAt(7);
     ASSERT_TRUE(PromptShows());
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupRate", 60));
     ASSERT_TRUE(ui().PressButton("LaterButton"));
     ASSERT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupRate"); }));
     // The same run at the next prompt level: not again.
@@ -53,7 +53,7 @@ TEST_F(RemindersGameTest, TheRatingPromptComesAtItsLevelsOncePerRunAndNeverAfter
     // A later run offers it again; share, then rate.
     RunAt(17);
     ASSERT_TRUE(PromptShows());
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupRate", 60));
     ASSERT_TRUE(ui().PressButton("ShareButton"));
     EXPECT_NE(
         Platform::Clipboard::Get().GetText().find("https://tilemeadow.example/game?id=com.tilemeadow.game"),
@@ -73,7 +73,7 @@ TEST_F(RemindersGameTest, TheRatingPromptComesAtItsLevelsOncePerRunAndNeverAfter
 TEST_F(RemindersGameTest, ATappedStarRates) {
     RunAt(7);
     ASSERT_TRUE(PromptShows());
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupRate", 60));
     ASSERT_TRUE(ui().PressButton("Star4"));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NE(opened[0].find("https://tilemeadow.example/game"), std::string::npos) << opened[0];

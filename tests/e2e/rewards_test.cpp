@@ -31,6 +31,9 @@ class RewardsTest : public LockstepAds, public LevelGameTest {
         return world().ActiveScene()->FindObjectOfType<Ui::PopupSpin::PopupSpin>(true);
     }
     Ui::PopupGiftDouble* Gift() { return world().ActiveScene()->FindObjectOfType<Ui::PopupGiftDouble>(true); }
+    Ui::PopupDailyReward::PopupDailyReward* Daily() {
+        return world().ActiveScene()->FindObjectOfType<Ui::PopupDailyReward::PopupDailyReward>(true);
+    }
     DataManager::SavedDataIntObject* FreeSpins() {
         return Asset<DataManager::SavedDataIntObject>(RewardNames::kSpinCount);
     }
@@ -47,20 +50,17 @@ class RewardsTest : public LockstepAds, public LevelGameTest {
     }
     void OpenWheel() {
         ASSERT_TRUE(ui().PressButton("SpinEntry"));
-        ASSERT_TRUE(ui().WaitUntil([this] { return Wheel()->Showing(); }, 30));
-        ui().WaitSeconds(0.4f);  // the popup takes taps once it has settled
+        ASSERT_TRUE(ui().WaitUntilTakesInput(*Wheel(), 60));
     }
     // The wheel has turned and its reward waits in the gift popup.
-    void WaitForTheGift() {
-        ASSERT_TRUE(ui().WaitUntil([this] { return Gift()->Showing(); }, 9 * 60));
-        ui().WaitSeconds(0.4f);
-    }
+    void WaitForTheGift() { ASSERT_TRUE(ui().WaitUntilTakesInput(*Gift(), 9 * 60)); }
     void WatchAd() {
-        ASSERT_TRUE(adsService->ShowingRewarded()) << "no rewarded advertisement showed";
+        ASSERT_TRUE(ui().WaitUntil([this] { return adsService->ShowingRewarded(); }, 30))
+            << "no rewarded advertisement showed";
         ASSERT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Reward earned"); }, 600));
         ui().Wait(3);
         ASSERT_TRUE(ui().PressButton("close"));
-        ui().WaitSeconds(0.5f);
+        ASSERT_TRUE(ui().WaitUntil([this] { return !adsService->ShowingRewarded(); }, 60));
     }
     // The day index of the game's clock.
     int Today() { return static_cast<int>(Rewards::TodayIndex()); }
@@ -75,8 +75,7 @@ TEST_F(RewardsTest, AFreeSpinTurnsTheWheelAndPaysOnceThroughTheGift) {
     EXPECT_TRUE(ui().ShowsText("Spin free"));
     const double before = Wealth();
     ASSERT_TRUE(ui().PressButton("SpinButton"));
-    ui().Wait(30);
-    EXPECT_TRUE(Wheel()->Spinning());
+    EXPECT_TRUE(ui().WaitUntil([this] { return Wheel()->Spinning(); }, 60));
     EXPECT_FALSE(ui().FindObject("SpinEntry", true)->ActiveInHierarchy()) << "the entry hides while it turns";
     EXPECT_FALSE(ui().FindObject("SpinControls", true)->Find("View")->ActiveSelf());
     EXPECT_EQ(FreeSpins()->Value(), 0);
@@ -84,8 +83,7 @@ TEST_F(RewardsTest, AFreeSpinTurnsTheWheelAndPaysOnceThroughTheGift) {
     WaitForTheGift();
     EXPECT_TRUE(logs.Contains("Stopped!"));
     ASSERT_TRUE(ui().PressButton("ClaimButton"));
-    ui().Wait(5);
-    EXPECT_GT(Wealth(), before);
+    EXPECT_TRUE(ui().WaitUntil([&] { return Wealth() > before; }, 60));
     const double after = Wealth();
     ui().Wait(30);
     EXPECT_EQ(Wealth(), after) << "paid once";
@@ -93,8 +91,7 @@ TEST_F(RewardsTest, AFreeSpinTurnsTheWheelAndPaysOnceThroughTheGift) {
     // No free spin left and no advertisement watched: the button now asks for one.
     EXPECT_TRUE(ui().ShowsText("Spin"));
     ASSERT_TRUE(ui().PressButton("CloseButton"));
-    ui().Wait(2);
-    EXPECT_FALSE(Wheel()->Showing());
+    EXPECT_TRUE(ui().WaitUntilClosed(*Wheel()));
 }
 
 TEST_F(RewardsTest, APaidSpinTurnsOnlyAfterAWatchedAdvertisement) {
@@ -105,8 +102,7 @@ TEST_F(RewardsTest, APaidSpinTurnsOnlyAfterAWatchedAdvertisement) {
     const int bank = Bank()->AvailableSpinCount();
     // Cancelled: no spin, nothing taken from the bank.
     ASSERT_TRUE(ui().PressButton("SpinButton"));
-    ui().Wait(2);
-    ASSERT_TRUE(adsService->ShowingRewarded());
+    ASSERT_TRUE(ui().WaitUntil([this] { return adsService->ShowingRewarded(); }, 30));
     ui().WaitSeconds(1);
     ASSERT_TRUE(ui().PressButton("close"));
     ui().WaitSeconds(0.6f);
@@ -117,7 +113,6 @@ TEST_F(RewardsTest, APaidSpinTurnsOnlyAfterAWatchedAdvertisement) {
     ASSERT_TRUE(WaitRewardReady());
     ui().WaitSeconds(0.3f);
     ASSERT_TRUE(ui().PressButton("SpinButton"));
-    ui().Wait(2);
     WatchAd();
     EXPECT_EQ(Wheel()->SpinsStarted(), 1);
     EXPECT_EQ(FreeSpins()->Value(), 0);
@@ -125,11 +120,10 @@ TEST_F(RewardsTest, APaidSpinTurnsOnlyAfterAWatchedAdvertisement) {
     WaitForTheGift();
     const double before = Wealth();
     ASSERT_TRUE(ui().PressButton("ClaimButton"));
-    ui().Wait(5);
     // This deal stops on the time skip; with no egg on the nest it pays its gold, and no
     // offer asks for another advertisement.
     auto* offer = world().ActiveScene()->FindObjectOfType<Ui::PopupTimeTravel>(true);
-    EXPECT_GT(Wealth(), before) << "the wheel paid nothing";
+    EXPECT_TRUE(ui().WaitUntil([&] { return Wealth() > before; }, 60)) << "the wheel paid nothing";
     EXPECT_FALSE(offer->Showing());
 }
 
@@ -179,8 +173,7 @@ TEST_F(HourglassTest, WithNoEggHatchingItIsPaidInGoldAndTheClaimSaysSo) {
     Gift()->Close();
     // The farm's own time-skip offer says what it is.
     Offer()->Open(nullptr);
-    ui().Wait(2);
-    EXPECT_TRUE(ui().ShowsText("Hatch sooner"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Hatch sooner"); }, 30));
 }
 
 TEST_F(HourglassTest, WithAnEggHatchingItTakesAnHourOffAtOnce) {
@@ -213,7 +206,7 @@ TEST_F(RewardsTest, TheWheelTellsFreeSpinsFromPaidOnes) {
     OpenWheel();
     EXPECT_TRUE(ui().ShowsText("Free spins: 1 · with an ad: 2"));
     ASSERT_TRUE(ui().PressButton("CloseButton"));
-    ui().WaitSeconds(0.4f);
+    ASSERT_TRUE(ui().WaitUntilClosed(*Wheel()));
 
     FreeSpins()->SetValue(0);
     ASSERT_TRUE(WaitRewardReady());
@@ -222,8 +215,8 @@ TEST_F(RewardsTest, TheWheelTellsFreeSpinsFromPaidOnes) {
     OpenWheel();
     EXPECT_TRUE(ui().ShowsText("Free spins: 0 · with an ad: 3"));
     FreeSpins()->SetValue(5);
-    ui().Wait(2);
-    EXPECT_TRUE(ui().ShowsText("Free spins: 3")) << "a free spin still needs a banked one";
+    EXPECT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Free spins: 3"); }, 30))
+        << "a free spin still needs a banked one";
     EXPECT_FALSE(ui().ShowsText("Free spins: 3 · with an ad: 0"));
 }
 
@@ -233,37 +226,33 @@ TEST_F(RewardsTest, TheDailyDotFollowsMidnightAndABrokenStreakSaysSo) {
     StartAtLevel(1);
     Platform::GameObject* dot = ui().FindObject("DailyEntry", true)->Find("RedDot");
     ASSERT_NE(dot, nullptr);
-    ui().WaitSeconds(0.6f);
-    EXPECT_TRUE(dot->ActiveSelf()) << "today's reward waits";
+    EXPECT_TRUE(ui().WaitUntil([dot] { return dot->ActiveSelf(); }, 60)) << "today's reward waits";
     auto collect = [this] {
         ASSERT_TRUE(ui().PressButton("CollectButton"));
-        ASSERT_TRUE(ui().WaitUntil([this] { return Gift()->Showing(); }, 30));
-        ui().WaitSeconds(0.4f);
+        ASSERT_TRUE(ui().WaitUntilTakesInput(*Gift(), 60));
         ASSERT_TRUE(ui().PressButton("ClaimButton"));
-        ui().WaitSeconds(0.6f);
+        ASSERT_TRUE(ui().WaitUntilClosed(*Gift()));
     };
     ASSERT_TRUE(ui().PressButton("DailyEntry"));
-    ui().WaitSeconds(0.4f);
+    ASSERT_TRUE(ui().WaitUntilTakesInput(*Daily()));
     EXPECT_FALSE(ui().ShowsText("A day was missed: back to Day 1")) << "a first streak is not a broken one";
     collect();
     EXPECT_FALSE(dot->ActiveSelf());
 
     // Midnight passes with the game running.
     Platform::Clock::SetOffset(Platform::TimeSpan::FromDays(1));
-    ui().WaitSeconds(0.6f);
-    EXPECT_TRUE(dot->ActiveSelf()) << "the new day's reward waits";
+    EXPECT_TRUE(ui().WaitUntil([dot] { return dot->ActiveSelf(); }, 60)) << "the new day's reward waits";
 
     // Two days later, still running: the streak begins again, and the popup says why.
     Platform::Clock::SetOffset(Platform::TimeSpan::FromDays(3));
-    ui().WaitSeconds(0.6f);
     auto* manager = Asset<Rewards::DailyRewardManager>(RewardNames::kDailyRewardManager);
-    EXPECT_EQ(manager->CurrentStreakIndex(), 0);
+    EXPECT_TRUE(ui().WaitUntil([manager] { return manager->CurrentStreakIndex() == 0; }, 60));
     ASSERT_TRUE(ui().PressButton("DailyEntry"));
-    ui().WaitSeconds(0.4f);
+    ASSERT_TRUE(ui().WaitUntilTakesInput(*Daily()));
     EXPECT_TRUE(ui().ShowsText("A day was missed: back to Day 1"));
     collect();
     ASSERT_TRUE(ui().PressButton("DailyEntry"));
-    ui().WaitSeconds(0.4f);
+    ASSERT_TRUE(ui().WaitUntilTakesInput(*Daily()));
     EXPECT_FALSE(ui().ShowsText("A day was missed: back to Day 1")) << "said once the day's reward is taken";
     EXPECT_TRUE(ui().ShowsText("Come back tomorrow for more!"));
 }
@@ -272,16 +261,13 @@ TEST_F(RewardsTest, TheDailyRewardOpensByItselfIsDoubledAndTheNextDayMovesTheStr
     Ui::PopupDailyReward::AutoShowDailyReward::SetAutoShowEnabled(true);
     StartAtLevel(1);
     auto* daily = world().ActiveScene()->FindObjectOfType<Ui::PopupDailyReward::PopupDailyReward>(true);
-    ASSERT_TRUE(ui().WaitUntil([daily] { return daily->Showing(); }, 120)) << "the daily reward did not open";
-    ui().WaitSeconds(0.4f);
+    ASSERT_TRUE(ui().WaitUntilTakesInput(*daily)) << "the daily reward did not open";
     EXPECT_TRUE(ui().ShowsText("Day 1"));
     const double gold = Asset<DataManager::MoneyStoreObject>(Names::kGold)->Value();
     ASSERT_TRUE(ui().PressButton("CollectButton"));
-    ASSERT_TRUE(ui().WaitUntil([this] { return Gift()->Showing(); }, 30));
-    ui().WaitSeconds(0.4f);
+    ASSERT_TRUE(ui().WaitUntilTakesInput(*Gift(), 60));
     ASSERT_TRUE(WaitRewardReady());
     ASSERT_TRUE(ui().PressButton("DoubleButton"));
-    ui().Wait(2);
     WatchAd();
     EXPECT_FALSE(Gift()->Showing());
     // Day 1 pays 50 gold; doubled, 100.
@@ -299,21 +285,17 @@ TEST_F(RewardsTest, TheDailyRewardOpensByItselfIsDoubledAndTheNextDayMovesTheStr
     daily = world().ActiveScene()->FindObjectOfType<Ui::PopupDailyReward::PopupDailyReward>(true);
     manager = Asset<Rewards::DailyRewardManager>(RewardNames::kDailyRewardManager);
     EXPECT_EQ(manager->CurrentStreakIndex(), 1);
-    ASSERT_TRUE(ui().WaitUntil([daily] { return daily->Showing(); }, 120));
-    ui().WaitSeconds(0.4f);
+    ASSERT_TRUE(ui().WaitUntilTakesInput(*daily));
     auto* shuffle = Asset<DataManager::SavedDataIntObject>(Names::kBoosterShuffle);
     const int uses = shuffle->Value();
     ASSERT_TRUE(ui().PressButton("CollectButton"));
-    ASSERT_TRUE(ui().WaitUntil([this] { return Gift()->Showing(); }, 30));
-    ui().WaitSeconds(0.4f);
+    ASSERT_TRUE(ui().WaitUntilTakesInput(*Gift(), 60));
     ASSERT_TRUE(ui().PressButton("ClaimButton"));
-    ui().Wait(3);
-    EXPECT_EQ(shuffle->Value(), uses + 1);
+    EXPECT_TRUE(ui().WaitUntil([&] { return shuffle->Value() == uses + 1; }, 60));
     EXPECT_EQ(manager->StreakCount(), 2);
     // Opened again from its entry the same day: both days ticked, nothing more to take.
     ASSERT_TRUE(ui().PressButton("DailyEntry"));
-    ui().WaitSeconds(0.4f);
-    EXPECT_TRUE(daily->Showing());
+    EXPECT_TRUE(ui().WaitUntilTakesInput(*daily));
     EXPECT_TRUE(ui().ShowsText("Come back tomorrow for more!"));
     EXPECT_EQ(ui().FindButton("CollectButton"), nullptr);
 }

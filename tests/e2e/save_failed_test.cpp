@@ -67,7 +67,8 @@ TEST_F(SaveFailedTest, ToastAtOnceThePopupBetweenLevelsAndRetryWritesOnceTheDisk
 
     // A save asked for in the middle of a level (a purchase, a refill) fails: a toast, no popup.
     DataManager::DataManager::SaveSoon();
-    ui().WaitSeconds(1.2f);
+    EXPECT_TRUE(ui().WaitUntil([this] { return ToastsShowing(kToast) > 0; }, 72))
+        << "no toast within the second";
     EXPECT_EQ(ToastsShowing(kToast), 1);
     EXPECT_FALSE(ui().IsOpen("PopupSaveFailed")) << "not in the middle of a level";
     ASSERT_TRUE(TapHelpful());
@@ -83,7 +84,7 @@ TEST_F(SaveFailedTest, ToastAtOnceThePopupBetweenLevelsAndRetryWritesOnceTheDisk
         "Save failed: Cannot create " + (dataDir / "GameData.dat.tmp").string() + ": Is a directory"));
 
     // Retry while the disk is still full: told again, asked again.
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupSaveFailed", 60));
     PressInSaveFailed("RetryButton");
     ui().Wait(3);
     EXPECT_GE(ToastsShowing(kToast), 1);
@@ -91,10 +92,9 @@ TEST_F(SaveFailedTest, ToastAtOnceThePopupBetweenLevelsAndRetryWritesOnceTheDisk
 
     // With room again, Retry saves and the game goes on.
     MendTheSaves();
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupSaveFailed", 60));
     PressInSaveFailed("RetryButton");
-    ui().Wait(3);
-    EXPECT_FALSE(ui().IsOpen("PopupSaveFailed"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupSaveFailed"); }, 30));
     EXPECT_FALSE(world().QuitRequested());
     EXPECT_EQ(SavedLevelIndex(), LevelIndexInPlay());
 }
@@ -104,15 +104,14 @@ TEST_F(SaveFailedTest, AfterKeepPlayingTheSameStreakOnlyToastsAndTheNextSavePoin
     BreakTheSaves();
     ASSERT_TRUE(ClearTheLevel());
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupSaveFailed"); }, 600));
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupSaveFailed", 60));
     PressInSaveFailed("CancelButton");
-    ui().Wait(3);
-    ASSERT_FALSE(ui().IsOpen("PopupSaveFailed"));
+    ASSERT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupSaveFailed"); }, 30));
 
     // Still failing: a toast, not the popup again.
     DataManager::DataManager::SaveSoon();
-    ui().WaitSeconds(1.2f);
-    EXPECT_GE(ToastsShowing(kToast), 1);
+    EXPECT_TRUE(ui().WaitUntil([this] { return ToastsShowing(kToast) > 0; }, 72))
+        << "no toast within the second";
     EXPECT_FALSE(ui().IsOpen("PopupSaveFailed"));
 
     // The next save point (here, going to the background) writes what the failed ones missed.
@@ -128,18 +127,18 @@ TEST_F(SaveFailedTest, OnTheFarmThePlayerIsAskedThoughALevelIsInPlay) {
     StartAtLevel(10);  // the farm is open from here
     ui().WaitSeconds(1.2f);
     if (ui().IsOpen("PopupRate")) {
-        ui().Wait(30);
+        ASSERT_TRUE(ui().WaitUntilTakesInput("PopupRate", 60));
         ASSERT_TRUE(ui().PressButton("LaterButton"));
         ASSERT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupRate"); }));
     }
     BreakTheSaves();
     DataManager::DataManager::SaveSoon();
-    ui().WaitSeconds(1.2f);
+    EXPECT_TRUE(ui().WaitUntil([this] { return ToastsShowing(kToast) > 0; }, 72))
+        << "no toast within the second";
     EXPECT_EQ(ToastsShowing(kToast), 1);
     EXPECT_FALSE(ui().IsOpen("PopupSaveFailed"));
     ASSERT_TRUE(ui().PressButton("FarmTab"));
-    ui().Wait(3);
-    EXPECT_TRUE(ui().IsOpen("PopupSaveFailed"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupSaveFailed"); }, 30));
 }
 
 }  // namespace

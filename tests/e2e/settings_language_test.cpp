@@ -21,8 +21,7 @@ class SettingsLanguageTest : public E2E::GameTest {
   protected:
     void OpenSettings() {
         ASSERT_TRUE(ui().PressButton("SettingsButton"));
-        ui().Wait(30);  // past the moment a fresh popup ignores taps
-        ASSERT_TRUE(ui().IsOpen("PopupSetting"));
+        ASSERT_TRUE(ui().WaitUntilTakesInput("PopupSetting", 60));
     }
     std::string Shown(const char* objectName) {
         Text* label = ui().FindLabel(objectName);

@@ -129,10 +129,11 @@ TEST_F(ShellFlowTest, QuittingThroughTheBackKeySavesEveryStoreFirst) {
 TEST_F(ShellFlowTest, ToastsShowOverTheGameAndGoAway) {
     auto* toasts = Asset<Ui::ToastEvent>(Names::kToastEvent);
     toasts->InvokeEventShowToastRewardNotReady();
-    ui().Wait(1);
-    EXPECT_TRUE(ui().ShowsText("The reward is not ready yet. Try again soon!"));
-    ui().WaitSeconds(2.1f);
-    EXPECT_FALSE(ui().ShowsText("The reward is not ready yet. Try again soon!"));
+    EXPECT_TRUE(ui().WaitUntil(
+        [this] { return ui().ShowsText("The reward is not ready yet. Try again soon!"); }, 30));
+    EXPECT_TRUE(ui().WaitUntil(
+        [this] { return !ui().ShowsText("The reward is not ready yet. Try again soon!"); }, 126))
+        << "the toast is still up after 2.1 s";
 }
 
 TEST_F(ShellFlowTest, TextsFollowTheDeviceLanguage) {

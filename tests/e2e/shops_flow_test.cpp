@@ -51,7 +51,7 @@ class ShopsFlowTest : public E2E::LevelGameTest {
         ui().WaitSeconds(1.2f);
         // The rating prompt of some levels is answered first.
         if (ui().IsOpen("PopupRate")) {
-            ui().Wait(30);
+            ASSERT_TRUE(ui().WaitUntilTakesInput("PopupRate", 60));
             ASSERT_TRUE(ui().PressButton("LaterButton"));
             ASSERT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupRate"); }));
         }
@@ -79,9 +79,9 @@ TEST_F(ShopsFlowTest, TheEggHintsLeadIntoTheEggShopUntilAnEggIsBoughtAlsoAfterAR
     auto* shop = Find<Ui::PopupShopEgg::PopupShopEgg>();
     ASSERT_EQ(shop->Rows().size(), 4u);
     EXPECT_TRUE(ui().FindObject("Hint", false)) << "the hint points at the first egg's buy button";
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupShopEgg", 60));
     ASSERT_TRUE(ui().PressButton("CloseButton"));
-    ui().Wait(2);
+    ASSERT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupShopEgg"); }, 30));
     world().SendApplicationPause(true);
     Restart();
     ASSERT_TRUE(WaitPlayable());
@@ -93,11 +93,10 @@ TEST_F(ShopsFlowTest, TheEggHintsLeadIntoTheEggShopUntilAnEggIsBoughtAlsoAfterAR
     // Bought: the gold is taken, the shop closes, the egg sits on the spot and both hints are
     // passed for good.
     TapFarm(Area()->buttonBuyEgg->gameObject());
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupShopEgg", 60));
     shop = Find<Ui::PopupShopEgg::PopupShopEgg>();
     TapUi(shop->Rows()[0]->buttonBuyView.Get());
-    ui().Wait(2);
-    EXPECT_FALSE(ui().IsOpen("PopupShopEgg"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupShopEgg"); }, 30));
     EXPECT_DOUBLE_EQ(Gold(), 50);
     ASSERT_NE(Area()->CurrentEggData(), nullptr);
     EXPECT_EQ(Area()->CurrentEggData()->Id(), "EggCommon");
@@ -148,7 +147,7 @@ TEST_F(ShopsFlowTest, TheFoodShopShowsASleepingPetsWishAndFoodBoughtThereFeedsIt
     EXPECT_TRUE(row->HighLighted());
     EXPECT_TRUE(row->tutorialView->ActiveInHierarchy()) << "the hint to buy food once";
 
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupShopFood", 60));
     TapUi(row->buttonBuyView.Get());
     ui().Wait(2);
     EXPECT_EQ(wished->Owned(), 1);
@@ -157,8 +156,7 @@ TEST_F(ShopsFlowTest, TheFoodShopShowsASleepingPetsWishAndFoodBoughtThereFeedsIt
     EXPECT_FALSE(row->tutorialView->ActiveInHierarchy());
     EXPECT_TRUE(Flag(Shops::kCompletedTutorialBuyFood));
     ASSERT_TRUE(ui().PressButton("CloseButton"));
-    ui().Wait(2);
-    EXPECT_FALSE(ui().IsOpen("PopupShopFood"));
+    EXPECT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupShopFood"); }, 30));
     // The hearts it dropped may lie over it: they pay and go first.
     Area()->SettleDrops();
     TapFarm(pet->gameObject());
@@ -186,9 +184,9 @@ TEST_F(ShopsFlowTest, APurchaseAndAHatchAreOnDiskASecondLaterWithoutALevelsEnd) 
     SetGold(200);
     OpenFarm(10);
     TapFarm(Area()->buttonBuyEgg->gameObject());
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupShopEgg", 60));
     TapUi(Find<Ui::PopupShopEgg::PopupShopEgg>()->Rows()[0]->buttonBuyView.Get());
-    ui().WaitSeconds(1.2f);
+    ASSERT_TRUE(WaitSaved()) << "the purchase was not saved within a second";
     // Killed now, in the middle of a level: no pause, no level's end, no quit saved it.
     Restart();
     ASSERT_TRUE(WaitPlayable());
@@ -205,7 +203,7 @@ TEST_F(ShopsFlowTest, APurchaseAndAHatchAreOnDiskASecondLaterWithoutALevelsEnd) 
     TapFarm(Area()->CurrentEggView()->Component()->gameObject());
     ui().Wait(3);
     ASSERT_EQ(pets->OwnedPetCount(), owned + 1);
-    ui().WaitSeconds(1.2f);
+    ASSERT_TRUE(WaitSaved()) << "the hatch was not saved within a second";
     Restart();
     ASSERT_TRUE(WaitPlayable());
     EXPECT_EQ(Asset<Pet::PetDataStore>(Farm::kPetDataStore)->OwnedPetCount(), owned + 1);
@@ -225,8 +223,7 @@ TEST_F(ShopsAdsTest, TheEggShopsAdvertisementPaysTheFarmTablesGold) {
     OpenFarm(10);  // starts again, on the changed content
     ASSERT_TRUE(WaitRewardReady());
     TapFarm(Area()->buttonBuyEgg->gameObject());
-    ASSERT_TRUE(ui().IsOpen("PopupShopEgg"));
-    ui().Wait(30);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupShopEgg", 60));
 
     ASSERT_TRUE(ui().PressButton("FreeGoldButton"));
     ui().Wait(2);

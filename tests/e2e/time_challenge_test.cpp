@@ -74,8 +74,7 @@ class TimeChallengeE2ETest : protected E2E::LockstepAds, public E2E::LevelGameTe
         EXPECT_TRUE(ui().PressButton("ChallengeButton"));
         EXPECT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupConfirmChallenge"); }, 30));
         EXPECT_TRUE(ui().PressButton("AcceptButton"));
-        ui().Wait(3);
-        EXPECT_FALSE(ui().IsOpen("PopupConfirmChallenge"));
+        EXPECT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupConfirmChallenge"); }, 30));
         EXPECT_EQ(Area()->ShowingMode(), ShowingModeEnum::Progress);
         return tiles;
     }
@@ -117,7 +116,7 @@ TEST_F(TimeChallengeE2ETest, OfferedFromItsLevelWithAHintAndNotBefore) {
               Ui::ShortTimeFormat::Format(prize.seconds, "{0} min", " {0} sec"));
     EXPECT_EQ(ui().FindLabel("Gold")->text, DataManager::Money(prize.gold).ToString());
     ASSERT_TRUE(ui().PressButton("DeclineButton"));
-    ui().Wait(3);
+    ASSERT_TRUE(ui().WaitUntil([this] { return !ui().IsOpen("PopupConfirmChallenge"); }, 30));
     EXPECT_TRUE(Shows("ChallengeButton")) << "not now leaves the offer standing";
     EXPECT_FALSE(ui().FindObject("ChallengeButton")->Find("Hint")->ActiveInHierarchy());
 
@@ -163,11 +162,10 @@ TEST_F(TimeChallengeE2ETest, ClaimingTheDoubleGiftAddsNothingMoreAndTheResultFol
     const double goldBefore = Gold()->Value();
     const double prize = AcceptChallenge() * 45.0;
     ASSERT_TRUE(ClearBoard());
-    ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGiftDouble"); }, 120));
-    ui().WaitSeconds(0.5f);
+    ASSERT_TRUE(ui().WaitUntilTakesInput("PopupGiftDouble", 120));
     ASSERT_TRUE(ui().PressButton("ClaimButton"));
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().IsOpen("PopupGameResult"); }, 180));
-    ui().WaitSeconds(1.5f);
+    ASSERT_TRUE(WaitCoinsLanded());
     const double levelGold =
         Asset<DataManager::MoneyStoreObject>(Content::PuzzleAssetNames::kGoldInLevel)->Value();
     EXPECT_DOUBLE_EQ(Gold()->Value(), goldBefore + levelGold + prize);
@@ -220,8 +218,7 @@ TEST_F(TimeChallengeE2ETest, TheExtraTimeWaitsForTheAdvertisementToClose) {
     ASSERT_TRUE(WaitRewardReady());
     ui().WaitSeconds(0.5f);
     ASSERT_TRUE(ui().PressButton("MoreTimeButton"));
-    ui().Wait(2);
-    ASSERT_TRUE(adsService->ShowingRewarded());
+    ASSERT_TRUE(ui().WaitUntil([this] { return adsService->ShowingRewarded(); }, 30));
     ASSERT_TRUE(ui().WaitUntil([this] { return ui().ShowsText("Reward earned"); }, 600));
     ui().WaitSeconds(10);
     ASSERT_TRUE(adsService->Showing());
@@ -261,14 +258,13 @@ TEST_F(TimeChallengeE2ETest, RunOutWithTheAdvertisementClosedEarlyGivesNoTimeAnd
     ASSERT_TRUE(WaitRewardReady());
     ui().WaitSeconds(0.5f);
     ASSERT_TRUE(ui().PressButton("MoreTimeButton"));
-    ui().Wait(2);
     CancelAd();
     EXPECT_TRUE(ui().IsOpen("PopupWantMoreTime"))
         << "the offer stands: no time given for a cancelled advertisement";
     EXPECT_EQ(TimeText(), "");
     ASSERT_TRUE(ui().PressButton("GiveUpButton"));
-    ui().Wait(3);
-    EXPECT_TRUE(ui().ShowsText(Localization::FindText("challenge_ended")->Text()));
+    EXPECT_TRUE(ui().WaitUntil(
+        [this] { return ui().ShowsText(Localization::FindText("challenge_ended")->Text()); }, 30));
     EXPECT_FALSE(ui().IsOpen("PopupWantMoreTime"));
     EXPECT_EQ(Area()->ShowingMode(), ShowingModeEnum::None);
     EXPECT_FALSE(Shows("TimeProgress"));

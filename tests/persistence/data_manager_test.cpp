@@ -65,7 +65,7 @@ class DataManagerTest : public TestSupport::WorldTest {
     DataManagerTest() {
         store = Platform::Assets::Create<FakeStore>("Progress");
         other = Platform::Assets::Create<FakeStore>("Settings");
-        manager = scene().CreateObject("DataManager")->AddComponent<DataManager::DataManager>();
+        manager = scene().CreateObject("DataManager")->AddComponent<::DataManager::DataManager>();
         manager->dataSources = {store, other};
         subscription =
             manager->onSaveFailed.SubscribeScoped([this](std::string why) { failures.push_back(why); });
@@ -74,7 +74,7 @@ class DataManagerTest : public TestSupport::WorldTest {
 
     FakeStore* store = nullptr;
     FakeStore* other = nullptr;
-    DataManager::DataManager* manager = nullptr;
+    ::DataManager::DataManager* manager = nullptr;
     std::vector<std::string> failures;
     Platform::Subscription subscription;
 };
@@ -185,11 +185,11 @@ TEST_F(DataManagerTest, SaveSoonGoesToTheEnabledManager) {
     manager->RequestSave();  // nothing yet
     Frames(61);
     const int written = store->writes;
-    DataManager::DataManager::SaveSoon();
+    ::DataManager::DataManager::SaveSoon();
     EXPECT_TRUE(manager->SavePending());
     manager->gameObject()->SetActive(false);
-    EXPECT_EQ(DataManager::DataManager::Current(), nullptr);
-    DataManager::DataManager::SaveSoon();  // with no manager, nothing happens
+    EXPECT_EQ(::DataManager::DataManager::Current(), nullptr);
+    ::DataManager::DataManager::SaveSoon();  // with no manager, nothing happens
     manager->gameObject()->SetActive(true);
     Frames(61);
     EXPECT_EQ(store->writes, written + 1);

@@ -360,7 +360,7 @@ TEST_F(StoreTest, CheckStoresReadsThemAndPutsAnotherOpenCopyFirst) {
     ASSERT_TRUE(other.Acquire());
     auto* used = MakeStore<JsonDataStorage>("used.json", "Used");
     auto* go = scene().CreateObject("DataManager");
-    auto* manager = go->AddComponent<DataManager::DataManager>();
+    auto* manager = go->AddComponent<::DataManager::DataManager>();
 
     manager->dataSources = {fine, nullptr};
     EXPECT_EQ(manager->CheckStores(), SaveRefusal::None);
@@ -424,7 +424,7 @@ TEST_F(StoreTest, PauseSavesEveryListedStoreInOrderAfterTheCallback) {
     auto* broken = MakeStore<BinaryDataStorage>("missing/b.dat", "Broken");
     auto* c = MakeStore<JsonDataStorage>("c.json", "C");
     auto* go = scene().CreateObject("DataManager");
-    auto* manager = go->AddComponent<DataManager::DataManager>();
+    auto* manager = go->AddComponent<::DataManager::DataManager>();
     manager->dataSources = {a, nullptr, broken, c};
     bool called = false;
     manager->callBackBeforeSaveData.AddListener([&] {

@@ -9,6 +9,7 @@
 
 #include "persistence/nrbf_names.h"
 #include "persistence/store_dump.h"
+#include "support/slow_build.h"
 
 using namespace DataManager;
 using Platform::DateTime;
@@ -297,6 +298,7 @@ TEST(Nrbf, StreamsOverTheSizeLimitAreRefused) {
     EXPECT_EQ(r.error, Nrbf::kTooLargeError);
 }
 
+#ifndef TM_THREAD_SANITIZER
 // Bytes asked of operator new on this thread while counting: the reader must not reserve memory for a file
 // before it knows the file is a stream.
 namespace {
@@ -362,3 +364,4 @@ TEST(Nrbf, FilesThatAreNoStreamCostNoMemory) {
         EXPECT_LT(tAllocated, 64u << 10) << r.error;
     }
 }
+#endif

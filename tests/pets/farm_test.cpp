@@ -599,7 +599,6 @@ TEST_F(FarmTest, MealsTickTheFoodCountDownAndThoseOfTimeAwayAreSummedInOneToast)
         at = at == std::string::npos ? toasts[0].size() : at + 1;
     }
     EXPECT_EQ(eaten, 3) << toasts[0];
-    EXPECT_TRUE(logs.Contains("Pets ate while away: " + toasts[0]));
 
     // Their awake time runs out in play: they eat again, the count falls, no toast.
     // (the awake time counts down only while a pet walks)

@@ -44,7 +44,7 @@ TEST(BoardTrayGap, ShrinksLinearlyWithTheBoardBetweenFiveAndEightPointTwo) {
 
 TEST(LevelLayout, WideScreensFitByHeightTallScreensByWidth) {
     // Content 7 x (6 + g + 1); paddings take 0.1 at the bottom and 0.2 at the top.
-    const ViewportPaddingData pad(0, 0.1f, 0, 0.2f);
+    const ViewportPaddingData pad{0, 0.1f, 0, 0.2f};
     const GameComponents::LevelLayoutSettings settings{1, 0, 0.5f};
     const Bounds board = Board(6, 6);
     const float gap = GameComponents::BoardTrayGap(6, 1);
@@ -70,7 +70,7 @@ TEST_F(LayoutTest, CameraPlacementPutsBoardOrTrayOnThePaddingLines) {
     auto* bot = scene().CreateObject("bot");
     auto* top = scene().CreateObject("top");
     bot->SetPosition({3, 9, 4});
-    const ViewportPaddingData pad(0, 0.15f, 0, 0.25f);
+    const ViewportPaddingData pad{0, 0.15f, 0, 0.25f};
     const Bounds board{{-2, -1, 0}, {4, 3, 0}};
     const Bounds tray{{-3.5f, 0, 0}, {3.5f, 1.2f, 0}};
     Platform::EventSlot<ViewportPaddingData> slot;

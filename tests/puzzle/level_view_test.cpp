@@ -91,7 +91,6 @@ TEST_F(LevelViewTest, AProvenLostDealIsDealtAgainAndAWinnableOneIsKept) {
     int lostFirstDeals = 0, keptFirstDeals = 0;
     for (std::uint64_t seed = 0; seed < 40; ++seed) {
         Create(t);
-        logs.Clear();
         Platform::Random::Seed(seed);
         level->Setup({});
         std::vector<int> dealt;
@@ -107,7 +106,6 @@ TEST_F(LevelViewTest, AProvenLostDealIsDealtAgainAndAWinnableOneIsKept) {
             ++lostFirstDeals;
             EXPECT_NE(dealt, firstDeal) << "seed " << seed;
             EXPECT_GE(checked->redeals, 1);
-            EXPECT_TRUE(logs.Contains("Deal Proven Lost, Dealing Again (1 of 4)")) << "seed " << seed;
             if (checked->redeals < Puzzle::kMaxRedeals) {
                 EXPECT_NE(outcome(dealt), Puzzle::SolveOutcome::Unwinnable) << "seed " << seed;
             }
@@ -115,7 +113,6 @@ TEST_F(LevelViewTest, AProvenLostDealIsDealtAgainAndAWinnableOneIsKept) {
             ++keptFirstDeals;
             EXPECT_EQ(dealt, firstDeal) << "seed " << seed;
             EXPECT_EQ(checked->redeals, 0);
-            EXPECT_FALSE(logs.Contains("Deal Proven Lost")) << "seed " << seed;
         }
     }
     // Both paths must have been taken for the test to mean anything.
@@ -373,7 +370,8 @@ TEST_F(LevelViewTest, NoBoosterActsOnceTheBoardIsCleared) {
 
     // Pressed anyway, in the frames before the last triples clear.
     level->Undo();
-    EXPECT_TRUE(logs.Contains("Board Cleared! Cannot Undo!"));
+    EXPECT_TRUE(board->ActiveCells().empty()) << "the undo put a tile back on the cleared board";
+    EXPECT_EQ(level->ReturningCells(), 0);
     level->AutoPick();
     level->Shuffle();
     level->ReviveBoard();

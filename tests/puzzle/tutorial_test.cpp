@@ -184,15 +184,15 @@ TEST_F(ButtonHelpTest, ABoosterThatCannotActSpendsNothingAndSaysWhy) {
     int whyNot = 0;
     button->canUseBuff = [&] { return canAct; };
     button->cannotUseBuff.AddListener([&] { ++whyNot; });
+    int pressed = 0;
     for (int usesLeft : {2, 0}) {
         uses->SetValue(usesLeft);
         button->OnClick();
+        EXPECT_EQ(whyNot, ++pressed) << "each press says why, with uses left or without";
         EXPECT_EQ(uses->Value(), usesLeft);
         EXPECT_EQ(applied, 0);
         EXPECT_EQ(ads->shows, 0) << "no advertisement for a booster that cannot act";
     }
-    EXPECT_EQ(whyNot, 2);
-    EXPECT_TRUE(logs.Contains("Booster Cannot Act!"));
 
     // The level greys the button when its booster cannot act; the tap reaches no click.
     auto* control = button->gameObject()->AddComponent<Platform::Button>();

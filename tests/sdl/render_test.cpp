@@ -812,7 +812,7 @@ TEST_F(SdlInterfaceTest, AtlasStaysBoundedAcrossManySizes) {
     EXPECT_LE(most, Sdl::kAtlasMaxPages + 1);
     // What the pages take stays within the memory a game in play may use.
     EXPECT_LE(static_cast<std::size_t>(most) * Sdl::kAtlasSize * Sdl::kAtlasSize * 4, std::size_t{40} << 20);
-    EXPECT_TRUE(logs.Contains("Picture atlas renewed"));
+    EXPECT_GT(backend->AtlasRenewals(), 0) << "the atlas grew past its pages without starting afresh";
     // Still drawing correctly after a renewal.
     cells[0]->sprite = {Art::kWhite};
     cells[0]->color = {0, 1, 0, 1};

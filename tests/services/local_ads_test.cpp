@@ -104,7 +104,7 @@ TEST_F(LocalAdsTest, FailRateDecidesHowManyLoadsFail) {
 }
 
 TEST_F(LocalAdsTest, SameSeedReplaysTheSameLoads) {
-    auto run = [this] {
+    auto run = [] {
         Platform::Random::Seed(99);
         auto service = LocalAdsService::Create(Lockstep(0.5));
         service->Tick(0);

@@ -248,13 +248,14 @@ TEST_F(DebugPanelTest, GoldIsAddedOnlyAfterYesAndOnlyOnce) {
     confirm->No();
     EXPECT_EQ(gold->Value(), 5);
     EXPECT_FALSE(confirm->view->ActiveSelf());
-    EXPECT_TRUE(logs.Contains("Debug: not done: Add 10000 gold?"));
+    EXPECT_FALSE(confirm->Asking()) << "a No ends the question, so a later Yes does nothing";
+    confirm->Yes();
+    EXPECT_EQ(gold->Value(), 5);
 
     panel->AskAddGold();
     confirm->Yes();
     confirm->Yes();  // a second press of a closing dialog
     EXPECT_EQ(gold->Value(), 10005);
-    EXPECT_TRUE(logs.Contains("Debug: added 10000 gold, now 10005"));
     EXPECT_EQ(panel->infoText->text, "added 10000 gold, now 10005");
 }
 
@@ -266,7 +267,7 @@ TEST_F(DebugPanelTest, SkippingADayMovesTheClockAfterYes) {
     confirm->Yes();
     EXPECT_DOUBLE_EQ(Clock::Offset().TotalSeconds(), offset.TotalSeconds() + 86400);
     EXPECT_EQ(Clock::Now().DayIndex(), before.DayIndex() + 1);
-    EXPECT_TRUE(logs.Contains("Debug: clock moved a day ahead, offset now 86400 s"));
+    EXPECT_EQ(panel->infoText->text, "clock moved a day ahead, offset now 86400 s");
 }
 
 TEST_F(DebugPanelTest, HatchAndJumpWaitForTheirHooksAndForYes) {
@@ -284,7 +285,7 @@ TEST_F(DebugPanelTest, HatchAndJumpWaitForTheirHooksAndForYes) {
     EXPECT_EQ(hatched, 0);
     confirm->Yes();
     EXPECT_EQ(hatched, 1);
-    EXPECT_TRUE(logs.Contains("Debug: egg hatched"));
+    EXPECT_EQ(panel->infoText->text, "egg hatched");
 
     std::vector<int> jumps;
     panel->jumpToLevel = [&](int index) { jumps.push_back(index); };
@@ -299,7 +300,7 @@ TEST_F(DebugPanelTest, HatchAndJumpWaitForTheirHooksAndForYes) {
     panel->AskJumpToLevel();
     confirm->Yes();
     EXPECT_EQ(jumps, std::vector<int>{11});  // zero-based
-    EXPECT_TRUE(logs.Contains("Debug: jumped to level 12"));
+    EXPECT_EQ(panel->infoText->text, "jumped to level 12");
 }
 
 TEST_F(DebugPanelTest, WithoutAConfirmationNothingChanges) {

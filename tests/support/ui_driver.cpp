@@ -109,6 +109,23 @@ void UiDriver::WaitSeconds(float seconds) {
 bool UiDriver::WaitUntil(const std::function<bool()>& done, int maxFrames) {
     return _world.RunUntil(done, maxFrames, _dt);
 }
+bool UiDriver::WaitUntilTakesInput(const Ui::Popup& popup, int maxFrames) {
+    return WaitUntil([&popup] { return popup.AcceptsInput(); }, maxFrames);
+}
+bool UiDriver::WaitUntilTakesInput(const std::string& popupName, int maxFrames) {
+    return WaitUntil(
+        [this, &popupName] {
+            for (GameObject* root : Roots())
+                for (auto* manager : root->GetComponentsInChildren<Ui::PopupManager>())
+                    for (auto* popup : manager->OpenPopups())
+                        if (popup->gameObject()->Name() == popupName && popup->AcceptsInput()) return true;
+            return false;
+        },
+        maxFrames);
+}
+bool UiDriver::WaitUntilClosed(const Ui::Popup& popup, int maxFrames) {
+    return WaitUntil([&popup] { return !popup.Showing(); }, maxFrames);
+}
 
 std::vector<std::string> UiDriver::OpenPopups() const {
     std::vector<std::string> out;

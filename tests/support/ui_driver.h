@@ -11,6 +11,10 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 
+namespace Ui {
+class Popup;
+}
+
 namespace TestSupport {
 
 class UiDriver {
@@ -37,6 +41,11 @@ class UiDriver {
     void Wait(int frames);
     void WaitSeconds(float seconds);
     bool WaitUntil(const std::function<bool()>& done, int maxFrames = 600);
+    // Until the popup shows and takes taps (past the moment after it opened in which it ignores
+    // them), or until it is hidden; false when that does not come within maxFrames.
+    bool WaitUntilTakesInput(const Ui::Popup& popup, int maxFrames = 120);
+    bool WaitUntilTakesInput(const std::string& popupName, int maxFrames = 120);
+    bool WaitUntilClosed(const Ui::Popup& popup, int maxFrames = 120);
 
     // --- reading -------------------------------------------------------------------------
     // Names of the popups showing, bottom first (in drawing order).

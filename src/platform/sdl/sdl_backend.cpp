@@ -222,6 +222,7 @@ void SdlBackend::Render(World& world) {
     // past a few pages start the atlas afresh rather than grow without end.
     if (m.atlas->PageCount() > kAtlasMaxPages || m.atlas->OwnTextureCount() > 64) {
         m.ForgetPictures(false);
+        ++m.atlasRenewals;
         Log::Info("Picture atlas renewed");
     }
     m.DrawWorld(world);
@@ -288,6 +289,9 @@ int SdlBackend::TextTexturesMade() const {
 }
 int SdlBackend::AtlasPages() const {
     return _impl->atlas ? _impl->atlas->PageCount() : 0;
+}
+int SdlBackend::AtlasRenewals() const {
+    return _impl->atlasRenewals;
 }
 void SdlBackend::SetLayerCache(bool on) {
     _impl->layerCache.enabled = on;

@@ -52,8 +52,9 @@ class SdlBackend final : public IPlatformBackend {
     std::string RendererName() const;
     // Number of textures made for text so far (the cache keeps reusing them).
     int TextTexturesMade() const;
-    // Pages of the picture atlas in use.
+    // Pages of the picture atlas in use, and how often it was started afresh so far.
     int AtlasPages() const;
+    int AtlasRenewals() const;
     // The cache of the still part of the picture: turned on or off (a full draw every frame),
     // and how often it was drawn anew so far.
     void SetLayerCache(bool on);

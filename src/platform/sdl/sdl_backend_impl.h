@@ -39,6 +39,7 @@ struct SdlBackend::Impl {
     Sdl::Fonts fonts;
     std::unordered_map<Sdl::TextKey, Sdl::TextTexture, Sdl::TextKeyHash> texts;
     int textMade = 0;
+    int atlasRenewals = 0;
     long long frame = 0;
     int outW = 720, outH = 1280;
     float pointScaleX = 1, pointScaleY = 1;
