@@ -129,6 +129,19 @@ const Region* Atlas::Tinted(const Region& base, std::uint8_t r, std::uint8_t g, 
     return Add(key, img, base.border);
 }
 
+const Region* Atlas::Turned(const Region& base, int degrees, bool flipX) {
+    const std::string key = base.key + "~" + std::to_string(degrees) + (flipX ? "m" : "");
+    if (const Region* found = Find(key)) return found;
+    auto src = _images.find(base.key);
+    if (src == _images.end()) return nullptr;
+    // Pets tilt through a few degrees each way; sparkles spin through many, and past this many
+    // turns of one picture it is cheaper to let the renderer turn it than to keep them all.
+    if (++_turns[base.key] > 40) return nullptr;
+    const Bitmap img = Platform::Turned(src->second, degrees, flipX);
+    if (img.width > kAtlasMaxItem || img.height > kAtlasMaxItem) return nullptr;
+    return Add(key, img, 0);
+}
+
 void Atlas::Clear() {
     for (auto& p : _pages) SDL_DestroyTexture(p.texture);
     for (auto& [k, t] : _own) SDL_DestroyTexture(t);
@@ -137,6 +150,7 @@ void Atlas::Clear() {
     _entries.clear();
     _images.clear();
     _tints.clear();
+    _turns.clear();
 }
 
 Atlas::Page* Atlas::Place(int w, int h, SDL_Rect& out) {

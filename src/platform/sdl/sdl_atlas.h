@@ -64,6 +64,10 @@ class Atlas {
     // The picture multiplied by a colour, made once: drawing it needs no colour modulation,
     // which the software renderer does slowly. Null when too many tints of it exist already.
     const Region* Tinted(const Region& base, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+    // The picture turned clockwise by whole degrees (mirrored first when flipX), made once: the
+    // software renderer would make a turned copy at every turned draw. Null when too many turns
+    // of it exist already (a picture spun through every angle) or it is not in the atlas.
+    const Region* Turned(const Region& base, int degrees, bool flipX);
     int PageCount() const { return static_cast<int>(_pages.size()); }
     std::size_t OwnTextureCount() const { return _own.size(); }
     // Drops every picture; they are made again as they are drawn.
@@ -82,6 +86,7 @@ class Atlas {
     std::unordered_map<std::string, SDL_Texture*> _own;
     std::unordered_map<std::string, Bitmap> _images;  // atlas pictures, for tinting
     std::unordered_map<std::string, int> _tints;
+    std::unordered_map<std::string, int> _turns;
 };
 
 }  // namespace Platform::Sdl

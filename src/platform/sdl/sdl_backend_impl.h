@@ -141,6 +141,9 @@ struct SdlBackend::Impl {
 
     void Copy(const Sdl::Region& r, SDL_FRect dst, Color c, float angle = 0, bool flip = false,
               const SDL_Rect* src = nullptr);
+    // Draws a scaled copy larger than the screen as its visible part only; false when the copy
+    // is not that large (the caller draws it as it is).
+    bool CopyClippedScaled(SDL_Texture* texture, const SDL_Rect& s, SDL_FRect dst);
     bool FillFlat(const std::string& name, SDL_FRect d, Color c);
     void FillColour(Color base, SDL_FRect d, Color c);
     void CopySliced(const Sdl::Region& r, SDL_FRect d, Color c);
