@@ -93,7 +93,10 @@ const Region* Atlas::Add(const std::string& key, const Bitmap& img, int border) 
         reg.rect = {0, 0, img.width, img.height};
         if (auto old = _own.find(key); old != _own.end()) SDL_DestroyTexture(old->second);
         _own[key] = reg.texture;
-        return &(_entries[key] = reg);
+        reg.key = key;
+        Region& placed = _entries[key] = reg;
+        Used(placed);
+        return &placed;
     }
     Page* page = Place(img.width, img.height, reg.rect);
     if (!page) return nullptr;
@@ -109,7 +112,9 @@ const Region* Atlas::Add(const std::string& key, const Bitmap& img, int border) 
     reg.inAtlas = true;
     reg.key = key;
     _images[key] = img;
-    return &(_entries[key] = reg);
+    Region& placed = _entries[key] = reg;
+    Used(placed);
+    return &placed;
 }
 
 const Region* Atlas::Tinted(const Region& base, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -142,6 +147,22 @@ const Region* Atlas::Turned(const Region& base, int degrees, bool flipX) {
     return Add(key, img, 0);
 }
 
+void Atlas::DropOwnUnusedSince(long long frame, std::vector<const Region*>& dropped) {
+    for (auto it = _own.begin(); it != _own.end();) {
+        auto entry = _entries.find(it->first);
+        if (entry != _entries.end() && entry->second.lastUsed >= frame) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second);
+        if (entry != _entries.end()) {
+            dropped.push_back(&entry->second);
+            _entries.erase(entry);
+        }
+        it = _own.erase(it);
+    }
+}
+
 void Atlas::Clear() {
     for (auto& p : _pages) SDL_DestroyTexture(p.texture);
     for (auto& [k, t] : _own) SDL_DestroyTexture(t);
@@ -163,9 +184,14 @@ Atlas::Page* Atlas::Place(int w, int h, SDL_Rect& out) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    // Clear the page so padding between pictures is transparent.
-    std::vector<std::uint8_t> zero(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
-    SDL_UpdateTexture(t, nullptr, zero.data(), kAtlasSize * 4);
+    // Clear the page so padding between pictures is transparent, a band of rows at a time so
+    // the cleared pixels need no page-sized buffer.
+    constexpr int kBand = 64;
+    const std::vector<std::uint8_t> zero(static_cast<std::size_t>(kAtlasSize) * kBand * 4, 0);
+    for (int y = 0; y < kAtlasSize; y += kBand) {
+        const SDL_Rect band{0, y, kAtlasSize, std::min(kBand, kAtlasSize - y)};
+        SDL_UpdateTexture(t, &band, zero.data(), kAtlasSize * 4);
+    }
     PerfCounters::CountTextureUpload();
     _pages.push_back({t});
     return Fit(_pages.back(), w, h, out) ? &_pages.back() : nullptr;
@@ -195,9 +221,12 @@ using namespace Sdl;
 // has not been made at many sizes yet).
 bool SdlBackend::Impl::ExactAllowed(const std::string& name, const std::string& key) {
     if (atlas->Find(key)) return true;
-    int& n = exactSizes[name];
-    if (n >= 24) return false;
-    ++n;
+    // Sizes are counted once each, so a picture that was put away and is made again (a popup's
+    // panel opened another time) keeps its exact size.
+    std::unordered_set<std::string>& sizes = exactSizes[name];
+    if (sizes.count(key)) return true;
+    if (sizes.size() >= 24) return false;
+    sizes.insert(key);
     return true;
 }
 

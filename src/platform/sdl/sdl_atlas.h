@@ -42,6 +42,7 @@ struct Region {
     bool opaque = false;
     bool inAtlas = false;
     std::string key;
+    mutable long long lastUsed = 0;  // the frame it was last looked up or made in
 };
 
 // Shelf-packed atlas pages. Every picture goes in once, at the size it is drawn.
@@ -54,8 +55,22 @@ class Atlas {
 
     const Region* Find(const std::string& key) const {
         auto it = _entries.find(key);
-        return it == _entries.end() ? nullptr : &it->second;
+        if (it == _entries.end()) return nullptr;
+        Used(it->second);
+        return &it->second;
     }
+    // The frame that lookups and new pictures count as their use.
+    void SetFrame(long long frame) { _frame = frame; }
+    // While set, the keys of the pictures with a texture of their own that are looked up or made
+    // are added to `keys` (what a cached layer holds).
+    void Record(std::vector<std::string>* keys) { _recording = keys; }
+    // Counts these pictures as used in this frame.
+    void Touch(const std::vector<std::string>& keys) const {
+        for (const std::string& k : keys) Find(k);
+    }
+    // Pictures with a texture of their own (backgrounds, panels, large pictures) not used since
+    // `frame` go; the regions they had are added to `dropped`.
+    void DropOwnUnusedSince(long long frame, std::vector<const Region*>& dropped);
     const Region* Add(const std::string& key, const Bitmap& img, int border);
     const Bitmap* ImageOf(const std::string& key) const {
         auto it = _images.find(key);
@@ -74,6 +89,10 @@ class Atlas {
     void Clear();
 
   private:
+    void Used(const Region& r) const {
+        r.lastUsed = _frame;
+        if (_recording && !r.inAtlas) _recording->push_back(r.key);
+    }
     struct Page {
         SDL_Texture* texture;
         int shelfY = 0, shelfH = 0, x = 0;
@@ -87,6 +106,8 @@ class Atlas {
     std::unordered_map<std::string, Bitmap> _images;  // atlas pictures, for tinting
     std::unordered_map<std::string, int> _tints;
     std::unordered_map<std::string, int> _turns;
+    long long _frame = 0;
+    std::vector<std::string>* _recording = nullptr;
 };
 
 }  // namespace Platform::Sdl

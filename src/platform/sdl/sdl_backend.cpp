@@ -113,6 +113,18 @@ bool SdlBackend::Init(const AppOptions& options) {
     return true;
 }
 
+void SdlBackend::Impl::DropUnusedPictures() {
+    // Large pictures are a screen's worth of memory each: the farm's background while the
+    // puzzle shows, a popup's panel once it closed, the steps of a panel's opening zoom. One not
+    // in the last frames drawn is not on screen (a resting window draws nothing new), and it is
+    // made again, in a millisecond or two, when it comes back.
+    constexpr long long kUnusedFrames = 2;
+    if (frame <= kUnusedFrames) return;
+    std::vector<const Region*> dropped;
+    atlas->DropOwnUnusedSince(frame - kUnusedFrames, dropped);
+    for (const Region* r : dropped) opaqueCores.erase(r);
+}
+
 void SdlBackend::Impl::ForgetPictures(bool labels) {
     atlas->Clear();
     exactSizes.clear();
@@ -224,9 +236,11 @@ void SdlBackend::Render(World& world) {
         m.ForgetPictures(false);
         Log::Info("Picture atlas renewed");
     }
+    m.atlas->SetFrame(m.frame);
     m.DrawWorld(world);
     m.DrawInterface(world);
     m.TrimTextCache();
+    m.DropUnusedPictures();
     PerfCounters::SetAtlasPages(m.atlas->PageCount());
 }
 

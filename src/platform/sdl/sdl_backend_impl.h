@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/math.h"
@@ -63,7 +64,7 @@ struct SdlBackend::Impl {
     std::map<std::string, bool> warnedSprites;
 
     // ------------------------------------------------------------ pictures (sdl_atlas.cpp)
-    std::unordered_map<std::string, int> exactSizes;
+    std::unordered_map<std::string, std::unordered_set<std::string>> exactSizes;
     bool ExactAllowed(const std::string& name, const std::string& key);
     const Sdl::Region* Picture(const std::string& name, float drawW, float drawH, float sliceScale = 0);
     const Sdl::Region* Emoji(const std::string& utf8, float drawPx);
@@ -117,6 +118,7 @@ struct SdlBackend::Impl {
         int w = 0, h = 0;
         std::vector<std::uint64_t> looks;     // of the items in the picture; empty: none kept
         std::vector<std::uint64_t> previous;  // every item's look in the last frame
+        std::vector<std::string> pictures;    // the atlas keys of large pictures drawn into it
         int rebuilds = 0;
     };
     std::vector<WorldItem> worldItems;
@@ -135,6 +137,8 @@ struct SdlBackend::Impl {
     void NotePicture(const Sdl::Region* r, const Bitmap& pixels);
     // Every picture, label and cached layer goes; they are made again as they are drawn.
     void ForgetPictures(bool labels);
+    // Puts away the pictures with a texture of their own that were not drawn for a while.
+    void DropUnusedPictures();
     void CollectWorld(const GameObject& g, int& sequence);
     std::uint64_t LookOf(Renderer& r) const;
     void DrawWorldItem(Renderer& r);

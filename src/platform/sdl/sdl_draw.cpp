@@ -306,6 +306,7 @@ void SdlBackend::Impl::DropLayerCache() {
     layerCache.w = layerCache.h = 0;
     layerCache.looks.clear();
     layerCache.previous.clear();
+    layerCache.pictures.clear();
 }
 
 // The world is drawn far to near. What lies behind the first thing that moved or changed since
@@ -409,9 +410,12 @@ void SdlBackend::Impl::DrawWorld(World& world) {
         }
         if (lc.texture && SDL_SetRenderTarget(renderer, lc.texture) == 0) {
             clear();
+            lc.pictures.clear();
+            atlas->Record(&lc.pictures);
             MarkHidden(0);
             for (std::size_t i = 0; i < still; ++i)
                 if (!worldItems[i].hidden) DrawWorldItem(*worldItems[i].renderer);
+            atlas->Record(nullptr);
             SDL_SetRenderTarget(renderer, nullptr);
             lc.looks.assign(still, 0);
             for (std::size_t i = 0; i < still; ++i) lc.looks[i] = worldItems[i].look;
@@ -428,6 +432,8 @@ void SdlBackend::Impl::DrawWorld(World& world) {
     lc.previous.resize(n);
     for (std::size_t i = 0; i < n; ++i) lc.previous[i] = worldItems[i].look;
     if (kept > 0) {
+        // What the cached picture shows is in use though it is not drawn again.
+        atlas->Touch(lc.pictures);
         PerfCounters::CountDrawCall();
         SDL_RenderCopy(renderer, lc.texture, nullptr, nullptr);
     } else {
