@@ -227,7 +227,8 @@ void CreatePuzzleAssets() {
     auto* templates = Platform::Assets::Create<LevelTemplates>(kLevelTemplates);
     const Puzzle::SequenceReport& levels = Catalogue().levels;
     for (const std::string& p : levels.problems) Platform::Log::Error("Cannot Load Levels: {0}", p);
-    templates->sequence = levels.sequence;
+    if (std::shared_ptr<const ContentCatalogue> shared = SharedCatalogue())
+        templates->sequence = std::shared_ptr<const Puzzle::LevelSequence>(shared, &shared->levels.sequence);
     CreateChallengeAssets();
 }
 
@@ -355,7 +356,7 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
         Platform::Ref<Platform::GameObject> helpBar(boosterBar);
         generator->templateBuilder = [templates, settings, levelScene, shuffle, undo, autoPick, helpBar](
                                          bool introductory, std::size_t slot) -> GameComponents::LevelView* {
-            const auto& list = introductory ? templates->sequence.levelUp : templates->sequence.loop;
+            const auto& list = introductory ? templates->sequence->levelUp : templates->sequence->loop;
             if (slot >= list.size()) return nullptr;
             GameComponents::LevelView* level = Puzzle::BuildLevelTemplate(list[slot], settings, *levelScene);
             WireInteractable(level->methodInteractableButtonShuffle, shuffle.Get());
@@ -373,8 +374,8 @@ PuzzleScene BuildPuzzleScene(GameScene& game) {
                 AddLevelLine(*level, "CoveredTilesLine", "covered_tiles_hint", 0.36f, 0.8f);
             return level;
         };
-        generator->boardsLevelUp.resize(templates->sequence.levelUp.size());
-        generator->boardsLoop.resize(templates->sequence.loop.size());
+        generator->boardsLevelUp.resize(templates->sequence->levelUp.size());
+        generator->boardsLoop.resize(templates->sequence->loop.size());
     }
 
     // --- the background ----------------------------------------------------------------
