@@ -75,7 +75,7 @@ Atlas::~Atlas() {
     for (auto& [k, t] : _own) SDL_DestroyTexture(t);
 }
 
-const Region* Atlas::Add(const std::string& key, const Bitmap& img, int border) {
+const Region* Atlas::Add(const std::string& key, const Bitmap& img, int border, bool keepPixels) {
     if (img.Empty()) return nullptr;
     Region reg;
     reg.border = border;
@@ -111,7 +111,7 @@ const Region* Atlas::Add(const std::string& key, const Bitmap& img, int border) 
     PerfCounters::CountTextureUpload();
     reg.inAtlas = true;
     reg.key = key;
-    _images[key] = img;
+    if (keepPixels) _images[key] = img;
     Region& placed = _entries[key] = reg;
     Used(placed);
     return &placed;
@@ -144,7 +144,7 @@ const Region* Atlas::Turned(const Region& base, int degrees, bool flipX) {
     if (++_turns[base.key] > 40) return nullptr;
     const Bitmap img = Platform::Turned(src->second, degrees, flipX);
     if (img.width > kAtlasMaxItem || img.height > kAtlasMaxItem) return nullptr;
-    return Add(key, img, 0);
+    return Add(key, img, 0, false);
 }
 
 void Atlas::DropOwnUnusedSince(long long frame, std::vector<const Region*>& dropped) {

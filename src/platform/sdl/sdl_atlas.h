@@ -71,7 +71,9 @@ class Atlas {
     // Pictures with a texture of their own (backgrounds, panels, large pictures) not used since
     // `frame` go; the regions they had are added to `dropped`.
     void DropOwnUnusedSince(long long frame, std::vector<const Region*>& dropped);
-    const Region* Add(const std::string& key, const Bitmap& img, int border);
+    // keepPixels: the pixels stay at hand for tints, slices and turns of the picture; a turned
+    // copy is made from its upright picture and keeps none.
+    const Region* Add(const std::string& key, const Bitmap& img, int border, bool keepPixels = true);
     const Bitmap* ImageOf(const std::string& key) const {
         auto it = _images.find(key);
         return it == _images.end() ? nullptr : &it->second;
