@@ -75,16 +75,35 @@ Atlas::~Atlas() {
     for (auto& [k, t] : _own) SDL_DestroyTexture(t);
 }
 
+void Atlas::Upload(SDL_Texture* texture, const Bitmap& img, const SDL_Rect& at) {
+    // Textures are in the renderer's own 32-bit layout so copies need no channel shuffling. The
+    // picture goes over a band of rows at a time: a background is a screen of pixels, and a
+    // converted copy of all of it would be one more screen in memory while it is made.
+    constexpr int kBand = 64;
+    std::vector<std::uint32_t> bytes(static_cast<std::size_t>(img.width) * std::min(kBand, img.height));
+    for (int y0 = 0; y0 < img.height; y0 += kBand) {
+        const int rows = std::min(kBand, img.height - y0);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const Pixel& p = img.At(x, y0 + y);
+                bytes[static_cast<std::size_t>(y) * img.width + x] =
+                    (std::uint32_t{p.a} << 24) | (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
+            }
+        const SDL_Rect band{at.x, at.y + y0, img.width, rows};
+        SDL_UpdateTexture(texture, &band, bytes.data(), img.width * 4);
+    }
+    PerfCounters::CountTextureUpload();
+}
+
 const Region* Atlas::Add(const std::string& key, const Bitmap& img, int border, bool keepPixels) {
     if (img.Empty()) return nullptr;
     Region reg;
     reg.border = border;
     if (img.width > kAtlasMaxItem || img.height > kAtlasMaxItem) {
-        SDL_Surface* s = ImageToSurface(img);
-        reg.texture = s ? SDL_CreateTextureFromSurface(_renderer, s) : nullptr;
-        PerfCounters::CountTextureUpload();
-        if (s) SDL_FreeSurface(s);
+        reg.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                        img.width, img.height);
         if (!reg.texture) return nullptr;
+        Upload(reg.texture, img, {0, 0, img.width, img.height});
         // Opaque pictures (backgrounds) are copied without blending: much cheaper.
         const bool opaque =
             std::all_of(img.pixels.begin(), img.pixels.end(), [](const Pixel& p) { return p.a == 255; });
@@ -101,14 +120,7 @@ const Region* Atlas::Add(const std::string& key, const Bitmap& img, int border, 
     Page* page = Place(img.width, img.height, reg.rect);
     if (!page) return nullptr;
     reg.texture = page->texture;
-    // Pages are in the renderer's own 32-bit layout so copies need no channel shuffling.
-    std::vector<std::uint32_t> bytes(img.pixels.size());
-    for (std::size_t i = 0; i < img.pixels.size(); ++i) {
-        const Pixel& p = img.pixels[i];
-        bytes[i] = (std::uint32_t{p.a} << 24) | (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
-    }
-    SDL_UpdateTexture(page->texture, &reg.rect, bytes.data(), img.width * 4);
-    PerfCounters::CountTextureUpload();
+    Upload(page->texture, img, reg.rect);
     reg.inAtlas = true;
     reg.key = key;
     if (keepPixels) _images[key] = img;

@@ -99,6 +99,7 @@ class Atlas {
         SDL_Texture* texture;
         int shelfY = 0, shelfH = 0, x = 0;
     };
+    void Upload(SDL_Texture* texture, const Bitmap& img, const SDL_Rect& at);
     Page* Place(int w, int h, SDL_Rect& out);
     static bool Fit(Page& p, int w, int h, SDL_Rect& out);
     SDL_Renderer* _renderer;
