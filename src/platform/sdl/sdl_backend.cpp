@@ -303,6 +303,9 @@ int SdlBackend::TextTexturesMade() const {
 int SdlBackend::AtlasPages() const {
     return _impl->atlas ? _impl->atlas->PageCount() : 0;
 }
+int SdlBackend::OwnTextures() const {
+    return _impl->atlas ? static_cast<int>(_impl->atlas->OwnTextureCount()) : 0;
+}
 void SdlBackend::SetLayerCache(bool on) {
     _impl->layerCache.enabled = on;
     _impl->DropLayerCache();
