@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Gives the player of a save (as `tile-meadow-save dump` writes it) a number of pets, spread over
 the breeds in turn, and optionally marks today's reward as taken, for the measuring tools.
 
@@ -37,7 +37,7 @@ def main():
     lists = [kv for kv in pairs if kv.get("type") == "PetList" and isinstance(kv.get("items"), list)]
     if args.pets > 0 and not lists:
         sys.exit(f"pets-save: {args.input} holds no pet lists (open the farm's level once first)")
-#Every record is an object of the save's graph and needs an id of its own.
+    # Every record is an object of the save's graph and needs an id of its own.
     next_id = max(object_ids(save), default=0) + 1
     for i in range(args.pets):
         kv = lists[i % len(lists)]
