@@ -2,8 +2,9 @@
 # How the game copes with a save that owns very many pets, side by side with one that owns none:
 #   load   a headless start that reads the save and draws one frame (--frames 1), wall time;
 #   play   a headless bot run of three levels from the save (--autoplay --levels 3), wall time;
-#   farm   the farm in a window under Xvfb for --seconds, from --perf-log: frames per second and
-#          the mean and 99th-percentile frame time (the farm walks at most 40 of the pets).
+#   farm   the farm in a window under Xvfb for --seconds, from --perf-log: frames per second, the
+#          work of a frame (update, tasks, animation and render with Present) and the worst
+#          99th-percentile frame interval of a second (the farm walks at most 40 of the pets).
 # Each figure is min/median/max over --rounds runs on a fresh copy of the save.
 #
 #   tools/measure-many-pets.sh [--game BIN] [--pets N] [--rounds N] [--seconds S] [--cores LIST]
@@ -103,17 +104,17 @@ kill -TERM "$pid"
 wait "$pid" 2>/dev/null || true
 EOF
     chmod +x "$work/inner.sh"
-    : >"$work/fps" && : >"$work/mean" && : >"$work/p99"
+    : >"$work/fps" && : >"$work/work" && : >"$work/p99"
     for ((i = 0; i < rounds; i++)); do
         fresh "$n"
         xvfb-run -a -s "-screen 0 720x1280x24" "$work/inner.sh" "$seconds" "${pin[@]}" "$game" --seed 7 \
             --data-dir "$work/run" --window 720x1280 --perf-log "$work/perf.csv"
         # The seconds after the farm opened and settled: skip the first four lines.
-        awk -F, -v w="$work" 'NR > 5 { f += $3; m += $4; if ($6 > p) p = $6; n++ }
-            END { if (n) { print f / n >> (w "/fps"); print m / n >> (w "/mean"); print p >> (w "/p99") } }' \
+        awk -F, -v w="$work" 'NR > 5 { f += $3; m += $8 + $9 + $10 + $11; if ($6 > p) p = $6; n++ }
+            END { if (n) { print f / n >> (w "/fps"); print m / n >> (w "/work"); print p >> (w "/p99") } }' \
             "$work/perf.csv"
     done
     summary "farm frames per second" "$work/fps" fps
-    summary "farm mean frame" "$work/mean" ms
-    summary "farm 99th percentile frame" "$work/p99" ms
+    summary "farm work per frame" "$work/work" ms
+    summary "farm 99th percentile interval" "$work/p99" ms
 done
