@@ -106,6 +106,16 @@ double ProcMb(const char* file, const std::string& field) {
     return 0;
 }
 
+// Today's reward taken: the level and the farm are measured, not the reward's popup over them.
+void TakeTodaysReward() {
+    if (auto* daily =
+            Assets::Find<Rewards::DailyRewardManager>(Content::RewardAssetNames::kDailyRewardManager)) {
+        const std::int32_t today = Rewards::DailyRewardManager::GetDateIndexFromBeginTime(Clock::Now());
+        daily->SetBeginDateIndexGotReward(today);
+        daily->SetLastDateIndexGotReward(today);
+    }
+}
+
 template <typename Step>
 void Measure(benchmark::State& state, Session& s, Step step) {
     double most = 0;
@@ -130,6 +140,7 @@ void BM_ResidentInPlayLargestLevel(benchmark::State& state) {
     }
     if (auto* index = Assets::Find<DataManager::SavedDataIntObject>(Content::AssetNames::kLevelIndex))
         index->SetValue(39);
+    TakeTodaysReward();
     s.world->LoadSceneNow(0);
     auto playable = [&] {
         Scene* scene = s.world->ActiveScene();
@@ -154,13 +165,7 @@ void BM_ResidentInFarmWith30Pets(benchmark::State& state) {
     }
     Assets::Find<DataManager::SavedDataIntObject>(Content::AssetNames::kLevelIndex)->SetValue(10);
     Assets::Find<DataManager::SavedDataBoolObject>(Content::FarmAssetNames::kOwnedFirstEgg)->SetValue(true);
-    // Today's reward taken: the farm itself is measured, not its popup over it.
-    if (auto* daily =
-            Assets::Find<Rewards::DailyRewardManager>(Content::RewardAssetNames::kDailyRewardManager)) {
-        const std::int32_t today = Rewards::DailyRewardManager::GetDateIndexFromBeginTime(Clock::Now());
-        daily->SetBeginDateIndexGotReward(today);
-        daily->SetLastDateIndexGotReward(today);
-    }
+    TakeTodaysReward();
     auto* pets = Assets::Find<Pet::PetDataStore>(Content::FarmAssetNames::kPetDataStore);
     for (int i = 0; i < 30; ++i)
         pets->Species()[static_cast<std::size_t>(i) % pets->data.size()]->BuyNewPet();
