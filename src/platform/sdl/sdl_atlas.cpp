@@ -205,21 +205,37 @@ Atlas::Page* Atlas::Place(int w, int h, SDL_Rect& out) {
         SDL_UpdateTexture(t, &band, zero.data(), kAtlasSize * 4);
     }
     PerfCounters::CountTextureUpload();
-    _pages.push_back({t});
+    _pages.push_back({t, {}, 0});
     return Fit(_pages.back(), w, h, out) ? &_pages.back() : nullptr;
 }
 
 bool Atlas::Fit(Page& p, int w, int h, SDL_Rect& out) {
     const int pw = w + kAtlasPad, ph = h + kAtlasPad;
-    if (p.x + pw > kAtlasSize) {
-        p.shelfY += p.shelfH;
-        p.shelfH = 0;
-        p.x = 0;
+    if (pw > kAtlasSize || ph > kAtlasSize) return false;
+    // The lowest shelf that takes the picture, so a small one does not open a row of its own
+    // under a tall one; a page that cannot take it is left as it was, for the pictures to come.
+    Shelf* best = nullptr;
+    for (Shelf& shelf : p.shelves)
+        if (shelf.h >= ph && shelf.x + pw <= kAtlasSize && (!best || shelf.h < best->h)) best = &shelf;
+    // The last shelf grows for a taller picture while the room below it is free.
+    if (!best && !p.shelves.empty()) {
+        Shelf& last = p.shelves.back();
+        if (last.x + pw <= kAtlasSize && last.y + ph <= kAtlasSize) {
+            last.h = ph;
+            p.bottom = last.y + ph;
+            best = &last;
+        }
     }
-    if (p.shelfY + ph > kAtlasSize || pw > kAtlasSize) return false;
-    out = {p.x + 1, p.shelfY + 1, w, h};
-    p.x += pw;
-    p.shelfH = std::max(p.shelfH, ph);
+    // A shelf far taller than the picture would leave the room under it empty: a new row, while
+    // the page has room for one.
+    if ((!best || best->h > ph + ph / 2) && p.bottom + ph <= kAtlasSize) {
+        p.shelves.push_back({p.bottom, ph, 0});
+        p.bottom += ph;
+        best = &p.shelves.back();
+    }
+    if (!best) return false;
+    out = {best->x + 1, best->y + 1, w, h};
+    best->x += pw;
     return true;
 }
 

@@ -95,9 +95,14 @@ class Atlas {
         r.lastUsed = _frame;
         if (_recording && !r.inAtlas) _recording->push_back(r.key);
     }
+    // A row of pictures across a page: its top, its height and how far it is filled.
+    struct Shelf {
+        int y = 0, h = 0, x = 0;
+    };
     struct Page {
         SDL_Texture* texture;
-        int shelfY = 0, shelfH = 0, x = 0;
+        std::vector<Shelf> shelves;
+        int bottom = 0;  // below the last shelf nothing is placed yet
     };
     void Upload(SDL_Texture* texture, const Bitmap& img, const SDL_Rect& at);
     Page* Place(int w, int h, SDL_Rect& out);
