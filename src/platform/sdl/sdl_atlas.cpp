@@ -156,6 +156,11 @@ const Region* Atlas::Turned(const Region& base, int degrees, bool flipX) {
     if (++_turns[base.key] > 40) return nullptr;
     const Bitmap img = Platform::Turned(src->second, degrees, flipX);
     if (img.width > kAtlasMaxItem || img.height > kAtlasMaxItem) return nullptr;
+    // Walking pets at several sizes each turn through eight angles; the turned pictures share
+    // one budget, and past it the renderer turns the rest as before.
+    const std::size_t bytes = img.pixels.size() * sizeof(Pixel);
+    if (_turnedBytes + bytes > kTurnedBudget) return nullptr;
+    _turnedBytes += bytes;
     return Add(key, img, 0, false);
 }
 
@@ -184,6 +189,7 @@ void Atlas::Clear() {
     _images.clear();
     _tints.clear();
     _turns.clear();
+    _turnedBytes = 0;
 }
 
 Atlas::Page* Atlas::Place(int w, int h, SDL_Rect& out) {

@@ -4,6 +4,7 @@
 // conversions between SDL surfaces and bitmaps.
 #include <SDL.h>
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,8 @@ inline constexpr int kAtlasPad = 2;
 inline constexpr int kAtlasMaxItem = 512;
 // Past this many pages (32 MB) the atlas starts afresh.
 inline constexpr int kAtlasMaxPages = 8;
+// Turned copies of pictures take at most this much of the pages (a page and a half).
+inline constexpr std::size_t kTurnedBudget = std::size_t{6} << 20;
 
 // Takes the surface and gives it back as 32-bit RGBA (null stays null).
 SDL_Surface* ToRgba(SDL_Surface* s);
@@ -114,6 +117,7 @@ class Atlas {
     std::unordered_map<std::string, Bitmap> _images;  // atlas pictures, for tinting
     std::unordered_map<std::string, int> _tints;
     std::unordered_map<std::string, int> _turns;
+    std::size_t _turnedBytes = 0;
     long long _frame = 0;
     std::vector<std::string>* _recording = nullptr;
 };
