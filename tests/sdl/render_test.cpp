@@ -922,4 +922,38 @@ TEST_F(SdlRenderTest, ATurnedSpriteIsItsPictureTurnedAndMadeOnce) {
     EXPECT_EQ(backend->AtlasPages(), pages);
 }
 
+// Pages keep every row open: a picture that finds no room below the last row still goes beside
+// a taller picture in an earlier row, and no two pictures share a pixel.
+TEST(SdlAtlas, APictureGoesBesideATallOneWhenNoRowIsLeftUnderIt) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    {
+        Sdl::Atlas atlas(renderer);
+        // Two rows of tall pictures with room left at the end of the second; a low row at the
+        // bottom; then two more: the last finds the bottom full but the second row open.
+        const std::pair<int, int> sizes[] = {{500, 510}, {500, 510}, {510, 400},
+                                             {512, 50},  {400, 100}, {400, 100}};
+        std::vector<const Sdl::Region*> placed;
+        for (const auto& [w, h] : sizes) {
+            placed.push_back(atlas.Add("picture" + std::to_string(placed.size()), Bitmap(w, h), 0));
+            ASSERT_NE(placed.back(), nullptr);
+            ASSERT_TRUE(placed.back()->inAtlas);
+        }
+        EXPECT_EQ(atlas.PageCount(), 1);
+        const SDL_Rect page{0, 0, Sdl::kAtlasSize, Sdl::kAtlasSize};
+        for (const Sdl::Region* a : placed) {
+            SDL_Rect inside;
+            EXPECT_TRUE(SDL_IntersectRect(&a->rect, &page, &inside) && SDL_RectEquals(&inside, &a->rect));
+            for (const Sdl::Region* b : placed) {
+                if (a != b && a->texture == b->texture) {
+                    EXPECT_FALSE(SDL_HasIntersection(&a->rect, &b->rect)) << a->key << " and " << b->key;
+                }
+            }
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
 }  // namespace
