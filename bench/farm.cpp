@@ -22,8 +22,10 @@
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/world.h"
+#include "rewards/daily_reward.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
+#include "scenes/rewards_scene.h"
 #ifdef TM_BENCH_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -53,6 +55,13 @@ struct Farm {
         Assets::Find<DataManager::SavedDataIntObject>(Content::AssetNames::kLevelIndex)->SetValue(10);
         Assets::Find<DataManager::SavedDataBoolObject>(Content::FarmAssetNames::kOwnedFirstEgg)
             ->SetValue(true);
+        // Today's reward taken: its popup would cover the farm and be most of what is drawn.
+        if (auto* daily =
+                Assets::Find<Rewards::DailyRewardManager>(Content::RewardAssetNames::kDailyRewardManager)) {
+            const std::int32_t today = Rewards::DailyRewardManager::GetDateIndexFromBeginTime(Clock::Now());
+            daily->SetBeginDateIndexGotReward(today);
+            daily->SetLastDateIndexGotReward(today);
+        }
         auto* pets = Assets::Find<Pet::PetDataStore>(Content::FarmAssetNames::kPetDataStore);
         for (int i = 0; i < petCount; ++i)
             pets->Species()[static_cast<std::size_t>(i) % pets->data.size()]->BuyNewPet();
@@ -97,6 +106,8 @@ void BM_FarmFrameHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_FarmFrameHeadless)
     ->Arg(30)
+    ->Arg(100)
+    ->Arg(300)
     ->Arg(1000)
     ->Arg(kPetsInAYear)
     ->Unit(benchmark::kMillisecond)
@@ -141,6 +152,8 @@ void BM_FarmFrameSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_FarmFrameSoftware)
     ->Arg(30)
+    ->Arg(100)
+    ->Arg(300)
     ->Arg(1000)
     ->Arg(kPetsInAYear)
     ->Unit(benchmark::kMillisecond)

@@ -2,14 +2,19 @@
 // four layers, the tray, 30 flying coins, sparkles, the top bar and an open popup with text.
 // BM_GameFrameSeries draws the same screen with a board of 30 to 168 tiles and 0 to 100 coins,
 // with the cache of the still layers and without it (every frame drawn in full), so the cost of
-// one more tile and one more coin can be read off. Set TM_BENCH_SCREENSHOT=file.png to also save
-// the drawn frame.
+// one more tile and one more coin can be read off. BM_CopyFloor is the least a frame can cost on
+// this renderer: a bare SDL window copying one opaque full-window texture and presenting it; the
+// game's frame (and the farm's, bench/farm.cpp) is judged as a multiple of it. Set
+// TM_BENCH_SCREENSHOT=file.png to also save the drawn frame.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "art/game_art.h"
 #include "platform/camera.h"
@@ -223,6 +228,45 @@ void RunFrames(benchmark::State& state, int tiles, int coins, bool cache) {
         backend.SaveScreenshot(shot);
     }
 }
+
+void BM_CopyFloor(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no SDL display");
+        return;
+    }
+    // As the game's backend makes its window: the software picture goes to the window as it is.
+    // Arg 0: the texture is in the window's own pixel layout (a row copy, as the game's cached
+    // layers are); 1: in 32-bit ARGB, as a plain SDL program would make it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Window* window = SDL_CreateWindow("floor", 0, 0, 720, 1280, 0);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    SDL_Surface* screen = renderer ? SDL_GetWindowSurface(window) : nullptr;
+    SDL_Texture* picture = screen ? SDL_CreateTexture(renderer,
+                                                      state.range(0) == 0 ? screen->format->format
+                                                                          : Uint32{SDL_PIXELFORMAT_ARGB8888},
+                                                      SDL_TEXTUREACCESS_STATIC, 720, 1280)
+                                  : nullptr;
+    if (!picture) {
+        state.SkipWithError(SDL_GetError());
+    } else {
+        std::vector<std::uint32_t> pixels(720 * 1280);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = 0xff000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+        SDL_UpdateTexture(picture, nullptr, pixels.data(), 720 * 4);
+        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+        for (auto _ : state) {
+            SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+            SDL_RenderPresent(renderer);
+        }
+        SDL_DestroyTexture(picture);
+    }
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(BM_CopyFloor)->ArgName("argb")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_GameFrame(benchmark::State& state) {
     RunFrames(state, 150, 30, true);

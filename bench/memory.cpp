@@ -2,15 +2,23 @@
 // on SDL's dummy sound device: the largest level with coins in the air, and the farm with 30
 // pets walking. The video driver is the environment's (x11 under Xvfb for "in a window"),
 // offscreen when none is set. Run one benchmark per process (--benchmark_filter): memory the
-// first one freed stays in the second one's heap.
+// first one freed stays in the second one's heap. Counters: rss_mb the most resident during the
+// measured frames, pss_mb and anon_mb (proportional and anonymous, /proc/self/smaps_rollup) at
+// their end, peak_mb the process's highest resident (VmHWM) including the start. A game in a
+// window is measured by tools/measure-memory.sh.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "persistence/saved_data_object.h"
 #include "pets/pet_area.h"
@@ -25,8 +33,10 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/world.h"
 #include "puzzle/level_generator.h"
+#include "rewards/daily_reward.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
+#include "scenes/rewards_scene.h"
 #include "shell/text_localize.h"
 
 using namespace Platform;
@@ -43,6 +53,10 @@ struct Session {
     bool ok = false;
 
     Session() {
+#ifdef __GLIBC__
+        // As the game does (apps/tile-meadow/main.cpp): large blocks go back to the system.
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_RENDER_DRIVER", "software", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -83,6 +97,25 @@ double ResidentMb() {
     return static_cast<double>(PerfCounters::ResidentBytes()) / (1024.0 * 1024.0);
 }
 
+// A field of a /proc file in kB ("Pss:", "VmHWM:"), as MB; 0 where there is none.
+double ProcMb(const char* file, const std::string& field) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + field.size(), nullptr) / 1024.0;
+    return 0;
+}
+
+// Today's reward taken: the level and the farm are measured, not the reward's popup over them.
+void TakeTodaysReward() {
+    if (auto* daily =
+            Assets::Find<Rewards::DailyRewardManager>(Content::RewardAssetNames::kDailyRewardManager)) {
+        const std::int32_t today = Rewards::DailyRewardManager::GetDateIndexFromBeginTime(Clock::Now());
+        daily->SetBeginDateIndexGotReward(today);
+        daily->SetLastDateIndexGotReward(today);
+    }
+}
+
 template <typename Step>
 void Measure(benchmark::State& state, Session& s, Step step) {
     double most = 0;
@@ -92,6 +125,9 @@ void Measure(benchmark::State& state, Session& s, Step step) {
         most = std::max(most, ResidentMb());
     }
     state.counters["rss_mb"] = most;
+    state.counters["pss_mb"] = ProcMb("/proc/self/smaps_rollup", "Pss:");
+    state.counters["anon_mb"] = ProcMb("/proc/self/smaps_rollup", "Anonymous:");
+    state.counters["peak_mb"] = ProcMb("/proc/self/status", "VmHWM:");
     state.counters["atlas_pages"] = s.backend->AtlasPages();
     state.SetLabel(s.backend->RendererName());
 }
@@ -104,6 +140,7 @@ void BM_ResidentInPlayLargestLevel(benchmark::State& state) {
     }
     if (auto* index = Assets::Find<DataManager::SavedDataIntObject>(Content::AssetNames::kLevelIndex))
         index->SetValue(39);
+    TakeTodaysReward();
     s.world->LoadSceneNow(0);
     auto playable = [&] {
         Scene* scene = s.world->ActiveScene();
@@ -128,6 +165,7 @@ void BM_ResidentInFarmWith30Pets(benchmark::State& state) {
     }
     Assets::Find<DataManager::SavedDataIntObject>(Content::AssetNames::kLevelIndex)->SetValue(10);
     Assets::Find<DataManager::SavedDataBoolObject>(Content::FarmAssetNames::kOwnedFirstEgg)->SetValue(true);
+    TakeTodaysReward();
     auto* pets = Assets::Find<Pet::PetDataStore>(Content::FarmAssetNames::kPetDataStore);
     for (int i = 0; i < 30; ++i)
         pets->Species()[static_cast<std::size_t>(i) % pets->data.size()]->BuyNewPet();

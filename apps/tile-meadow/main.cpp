@@ -12,6 +12,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "persistence/data_manager.h"
 #include "platform/app.h"
@@ -149,6 +152,12 @@ int DeliverReminders(const Platform::AppOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Pictures of a screen's size come and go (a background, a popup's panel). With a fixed
+    // threshold each gets pages of its own that go back to the system when it is put away; the
+    // allocator's moving threshold would soon place them in the heap, which never shrinks.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     std::string error;
     // The game's own flags (autoplay) come out first; the rest is the app runner's.
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -75,6 +75,11 @@ void InstallCatalogue(std::shared_ptr<const ContentCatalogue> content) {
     asset->content = std::move(content);
 }
 
+std::shared_ptr<const ContentCatalogue> SharedCatalogue() {
+    const auto* asset = Platform::Assets::Locate<CatalogueAsset>();
+    return asset ? asset->content : nullptr;
+}
+
 const ContentCatalogue& Catalogue() {
     if (const auto* asset = Platform::Assets::Locate<CatalogueAsset>(); asset && asset->content)
         return *asset->content;

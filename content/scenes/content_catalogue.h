@@ -60,5 +60,8 @@ std::shared_ptr<const ContentCatalogue> ReadContent(const std::string& dir);
 void InstallCatalogue(std::shared_ptr<const ContentCatalogue> content);
 // The catalogue of this run; an empty one (logged) when none was installed.
 const ContentCatalogue& Catalogue();
+// The same catalogue held, for what keeps a part of it for the run instead of a copy; null
+// when none was installed.
+std::shared_ptr<const ContentCatalogue> SharedCatalogue();
 
 }  // namespace Content

@@ -236,7 +236,8 @@ void CreatePuzzleAssets() {
     auto* templates = Platform::Assets::Create<LevelTemplates>(kLevelTemplates);
     const Puzzle::SequenceReport& levels = Catalogue().levels;
     for (const std::string& p : levels.problems) Platform::Log::Error("Cannot Load Levels: {0}", p);
-    templates->sequence = levels.sequence;
+    if (std::shared_ptr<const ContentCatalogue> shared = SharedCatalogue())
+        templates->sequence = std::shared_ptr<const Puzzle::LevelSequence>(shared, &shared->levels.sequence);
     assets->templates = templates;
     CreateChallengeAssets(*assets);
 }
@@ -365,7 +366,7 @@ void SetTemplateBuilder(GameComponents::LevelGenerator& generator, const LevelTe
     const LevelTemplates* list = &templates;
     generator.templateBuilder = [list, settings, levelScene, shuffle, undo, autoPick, helpBar](
                                     bool introductory, std::size_t slot) -> GameComponents::LevelView* {
-        const auto& levels = introductory ? list->sequence.levelUp : list->sequence.loop;
+        const auto& levels = introductory ? list->sequence->levelUp : list->sequence->loop;
         if (slot >= levels.size()) return nullptr;
         GameComponents::LevelView* level = Puzzle::BuildLevelTemplate(levels[slot], settings, *levelScene);
         WireInteractable(level->methodInteractableButtonShuffle, shuffle.Get());
@@ -383,8 +384,8 @@ void SetTemplateBuilder(GameComponents::LevelGenerator& generator, const LevelTe
             AddLevelLine(*level, "CoveredTilesLine", "covered_tiles_hint", 0.36f, 0.8f);
         return level;
     };
-    generator.boardsLevelUp.resize(templates.sequence.levelUp.size());
-    generator.boardsLoop.resize(templates.sequence.loop.size());
+    generator.boardsLevelUp.resize(templates.sequence->levelUp.size());
+    generator.boardsLoop.resize(templates.sequence->loop.size());
 }
 
 // The level sequence under the level root, dealing boards from the level templates.

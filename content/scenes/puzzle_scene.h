@@ -1,6 +1,8 @@
 #pragma once
 // The puzzle's part of the game scene: the level sequence, the layout's anchors and banner
 // placeholder, the booster buttons' behaviour, the end-of-level and gift popups, and autoplay.
+#include <memory>
+
 #include "platform/object.h"
 #include "puzzle/end_popups.h"
 #include "puzzle/level_generator.h"
@@ -29,7 +31,8 @@ inline constexpr const char* kLevelTemplates = "LevelTemplates";  // LevelTempla
 // The level templates of content/levels, read once with the other assets.
 class LevelTemplates : public Platform::DataAsset {
   public:
-    Puzzle::LevelSequence sequence;
+    // The catalogue's own sequence (500 levels of tiles), shared rather than copied.
+    std::shared_ptr<const Puzzle::LevelSequence> sequence = std::make_shared<const Puzzle::LevelSequence>();
 };
 
 // The puzzle's data assets by type, filled as CreatePuzzleAssets makes them (the challenge's

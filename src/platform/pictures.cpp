@@ -88,4 +88,27 @@ Bitmap Resample(const Bitmap& src, int width, int height) {
     return out;
 }
 
+Bitmap Turned(const Bitmap& src, double degrees, bool flipX) {
+    if (src.Empty()) return {};
+    const double rad = degrees * 3.14159265358979323846 / 180;
+    double c = std::cos(rad), s = std::sin(rad);
+    // Quarter turns land on whole pixels: no rounding error may blur a right angle.
+    if (std::abs(c) < 1e-12) c = 0;
+    if (std::abs(s) < 1e-12) s = 0;
+    const double w = src.width, h = src.height;
+    const int tw = std::max(1, static_cast<int>(std::ceil(std::abs(w * c) + std::abs(h * s) - 1e-9)));
+    const int th = std::max(1, static_cast<int>(std::ceil(std::abs(w * s) + std::abs(h * c) - 1e-9)));
+    Bitmap out(tw, th);
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x) {
+            // The pixel's centre relative to the canvas centre, turned back onto the source.
+            const double dx = x + 0.5 - tw / 2.0, dy = y + 0.5 - th / 2.0;
+            const double sx = dx * c + dy * s + w / 2, sy = -dx * s + dy * c + h / 2;
+            const int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
+            if (ix < 0 || iy < 0 || ix >= src.width || iy >= src.height) continue;
+            out.At(x, y) = src.At(flipX ? src.width - 1 - ix : ix, iy);
+        }
+    return out;
+}
+
 }  // namespace Platform

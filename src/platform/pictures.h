@@ -68,4 +68,10 @@ Bitmap NineSlice(const Bitmap& src, int border, int width, int height);
 // Area-averaging downscale (and bilinear upscale), for emoji strikes and text.
 Bitmap Resample(const Bitmap& src, int width, int height);
 
+// The picture turned clockwise on screen by `degrees` about its centre (mirrored left to right
+// first when flipX), on the smallest canvas that holds it, transparent around it. Each pixel
+// takes the source pixel under its centre, as the software renderer turns a copy; the turned
+// picture is centred where the unturned one was.
+Bitmap Turned(const Bitmap& src, double degrees, bool flipX = false);
+
 }  // namespace Platform

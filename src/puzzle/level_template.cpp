@@ -288,6 +288,8 @@ LoadResult<LevelTemplate> LoadLevelTemplate(const std::filesystem::path& path) {
     }
     if (std::optional<LevelTemplate> fast = FastTemplateReader(file.bytes).Read()) {
         fast->sourceName = path.string();
+        // Five hundred templates are kept for the run: no room to grow is left in their lists.
+        fast->tiles.shrink_to_fit();
         return {std::move(fast), {}};
     }
     return ParseLevelTemplate(file.bytes, path.string());

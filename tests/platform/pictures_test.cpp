@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 using namespace Platform;
 
@@ -62,6 +64,58 @@ TEST(PicturesTest, ResampleAveragesWithoutDarkeningTransparentEdges) {
     EXPECT_EQ(up.At(15, 8).r, 255);
     EXPECT_EQ(up.At(0, 8).a, 0);
     EXPECT_TRUE(Resample(Bitmap{}, 4, 4).Empty());
+}
+
+// Each pixel's red channel is its place in the source, so a turn shows where every pixel went.
+Bitmap Numbered(int w, int h) {
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.At(x, y) = {static_cast<std::uint8_t>(1 + y * w + x), 0, 0, 255};
+    return b;
+}
+
+TEST(PicturesTest, TurnedMovesEveryPixelOfAQuarterTurnWhereTheScreenPutsIt) {
+    // A 3x2 picture, numbered 1..6 row by row; each row of the table is the turned picture's rows.
+    struct Case {
+        double degrees;
+        bool flip;
+        int width, height;
+        std::vector<int> red;  // row-major
+    };
+    const Case cases[] = {
+        {0, false, 3, 2, {1, 2, 3, 4, 5, 6}},   {0, true, 3, 2, {3, 2, 1, 6, 5, 4}},
+        {90, false, 2, 3, {4, 1, 5, 2, 6, 3}},  // clockwise: the left column becomes the top row
+        {-90, false, 2, 3, {3, 6, 2, 5, 1, 4}}, {180, false, 3, 2, {6, 5, 4, 3, 2, 1}},
+        {90, true, 2, 3, {6, 3, 5, 2, 4, 1}},  // mirrored first, then turned
+        {360, false, 3, 2, {1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " degrees" << (c.flip ? ", mirrored" : ""));
+        const Bitmap t = Turned(Numbered(3, 2), c.degrees, c.flip);
+        ASSERT_EQ(t.width, c.width);
+        ASSERT_EQ(t.height, c.height);
+        std::vector<int> red;
+        for (const Pixel& p : t.pixels) red.push_back(p.r);
+        EXPECT_EQ(red, c.red);
+    }
+}
+
+TEST(PicturesTest, TurnedByASlantGrowsTheCanvasAndLeavesItsCornersClear) {
+    Bitmap square(10, 10);
+    for (auto& p : square.pixels) p = {200, 100, 50, 255};
+    const Bitmap t = Turned(square, 45);
+    // The diagonal of ten pixels, 14.14, rounded up.
+    EXPECT_EQ(t.width, 15);
+    EXPECT_EQ(t.height, 15);
+    EXPECT_EQ(t.At(0, 0).a, 0);
+    EXPECT_EQ(t.At(14, 14).a, 0);
+    EXPECT_EQ(t.At(7, 7).a, 255);
+    EXPECT_EQ(t.At(7, 0).r, 200);  // the top corner of the diamond reaches the edge
+    // A pet's small tilt: the canvas grows by a pixel or so, and the middle stays the middle.
+    const Bitmap tilt = Turned(Numbered(5, 5), 4);
+    EXPECT_EQ(tilt.width, 6);
+    EXPECT_EQ(tilt.height, 6);
+    EXPECT_TRUE(Turned(Bitmap{}, 30).Empty());
 }
 
 }  // namespace

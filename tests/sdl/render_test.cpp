@@ -840,4 +840,120 @@ TEST_F(SdlInterfaceTest, DeviceResetRemakesPicturesAndLabels) {
     EXPECT_EQ(backend->TextTexturesMade(), labels + 1);
     EXPECT_GT(LitPixels(160, 300, 560, 380), 50);
 }
+// A large picture that left the screen (a closed popup's panel) gives its texture back, and the
+// same picture made again when it comes back looks as it did.
+TEST_F(SdlInterfaceTest, APanelThatLeftTheScreenIsPutAwayAndComesBackTheSame) {
+    auto* panel = Picture(canvas->gameObject(), {0, 0}, {600, 700}, Color::White(), Art::kPanel);
+    panel->type = ImageType::Sliced;
+    Draw();
+    const int withPanel = backend->OwnTextures();
+    const std::vector<std::uint32_t> shown = backend->ReadFrame();
+    ASSERT_GE(withPanel, 1) << "a 600x700 panel is too large for an atlas page";
+    panel->gameObject()->SetActive(false);
+    for (int i = 0; i < 4; ++i) Draw();
+    EXPECT_EQ(backend->OwnTextures(), withPanel - 1);
+    panel->gameObject()->SetActive(true);
+    Draw();
+    EXPECT_EQ(backend->OwnTextures(), withPanel);
+    EXPECT_EQ(backend->ReadFrame(), shown);
+}
+
+// Turned and mirrored sprites are copies made once at whole degrees: the same picture as the
+// renderer's own turn, within the rounding of the angle, and no new picture in later frames.
+// A picture that shows which way it was turned and mirrored: a red bar down its left side, a
+// green block at its top right, the rest clear.
+class LopsidedArt final : public IArtProvider {
+  public:
+    PictureInfo Info(const std::string& name) const override {
+        PictureInfo i;
+        i.known = name == "lopsided";
+        return i;
+    }
+    Bitmap Draw(const std::string& name, int width, int height) const override {
+        if (name != "lopsided") return {};
+        Bitmap b(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                if (x < width / 4) b.At(x, y) = {230, 20, 20, 255};
+                if (x >= width / 2 && y < height / 3) b.At(x, y) = {20, 220, 40, 255};
+            }
+        return b;
+    }
+};
+
+TEST_F(SdlRenderTest, ATurnedSpriteIsItsPictureTurnedAndMadeOnce) {
+    Pictures::SetProvider(std::make_shared<LopsidedArt>());
+    // 128 pixels wide, turned 30 degrees and seen from the mirror side.
+    SpriteRenderer* coin = Box({0, 0, 0}, Color::White(), "lopsided");
+    coin->gameObject()->SetLocalRotation(30.3f);
+    coin->flipX = true;
+    Draw();
+    const std::vector<std::uint32_t> ours = backend->ReadFrame();
+    // The renderer's own turn of the same picture, on a surface of the screen's size.
+    const Bitmap picture = Pictures::Draw("lopsided", 128, 128);
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(screen);
+    SDL_Surface* src = Sdl::ImageToSurface(picture);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, src);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    const SDL_Rect dst{360 - 64, 640 - 64, 128, 128};
+    SDL_RenderCopyEx(r, t, nullptr, &dst, -30.0, nullptr, SDL_FLIP_HORIZONTAL);
+    SDL_RenderPresent(r);
+    int compared = 0, differ = 0;
+    for (int y = 640 - 100; y < 640 + 100; ++y)
+        for (int x = 360 - 100; x < 360 + 100; ++x) {
+            const auto* row = static_cast<const std::uint32_t*>(screen->pixels) + y * (screen->pitch / 4);
+            // Both in the frame's layout, 0x00RRGGBB.
+            const Rgb theirs = ToRgb(row[x] << 8),
+                      mine = ToRgb(ours[static_cast<std::size_t>(y) * 720 + x] << 8);
+            ++compared;
+            if (!Near(theirs, mine, 40)) ++differ;
+        }
+    SDL_DestroyTexture(t);
+    SDL_FreeSurface(src);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(screen);
+    // Only a pixel's width along the edges may fall on the other side.
+    EXPECT_LT(differ, compared / 50) << differ << " of " << compared << " pixels differ";
+    const int pages = backend->AtlasPages();
+    coin->gameObject()->SetPosition({0.01f, 0, 0});
+    Draw();
+    EXPECT_EQ(backend->AtlasPages(), pages);
+}
+
+// Pages keep every row open: a picture that finds no room below the last row still goes beside
+// a taller picture in an earlier row, and no two pictures share a pixel.
+TEST(SdlAtlas, APictureGoesBesideATallOneWhenNoRowIsLeftUnderIt) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    {
+        Sdl::Atlas atlas(renderer);
+        // Two rows of tall pictures with room left at the end of the second; a low row at the
+        // bottom; then two more: the last finds the bottom full but the second row open.
+        const std::pair<int, int> sizes[] = {{500, 510}, {500, 510}, {510, 400},
+                                             {512, 50},  {400, 100}, {400, 100}};
+        std::vector<const Sdl::Region*> placed;
+        for (const auto& [w, h] : sizes) {
+            placed.push_back(atlas.Add("picture" + std::to_string(placed.size()), Bitmap(w, h), 0));
+            ASSERT_NE(placed.back(), nullptr);
+            ASSERT_TRUE(placed.back()->inAtlas);
+        }
+        EXPECT_EQ(atlas.PageCount(), 1);
+        const SDL_Rect page{0, 0, Sdl::kAtlasSize, Sdl::kAtlasSize};
+        for (const Sdl::Region* a : placed) {
+            SDL_Rect inside;
+            EXPECT_TRUE(SDL_IntersectRect(&a->rect, &page, &inside) && SDL_RectEquals(&inside, &a->rect));
+            for (const Sdl::Region* b : placed) {
+                if (a != b && a->texture == b->texture) {
+                    EXPECT_FALSE(SDL_HasIntersection(&a->rect, &b->rect)) << a->key << " and " << b->key;
+                }
+            }
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
 }  // namespace

@@ -75,16 +75,35 @@ Atlas::~Atlas() {
     for (auto& [k, t] : _own) SDL_DestroyTexture(t);
 }
 
-const Region* Atlas::Add(const std::string& key, const Bitmap& img, int border) {
+void Atlas::Upload(SDL_Texture* texture, const Bitmap& img, const SDL_Rect& at) {
+    // Textures are in the renderer's own 32-bit layout so copies need no channel shuffling. The
+    // picture goes over a band of rows at a time: a background is a screen of pixels, and a
+    // converted copy of all of it would be one more screen in memory while it is made.
+    constexpr int kBand = 64;
+    std::vector<std::uint32_t> bytes(static_cast<std::size_t>(img.width) * std::min(kBand, img.height));
+    for (int y0 = 0; y0 < img.height; y0 += kBand) {
+        const int rows = std::min(kBand, img.height - y0);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const Pixel& p = img.At(x, y0 + y);
+                bytes[static_cast<std::size_t>(y) * img.width + x] =
+                    (std::uint32_t{p.a} << 24) | (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
+            }
+        const SDL_Rect band{at.x, at.y + y0, img.width, rows};
+        SDL_UpdateTexture(texture, &band, bytes.data(), img.width * 4);
+    }
+    PerfCounters::CountTextureUpload();
+}
+
+const Region* Atlas::Add(const std::string& key, const Bitmap& img, int border, bool keepPixels) {
     if (img.Empty()) return nullptr;
     Region reg;
     reg.border = border;
     if (img.width > kAtlasMaxItem || img.height > kAtlasMaxItem) {
-        SDL_Surface* s = ImageToSurface(img);
-        reg.texture = s ? SDL_CreateTextureFromSurface(_renderer, s) : nullptr;
-        PerfCounters::CountTextureUpload();
-        if (s) SDL_FreeSurface(s);
+        reg.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                        img.width, img.height);
         if (!reg.texture) return nullptr;
+        Upload(reg.texture, img, {0, 0, img.width, img.height});
         // Opaque pictures (backgrounds) are copied without blending: much cheaper.
         const bool opaque =
             std::all_of(img.pixels.begin(), img.pixels.end(), [](const Pixel& p) { return p.a == 255; });
@@ -93,23 +112,21 @@ const Region* Atlas::Add(const std::string& key, const Bitmap& img, int border) 
         reg.rect = {0, 0, img.width, img.height};
         if (auto old = _own.find(key); old != _own.end()) SDL_DestroyTexture(old->second);
         _own[key] = reg.texture;
-        return &(_entries[key] = reg);
+        reg.key = key;
+        Region& placed = _entries[key] = reg;
+        Used(placed);
+        return &placed;
     }
     Page* page = Place(img.width, img.height, reg.rect);
     if (!page) return nullptr;
     reg.texture = page->texture;
-    // Pages are in the renderer's own 32-bit layout so copies need no channel shuffling.
-    std::vector<std::uint32_t> bytes(img.pixels.size());
-    for (std::size_t i = 0; i < img.pixels.size(); ++i) {
-        const Pixel& p = img.pixels[i];
-        bytes[i] = (std::uint32_t{p.a} << 24) | (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
-    }
-    SDL_UpdateTexture(page->texture, &reg.rect, bytes.data(), img.width * 4);
-    PerfCounters::CountTextureUpload();
+    Upload(page->texture, img, reg.rect);
     reg.inAtlas = true;
     reg.key = key;
-    _images[key] = img;
-    return &(_entries[key] = reg);
+    if (keepPixels) _images[key] = img;
+    Region& placed = _entries[key] = reg;
+    Used(placed);
+    return &placed;
 }
 
 const Region* Atlas::Tinted(const Region& base, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -129,6 +146,40 @@ const Region* Atlas::Tinted(const Region& base, std::uint8_t r, std::uint8_t g, 
     return Add(key, img, base.border);
 }
 
+const Region* Atlas::Turned(const Region& base, int degrees, bool flipX) {
+    const std::string key = base.key + "~" + std::to_string(degrees) + (flipX ? "m" : "");
+    if (const Region* found = Find(key)) return found;
+    auto src = _images.find(base.key);
+    if (src == _images.end()) return nullptr;
+    // Pets tilt through a few degrees each way; sparkles spin through many, and past this many
+    // turns of one picture it is cheaper to let the renderer turn it than to keep them all.
+    if (++_turns[base.key] > 40) return nullptr;
+    const Bitmap img = Platform::Turned(src->second, degrees, flipX);
+    if (img.width > kAtlasMaxItem || img.height > kAtlasMaxItem) return nullptr;
+    // Walking pets at several sizes each turn through eight angles; the turned pictures share
+    // one budget, and past it the renderer turns the rest as before.
+    const std::size_t bytes = img.pixels.size() * sizeof(Pixel);
+    if (_turnedBytes + bytes > kTurnedBudget) return nullptr;
+    _turnedBytes += bytes;
+    return Add(key, img, 0, false);
+}
+
+void Atlas::DropOwnUnusedSince(long long frame, std::vector<const Region*>& dropped) {
+    for (auto it = _own.begin(); it != _own.end();) {
+        auto entry = _entries.find(it->first);
+        if (entry != _entries.end() && entry->second.lastUsed >= frame) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second);
+        if (entry != _entries.end()) {
+            dropped.push_back(&entry->second);
+            _entries.erase(entry);
+        }
+        it = _own.erase(it);
+    }
+}
+
 void Atlas::Clear() {
     for (auto& p : _pages) SDL_DestroyTexture(p.texture);
     for (auto& [k, t] : _own) SDL_DestroyTexture(t);
@@ -137,6 +188,8 @@ void Atlas::Clear() {
     _entries.clear();
     _images.clear();
     _tints.clear();
+    _turns.clear();
+    _turnedBytes = 0;
 }
 
 Atlas::Page* Atlas::Place(int w, int h, SDL_Rect& out) {
@@ -149,25 +202,46 @@ Atlas::Page* Atlas::Place(int w, int h, SDL_Rect& out) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    // Clear the page so padding between pictures is transparent.
-    std::vector<std::uint8_t> zero(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
-    SDL_UpdateTexture(t, nullptr, zero.data(), kAtlasSize * 4);
+    // Clear the page so padding between pictures is transparent, a band of rows at a time so
+    // the cleared pixels need no page-sized buffer.
+    constexpr int kBand = 64;
+    const std::vector<std::uint8_t> zero(static_cast<std::size_t>(kAtlasSize) * kBand * 4, 0);
+    for (int y = 0; y < kAtlasSize; y += kBand) {
+        const SDL_Rect band{0, y, kAtlasSize, std::min(kBand, kAtlasSize - y)};
+        SDL_UpdateTexture(t, &band, zero.data(), kAtlasSize * 4);
+    }
     PerfCounters::CountTextureUpload();
-    _pages.push_back({t});
+    _pages.push_back({t, {}, 0});
     return Fit(_pages.back(), w, h, out) ? &_pages.back() : nullptr;
 }
 
 bool Atlas::Fit(Page& p, int w, int h, SDL_Rect& out) {
     const int pw = w + kAtlasPad, ph = h + kAtlasPad;
-    if (p.x + pw > kAtlasSize) {
-        p.shelfY += p.shelfH;
-        p.shelfH = 0;
-        p.x = 0;
+    if (pw > kAtlasSize || ph > kAtlasSize) return false;
+    // The lowest shelf that takes the picture, so a small one does not open a row of its own
+    // under a tall one; a page that cannot take it is left as it was, for the pictures to come.
+    Shelf* best = nullptr;
+    for (Shelf& shelf : p.shelves)
+        if (shelf.h >= ph && shelf.x + pw <= kAtlasSize && (!best || shelf.h < best->h)) best = &shelf;
+    // The last shelf grows for a taller picture while the room below it is free.
+    if (!best && !p.shelves.empty()) {
+        Shelf& last = p.shelves.back();
+        if (last.x + pw <= kAtlasSize && last.y + ph <= kAtlasSize) {
+            last.h = ph;
+            p.bottom = last.y + ph;
+            best = &last;
+        }
     }
-    if (p.shelfY + ph > kAtlasSize || pw > kAtlasSize) return false;
-    out = {p.x + 1, p.shelfY + 1, w, h};
-    p.x += pw;
-    p.shelfH = std::max(p.shelfH, ph);
+    // A shelf far taller than the picture would leave the room under it empty: a new row, while
+    // the page has room for one.
+    if ((!best || best->h > ph + ph / 2) && p.bottom + ph <= kAtlasSize) {
+        p.shelves.push_back({p.bottom, ph, 0});
+        p.bottom += ph;
+        best = &p.shelves.back();
+    }
+    if (!best) return false;
+    out = {best->x + 1, best->y + 1, w, h};
+    best->x += pw;
     return true;
 }
 
@@ -181,9 +255,12 @@ using namespace Sdl;
 // has not been made at many sizes yet).
 bool SdlBackend::Impl::ExactAllowed(const std::string& name, const std::string& key) {
     if (atlas->Find(key)) return true;
-    int& n = exactSizes[name];
-    if (n >= 24) return false;
-    ++n;
+    // Sizes are counted once each, so a picture that was put away and is made again (a popup's
+    // panel opened another time) keeps its exact size.
+    std::unordered_set<std::string>& sizes = exactSizes[name];
+    if (sizes.count(key)) return true;
+    if (sizes.size() >= 24) return false;
+    sizes.insert(key);
     return true;
 }
 

@@ -113,6 +113,18 @@ bool SdlBackend::Init(const AppOptions& options) {
     return true;
 }
 
+void SdlBackend::Impl::DropUnusedPictures() {
+    // Large pictures are a screen's worth of memory each: the farm's background while the
+    // puzzle shows, a popup's panel once it closed, the steps of a panel's opening zoom. One not
+    // in the last frames drawn is not on screen (a resting window draws nothing new), and it is
+    // made again, in a millisecond or two, when it comes back.
+    constexpr long long kUnusedFrames = 2;
+    if (frame <= kUnusedFrames) return;
+    std::vector<const Region*> dropped;
+    atlas->DropOwnUnusedSince(frame - kUnusedFrames, dropped);
+    for (const Region* r : dropped) opaqueCores.erase(r);
+}
+
 void SdlBackend::Impl::ForgetPictures(bool labels) {
     atlas->Clear();
     exactSizes.clear();
@@ -225,9 +237,11 @@ void SdlBackend::Render(World& world) {
         ++m.atlasRenewals;
         Log::Info("Picture atlas renewed");
     }
+    m.atlas->SetFrame(m.frame);
     m.DrawWorld(world);
     m.DrawInterface(world);
     m.TrimTextCache();
+    m.DropUnusedPictures();
     PerfCounters::SetAtlasPages(m.atlas->PageCount());
 }
 
@@ -292,6 +306,9 @@ int SdlBackend::AtlasPages() const {
 }
 int SdlBackend::AtlasRenewals() const {
     return _impl->atlasRenewals;
+}
+int SdlBackend::OwnTextures() const {
+    return _impl->atlas ? static_cast<int>(_impl->atlas->OwnTextureCount()) : 0;
 }
 void SdlBackend::SetLayerCache(bool on) {
     _impl->layerCache.enabled = on;

@@ -55,6 +55,9 @@ class SdlBackend final : public IPlatformBackend {
     // Pages of the picture atlas in use, and how often it was started afresh so far.
     int AtlasPages() const;
     int AtlasRenewals() const;
+    // Pictures with a texture of their own (backgrounds, panels and pictures too large for a
+    // page) held now.
+    int OwnTextures() const;
     // The cache of the still part of the picture: turned on or off (a full draw every frame),
     // and how often it was drawn anew so far.
     void SetLayerCache(bool on);

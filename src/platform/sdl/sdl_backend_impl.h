@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/math.h"
@@ -64,7 +65,7 @@ struct SdlBackend::Impl {
     std::map<std::string, bool> warnedSprites;
 
     // ------------------------------------------------------------ pictures (sdl_atlas.cpp)
-    std::unordered_map<std::string, int> exactSizes;
+    std::unordered_map<std::string, std::unordered_set<std::string>> exactSizes;
     bool ExactAllowed(const std::string& name, const std::string& key);
     const Sdl::Region* Picture(const std::string& name, float drawW, float drawH, float sliceScale = 0);
     const Sdl::Region* Emoji(const std::string& utf8, float drawPx);
@@ -118,6 +119,7 @@ struct SdlBackend::Impl {
         int w = 0, h = 0;
         std::vector<std::uint64_t> looks;     // of the items in the picture; empty: none kept
         std::vector<std::uint64_t> previous;  // every item's look in the last frame
+        std::vector<std::string> pictures;    // the atlas keys of large pictures drawn into it
         int rebuilds = 0;
     };
     std::vector<WorldItem> worldItems;
@@ -136,12 +138,17 @@ struct SdlBackend::Impl {
     void NotePicture(const Sdl::Region* r, const Bitmap& pixels);
     // Every picture, label and cached layer goes; they are made again as they are drawn.
     void ForgetPictures(bool labels);
+    // Puts away the pictures with a texture of their own that were not drawn for a while.
+    void DropUnusedPictures();
     void CollectWorld(const GameObject& g, int& sequence);
     std::uint64_t LookOf(Renderer& r) const;
     void DrawWorldItem(Renderer& r);
 
     void Copy(const Sdl::Region& r, SDL_FRect dst, Color c, float angle = 0, bool flip = false,
               const SDL_Rect* src = nullptr);
+    // Draws a scaled copy larger than the screen as its visible part only; false when the copy
+    // is not that large (the caller draws it as it is).
+    bool CopyClippedScaled(SDL_Texture* texture, const SDL_Rect& s, SDL_FRect dst);
     bool FillFlat(const std::string& name, SDL_FRect d, Color c);
     void FillColour(Color base, SDL_FRect d, Color c);
     void CopySliced(const Sdl::Region& r, SDL_FRect d, Color c);

@@ -33,6 +33,19 @@ void SdlBackend::Impl::Copy(const Region& r, SDL_FRect dst, Color c, float angle
             }
             return Copy(*t, dst, {1, 1, 1, c.a}, angle, flip, tsrc);
         }
+    if ((angle != 0 || flip) && r.inAtlas && !src) {
+        // Turned and mirrored pictures come from pictures made once at whole degrees; the
+        // software renderer would make a turned copy at every draw (a walking pet tilts all
+        // the time). Less than half a degree off upright draws the picture itself.
+        const int degrees = ((static_cast<int>(std::lround(angle)) % 360) + 360) % 360;
+        if (degrees == 0 && !flip) return Copy(r, dst, c);
+        if (const Region* t = atlas->Turned(r, degrees, flip)) {
+            // The turned picture is at the base picture's scale, centred where it was.
+            const float kx = dst.w / static_cast<float>(r.rect.w), ky = dst.h / static_cast<float>(r.rect.h);
+            const float w = static_cast<float>(t->rect.w) * kx, h = static_cast<float>(t->rect.h) * ky;
+            return Copy(*t, {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h}, c);
+        }
+    }
     if (r.opaque) SDL_SetTextureBlendMode(r.texture, c.a < 0.999f ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(r.texture, ToByte(c.r), ToByte(c.g), ToByte(c.b));
     SDL_SetTextureAlphaMod(r.texture, ToByte(c.a));
@@ -65,11 +78,37 @@ void SdlBackend::Impl::Copy(const Region& r, SDL_FRect dst, Color c, float angle
         const SDL_Rect ms{s.x + cx, s.y + cy, cw, ch}, md{d.x + cx, d.y + cy, cw, ch};
         SDL_RenderCopy(renderer, r.texture, &ms, &md);
         SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
-    } else if (angle == 0 && !flip)
-        SDL_RenderCopyF(renderer, r.texture, &s, &dst);
-    else
+    } else if (angle == 0 && !flip) {
+        if (!CopyClippedScaled(r.texture, s, dst)) SDL_RenderCopyF(renderer, r.texture, &s, &dst);
+    } else
         SDL_RenderCopyExF(renderer, r.texture, &s, &dst, angle, nullptr,
                           flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+// The software renderer scales a copy that reaches past the edges of the screen through a
+// scratch picture of the copy's whole size, made and freed in the frame: a background zoomed to
+// three times the screen made one of 30 MB. A copy larger than the screen is cut to its visible
+// part here, the source by whole pixels, so the scratch is never needed; the cut edges may sit
+// a fraction of a source pixel off, which only a passing zoom shows.
+bool SdlBackend::Impl::CopyClippedScaled(SDL_Texture* texture, const SDL_Rect& s, SDL_FRect dst) {
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer, &view);
+    // The renderer places a copy on whole pixels by dropping the fraction.
+    const SDL_Rect d{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                     static_cast<int>(dst.h)};
+    if (d.w <= 0 || d.h <= 0 || s.w <= 0 || s.h <= 0) return false;
+    const SDL_Rect screen{0, 0, view.w, view.h};
+    if (static_cast<long long>(d.w) * d.h <= static_cast<long long>(view.w) * view.h) return false;
+    SDL_Rect seen;
+    if (!SDL_IntersectRect(&d, &screen, &seen)) return true;  // nothing of it shows
+    const double kx = static_cast<double>(s.w) / d.w, ky = static_cast<double>(s.h) / d.h;
+    const int x0 = std::clamp(static_cast<int>(std::floor((seen.x - d.x) * kx)), 0, s.w - 1);
+    const int y0 = std::clamp(static_cast<int>(std::floor((seen.y - d.y) * ky)), 0, s.h - 1);
+    const int x1 = std::clamp(static_cast<int>(std::ceil((seen.x + seen.w - d.x) * kx)), x0 + 1, s.w);
+    const int y1 = std::clamp(static_cast<int>(std::ceil((seen.y + seen.h - d.y) * ky)), y0 + 1, s.h);
+    const SDL_Rect part{s.x + x0, s.y + y0, x1 - x0, y1 - y0};
+    SDL_RenderCopy(renderer, texture, &part, &seen);
+    return true;
 }
 
 namespace {
@@ -267,6 +306,7 @@ void SdlBackend::Impl::DropLayerCache() {
     layerCache.w = layerCache.h = 0;
     layerCache.looks.clear();
     layerCache.previous.clear();
+    layerCache.pictures.clear();
 }
 
 // The world is drawn far to near. What lies behind the first thing that moved or changed since
@@ -370,9 +410,12 @@ void SdlBackend::Impl::DrawWorld(World& world) {
         }
         if (lc.texture && SDL_SetRenderTarget(renderer, lc.texture) == 0) {
             clear();
+            lc.pictures.clear();
+            atlas->Record(&lc.pictures);
             MarkHidden(0);
             for (std::size_t i = 0; i < still; ++i)
                 if (!worldItems[i].hidden) DrawWorldItem(*worldItems[i].renderer);
+            atlas->Record(nullptr);
             SDL_SetRenderTarget(renderer, nullptr);
             lc.looks.assign(still, 0);
             for (std::size_t i = 0; i < still; ++i) lc.looks[i] = worldItems[i].look;
@@ -389,6 +432,8 @@ void SdlBackend::Impl::DrawWorld(World& world) {
     lc.previous.resize(n);
     for (std::size_t i = 0; i < n; ++i) lc.previous[i] = worldItems[i].look;
     if (kept > 0) {
+        // What the cached picture shows is in use though it is not drawn again.
+        atlas->Touch(lc.pictures);
         PerfCounters::CountDrawCall();
         SDL_RenderCopy(renderer, lc.texture, nullptr, nullptr);
     } else {
