@@ -849,12 +849,14 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     BuildPetCollection(game, puzzle, out, farmUi.column);
     BuildShops(game,
                {out.area, farm.eggSpot.buyButton, farmUi.column, flagButton, out.autoplay, farm.world.meals});
+    BuildPopupPetOfTheDay(game, out);
     return out;
 }
 
 bool TakeFarmOptions(std::vector<std::string>& args, std::string& error) {
     if (!TakePetCollectionOptions(args, error)) return false;
     if (!TakeShopOptions(args, error)) return false;
+    TakePetOfTheDayOptions(args);
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--farm-stop") {
@@ -884,7 +886,7 @@ bool TakeFarmOptions(std::vector<std::string>& args, std::string& error) {
 
 std::string FarmUsage() {
     return "  --farm-stop N      autoplay stops on the farm once it shows N pets (pictures)\n" +
-           PetCollectionUsage() + ShopUsage();
+           PetCollectionUsage() + ShopUsage() + PetOfTheDayUsage();
 }
 
 }  // namespace Content

@@ -1,12 +1,16 @@
+#include <algorithm>
+
 #include "scenes/ui_builders.h"
 
 namespace Content {
 
-// What each scene reads from its layout. A key here that a layout file lacks fails the start-up
-// check with the file and the field; a key a scene reads that is not here fails a test, so the
-// table follows the scenes.
-const std::map<std::string, std::vector<std::string>>& DeclaredLayoutKeys() {
-    static const std::map<std::string, std::vector<std::string>> keys = {
+namespace {
+
+// What the scenes that do not declare their keys beside their builder read from their layouts. A
+// key here that a layout file lacks fails the start-up check with the file and the field; a key a
+// scene reads that is not declared fails a test, so the table follows the scenes.
+std::map<std::string, std::vector<std::string>>& Registry() {
+    static std::map<std::string, std::vector<std::string>> keys = {
         {"debug_panel",
          {"add_gold",       "button_font",      "close_button",    "confirm_font",    "confirm_no",
           "confirm_panel",  "confirm_question", "confirm_yes",     "data_folder",     "fps_font",
@@ -165,6 +169,18 @@ const std::map<std::string, std::vector<std::string>>& DeclaredLayoutKeys() {
         {"toasts", {"show_time", "toast", "toast_font", "toast_text"}},
     };
     return keys;
+}
+
+}  // namespace
+
+LayoutKeys::LayoutKeys(const std::string& layout, std::initializer_list<const char*> keys) {
+    std::vector<std::string>& declared = Registry()[layout];
+    for (const char* key : keys)
+        if (std::find(declared.begin(), declared.end(), key) == declared.end()) declared.emplace_back(key);
+}
+
+const std::map<std::string, std::vector<std::string>>& DeclaredLayoutKeys() {
+    return Registry();
 }
 
 }  // namespace Content
