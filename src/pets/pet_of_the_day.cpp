@@ -15,7 +15,7 @@ IPetUpgradeData* PetOfTheDay::PickFor(const std::vector<IPetUpgradeData*>& owned
 }
 
 void PetOfTheDay::OnFarmSwitched(bool farmShowing) {
-    if (farmShowing) ShowIfDue();
+    if (farmShowing && _autoShow) ShowIfDue();
 }
 
 std::int32_t PetOfTheDay::ShownDay() const {

@@ -36,6 +36,9 @@ class PetOfTheDay : public Ui::Popup {
 
     // The farm came into view (true) or went (false): shows today's card when it is due.
     void OnFarmSwitched(bool farmShowing);
+    // Whether the farm coming into view shows the card (on by default). Tests of other parts of
+    // the farm switch it off so the card does not stand over what they tap; its own switch it on.
+    static void SetAutoShowEnabled(bool enabled) { _autoShow = enabled; }
     // Opens today's card unless it was shown today or no pet is owned; true when it opened.
     bool ShowIfDue();
     // The day the card was last shown; 0 (logged) when the saved value is not a day.
@@ -45,6 +48,7 @@ class PetOfTheDay : public Ui::Popup {
 
   private:
     IPetUpgradeData* _shown = nullptr;
+    static inline bool _autoShow = true;
 };
 
 }  // namespace Pet
