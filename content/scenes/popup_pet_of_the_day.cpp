@@ -46,6 +46,7 @@ Pet::PetOfTheDay* BuildPopupPetOfTheDay(GameScene& game, const FarmScene& farm) 
     popup->avatarView = MakeImage(back->gameObject(), "Avatar", ui.Rect("avatar"), "emoji:🐥");
     popup->nameView = MakeText(panel, "Name", ui.Rect("name"), "", static_cast<int>(ui.Number("name_font")));
     popup->petStarView = MakeStars(panel, ui);
+    popup->starStep = ui.Number("star_step");
     MakeLabel(panel, "Message", ui.Rect("message"), "pet_of_the_day_message",
               static_cast<int>(ui.Number("message_font")));
 

@@ -32,6 +32,15 @@ std::int32_t PetOfTheDay::ShownDay() const {
     });
 }
 
+void PetOfTheDay::CentreStars(int shown) {
+    Platform::GameObject* row = petStarView ? petStarView->gameObject() : nullptr;
+    auto* rect = row ? row->GetComponent<Platform::RectTransform>() : nullptr;
+    if (!rect) return;
+    if (!_starsX) _starsX = rect->anchoredPosition.x;
+    const int slots = static_cast<int>(row->Children().size());
+    rect->anchoredPosition.x = *_starsX + starStep * static_cast<float>(slots - std::min(shown, slots)) / 2;
+}
+
 bool PetOfTheDay::ShowIfDue() {
     DataManager::IDataStorage* store = dataStore.Value();
     PetDataStore* pets = petDataStore.Get();
@@ -47,7 +56,10 @@ bool PetOfTheDay::ShowIfDue() {
     _shown = pick;
     if (Platform::Image* avatar = avatarView.Get()) avatar->sprite = pick->BigAvatar();
     if (Platform::Text* name = nameView.Get()) name->text = pick->NameView();
-    if (Ui::PopupPet::PetStarView* stars = petStarView.Get()) stars->Setup(pick->Star(), true);
+    if (Ui::PopupPet::PetStarView* stars = petStarView.Get()) {
+        stars->Setup(pick->Star(), true);
+        CentreStars(Ui::PopupPet::PetStarView::PetStarToInt(pick->Star()));
+    }
     store->SetData(kShownDayKey, static_cast<std::int32_t>(std::min<std::int64_t>(today, INT32_MAX)));
     Open();
     return true;

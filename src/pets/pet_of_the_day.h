@@ -3,6 +3,7 @@
 // own, the same one all day, with its picture, name and stars. It pays nothing; it is a reason to
 // look at the farm, not a reward.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ class PetOfTheDay : public Ui::Popup {
     Platform::Ref<Platform::Text> nameView;
     Platform::Ref<Ui::PopupPet::PetStarView> petStarView;
     Platform::Ref<Platform::Button> okButton;
+    // The stars stand this far apart (canvas units); the row is moved so the stars shown are
+    // centred under the name, as a row of one star would otherwise sit at the far left.
+    float starStep = 0;
 
     // The kind of pet the card shows on `day`, among those owned (in catalogue order); the day
     // picks it, so it stays the same all day and tests can tell which. Null when none is owned.
@@ -47,7 +51,9 @@ class PetOfTheDay : public Ui::Popup {
     IPetUpgradeData* Shown() const { return _shown; }
 
   private:
+    void CentreStars(int shown);
     IPetUpgradeData* _shown = nullptr;
+    std::optional<float> _starsX;
     static inline bool _autoShow = true;
 };
 

@@ -67,6 +67,14 @@ TEST_F(PetOfTheDayTest, OnceADayWithAPetOwnedTheSameKindAllDayAndAnotherCardTheN
     EXPECT_EQ(ui().FindLabel("Name")->text, first->NameView());
     EXPECT_EQ(Card()->avatarView->sprite.name, first->BigAvatar().name);
     EXPECT_EQ(Card()->ShownDay(), Today());
+    // Both are of one star, and a lone star stands under the middle of the name.
+    Platform::GameObject* stars = Card()->petStarView->gameObject();
+    ASSERT_TRUE(stars->Children()[0]->ActiveSelf());
+    EXPECT_FALSE(stars->Children()[1]->ActiveSelf());
+    const auto centre = [](Platform::GameObject* g) {
+        return g->GetComponent<Platform::RectTransform>()->GetRect().Center().x;
+    };
+    EXPECT_NEAR(centre(stars->Children()[0].get()), centre(ui().FindLabel("Name")->gameObject()), 1.0f);
     CloseWithBackKey();
 
     // Back on the farm the same day: no second card.
