@@ -180,6 +180,9 @@ farm_shot farm-16x9 --window 1280x720 --farm-stop 4 --frames 20000
 # The pet collection on the same farm: the detail panel of the species owned most, the cards of
 # the species owned in colour and the others still dark.
 farm_shot pet_collection --farm-stop 4 --pet-collection --frames 20000
+# The pet of the day over the same farm: its card comes once a calendar day, and each run of the
+# farm's days is a day later, so the last one opens on it.
+farm_shot pet_of_the_day --pet-of-the-day --frames 20000
 # The food shop over the same farm: the sleeping pets beside the food they wish for.
 farm_shot shop_food --farm-stop 4 --farm-picture food --frames 20000
 # The first egg to buy: the red dot and the hint at the buy-egg button, then the egg shop with

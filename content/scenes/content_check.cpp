@@ -87,7 +87,9 @@ std::vector<std::string> CheckContent(const ContentCatalogue& content) {
                 problems.push_back(
                     fmt::format("{}: {}: missing field; the scene reads it", layout->second->Source(), key));
     }
-    for (const char* name : kUiLayoutNames)
+    // Every layout a scene declares keys of must be there; any other file of the folder is read
+    // and judged all the same.
+    for (const auto& [name, keys] : DeclaredLayoutKeys())
         if (!content.layouts.contains(name))
             problems.push_back(
                 fmt::format("{}: missing; the scenes read it", (root / "ui" / name).string() + ".json"));

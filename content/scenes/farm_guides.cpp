@@ -6,11 +6,20 @@
 #include "scenes/game_content.h"
 #include "scenes/scene_assets.h"
 #include "scenes/shops_scene.h"
+#include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 
 namespace Content {
 
 namespace {
+
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("farm_guides",
+                       {"egg_hint_bob", "egg_hint_size", "egg_hint_x", "egg_hint_y", "food_button",
+                        "food_button_font", "food_button_icon", "food_button_label", "food_count",
+                        "food_count_font", "leaderboard_hint", "leaderboard_hint_bob",
+                        "leaderboard_min_level_index", "meal_text", "meal_text_rise", "red_dot_size",
+                        "red_dot_x", "red_dot_y"});
 
 using namespace ShopAssetNames;
 

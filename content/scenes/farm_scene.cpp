@@ -39,6 +39,43 @@ namespace Content {
 
 namespace {
 
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("farm_scene", {"bonus_drop_size",
+                                      "buy_egg_size",
+                                      "cam_padding_width",
+                                      "column_width",
+                                      "countdown_offset_x",
+                                      "countdown_offset_y",
+                                      "drop_size",
+                                      "egg_size",
+                                      "egg_spot_x",
+                                      "egg_spot_y",
+                                      "floor_size_x",
+                                      "floor_size_y",
+                                      "fly_text_size",
+                                      "heart_drop_size",
+                                      "heart_flag",
+                                      "heart_font",
+                                      "heart_icon",
+                                      "heart_label",
+                                      "keep_in_view_bottom",
+                                      "keep_in_view_top",
+                                      "meal_burst_size",
+                                      "nest_size_x",
+                                      "nest_size_y",
+                                      "origin_x",
+                                      "origin_y",
+                                      "pet_icon",
+                                      "pet_icon_row",
+                                      "pet_line_spread",
+                                      "pet_line_y",
+                                      "pet_min_x",
+                                      "tab_bar",
+                                      "tab_farm",
+                                      "tab_font",
+                                      "tab_lock",
+                                      "tab_play"});
+
 using namespace FarmAssetNames;
 using Platform::Vector3;
 
@@ -849,12 +886,14 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     BuildPetCollection(game, puzzle, out, farmUi.column);
     BuildShops(game,
                {out.area, farm.eggSpot.buyButton, farmUi.column, flagButton, out.autoplay, farm.world.meals});
+    BuildPopupPetOfTheDay(game, out);
     return out;
 }
 
 bool TakeFarmOptions(std::vector<std::string>& args, std::string& error) {
     if (!TakePetCollectionOptions(args, error)) return false;
     if (!TakeShopOptions(args, error)) return false;
+    TakePetOfTheDayOptions(args);
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--farm-stop") {
@@ -884,7 +923,7 @@ bool TakeFarmOptions(std::vector<std::string>& args, std::string& error) {
 
 std::string FarmUsage() {
     return "  --farm-stop N      autoplay stops on the farm once it shows N pets (pictures)\n" +
-           PetCollectionUsage() + ShopUsage();
+           PetCollectionUsage() + ShopUsage() + PetOfTheDayUsage();
 }
 
 }  // namespace Content

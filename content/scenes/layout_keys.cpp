@@ -1,12 +1,16 @@
+#include <algorithm>
+
 #include "scenes/ui_builders.h"
 
 namespace Content {
 
-// What each scene reads from its layout. A key here that a layout file lacks fails the start-up
-// check with the file and the field; a key a scene reads that is not here fails a test, so the
-// table follows the scenes.
-const std::map<std::string, std::vector<std::string>>& DeclaredLayoutKeys() {
-    static const std::map<std::string, std::vector<std::string>> keys = {
+namespace {
+
+// What the scenes that do not declare their keys beside their builder read from their layouts. A
+// key here that a layout file lacks fails the start-up check with the file and the field; a key a
+// scene reads that is not declared fails a test, so the table follows the scenes.
+std::map<std::string, std::vector<std::string>>& Registry() {
+    static std::map<std::string, std::vector<std::string>> keys = {
         {"debug_panel",
          {"add_gold",       "button_font",      "close_button",    "confirm_font",    "confirm_no",
           "confirm_panel",  "confirm_question", "confirm_yes",     "data_folder",     "fps_font",
@@ -16,47 +20,6 @@ const std::map<std::string, std::vector<std::string>>& DeclaredLayoutKeys() {
           "overlay_font",   "overlay_text",     "panel",           "skip_day",        "tap_delta_time",
           "tap_spot",       "target_tap_count", "title",           "title_font",      "toggle_fps",
           "toggle_overlay"}},
-        {"farm_guides",
-         {"egg_hint_bob", "egg_hint_size", "egg_hint_x", "egg_hint_y", "food_button", "food_button_font",
-          "food_button_icon", "food_button_label", "food_count", "food_count_font", "leaderboard_hint",
-          "leaderboard_hint_bob", "leaderboard_min_level_index", "meal_text", "meal_text_rise",
-          "red_dot_size", "red_dot_x", "red_dot_y"}},
-        {"farm_scene",
-         {"bonus_drop_size",
-          "buy_egg_size",
-          "cam_padding_width",
-          "column_width",
-          "countdown_offset_x",
-          "countdown_offset_y",
-          "drop_size",
-          "egg_size",
-          "egg_spot_x",
-          "egg_spot_y",
-          "floor_size_x",
-          "floor_size_y",
-          "fly_text_size",
-          "heart_drop_size",
-          "heart_flag",
-          "heart_font",
-          "heart_icon",
-          "heart_label",
-          "keep_in_view_bottom",
-          "keep_in_view_top",
-          "meal_burst_size",
-          "nest_size_x",
-          "nest_size_y",
-          "origin_x",
-          "origin_y",
-          "pet_icon",
-          "pet_icon_row",
-          "pet_line_spread",
-          "pet_line_y",
-          "pet_min_x",
-          "tab_bar",
-          "tab_farm",
-          "tab_font",
-          "tab_lock",
-          "tab_play"}},
         {"game_scene",
          {"booster_ads_icon",
           "booster_autopick",
@@ -107,14 +70,6 @@ const std::map<std::string, std::vector<std::string>>& DeclaredLayoutKeys() {
         {"popup_leaderboard",
          {"button_font", "close_button", "header", "heart_icon", "hearts", "name", "own_gap", "own_row",
           "panel", "rank", "row", "row_font", "row_step", "status", "status_font", "title", "title_font"}},
-        {"popup_pet", {"avatar",      "avatar_back",      "card",         "card_avatar", "card_highlight",
-                       "card_step_x", "card_step_y",      "close_button", "close_font",  "egg",
-                       "egg_font",    "egg_label",        "egg_row",      "farm_button", "farm_button_icon",
-                       "grid",        "grid_columns",     "header",       "hearts_font", "hearts_icon",
-                       "hearts_row",  "hearts_text",      "info",         "name",        "name_font",
-                       "not_owned",   "not_owned_font",   "owned_area",   "owned_label", "owned_label_font",
-                       "owned_value", "owned_value_font", "panel",        "sell_button", "sell_font",
-                       "star",        "star_step",        "stars",        "title",       "title_font"}},
         {"popup_player_name",
          {"button_font", "close_button", "close_font", "field", "hint", "hint_font", "name", "name_font",
           "ok_button", "panel", "title", "title_font"}},
@@ -128,25 +83,11 @@ const std::map<std::string, std::vector<std::string>>& DeclaredLayoutKeys() {
         {"popup_save_failed",
          {"button_font", "cancel_button", "message", "message_font", "panel", "quit_button", "retry_button",
           "title", "title_font"}},
-        {"popup_sell_pet",
-         {"avatar", "avatar_back", "button_font", "close_button", "close_font", "gold_icon", "gold_value",
-          "header", "heart_icon", "heart_value", "last_pet", "last_pet_font", "message", "message_font",
-          "panel", "sell_button", "title", "title_font", "value_font"}},
         {"popup_setting", {"button_font",    "close_button",    "header",        "language_arrow_font",
                            "language_back",  "language_choice", "language_font", "language_forward",
                            "language_label", "language_name",   "music_label",   "music_switch",
                            "panel",          "row_font",        "sound_label",   "sound_switch",
                            "title",          "title_font",      "version_font",  "version_label"}},
-        {"popup_shop_egg",
-         {"avatar", "buy_button", "close_button", "close_font", "coin_icon", "header", "heart_effect", "hint",
-          "hint_bob", "name", "name_font", "panel", "price", "price_font", "reward_button", "row", "row_step",
-          "title", "title_font"}},
-        {"popup_shop_food",
-         {"avatar",    "buy_button",     "close_button", "close_font",    "coin_icon",  "header",
-          "hint",      "hint_bob",       "name",         "name_font",     "owned",      "owned_font",
-          "panel",     "price",          "price_font",   "reward_button", "row",        "row_step",
-          "title",     "title_font",     "wish_font",    "wish_item",     "wish_label", "wish_max",
-          "wish_plus", "wish_plus_font", "wish_step"}},
         {"popup_spin",
          {"close_button",  "close_font",       "controls",    "entry_dot",   "entry_icon", "entry_spin",
           "entry_timer",   "entry_timer_font", "face",        "face_avatar", "face_count", "face_font",
@@ -165,6 +106,18 @@ const std::map<std::string, std::vector<std::string>>& DeclaredLayoutKeys() {
         {"toasts", {"show_time", "toast", "toast_font", "toast_text"}},
     };
     return keys;
+}
+
+}  // namespace
+
+LayoutKeys::LayoutKeys(const std::string& layout, std::initializer_list<const char*> keys) {
+    std::vector<std::string>& declared = Registry()[layout];
+    for (const char* key : keys)
+        if (std::find(declared.begin(), declared.end(), key) == declared.end()) declared.emplace_back(key);
+}
+
+const std::map<std::string, std::vector<std::string>>& DeclaredLayoutKeys() {
+    return Registry();
 }
 
 }  // namespace Content

@@ -15,6 +15,17 @@ namespace Content {
 
 namespace {
 
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("popup_pet",
+                       {"avatar",      "avatar_back",      "card",         "card_avatar", "card_highlight",
+                        "card_step_x", "card_step_y",      "close_button", "close_font",  "egg",
+                        "egg_font",    "egg_label",        "egg_row",      "farm_button", "farm_button_icon",
+                        "grid",        "grid_columns",     "header",       "hearts_font", "hearts_icon",
+                        "hearts_row",  "hearts_text",      "info",         "name",        "name_font",
+                        "not_owned",   "not_owned_font",   "owned_area",   "owned_label", "owned_label_font",
+                        "owned_value", "owned_value_font", "panel",        "sell_button", "sell_font",
+                        "star",        "star_step",        "stars",        "title",       "title_font"});
+
 using Ui::PopupPet::InfoView;
 using Ui::PopupPet::ItemView;
 using Ui::PopupPet::PetStarView;

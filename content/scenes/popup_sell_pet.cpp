@@ -14,6 +14,13 @@ namespace Content {
 
 namespace {
 
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("popup_sell_pet",
+                       {"avatar", "avatar_back", "button_font", "close_button", "close_font", "gold_icon",
+                        "gold_value", "header", "heart_icon", "heart_value", "last_pet", "last_pet_font",
+                        "message", "message_font", "panel", "sell_button", "title", "title_font",
+                        "value_font"});
+
 using Ui::PopupSellPet::PopupSellPet;
 using Ui::PopupSellPet::SellGift;
 

@@ -14,6 +14,12 @@ namespace Content {
 
 namespace {
 
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("popup_shop_egg",
+                       {"avatar", "buy_button", "close_button", "close_font", "coin_icon", "header",
+                        "heart_effect", "hint", "hint_bob", "name", "name_font", "panel", "price",
+                        "price_font", "reward_button", "row", "row_step", "title", "title_font"});
+
 // The hint at a row's buy button until an egg was bought; only the first row's shows.
 Pet::Raw::TutorialClickToBuyEggView* MakeBuyEggHint(Platform::GameObject* row, const UiSpec& ui,
                                                     Ui::PopupShopFood::ButtonBuyView* buy) {

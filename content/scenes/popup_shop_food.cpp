@@ -19,6 +19,15 @@ namespace Content {
 
 namespace {
 
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("popup_shop_food",
+                       {"avatar",         "buy_button", "close_button", "close_font", "coin_icon",
+                        "header",         "hint",       "hint_bob",     "name",       "name_font",
+                        "owned",          "owned_font", "panel",        "price",      "price_font",
+                        "reward_button",  "row",        "row_step",     "title",      "title_font",
+                        "wish_font",      "wish_item",  "wish_label",   "wish_max",   "wish_plus",
+                        "wish_plus_font", "wish_step"});
+
 // "food_carrot" for Carrot; the catalogue's name without such a text.
 std::string FoodName(const Pet::IFoodData& food) {
     std::string key = "food_" + food.Name();

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the scene files are written with, so each scene reads top to bottom like a
 // scene description: numbers and text keys come from content/ui/<scene>.json.
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -64,8 +65,16 @@ class UiSpec {
     mutable std::size_t _logged = 0;
 };
 
-// The keys each scene reads from its layout, by layout name: declared in one table so the
-// start-up check can refuse a layout that lacks one before any scene is built. Every key a
+// The keys a builder reads from its layout, declared beside the builder, at namespace scope in
+// its .cpp, so a new popup lists them in its own file:
+//     const LayoutKeys kKeys("popup_NAME", {"panel", "header", "title", "title_font", ...});
+// Declarations are made before main, so the start-up check knows them before any scene is built.
+class LayoutKeys {
+  public:
+    LayoutKeys(const std::string& layout, std::initializer_list<const char*> keys);
+};
+// The keys each scene reads from its layout, by layout name, so the start-up check can refuse a
+// layout that lacks one (or a layout file that is gone) before any scene is built. Every key a
 // layout is asked for is recorded too, and a test holds the asked keys to the declared ones.
 const std::map<std::string, std::vector<std::string>>& DeclaredLayoutKeys();
 std::map<std::string, std::set<std::string>> AskedLayoutKeys();

@@ -117,6 +117,7 @@ bool FarmAutoplay::VisitStep(Shell::AutoplayHands& hands, PetAreaView& farm) {
         _phase = Phase::Leaving;
         return true;
     }
+    if (PetOfTheDay* card = petOfTheDay.Get(); card && card->Showing()) return PetOfTheDayStep(hands, *card);
     if (SellStep(hands)) return true;
     // A ready egg hatches.
     if (IEggView* egg = farm.CurrentEggView();
@@ -158,6 +159,27 @@ bool FarmAutoplay::PictureStep(Shell::AutoplayHands& hands, PetAreaView& farm) {
         std::fflush(stdout);
         Platform::Application::Quit();
     }
+    return true;
+}
+
+// The card stands over the farm until it is answered; its picture waits for it to settle first.
+bool FarmAutoplay::PetOfTheDayStep(Shell::AutoplayHands& hands, PetOfTheDay& card) {
+    if (pictureOfTheDay) {
+        _shopTime += Platform::Time::UnscaledDeltaTime();
+        if (_shopTime > 1.5f) {
+            std::printf("autoplay: stopped on the pet of the day\n");
+            std::fflush(stdout);
+            Platform::Application::Quit();
+        }
+        return true;
+    }
+    if (hands.PressIfShowing(card.okButton.Get())) {
+        _patience.Succeeded();
+        _wait = 3;
+        return true;
+    }
+    // Not pressable in the moment after it opens.
+    _patience.Missed("farm", "the pet of the day's OK cannot be pressed");
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "pets/farm_switch.h"
 #include "pets/pet_area.h"
 #include "pets/pet_collection.h"
+#include "pets/pet_of_the_day.h"
 #include "pets/shops.h"
 #include "shell/autoplay_errands.h"
 
@@ -32,6 +33,10 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
     Platform::Ref<Ui::PopupShopFood::PopupShopFood> shopFood;
     Platform::Ref<Platform::Button> foodShopButton;
     static inline std::string pictureShop;
+    // The card of the day's pet: the errand answers it with OK, or, for the run's picture of it
+    // (pictureOfTheDay), ends the run on it.
+    Platform::Ref<PetOfTheDay> petOfTheDay;
+    static inline bool pictureOfTheDay = false;
 
     void Awake() override;
     void OnDestroy() override;
@@ -47,6 +52,7 @@ class FarmAutoplay : public Platform::Component, public Shell::IAutoplayErrand {
     bool VisitStep(Shell::AutoplayHands& hands, PetAreaView& farm);
     bool PictureStep(Shell::AutoplayHands& hands, PetAreaView& farm);
     bool SellStep(Shell::AutoplayHands& hands);
+    bool PetOfTheDayStep(Shell::AutoplayHands& hands, PetOfTheDay& card);
     // The shops' part of a visit (shops_autoplay.cpp): true while it took a step.
     bool ShopStep(Shell::AutoplayHands& hands, bool picture);
     // The egg shop open: buy the dearest egg the gold reaches; the food shop open: the food the

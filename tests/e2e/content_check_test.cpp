@@ -108,6 +108,14 @@ TEST(ContentCheck, TheGameRefusesBrokenContentNamingFileAndField) {
         {"a layout without a key its scene reads",
          [](const ContentFolder& c) { c.Edit("ui/farm_scene.json", [](Json& j) { j.erase("egg_spot_y"); }); },
          "/ui/farm_scene.json: egg_spot_y: missing field; the scene reads it"},
+        {"a popup's layout without a key its builder declares beside itself",
+         [](const ContentFolder& c) {
+             c.Edit("ui/popup_pet_of_the_day.json", [](Json& j) { j.erase("ok_button"); });
+         },
+         "/ui/popup_pet_of_the_day.json: ok_button: missing field; the scene reads it"},
+        {"a popup's layout gone, though no central list names it",
+         [](const ContentFolder& c) { std::filesystem::remove(c.File("ui/popup_pet_of_the_day.json")); },
+         "/ui/popup_pet_of_the_day.json: missing; the scenes read it"},
         {"an egg shop advertisement that pays nothing",
          [](const ContentFolder& c) { c.Edit("pets/farm.json", [](Json& j) { j["eggShopAdGold"] = 0; }); },
          "pets/farm.json: eggShopAdGold: 0 is outside 1 ... 1000000"},

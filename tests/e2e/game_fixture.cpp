@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "pets/pet_of_the_day.h"
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
@@ -26,12 +27,15 @@ GameTest::GameTest() {
     // The daily reward would open over the board of every test that plays a level; its own
     // tests switch it back on.
     Ui::PopupDailyReward::AutoShowDailyReward::SetAutoShowEnabled(false);
+    // So would the pet of the day over the farm of every test that opens it.
+    Pet::PetOfTheDay::SetAutoShowEnabled(false);
     Start();
 }
 
 GameTest::~GameTest() {
     Stop();
     Ui::PopupDailyReward::AutoShowDailyReward::SetAutoShowEnabled(true);
+    Pet::PetOfTheDay::SetAutoShowEnabled(true);
     std::filesystem::remove_all(dataDir);
     Localization::SetDeviceLanguageOverride(std::nullopt);
     Platform::Application::Reset();
