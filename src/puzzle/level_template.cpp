@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <thread>
 
 #include "platform/files.h"
 #include "shell/content_reader.h"
@@ -299,6 +302,8 @@ SequenceReport ReadLevelSequence(const std::filesystem::path& dir) {
     if (TopIsObject(doc)) {
         const ContentData::Node root = doc.Root();
         root.Keys({"levelUp", "loop", "breathers"});
+        // Every template named, in order, with the list it goes to.
+        std::vector<std::pair<std::vector<LevelTemplate>*, std::filesystem::path>> named;
         for (const auto& [key, out] :
              {std::pair{"levelUp", &report.sequence.levelUp}, std::pair{"loop", &report.sequence.loop}}) {
             const ContentData::Node list = root[key];
@@ -311,13 +316,30 @@ SequenceReport ReadLevelSequence(const std::filesystem::path& dir) {
                     name.Fail(fmt::format("expected a file name, found {}", name.Kind()));
                     continue;
                 }
-                LoadResult<LevelTemplate> level = LoadLevelTemplate(dir / *name.String());
-                if (!level) {
-                    report.problems.push_back(level.error);
-                    continue;
-                }
-                out->push_back(std::move(*level.value));
+                named.emplace_back(out, dir / *name.String());
             }
+        }
+        // Hundreds of small files stand between the start and the first frame: they are read on
+        // a few threads at once and taken in their order, so the outcome is the same as one by one.
+        std::vector<std::optional<LoadResult<LevelTemplate>>> loaded(named.size());
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i = next++; i < named.size(); i = next++)
+                loaded[i] = LoadLevelTemplate(named[i].second);
+        };
+        const unsigned helpers =
+            named.size() < 32 ? 0 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1;
+        std::vector<std::thread> threads;
+        for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads) t.join();
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            LoadResult<LevelTemplate>& level = *loaded[i];
+            if (!level) {
+                report.problems.push_back(level.error);
+                continue;
+            }
+            named[i].first->push_back(std::move(*level.value));
         }
         // Breathers name loop entries by file name; each must be one.
         report.sequence.loopBreather.assign(report.sequence.loop.size(), false);
