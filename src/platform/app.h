@@ -187,7 +187,8 @@ class HeadlessBackend final : public IPlatformBackend {
 //   world -> audio -> render -> present -> wait for the next frame when not vsynced.
 // On real time over a backend that can wait for events, the picture rests when nothing moves:
 // a frame is drawn only when its fingerprint (picture_state.h) differs from the last one drawn,
-// or input or a window event came; and while nothing is pending (no task waiting for frames or
+// or input or a window event came (the fingerprint is taken only after a step in which something
+// ran, World::LastStepMayHaveChanged); and while nothing is pending (no task waiting for frames or
 // a condition, no animator playing, no main-thread notice, no Update due now, nothing drawn or
 // put in for a moment) the loop waits for the next event or the nearest deadline of a task or an
 // Update (Component::UpdateDueIn), however far off, with no wake-up of its own. The time rested

@@ -3,13 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <thread>
 
 #include "platform/files.h"
+#include "platform/parallel.h"
 #include "shell/content_reader.h"
 
 namespace Puzzle {
@@ -322,17 +321,8 @@ SequenceReport ReadLevelSequence(const std::filesystem::path& dir) {
         // Hundreds of small files stand between the start and the first frame: they are read on
         // a few threads at once and taken in their order, so the outcome is the same as one by one.
         std::vector<std::optional<LoadResult<LevelTemplate>>> loaded(named.size());
-        std::atomic<std::size_t> next{0};
-        auto work = [&] {
-            for (std::size_t i = next++; i < named.size(); i = next++)
-                loaded[i] = LoadLevelTemplate(named[i].second);
-        };
-        const unsigned helpers =
-            named.size() < 32 ? 0 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1;
-        std::vector<std::thread> threads;
-        for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
-        work();
-        for (std::thread& t : threads) t.join();
+        Platform::ParallelFor(named.size(), 4,
+                              [&](std::size_t i) { loaded[i] = LoadLevelTemplate(named[i].second); });
         for (std::size_t i = 0; i < named.size(); ++i) {
             LoadResult<LevelTemplate>& level = *loaded[i];
             if (!level) {
