@@ -50,7 +50,9 @@ pin=()
 
 # One display for all runs, so its own start-up is not counted; the peers' desktop bus is
 # started once for all their runs too.
-xvfb-run -a -s "-screen 0 720x1280x24" dbus-run-session -- python3 - "$game" "$runs" "$mode" "$work" \
+bus=()
+command -v dbus-run-session >/dev/null && bus=(dbus-run-session --)
+xvfb-run -a -s "-screen 0 720x1280x24" "${bus[@]}" python3 - "$game" "$runs" "$mode" "$work" \
   "${#peer_list[@]}" "${peer_list[@]}" "${pin[@]}" <<'PY' 2>/dev/null
 import ctypes, ctypes.util, os, select, shutil, signal, statistics, subprocess, sys, time
 game, runs, mode, work = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
