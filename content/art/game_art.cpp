@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "shell/art_names.h"
 
 namespace Content {
@@ -95,16 +96,18 @@ class Painter {
     requires std::is_invocable_r_v<C, Colour, float, float>
     void Paint(const Coverage& coverage, const Colour& colour, std::optional<Box> box = std::nullopt) {
         const auto [xa, ya, xb, yb] = Span(box);
-        Blender blend;
-        for (int y = ya; y < yb; ++y)
-            for (int x = xa; x < xb; ++x) {
-                const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-                const float k = coverage(px, py);
-                if (k <= 0) continue;
-                C c = colour(px, py);
-                c.a *= std::min(k, 1.0f);
-                blend(_img.At(x, y), c);
-            }
+        InBands(xa, ya, xb, yb, [&](int y0, int y1) {
+            Blender blend;
+            for (int y = y0; y < y1; ++y)
+                for (int x = xa; x < xb; ++x) {
+                    const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                    const float k = coverage(px, py);
+                    if (k <= 0) continue;
+                    C c = colour(px, py);
+                    c.a *= std::min(k, 1.0f);
+                    blend(_img.At(x, y), c);
+                }
+        });
     }
     template <typename Coverage>
     void Paint(const Coverage& coverage, C colour, std::optional<Box> box = std::nullopt) {
@@ -118,24 +121,43 @@ class Painter {
     void PaintRows(const Coverage& coverage, const RowColour& colourOfRow,
                    std::optional<Box> box = std::nullopt) {
         const auto [xa, ya, xb, yb] = Span(box);
-        Blender blend;
-        for (int y = ya; y < yb; ++y) {
-            const float py = static_cast<float>(y) + 0.5f;
-            const C row = colourOfRow(py);
-            for (int x = xa; x < xb; ++x) {
-                const float k = coverage(static_cast<float>(x) + 0.5f, py);
-                if (k <= 0) continue;
-                C c = row;
-                c.a *= std::min(k, 1.0f);
-                blend(_img.At(x, y), c);
+        InBands(xa, ya, xb, yb, [&](int y0, int y1) {
+            Blender blend;
+            for (int y = y0; y < y1; ++y) {
+                const float py = static_cast<float>(y) + 0.5f;
+                const C row = colourOfRow(py);
+                for (int x = xa; x < xb; ++x) {
+                    const float k = coverage(static_cast<float>(x) + 0.5f, py);
+                    if (k <= 0) continue;
+                    C c = row;
+                    c.a *= std::min(k, 1.0f);
+                    blend(_img.At(x, y), c);
+                }
             }
-        }
+        });
     }
 
   private:
     struct Range {
         int xa, ya, xb, yb;
     };
+    // Every pixel is worked out from its own place and its own old value, so bands of rows can
+    // be painted at once on a few threads with the same bytes; a full-screen background is
+    // painted before the first frame. Small pictures stay on the calling thread.
+    template <typename Rows>
+    static void InBands(int xa, int ya, int xb, int yb, const Rows& rows) {
+        constexpr int kBandRows = 8;
+        constexpr long kPixelsWorthThreads = 256 * 1024;
+        if (static_cast<long>(xb - xa) * (yb - ya) < kPixelsWorthThreads) {
+            rows(ya, yb);
+            return;
+        }
+        const auto bands = static_cast<std::size_t>((yb - ya + kBandRows - 1) / kBandRows);
+        Platform::ParallelFor(bands, 4, [&](std::size_t b) {
+            const int y0 = ya + static_cast<int>(b) * kBandRows;
+            rows(y0, std::min(yb, y0 + kBandRows));
+        });
+    }
     Range Span(const std::optional<Box>& box) const {
         if (!box) return {0, 0, _img.width, _img.height};
         return {std::clamp(static_cast<int>(std::floor(box->x0)), 0, _img.width),
