@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "shell/art_names.h"
 
 namespace Content {
@@ -94,30 +95,93 @@ class Painter {
     template <typename Coverage, typename Colour>
     requires std::is_invocable_r_v<C, Colour, float, float>
     void Paint(const Coverage& coverage, const Colour& colour, std::optional<Box> box = std::nullopt) {
-        int xa = 0, ya = 0, xb = _img.width, yb = _img.height;
-        if (box) {
-            xa = std::clamp(static_cast<int>(std::floor(box->x0)), 0, _img.width);
-            ya = std::clamp(static_cast<int>(std::floor(box->y0)), 0, _img.height);
-            xb = std::clamp(static_cast<int>(std::ceil(box->x1)) + 1, 0, _img.width);
-            yb = std::clamp(static_cast<int>(std::ceil(box->y1)) + 1, 0, _img.height);
-        }
-        for (int y = ya; y < yb; ++y)
-            for (int x = xa; x < xb; ++x) {
-                const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-                const float k = coverage(px, py);
-                if (k <= 0) continue;
-                C c = colour(px, py);
-                c.a *= std::min(k, 1.0f);
-                Over(_img.At(x, y), c);
-            }
+        const auto [xa, ya, xb, yb] = Span(box);
+        InBands(xa, ya, xb, yb, [&](int y0, int y1) {
+            Blender blend;
+            for (int y = y0; y < y1; ++y)
+                for (int x = xa; x < xb; ++x) {
+                    const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                    const float k = coverage(px, py);
+                    if (k <= 0) continue;
+                    C c = colour(px, py);
+                    c.a *= std::min(k, 1.0f);
+                    blend(_img.At(x, y), c);
+                }
+        });
     }
     template <typename Coverage>
     void Paint(const Coverage& coverage, C colour, std::optional<Box> box = std::nullopt) {
         Paint(
             coverage, [colour](float, float) { return colour; }, box);
     }
+    // The same for a colour that depends on the row alone (a vertical gradient): reckoned once
+    // a row instead of once a pixel, the same bytes.
+    template <typename Coverage, typename RowColour>
+    requires std::is_invocable_r_v<C, RowColour, float>
+    void PaintRows(const Coverage& coverage, const RowColour& colourOfRow,
+                   std::optional<Box> box = std::nullopt) {
+        const auto [xa, ya, xb, yb] = Span(box);
+        InBands(xa, ya, xb, yb, [&](int y0, int y1) {
+            Blender blend;
+            for (int y = y0; y < y1; ++y) {
+                const float py = static_cast<float>(y) + 0.5f;
+                const C row = colourOfRow(py);
+                for (int x = xa; x < xb; ++x) {
+                    const float k = coverage(static_cast<float>(x) + 0.5f, py);
+                    if (k <= 0) continue;
+                    C c = row;
+                    c.a *= std::min(k, 1.0f);
+                    blend(_img.At(x, y), c);
+                }
+            }
+        });
+    }
 
   private:
+    struct Range {
+        int xa, ya, xb, yb;
+    };
+    // Every pixel is worked out from its own place and its own old value, so bands of rows can
+    // be painted at once on a few threads with the same bytes; a full-screen background is
+    // painted before the first frame. Small pictures stay on the calling thread.
+    template <typename Rows>
+    static void InBands(int xa, int ya, int xb, int yb, const Rows& rows) {
+        constexpr int kBandRows = 8;
+        constexpr long kPixelsWorthThreads = 256 * 1024;
+        if (static_cast<long>(xb - xa) * (yb - ya) < kPixelsWorthThreads) {
+            rows(ya, yb);
+            return;
+        }
+        const auto bands = static_cast<std::size_t>((yb - ya + kBandRows - 1) / kBandRows);
+        Platform::ParallelFor(bands, 4, [&](std::size_t b) {
+            const int y0 = ya + static_cast<int>(b) * kBandRows;
+            rows(y0, std::min(yb, y0 + kBandRows));
+        });
+    }
+    Range Span(const std::optional<Box>& box) const {
+        if (!box) return {0, 0, _img.width, _img.height};
+        return {std::clamp(static_cast<int>(std::floor(box->x0)), 0, _img.width),
+                std::clamp(static_cast<int>(std::floor(box->y0)), 0, _img.height),
+                std::clamp(static_cast<int>(std::ceil(box->x1)) + 1, 0, _img.width),
+                std::clamp(static_cast<int>(std::ceil(box->y1)) + 1, 0, _img.height)};
+    }
+    // Over, remembering its last answer: a run of pixels that were alike and get the same
+    // colour (a sky, a hill's body) costs a comparison each instead of the blend.
+    struct Blender {
+        Pixel in{}, out{};
+        C colour{-1, -1, -1, -1};
+        void operator()(Pixel& d, C c) {
+            if (c.r == colour.r && c.g == colour.g && c.b == colour.b && c.a == colour.a && d.r == in.r &&
+                d.g == in.g && d.b == in.b && d.a == in.a) {
+                d = out;
+                return;
+            }
+            in = d;
+            colour = c;
+            Over(d, c);
+            out = d;
+        }
+    };
     static void Over(Pixel& d, C s) {
         const float da = static_cast<float>(d.a) / 255.0f;
         const float oa = s.a + da * (1 - s.a);
@@ -388,8 +452,8 @@ void DrawBackground(Bitmap& img, bool farm) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     const C skyTop = farm ? Hex(0xA9DDF7) : Hex(0xB8E2FA), skyBottom = farm ? Hex(0xE9F8FF) : Hex(0xFDF1E4);
-    p.Paint([](float, float) { return 1.0f; },
-            [&](float, float y) { return Mix(skyTop, skyBottom, y / (h * 0.7f)); });
+    p.PaintRows([](float, float) { return 1.0f; },
+                [&](float y) { return Mix(skyTop, skyBottom, y / (h * 0.7f)); });
     // Sun glow and clouds.
     p.Paint([&](float x,
                 float y) { return Smooth(0, -w * 0.35f, SdCircle(x, y, w * 0.82f, h * 0.1f, 0)) * 0.5f; },
@@ -426,12 +490,12 @@ void DrawBackground(Bitmap& img, bool farm) {
             edges[static_cast<std::size_t>(x)] =
                 Hill(px / w * 6.28318f, l.base, l.amp, l.freq / 6.28318f * 6.28318f / 3, l.phase) * h;
         }
-        p.Paint(
+        p.PaintRows(
             [&](float x, float y) {
                 // x is a pixel centre: its whole part is the column.
                 return Cover(edges[static_cast<std::size_t>(x)] - y);
             },
-            [&](float, float y) { return Mix(l.top, l.bottom, (y - l.base * h) / (h * (1 - l.base))); });
+            [&](float y) { return Mix(l.top, l.bottom, (y - l.base * h) / (h * (1 - l.base))); });
     }
     if (farm) {
         // A white fence across the middle hill.
@@ -951,10 +1015,9 @@ Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
     } else if (n == Art::kBgFarm) {
         DrawBackground(img, true);
     } else if (n == Art::kBgSky) {
-        Painter(img).Paint([](float, float) { return 1.0f; },
-                           [&](float, float y) {
-                               return Mix(Hex(0xAEDCFA), Hex(0xFFE3EC), y / static_cast<float>(height));
-                           });
+        Painter(img).PaintRows(
+            [](float, float) { return 1.0f; },
+            [&](float y) { return Mix(Hex(0xAEDCFA), Hex(0xFFE3EC), y / static_cast<float>(height)); });
     } else if (n == Art::kLogo) {
         DrawLogo(img);
     } else if (n == Art::kTileFocus) {

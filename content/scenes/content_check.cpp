@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <vector>
 
+#include "platform/parallel.h"
 #include "puzzle/level_builder.h"
 #include "puzzle/level_template.h"
 #include "scenes/content_catalogue.h"
@@ -66,11 +68,17 @@ std::vector<std::string> CheckContent(const ContentCatalogue& content) {
     const Puzzle::SequenceReport& levels = content.levels;
     problems.insert(problems.end(), levels.problems.begin(), levels.problems.end());
     std::set<std::string> judged;
+    std::vector<const Puzzle::LevelTemplate*> templates;
     for (const auto* list : {&levels.sequence.levelUp, &levels.sequence.loop})
         for (const Puzzle::LevelTemplate& t : *list)
-            if (judged.insert(t.sourceName).second)
-                for (std::string& p : Puzzle::ValidateTemplate(t, iconCount))
-                    problems.push_back(std::move(p));
+            if (judged.insert(t.sourceName).second) templates.push_back(&t);
+    // Each template is judged on its own, a few at once; their problems are told in order.
+    std::vector<std::vector<std::string>> found(templates.size());
+    Platform::ParallelFor(templates.size(), 4, [&](std::size_t i) {
+        found[i] = Puzzle::ValidateTemplate(*templates[i], iconCount);
+    });
+    for (auto& list : found)
+        for (std::string& p : list) problems.push_back(std::move(p));
 
     CheckTexts(content, problems);
     problems.insert(problems.end(), content.rewardProblems.begin(), content.rewardProblems.end());

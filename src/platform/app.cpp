@@ -1,5 +1,6 @@
 #include "platform/app.h"
 
+#include <fmt/format.h>
 #include <semaphore.h>
 
 #include <algorithm>
@@ -413,153 +414,202 @@ int App::Run() {
     }
     // After the backend's start, so these handlers are the ones in force while frames run.
     std::optional<CloseSignals> signals(std::in_place);
-    std::vector<AppEvent> events;
-    double last = _backend.Now();
-    bool closing = false;
     // Resting needs real time and a backend that wakes for events. Fixed steps, and runs of a
     // set number of frames (tools that stop or take a picture at frame N), run every frame.
-    const bool rests = _options.fixedDt <= 0 && _options.frames <= 0 && _backend.CanWaitForEvents();
-    bool redraw = true;  // the first frame is always drawn
-    std::uint64_t drawnPicture = 0;
-    double lastChange = last;
-    std::string awakeBy;  // what kept the last frame from resting, for --verbose
-    while (!closing && !_world.QuitRequested()) {
+    _loop = Loop{};
+    _loop.rests = _options.fixedDt <= 0 && _options.frames <= 0 && _backend.CanWaitForEvents();
+    _loop.last = _loop.lastChange = _backend.Now();
+    while (!_world.QuitRequested()) {
         const double frameStart = _backend.Now();
-        events.clear();
-        _backend.PollEvents(events);
-        // Before the pause below: a window in the background is the one to bring up.
-        Application::ServeRaiseRequest();
-        bool asked = false;
-        for (AppEvent e : events) {
-            switch (e) {
-                case AppEvent::FocusLost:
-                    _unfocused = true;
-                    break;
-                case AppEvent::FocusGained:
-                    _unfocused = false;
-                    break;
-                case AppEvent::Minimized:
-                    _minimized = true;
-                    break;
-                case AppEvent::Restored:
-                    _minimized = false;
-                    break;
-                case AppEvent::CloseRequested:
-                    asked = true;
-                    break;
-                case AppEvent::Input:
-                case AppEvent::Exposed:
-                    break;
-            }
-            if (e != AppEvent::CloseRequested) redraw = true;
-        }
-        const bool signalled = CloseSignals::Take();
-        closing = asked || signalled;
-        // The save must happen before anything else can run or the process can end.
-        bool background = closing || _minimized || _unfocused;
-        if (background) Pause(true);
-        if (closing && !signalled && !Application::MayClose()) {
-            Log::Warning("Close refused: the game asks the player first");
-            closing = false;
-            background = _minimized || _unfocused;
-        }
-        if (closing) break;
-        if (background && !Application::RunInBackground()) {
-            // Nothing runs while away; a visible but unfocused window keeps showing the game,
-            // drawn again only when the window asks (the world stands still).
-            if (!_minimized && (redraw || !rests)) {
-                _backend.Render(_world);
-                _backend.Present();
-                ++_drawn;
-                redraw = false;
-            }
-            if (rests)
-                _backend.WaitForEvent(0.05);
-            else
-                _backend.Sleep(0.05);
-            last = _backend.Now();
-            PerfCounters::Interrupt();
+        const Pumped pumped = PumpEvents();
+        if (pumped == Pumped::Close) break;
+        if (pumped == Pumped::Away) {
+            ShowWhileAway();
             continue;
         }
-        if (!background) Pause(false);
-
-        float dt = _options.fixedDt;
-        if (dt <= 0) {
-            const double now = _backend.Now();
-            // A long stall (a dragged window, a debugger) must not turn into one huge step.
-            dt = static_cast<float>(std::clamp(now - last, 0.0, 0.1));
-            last = now;
-        }
-        _world.Step(dt);
-        Audio::Update(dt);
-        ++_frames;
+        const float dt = StepWorld();
         const bool lastFrame = (_options.frames > 0 && _frames >= _options.frames) || _world.QuitRequested();
-        bool draw = true;
-        if (rests) {
-            const std::uint64_t picture = PictureFingerprint(_world);
-            draw = redraw || picture != drawnPicture || (lastFrame && !_options.screenshot.empty());
-            drawnPicture = picture;
-        }
-        if (draw) {
-            PhaseTimer timer(FramePhase::Render);
-            _backend.Render(_world);
-            ++_drawn;
-            redraw = false;
-            lastChange = _backend.Now();
-        }
-        if (perfLog.IsOpen() && PerfCounters::FramesCounted() > 0)
-            perfLog.OnFrame(Time::RealtimeSinceStartup(), dt, PerfCounters::LastFrameSeconds(),
-                            PerfCounters::LastFrame());
-        if (lastFrame && !_options.screenshot.empty()) _backend.SaveScreenshot(_options.screenshot);
-        if (draw) {
-            // The software renderer runs its queued draws here: most of a frame's cost.
-            PhaseTimer timer(FramePhase::Render);
-            _backend.Present();
-        }
+        const bool drew = DrawFrame(lastFrame, perfLog, dt);
         if (lastFrame) break;
-        const int fps = Application::TargetFrameRate();
-        // A frame not presented does not wait for the display: pace it like an unsynced one.
-        const double period = fps > 0 ? 1.0 / fps : (draw ? 0.0 : 1.0 / 60);
-        if (rests && !draw && _backend.Now() - lastChange >= kAwakeAfterChange) {
-            const World::TaskWake wake = _world.NextTaskWake();
-            if (_options.verbose && wake.everyFrame) LogAwake(wake.by, "a task of", awakeBy);
-            if (!wake.everyFrame && !Animator::AnyPlaying() && MainThreadQueue::Pending() == 0) {
-                const World::UpdateWake updates = _world.NextUpdateWake();
-                const double due = std::min(wake.seconds, updates.seconds);
-                if (due > 0) {
-                    // Until the next deadline (reckoned from the time the world was stepped to),
-                    // but never sooner than the next frame would have come. No deadline at all
-                    // waits for an event however long that takes.
-                    const double untilDeadline = last + due - _backend.Now();
-                    const double untilFrame = period - (_backend.Now() - frameStart);
-                    const double wait = std::max(untilDeadline, untilFrame);
-                    ++_rests;
-                    if (wait > 0) _backend.WaitForEvent(wait);
-                    // The rest passes on both clocks at once and the next step is one frame
-                    // long, so what moves after the rest starts smoothly instead of jumping.
-                    const double frame = period > 0 ? period : 1.0 / 60;
-                    const double rested = _backend.Now() - last - frame;
-                    if (rested > 0) {
-                        Time::Skip(rested);
-                        last += rested;
-                    }
-                    // A rest is not a slow frame.
-                    PerfCounters::Interrupt();
-                    continue;
-                }
-                if (_options.verbose) LogAwake(updates.by, "the Update of", awakeBy);
-            }
-        }
-        if (!(draw && _backend.VSynced()) && period > 0) {
-            const double wait = period - (_backend.Now() - frameStart);
-            if (wait > 0) _backend.Sleep(wait);
-        }
+        PaceFrame(frameStart, drew);
     }
     // Leaving is going to the background for good: the stores save here, once.
     Pause(true);
     signals.reset();
+    if (_options.verbose) LogWakes();
     _backend.Shutdown();
     return Application::ExitCode();
+}
+
+App::Pumped App::PumpEvents() {
+    _events.clear();
+    _backend.PollEvents(_events);
+    // Before the pause below: a window in the background is the one to bring up.
+    Application::ServeRaiseRequest();
+    bool asked = false;
+    for (AppEvent e : _events) {
+        switch (e) {
+            case AppEvent::FocusLost:
+                _unfocused = true;
+                break;
+            case AppEvent::FocusGained:
+                _unfocused = false;
+                break;
+            case AppEvent::Minimized:
+                _minimized = true;
+                break;
+            case AppEvent::Restored:
+                _minimized = false;
+                break;
+            case AppEvent::CloseRequested:
+                asked = true;
+                break;
+            case AppEvent::Input:
+            case AppEvent::Exposed:
+                break;
+        }
+        if (e != AppEvent::CloseRequested) _loop.redraw = true;
+    }
+    const bool signalled = CloseSignals::Take();
+    bool closing = asked || signalled;
+    // The save must happen before anything else can run or the process can end.
+    bool background = closing || _minimized || _unfocused;
+    if (background) Pause(true);
+    if (closing && !signalled && !Application::MayClose()) {
+        Log::Warning("Close refused: the game asks the player first");
+        closing = false;
+        background = _minimized || _unfocused;
+    }
+    if (closing) return Pumped::Close;
+    if (background && !Application::RunInBackground()) return Pumped::Away;
+    if (!background) Pause(false);
+    return Pumped::Run;
+}
+
+void App::ShowWhileAway() {
+    // Nothing runs while away; a visible but unfocused window keeps showing the game, drawn
+    // again only when the window asks (the world stands still).
+    if (!_minimized && (_loop.redraw || !_loop.rests)) {
+        _backend.Render(_world);
+        _backend.Present();
+        ++_drawn;
+        _loop.redraw = false;
+    }
+    if (_loop.rests)
+        _backend.WaitForEvent(0.05);
+    else
+        _backend.Sleep(0.05);
+    _loop.last = _backend.Now();
+    PerfCounters::Interrupt();
+}
+
+float App::StepWorld() {
+    float dt = _options.fixedDt;
+    if (dt <= 0) {
+        const double now = _backend.Now();
+        // A long stall (a dragged window, a debugger) must not turn into one huge step.
+        dt = static_cast<float>(std::clamp(now - _loop.last, 0.0, 0.1));
+        _loop.last = now;
+    }
+    _world.Step(dt);
+    Audio::Update(dt);
+    ++_frames;
+    return dt;
+}
+
+bool App::DrawFrame(bool lastFrame, PerfLog& perfLog, float dt) {
+    bool draw = true;
+    if (_loop.rests) {
+        // A step in which nothing ran that could move, show or change anything leaves the
+        // picture as it was: no walk over the world to find that out.
+        if (_loop.redraw || _world.LastStepMayHaveChanged()) {
+            const std::uint64_t picture = PictureFingerprint(_world);
+            draw = _loop.redraw || picture != _loop.drawnPicture;
+            _loop.drawnPicture = picture;
+            ++_fingerprints;
+        } else {
+            draw = false;
+        }
+        if (lastFrame && !_options.screenshot.empty()) draw = true;
+    }
+    if (draw) {
+        PhaseTimer timer(FramePhase::Render);
+        _backend.Render(_world);
+        ++_drawn;
+        _loop.redraw = false;
+        _loop.lastChange = _backend.Now();
+    }
+    if (perfLog.IsOpen() && PerfCounters::FramesCounted() > 0)
+        perfLog.OnFrame(Time::RealtimeSinceStartup(), dt, PerfCounters::LastFrameSeconds(),
+                        PerfCounters::LastFrame());
+    if (lastFrame && !_options.screenshot.empty()) _backend.SaveScreenshot(_options.screenshot);
+    if (draw) {
+        // The software renderer runs its queued draws here: most of a frame's cost.
+        PhaseTimer timer(FramePhase::Render);
+        _backend.Present();
+    }
+    return draw;
+}
+
+void App::PaceFrame(double frameStart, bool drew) {
+    const int fps = Application::TargetFrameRate();
+    // A frame not presented does not wait for the display: pace it like an unsynced one.
+    const double period = fps > 0 ? 1.0 / fps : (drew ? 0.0 : 1.0 / 60);
+    if (_loop.rests && !drew && _backend.Now() - _loop.lastChange >= kAwakeAfterChange &&
+        TryRest(frameStart, period))
+        return;
+    if (!(drew && _backend.VSynced()) && period > 0) {
+        const double wait = period - (_backend.Now() - frameStart);
+        if (wait > 0) _backend.Sleep(wait);
+    }
+}
+
+bool App::TryRest(double frameStart, double period) {
+    const World::TaskWake wake = _world.NextTaskWake();
+    if (_options.verbose && wake.everyFrame) LogAwake(wake.by, "a task of", _loop.awakeBy);
+    if (wake.everyFrame || Animator::AnyPlaying() || MainThreadQueue::Pending() != 0) return false;
+    const World::UpdateWake updates = _world.NextUpdateWake();
+    const double due = std::min(wake.seconds, updates.seconds);
+    if (due <= 0) {
+        if (_options.verbose) LogAwake(updates.by, "the Update of", _loop.awakeBy);
+        return false;
+    }
+    // Until the next deadline (reckoned from the time the world was stepped to), but never
+    // sooner than the next frame would have come. No deadline at all waits for an event
+    // however long that takes.
+    const double untilDeadline = _loop.last + due - _backend.Now();
+    const double untilFrame = period - (_backend.Now() - frameStart);
+    const double wait = std::max(untilDeadline, untilFrame);
+    ++_rests;
+    const bool woken = wait > 0 && _backend.WaitForEvent(wait);
+    if (_options.verbose && !woken && std::isfinite(due)) {
+        // What the rest ended for, tallied for the log at the end (the way to find a poll).
+        const Component* by = wake.seconds <= updates.seconds ? wake.nearest : updates.by;
+        std::string what = wake.seconds <= updates.seconds ? "a timed task of " : "the Update of ";
+        what += by ? ShortTypeName(typeid(*by)) : std::string("?");
+        if (by && by->gameObject()) what += " on " + by->gameObject()->Name();
+        ++_loop.wakes[what];
+    }
+    // The rest passes on both clocks at once and the next step is one frame long, so what
+    // moves after the rest starts smoothly instead of jumping.
+    const double frame = period > 0 ? period : 1.0 / 60;
+    const double rested = _backend.Now() - _loop.last - frame;
+    if (rested > 0) {
+        Time::Skip(rested);
+        _loop.last += rested;
+    }
+    // A rest is not a slow frame.
+    PerfCounters::Interrupt();
+    return true;
+}
+
+void App::LogWakes() const {
+    if (!_loop.rests) return;
+    std::string tally;
+    for (const auto& [what, n] : _loop.wakes)
+        tally += fmt::format("{}{} x {}", tally.empty() ? "" : "; ", n, what);
+    Log::Info("Rests: {0}, frames drawn: {1} of {2}, fingerprints: {3}; rests ended by a deadline: {4}",
+              _rests, _drawn, _frames, _fingerprints, tally.empty() ? std::string("none") : tally);
 }
 
 }  // namespace Platform

@@ -14,6 +14,8 @@
 
 namespace Platform {
 
+class PerfLog;
+
 // Settings game code reads and writes while the app runs.
 class Application {
   public:
@@ -185,7 +187,8 @@ class HeadlessBackend final : public IPlatformBackend {
 //   world -> audio -> render -> present -> wait for the next frame when not vsynced.
 // On real time over a backend that can wait for events, the picture rests when nothing moves:
 // a frame is drawn only when its fingerprint (picture_state.h) differs from the last one drawn,
-// or input or a window event came; and while nothing is pending (no task waiting for frames or
+// or input or a window event came (the fingerprint is taken only after a step in which something
+// ran, World::LastStepMayHaveChanged); and while nothing is pending (no task waiting for frames or
 // a condition, no animator playing, no main-thread notice, no Update due now, nothing drawn or
 // put in for a moment) the loop waits for the next event or the nearest deadline of a task or an
 // Update (Component::UpdateDueIn), however far off, with no wake-up of its own. The time rested
@@ -209,15 +212,46 @@ class App {
     static constexpr double kAwakeAfterChange = 0.1;
     bool Paused() const { return _paused; }
 
+    // World walks that looked for a changed picture (the idle tool's count).
+    int Fingerprints() const { return _fingerprints; }
+
   private:
+    // What the event pump leaves the frame to do.
+    enum class Pumped { Run, Away, Close };
+    // Event pump: the backend's events, the close signals and the pause that saves.
+    Pumped PumpEvents();
+    // Away from the window: the world stands still, the picture is kept up when asked.
+    void ShowWhileAway();
+    // Update step: the world and the audio, by a fixed or a real, clamped frame time.
+    float StepWorld();
+    // Draw step: renders and presents when the picture can have changed; true when it drew.
+    bool DrawFrame(bool lastFrame, PerfLog& perfLog, float dt);
+    // Frame pacer: rests until the next event or deadline when nothing is pending, else waits
+    // out the rest of the frame's period unless the display did.
+    void PaceFrame(double frameStart, bool drew);
+    bool TryRest(double frameStart, double period);
+    void LogWakes() const;
     void Pause(bool paused);
+    // What one run of the loop carries from frame to frame.
+    struct Loop {
+        bool rests = false;
+        bool redraw = true;  // the first frame is always drawn
+        std::uint64_t drawnPicture = 0;
+        double last = 0;        // the steady time the world was last stepped to
+        double lastChange = 0;  // when a frame was last drawn
+        std::string awakeBy;    // what kept the last frame from resting, for --verbose
+        std::map<std::string, int> wakes;
+    };
     World& _world;
     IPlatformBackend& _backend;
     AppOptions _options;
     int _frames = 0;
     int _drawn = 0;
     int _rests = 0;
+    int _fingerprints = 0;
     bool _paused = false;
+    Loop _loop;
+    std::vector<AppEvent> _events;
     bool _minimized = false;
     bool _unfocused = false;
 };

@@ -16,13 +16,15 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/datetime.h"
+
 namespace Platform {
 
 struct TaskRecord;
 
 // What a suspended task waits for.
 struct WaitSpec {
-    enum class Kind { Frames, GameSeconds, RealSeconds, Until, Signal };
+    enum class Kind { Frames, GameSeconds, RealSeconds, Until, Signal, ClockTime };
     Kind kind = Kind::Frames;
     long long frames = 1;             // Frames: how many frame boundaries to wait
     long long resumeFrame = 0;        // filled in at suspension
@@ -32,6 +34,10 @@ struct WaitSpec {
     // Signal: the raise count it waits to see move, and the count when it began to wait.
     std::shared_ptr<const std::uint64_t> signal;
     std::uint64_t signalSeen = 0;
+    // ClockTime, or a Signal that also gives up at an instant: the game clock's ticks
+    // (Clock::Now, DateTime::Ticks) at which the wait ends. A clock moved by hand is seen at the next frame.
+    bool hasClockDeadline = false;
+    std::int64_t clockTicks = 0;
 };
 
 // Something a task can wait for without a frame polling it: whoever changes what it stands for
@@ -179,6 +185,25 @@ inline WaitAwaiter WaitFor(const Signal& signal) {
     s.signal = signal._raised;
     s.signalSeen = *signal._raised;
     return {std::move(s)};
+}
+
+// Waits until the game's wall clock (Clock::Now) reads the instant or later: a real deadline a
+// resting loop sleeps until, where a poll would wake it every so often. DateTime::MaxValue is
+// no deadline at all.
+inline WaitAwaiter WaitUntilClock(DateTime at) {
+    WaitSpec s;
+    s.kind = WaitSpec::Kind::ClockTime;
+    s.hasClockDeadline = true;
+    s.clockTicks = at.Ticks();
+    return {std::move(s)};
+}
+// Waits until the signal is raised after this point or the wall clock reaches the instant,
+// whichever comes first: for what changes both when someone acts and when a time comes.
+inline WaitAwaiter WaitFor(const Signal& signal, DateTime until) {
+    WaitAwaiter a = WaitFor(signal);
+    a.wait.hasClockDeadline = true;
+    a.wait.clockTicks = until.Ticks();
+    return a;
 }
 
 // Identifies a started task so it can be stopped; empty when the task ended at once.

@@ -6,8 +6,10 @@
 #include <unordered_map>
 
 #include "platform/animation.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/main_thread.h"
 #include "platform/perf_counters.h"
 #include "platform/time.h"
 
@@ -61,6 +63,7 @@ void WaitAwaiter::await_suspend(Task::Handle h) {
             break;
         case WaitSpec::Kind::Until:
         case WaitSpec::Kind::Signal:
+        case WaitSpec::Kind::ClockTime:
             w.resumeFrame = Time::FrameCount() + 1;
             break;
     }
@@ -208,6 +211,8 @@ void World::EndBatch() {
 void World::Step(float dt) {
     PerfCounters::BeginFrame();
     Time::BeginFrame(dt);
+    // Work that can change the picture marks the step; a notice waiting to run is such work.
+    _stepChanged = MainThreadQueue::Pending() > 0 || !_pendingDestroy.empty() || _pendingSceneLoad != -1;
     {
         PhaseTimer timer(FramePhase::Update);
         Guard(nullptr, "input", [this] {
@@ -224,6 +229,7 @@ void World::Step(float dt) {
     {
         PhaseTimer timer(FramePhase::Animation);
         Guard(nullptr, "animation", [this] {
+            if (!_stepChanged && Animator::AnyPlaying()) _stepChanged = true;
             Animator::TickAll(Time::DeltaTime());
             OnAnimate.Invoke();
         });
@@ -260,6 +266,7 @@ void World::RunStarts() {
             continue;
         }
         c->_started = true;
+        _stepChanged = true;
         Guard(c, "Start", [c] { c->Start(); });
     }
 }
@@ -299,6 +306,7 @@ void World::RunUpdates() {
             for (auto& r : s->Roots()) CollectUpdatable(*r, all);
     ids.reserve(all.size());
     for (const Component* c : all) ids.push_back(c->GetInstanceID());
+    const double dueWithin = Time::UnscaledDeltaTime() + 1e-6;
     const std::uint64_t freedAtStart = Component::FreedCount();
     std::uint64_t liveBuiltAt = freedAtStart;
     std::unordered_map<const Component*, int> live;
@@ -317,6 +325,9 @@ void World::RunUpdates() {
         }
         Component* c = all[i];
         if (!c->_started || !c->IsActiveAndEnabled()) continue;
+        // An Update due within this frame may change what is drawn; one that said it is not due
+        // yet promised to change nothing.
+        if (!_stepChanged && c->UpdateDueIn() <= dueWithin) _stepChanged = true;
         Guarded(c, "Update", [c] { c->Update(); });
     }
     _updateList = std::move(all);
@@ -347,6 +358,7 @@ TaskHandle World::StartTask(Component* owner, Task task) {
 
 void World::ResumeTask(TaskRecord& r) {
     r.running = true;
+    _stepChanged = true;
     auto leaf = r.leaf;
     try {
         leaf.resume();
@@ -380,6 +392,15 @@ std::size_t World::RunningTaskCount() const {
         std::count_if(_tasks.begin(), _tasks.end(), [](auto& r) { return !r->stopped && !r->root.done(); }));
 }
 
+namespace {
+// Real seconds until the game clock reads the instant; the clock runs with real time. The
+// last instant a date can hold stands for "no deadline".
+double ClockSecondsUntil(std::int64_t ticks) {
+    if (ticks >= DateTime::MaxTicks) return std::numeric_limits<double>::infinity();
+    return static_cast<double>(ticks - Clock::Now().Ticks()) / TimeSpan::TicksPerSecond;
+}
+}  // namespace
+
 World::TaskWake World::NextTaskWake() const {
     TaskWake wake{false, std::numeric_limits<double>::infinity(), nullptr};
     for (auto& r : _tasks) {
@@ -393,10 +414,17 @@ World::TaskWake World::NextTaskWake() const {
                 wake.by = r->owner;
                 return wake;
             case WaitSpec::Kind::Signal:
-                if (w.signal && *w.signal == w.signalSeen) continue;
+                if (w.signal && *w.signal == w.signalSeen) {
+                    if (!w.hasClockDeadline) continue;
+                    seconds = ClockSecondsUntil(w.clockTicks);
+                    break;
+                }
                 wake.everyFrame = true;  // raised: due at the next frame
                 wake.by = r->owner;
                 return wake;
+            case WaitSpec::Kind::ClockTime:
+                seconds = ClockSecondsUntil(w.clockTicks);
+                break;
             case WaitSpec::Kind::GameSeconds:
                 if (Time::TimeScale() <= 0) continue;
                 seconds = (w.until - Time::GameTime()) / Time::TimeScale();
@@ -405,7 +433,11 @@ World::TaskWake World::NextTaskWake() const {
                 seconds = w.until - Time::RealtimeSinceStartup();
                 break;
         }
-        wake.seconds = std::min(wake.seconds, std::max(seconds, 0.0));
+        seconds = std::max(seconds, 0.0);
+        if (seconds < wake.seconds) {
+            wake.seconds = seconds;
+            wake.nearest = r->owner;
+        }
     }
     return wake;
 }
@@ -450,7 +482,11 @@ void World::RunTasks() {
                 break;
             }
             case WaitSpec::Kind::Signal:
-                ready = !w.signal || *w.signal != w.signalSeen;
+                ready = !w.signal || *w.signal != w.signalSeen ||
+                        (w.hasClockDeadline && Clock::Now().Ticks() >= w.clockTicks);
+                break;
+            case WaitSpec::Kind::ClockTime:
+                ready = Clock::Now().Ticks() >= w.clockTicks;
                 break;
         }
         if (ready) ResumeTask(r);

@@ -68,6 +68,11 @@ class World {
     void SendApplicationPause(bool paused);
     void Quit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
+    // False when the last Step ran nothing that could change the picture: no Start, no Update
+    // due within the frame (Component::UpdateDueIn), no task resumed, no animator playing, no
+    // main-thread notice, destroy or scene load. A resting loop then keeps the picture it drew
+    // without taking its fingerprint.
+    bool LastStepMayHaveChanged() const { return _stepChanged; }
     // Raised when the game asks to quit (before the loop stops).
     Event<> OnQuitRequested;
 
@@ -84,6 +89,8 @@ class World {
         bool everyFrame = false;
         double seconds = 0;
         const Component* by = nullptr;  // the owner of a task due every frame
+        // The owner of the task whose timed wait ends first (what a rest will wake for).
+        const Component* nearest = nullptr;
     };
     TaskWake NextTaskWake() const;
     // The nearest UpdateDueIn of the components the last frame updated (infinity: none needs
@@ -126,6 +133,7 @@ class World {
     int _pendingSceneLoad = -1;
     int _batchDepth = 0;
     bool _quitRequested = false;
+    bool _stepChanged = true;
     World* _previous = nullptr;
     // Storage reused by the update phase from frame to frame.
     std::vector<Component*> _updateList;

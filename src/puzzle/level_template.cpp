@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "platform/files.h"
+#include "platform/parallel.h"
 #include "shell/content_reader.h"
 
 namespace Puzzle {
@@ -301,6 +303,8 @@ SequenceReport ReadLevelSequence(const std::filesystem::path& dir) {
     if (TopIsObject(doc)) {
         const ContentData::Node root = doc.Root();
         root.Keys({"levelUp", "loop", "breathers"});
+        // Every template named, in order, with the list it goes to.
+        std::vector<std::pair<std::vector<LevelTemplate>*, std::filesystem::path>> named;
         for (const auto& [key, out] :
              {std::pair{"levelUp", &report.sequence.levelUp}, std::pair{"loop", &report.sequence.loop}}) {
             const ContentData::Node list = root[key];
@@ -313,13 +317,21 @@ SequenceReport ReadLevelSequence(const std::filesystem::path& dir) {
                     name.Fail(fmt::format("expected a file name, found {}", name.Kind()));
                     continue;
                 }
-                LoadResult<LevelTemplate> level = LoadLevelTemplate(dir / *name.String());
-                if (!level) {
-                    report.problems.push_back(level.error);
-                    continue;
-                }
-                out->push_back(std::move(*level.value));
+                named.emplace_back(out, dir / *name.String());
             }
+        }
+        // Hundreds of small files stand between the start and the first frame: they are read on
+        // a few threads at once and taken in their order, so the outcome is the same as one by one.
+        std::vector<std::optional<LoadResult<LevelTemplate>>> loaded(named.size());
+        Platform::ParallelFor(named.size(), 4,
+                              [&](std::size_t i) { loaded[i] = LoadLevelTemplate(named[i].second); });
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            LoadResult<LevelTemplate>& level = *loaded[i];
+            if (!level) {
+                report.problems.push_back(level.error);
+                continue;
+            }
+            named[i].first->push_back(std::move(*level.value));
         }
         // Breathers name loop entries by file name; each must be one.
         report.sequence.loopBreather.assign(report.sequence.loop.size(), false);

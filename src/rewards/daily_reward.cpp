@@ -20,6 +20,7 @@ std::int32_t DailyRewardManager::Read(const char* key) const {
 }
 void DailyRewardManager::Write(const char* key, std::int32_t v) {
     if (DataManager::IDataStorage* store = dataStore.Value()) store->SetData(key, v);
+    changed.Raise();
 }
 std::int32_t DailyRewardManager::BeginDateIndexGotReward() const {
     return Read(kBegin);
@@ -157,7 +158,13 @@ void PopupDailyReward::UpdateView() {
 
 void DailyRewardEntryView::OnEnable() {
     _day = 0;
+    if (levelIndex)
+        _levelChanged = levelIndex->OnDataObjectChanged.SubscribeScoped(this, [this] { UpdateView(); });
     StartCoroutine(IeWatch());
+}
+
+void DailyRewardEntryView::OnDisable() {
+    _levelChanged.Reset();
 }
 
 void DailyRewardEntryView::UpdateView() {
@@ -177,7 +184,12 @@ Platform::Task DailyRewardEntryView::IeWatch() {
             _day = today;
         }
         UpdateView();
-        co_await Platform::WaitSeconds(kCheckSeconds);
+        const Platform::DateTime midnight(Platform::TimeSpan::TicksPerDay * (today + 1));
+        Rewards::DailyRewardManager* m = manager.Get();
+        if (m)
+            co_await Platform::WaitFor(m->changed, midnight);
+        else
+            co_await Platform::WaitUntilClock(midnight);
     }
 }
 

@@ -70,6 +70,8 @@ class DailyRewardManager : public Platform::DataAsset, public IDailyRewardManage
 
     Platform::InterfaceObject<DataManager::IDataStorage> dataStore;
     std::vector<Platform::Ref<DailyRewardData>> listData;
+    // Raised at every write of the streak (a collect, a restart), for what waits for it to move.
+    Platform::Signal changed;
 
     // Restarts a broken streak (a whole day missed, or nothing ever collected) at today.
     void Setup() override;
@@ -163,22 +165,24 @@ class PopupDailyReward : public Popup {
 
 // The daily reward's entry on the game screen: its red dot shows while today's reward waits.
 // It follows the clock, so a day that turns while the game runs lights it (and starts a streak
-// the missed day broke again) without a restart.
+// the missed day broke again) without a restart. It looks again when the streak is written, the
+// level moves or midnight comes, and at no other time.
 class DailyRewardEntryView : public Platform::Component {
     TM_COMPONENT(DailyRewardEntryView)
   public:
-    static constexpr float kCheckSeconds = 0.5f;
     Platform::Ref<Platform::GameObject> redDot;
     Platform::Ref<Rewards::DailyRewardManager> manager;
     Platform::Ref<DataManager::SavedDataIntObject> levelIndex;
     std::int32_t requireLevelIndex = 1;
 
     void OnEnable() override;
+    void OnDisable() override;
     void UpdateView();
 
   private:
     Platform::Task IeWatch();
     std::int64_t _day = 0;
+    Platform::Subscription _levelChanged;
 };
 
 // Opens the daily reward by itself once per run, a second after the first level board at or

@@ -62,6 +62,7 @@ DateTime SpinTimeDataStore::TimeToAccessSpin() const {
 
 void SpinTimeDataStore::SetTimeToAccessSpin(DateTime value) {
     if (DataManager::IDataStorage* store = sourceData.Value()) store->SetData(Key(), value);
+    bankChanged.Raise();
     OnAvailableSpinCountChanged.Invoke();
 }
 
@@ -98,6 +99,13 @@ float SpinTimeDataStore::PercentToLevelUpSpinCount() const {
     return static_cast<float>((s - waitSeconds * k) / waitSeconds);
 }
 
+DateTime SpinTimeDataStore::NextChange() const {
+    const std::int32_t n = AvailableSpinCount();
+    if (n >= buffSpinCount) return DateTime::MaxValue();
+    // The count is a ceiling: it moves on the tick after the wait ends, not at its last tick.
+    return (TimeToAccessSpin() + Waits(static_cast<float>(n))).AddTicks(1);
+}
+
 void SpinTimeDataStore::OnUsedSpin() {
     // One second of margin: a spin taken from a full bank leaves exactly the cap minus one.
     DateTime u =
@@ -128,11 +136,13 @@ void SpinTimeDataStoreHelper::OnEnable() {
 Platform::Task SpinTimeDataStoreHelper::IeUpdate() {
     bool old = target ? !target->MustWait() : false;
     for (;;) {
-        if (SpinTimeDataStore* store = target.Get()) {
-            store->UpdateWaitStatus(old);
-            old = store->MustWait();
-        }
-        co_await Platform::WaitRealSeconds(0.25);
+        SpinTimeDataStore* store = target.Get();
+        if (!store) co_return;
+        store->UpdateWaitStatus(old);
+        old = store->MustWait();
+        // Nothing in the bank changes between a write and the next spin banked: a resting
+        // window sleeps until one of them.
+        co_await Platform::WaitFor(store->bankChanged, store->NextChange());
     }
 }
 
@@ -186,9 +196,28 @@ void FreeSpinCardTimeView::Refresh() {
     label->text = std::move(text);
 }
 
+DateTime FreeSpinCardTimeView::NextRefresh() const {
+    const SpinTimeDataStore* store = spinTimeDataStore.Get();
+    if (!store) return DateTime::MaxValue();
+    DateTime next = store->NextChange();
+    const Platform::Text* label = detailsView.Get();
+    if (label && label->gameObject()->ActiveSelf()) {
+        // The label shows whole seconds, cut down: it reads one less on the tick after the
+        // remaining time's fraction of a second has run out.
+        const TimeSpan r = store->TimeRemainToNextSpinCard();
+        if (r > TimeSpan::Zero()) {
+            const DateTime tick = Platform::Clock::Now().AddTicks(r.Ticks() % TimeSpan::TicksPerSecond + 1);
+            if (tick < next) next = tick;
+        }
+    }
+    return next;
+}
+
 Platform::Task FreeSpinCardTimeView::IeUpdate() {
     for (;;) {
-        co_await Platform::WaitRealSeconds(0.25);
+        const SpinTimeDataStore* store = spinTimeDataStore.Get();
+        if (!store) co_return;
+        co_await Platform::WaitFor(store->bankChanged, NextRefresh());
         Refresh();
     }
 }

@@ -45,6 +45,9 @@ class SpinTimeDataStore : public Platform::DataAsset {
     Platform::Event<> OnWaitTimeChanged;
     // The bank may have changed.
     Platform::Event<> OnAvailableSpinCountChanged;
+    // Raised whenever the saved instant is written (a spin used or given), for tasks that wait
+    // for the next change instead of looking every so often.
+    Platform::Signal bankChanged;
 
     std::string Key() const { return dataKey + "TimeToAccessSpin"; }
     // The saved instant from which the bank is worked out; a first read stores a full bank.
@@ -58,6 +61,9 @@ class SpinTimeDataStore : public Platform::DataAsset {
     Platform::TimeSpan TimeRemainToNextSpinCard() const;
     // 0..1 towards the next spin; 1 when the bank is full.
     float PercentToLevelUpSpinCount() const;
+    // The instant at which the count (and so the wait) next changes with no one acting: when the
+    // next spin is banked; DateTime::MaxValue while the bank is full.
+    Platform::DateTime NextChange() const;
 
     // Takes one spin from the bank (an over-full bank is first cut back to the cap).
     void OnUsedSpin();
@@ -71,7 +77,8 @@ class SpinTimeDataStore : public Platform::DataAsset {
     Platform::TimeSpan Waits(float n) const;
 };
 
-// Pumps the bank's events four times a second while it is active, so views follow the clock.
+// Pumps the bank's events while it is active, so views follow the clock: whenever the bank is
+// written and when its next spin is banked, and at no other time.
 class SpinTimeDataStoreHelper : public Platform::Component {
     TM_COMPONENT(SpinTimeDataStoreHelper)
   public:
@@ -113,8 +120,11 @@ class FreeSpinCardTimeView : public Platform::Component {
     // Shown only while the bank is empty (the entry's timer), not while it fills up.
     bool onlyWhileWaiting = false;
     void OnEnable() override;
-    // One refresh (the task does it four times a second).
+    // One refresh (the task does it whenever the shown seconds or the bank change).
     void Refresh();
+    // When the label next reads differently without the bank being written: the next whole
+    // second of a shown wait, or the next spin banked; DateTime::MaxValue when neither comes.
+    Platform::DateTime NextRefresh() const;
 
   private:
     Platform::Task IeUpdate();

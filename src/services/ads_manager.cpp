@@ -1,11 +1,13 @@
 #include "services/ads_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/main_thread.h"
+#include "platform/time.h"
 
 namespace AdsManager {
 
@@ -242,6 +244,7 @@ void AdsManager::AddToDelayQueue(Action requestAction) {
         }
     }
     _queueDelayAction->push_back(std::move(requestAction));
+    _queued.Raise();
 }
 
 Platform::Task AdsManager::IeUpdateQueueDelayAction() {
@@ -252,6 +255,17 @@ Platform::Task AdsManager::IeUpdateQueueDelayAction() {
             Action action = std::move(_queueDelayAction->front());
             _queueDelayAction->pop_front();
             Call(action);
+        }
+        if (!self.Alive()) co_return;
+        if (_queueDelayAction->empty()) {
+            // An empty queue sleeps until something is queued, then keeps its one-second beat
+            // (the time since the last pass, rounded up), so requests go out as they always did.
+            const double lastPass = Platform::Time::GameTime();
+            co_await Platform::WaitFor(_queued);
+            if (!self.Alive()) co_return;
+            const double since = Platform::Time::GameTime() - lastPass;
+            co_await Platform::WaitSeconds(std::ceil(since) - since);
+            continue;
         }
         co_await Platform::WaitSeconds(1.0);
     }

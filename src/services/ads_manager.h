@@ -107,6 +107,7 @@ class AdsManager : public Platform::DataAsset, public IAdsManager {
     void OnRewardFailedToShow();
 
     std::unique_ptr<std::deque<Action>> _queueDelayAction;
+    Platform::Signal _queued;  // raised when a request joins the queue
     Platform::Ref<Platform::Component> _queueHost;
     std::map<std::string, float> _dictionaryDelayTime;
     std::shared_ptr<Platform::Ads::IBannerView> _bannerView;

@@ -52,6 +52,11 @@ Platform::Task BannerSizeView::IeUpdateView() {
             RefreshView();
             if (now > 1) co_return;
         }
+        // A loaded banner keeps its height: once the room it takes is its own, nothing more can
+        // move the placeholder, and the watch would only wake an idle game every second.
+        if (IAdsManager* ads = adsManager.TryValue();
+            ads && ads->GetBannerHeightInPixels() > 1 && std::fabs(ads->GetBannerHeightInPixels() - now) <= 1)
+            co_return;
         co_await Platform::WaitSeconds(1);
     }
 }

@@ -20,8 +20,16 @@ void NotificationController::Start() {
 
 Platform::Task NotificationController::IeWaitRequestPermission() {
     co_await Platform::WaitSeconds(0.5);
+    // The flag is set by play (a level reached); the wait is for its write, not a look at it
+    // every so often, so an idle game sleeps meanwhile.
+    Platform::Signal flagWritten;
+    Platform::Subscription written;
+    if (flagCanRequestPermission)
+        written = flagCanRequestPermission->OnDataObjectChanged.SubscribeScoped(
+            this, [&flagWritten] { flagWritten.Raise(); });
     while (flagCanRequestPermission && !flagCanRequestPermission->Value())
-        co_await Platform::WaitSeconds(0.5);
+        co_await Platform::WaitFor(flagWritten);
+    written.Reset();
     co_await Platform::WaitSeconds(3.0);
     if (!popupEvent) co_return;
     if (INotificationManager* manager = notificationManager.Value();

@@ -609,10 +609,12 @@ class RestingLoopTest : public AppTest {
         app.Run();
         framesRun = app.FramesRun();
         rests = app.Rests();
+        fingerprints = app.Fingerprints();
     }
     RestingBackend b;
     SpriteRenderer* sprite = nullptr;
     int rests = 0;
+    int fingerprints = 0;
 };
 
 TEST_F(RestingLoopTest, SleepsWhileNothingIsPendingAndWakesForInputAWindowEventAndANotice) {
@@ -643,6 +645,18 @@ TEST_F(RestingLoopTest, SleepsWhileNothingIsPendingAndWakesForInputAWindowEventA
     EXPECT_NEAR(Time::RealtimeSinceStartup(), b.now, 1.0 / 60);
     EXPECT_NEAR(Time::GameTime(), Time::RealtimeSinceStartup(), 1e-4);
     EXPECT_EQ(Count("update"), framesRun);
+}
+
+// The frames that follow a change, and a wake that ran nothing, leave the picture as it was:
+// the world is walked for a fingerprint only after a step in which something ran.
+TEST_F(RestingLoopTest, AStepInWhichNothingRanTakesNoFingerprint) {
+    b.At(0.5, [](RestingBackend& rb) { rb.queued.push_back(AppEvent::Exposed); });
+    // A notice that changes nothing on screen still runs, so that step is looked at.
+    b.At(0.8, [](RestingBackend&) { MainThreadQueue::Post([] {}); });
+    RunWindowed(1.2);
+    EXPECT_GE(framesRun, 2 * 6) << "each frame drawn keeps the loop stepping for a moment";
+    EXPECT_EQ(fingerprints, 3) << "the first frame, the exposed window and the notice";
+    EXPECT_EQ(b.draws.size(), 2u) << "the notice changed nothing";
 }
 
 TEST_F(RestingLoopTest, ATimedTaskWakesTheLoopAtItsDeadlineAndItsAnimationIsDrawnFromTheFirstFrame) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/object.h"
 #include "platform/time.h"
 #include "support/test_world.h"
@@ -58,6 +59,14 @@ class Runner : public Component {
             co_await WaitFor(signal);
             log.push_back("signal@" + std::to_string(Time::FrameCount()));
         }
+    }
+    Task IeAtClock(DateTime at) {
+        co_await WaitUntilClock(at);
+        log.push_back("clock@" + std::to_string(Time::FrameCount()));
+    }
+    Task IeSignalOrClock(DateTime at) {
+        co_await WaitFor(signal, at);
+        log.push_back("signal-or-clock@" + std::to_string(Time::FrameCount()));
     }
     Task IeChild(std::string name) {
         log.push_back(name + ":in");
@@ -163,6 +172,48 @@ TEST_F(TaskTest, ASignalWakesItsWaitersOnceARaiseAndNeverByItself) {
     Frames(1);
     EXPECT_EQ(r->log.size(), 2u);
     EXPECT_TRUE(twin->log.empty()) << "the original's raise reached the copy";
+}
+
+// A wait for an instant of the wall clock is a deadline the loop can sleep until: it tells how
+// far off it is, never goes on before it, and sees a clock moved by hand at the next frame.
+TEST_F(TaskTest, AClockWaitIsADeadlineAndEndsAtItsInstantOrAtTheRaiseBeforeIt) {
+    const DateTime noon(2024, 3, 10, 12, 0, 0, DateTimeKind::Local);
+    const struct {
+        const char* what;
+        bool withSignal;
+        bool raise;     // raised after the first frames
+        double moveTo;  // seconds after noon the clock is then put at
+        bool ends;      // in the frame after the move
+    } cases[] = {
+        {"the clock short of the instant", false, false, 59.999, false},
+        {"the clock at the instant", false, false, 60, true},
+        {"the clock past the instant", false, false, 3600, true},
+        {"a signal raised before the instant", true, true, 0, true},
+        {"the instant with no raise", true, false, 60, true},
+        {"neither", true, false, 30, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clock::Freeze(noon);
+        Runner* runner = scene().CreateObject(c.what)->AddComponent<Runner>();
+        const DateTime at = noon.AddSeconds(60);
+        runner->StartCoroutine(c.withSignal ? runner->IeSignalOrClock(at) : runner->IeAtClock(at));
+        const int start = Time::FrameCount();
+        Frames(3);
+        EXPECT_TRUE(runner->log.empty()) << "frames alone never end it";
+        const World::TaskWake wake = world.NextTaskWake();
+        EXPECT_FALSE(wake.everyFrame);
+        EXPECT_NEAR(wake.seconds, 60, 1e-6) << "due at its instant, not before";
+        EXPECT_EQ(wake.nearest, runner);
+        if (c.raise) runner->signal.Raise();
+        Clock::Freeze(noon.AddSeconds(c.moveTo));
+        Frames(1);
+        const std::string expected =
+            std::string(c.withSignal ? "signal-or-clock@" : "clock@") + std::to_string(start + 4);
+        EXPECT_EQ(runner->log, c.ends ? std::vector<std::string>{expected} : std::vector<std::string>{});
+        runner->gameObject()->SetActive(false);
+    }
+    Clock::Reset();
 }
 
 TEST_F(TaskTest, AwaitedTasksRunInSequence) {

@@ -240,6 +240,13 @@ TEST_F(ButtonHelpTest, BannerPlaceholderFollowsTheBannerUntilOneHasLoaded) {
     ads->bannerHeight = 128;
     Frames(130);
     EXPECT_EQ(updates, 1) << "the watch ends once a banner has loaded";
+    // A banner that had loaded before the watch began leaves it nothing to wait for.
+    auto* late = scene().CreateObject("Late")->AddComponent<AdsManager::BannerSizeView>();
+    late->adsManager = ads;
+    late->bannerPlaceHolder = late->gameObject()->CreateChild("Holder");
+    const std::size_t running = world.RunningTaskCount();
+    late->Setup(cam);
+    EXPECT_EQ(world.RunningTaskCount(), running) << "no watch polling a banner that cannot change";
 
     auto* lone = scene().CreateObject("NoCam")->AddComponent<AdsManager::BannerSizeView>();
     lone->RefreshView();

@@ -266,6 +266,38 @@ TEST_F(DailyRewardTest, AGameLeftOpenPastAMissedDayStartsTheStreakAgain) {
     EXPECT_EQ(manager->StreakCount(), 1);
 }
 
+// The entry's red dot follows a collect, the level gate and midnight, and an idle game is not
+// woken for it in between: its only deadline is the next midnight.
+TEST_F(DailyRewardTest, TheEntryDotIsDueOnlyAtACollectTheLevelOrMidnight) {
+    auto* level = MakeSaved<DataManager::SavedDataIntObject>("Level", 0);
+    Platform::GameObject* entry = scene().CreateObject("DailyEntry");
+    entry->SetActive(false);
+    auto* view = entry->AddComponent<Ui::PopupDailyReward::DailyRewardEntryView>();
+    view->redDot = entry->CreateChild("RedDot");
+    view->manager = manager;
+    view->levelIndex = level;
+    view->requireLevelIndex = 1;
+    entry->SetActive(true);
+    Frames(1);
+    EXPECT_FALSE(view->redDot->ActiveSelf()) << "below the level";
+    level->SetValue(1);
+    EXPECT_TRUE(view->redDot->ActiveSelf()) << "the level reached lights it at once";
+
+    const Platform::World::TaskWake wake = world.NextTaskWake();
+    EXPECT_FALSE(wake.everyFrame);
+    EXPECT_NEAR(wake.seconds, 14 * 3600.0, 1e-6) << "from 10:00 to midnight";
+    Collect();
+    Frames(1);
+    EXPECT_FALSE(view->redDot->ActiveSelf()) << "taken: off in the next frame";
+    Clock::Freeze(Day(2).AddHours(-10).AddSeconds(-1));
+    Frames(120);
+    EXPECT_FALSE(view->redDot->ActiveSelf()) << "a second before midnight";
+    Clock::Freeze(Day(2, 0));
+    Frames(1);
+    EXPECT_TRUE(view->redDot->ActiveSelf()) << "midnight lights it";
+    EXPECT_NEAR(world.NextTaskWake().seconds, 24 * 3600.0, 1e-6);
+}
+
 TEST_F(DailyRewardTest, ItOpensByItselfOnceARunASecondAfterTheFirstQualifyingBoard) {
     auto* level = MakeSaved<DataManager::SavedDataIntObject>("Level", 0);
     Platform::GameObject* g = scene().CreateObject("AutoShow");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "persistence/saved_value_fixture.h"
 #include "platform/clock.h"
 
@@ -151,6 +153,55 @@ TEST_F(SpinScheduleTest, WaitEventsFollowTheClock) {
     Frames(16);
     EXPECT_EQ(status, 3);
     EXPECT_GT(count, 3);
+}
+
+// An idle game sleeps while the wheel's bank waits: the pump and the entry's timer are due only
+// when the next spin is banked or the shown seconds change, never every few frames.
+TEST_F(SpinScheduleTest, ThePumpAndTheTimerAreNotDueBeforeTheirNextChange) {
+    int status = 0, count = 0;
+    auto a = bank->OnWaitStatusChanged.SubscribeScoped([&] { ++status; });
+    auto c = bank->OnAvailableSpinCountChanged.SubscribeScoped([&] { ++count; });
+    Platform::GameObject* g = scene().CreateObject("Entry");
+    g->SetActive(false);
+    g->AddComponent<Rewards::SpinTimeDataStoreHelper>()->target = bank;
+    auto* text = g->CreateChild("Text")->AddComponent<Platform::Text>();
+    auto* view = g->AddComponent<Rewards::FreeSpinCardTimeView>();
+    view->spinTimeDataStore = bank;
+    view->detailsView = text;
+    g->SetActive(true);
+    Frames(1);
+    EXPECT_TRUE(std::isinf(world.NextTaskWake().seconds)) << "a full bank has no deadline";
+    EXPECT_FALSE(world.NextTaskWake().everyFrame);
+
+    for (int i = 0; i < 3; ++i) bank->OnUsedSpin();
+    Later(0.25);
+    Frames(1);
+    ASSERT_EQ(text->text, "09:58");
+    const int statusBefore = status, countBefore = count;
+    const Platform::World::TaskWake wake = world.NextTaskWake();
+    EXPECT_FALSE(wake.everyFrame);
+    EXPECT_NEAR(wake.seconds, 0.75, 1e-6) << "the timer's next second";
+    EXPECT_EQ(view->NextRefresh(), Clock::Now().AddTicks(TimeSpan::FromSeconds(0.75).Ticks() + 1));
+    EXPECT_EQ(bank->NextChange(), Clock::Now() + bank->TimeWaitRemain() + TimeSpan::FromTicks(1));
+    // Frames on a clock that stands: nothing is due, so nothing is pumped or shown anew.
+    Frames(600);
+    EXPECT_EQ(status, statusBefore);
+    EXPECT_EQ(count, countBefore);
+    EXPECT_EQ(text->text, "09:58");
+    Later(0.76);
+    Frames(1);
+    EXPECT_EQ(text->text, "09:57") << "the next second is shown at once";
+    EXPECT_EQ(status, statusBefore);
+
+    // The wait's end: the spin is banked and the pump reports it in that frame, not later.
+    Later(bank->TimeWaitRemain().TotalSeconds() - 0.01);
+    Frames(2);
+    EXPECT_EQ(status, statusBefore) << "not before the end of the wait";
+    Later(0.02);
+    Frames(1);
+    EXPECT_EQ(status, statusBefore + 1);
+    EXPECT_GT(count, countBefore);
+    EXPECT_EQ(bank->AvailableSpinCount(), 1);
 }
 
 TEST_F(SpinScheduleTest, TheClockMovedBackOrFarForwardKeepsEveryCountInRange) {

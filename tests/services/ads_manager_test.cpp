@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "platform/main_thread.h"
@@ -62,6 +63,11 @@ TEST_F(AdsManagerTest, InitRequestsBannerInterstitialAndRewardOneSecondApart) {
     EXPECT_EQ(ads->rewardUnit, "reward-unit");
     EXPECT_EQ(ads->bannerPosition, Platform::Ads::AdPosition::Bottom);
     EXPECT_TRUE(logs.Contains("Ads service initialized: fake ready"));
+
+    // The queue empty: its task sleeps until something is queued, with no beat of its own.
+    Seconds(1);
+    EXPECT_FALSE(world.NextTaskWake().everyFrame);
+    EXPECT_TRUE(std::isinf(world.NextTaskWake().seconds));
 
     // A second start must not queue a second round of requests.
     manager->Init();

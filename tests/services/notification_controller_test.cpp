@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "services/fakes.h"
 #include "services/notification_fakes.h"
 
@@ -55,8 +57,10 @@ TEST_F(NotificationControllerTest, ANewPlayerIsAskedOnceTheFlagIsSetAndTheAnswer
     Build(PermissionStatus::NotDetermined, true);
     Seconds(30);
     EXPECT_FALSE(popup->Showing()) << "waits for the flag";
+    EXPECT_FALSE(world.NextTaskWake().everyFrame);
+    EXPECT_TRUE(std::isinf(world.NextTaskWake().seconds)) << "the flag's write wakes it, no look at a time";
     flag->SetValue(true);
-    Seconds(2.9);  // the flag is looked at every half second, then three seconds more
+    Seconds(2.9);  // three seconds after the flag is written
     EXPECT_FALSE(popup->Showing());
     Seconds(0.7);
     ASSERT_TRUE(popup->Showing());

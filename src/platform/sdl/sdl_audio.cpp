@@ -6,6 +6,12 @@
 #include <alsa/asoundlib.h>
 #endif
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -36,7 +42,9 @@ class SdlAudioBackend final : public IAudioBackend {
         _voices.resize(kChannels);
         // Every clip is made before it is first asked for, so no level hitches: at once, or on
         // worker threads while the start-up scene shows (a clip asked for before it is ready
-        // starts when it arrives, a moment late, or stays silent if that is too late).
+        // starts when it arrives, a moment late, or stays silent if that is too late). The
+        // workers begin once the first frame is on screen and run below the main thread's
+        // priority: on two cores they would otherwise hold back that frame.
         std::shared_ptr<const ISoundProvider> sounds = Audio::SharedSounds();
         if (!sounds) return;
         const std::string cache = CacheFolder::Path();
@@ -52,10 +60,8 @@ class SdlAudioBackend final : public IAudioBackend {
         _loading.insert(names.begin(), names.end());
         _loader = std::make_shared<Loader>();
         _loader->names = std::move(names);
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const unsigned workers = std::clamp(cores - 1, 1u, 3u);
-        for (unsigned i = 0; i < workers; ++i)
-            _workers.emplace_back([loader = _loader, sounds, cache] { loader->Work(*sounds, cache); });
+        _loader->provider = std::move(sounds);
+        _loader->cacheFolder = cache;
     }
     ~SdlAudioBackend() override {
         if (_loader) _loader->stop = true;
@@ -100,6 +106,8 @@ class SdlAudioBackend final : public IAudioBackend {
                                                     [voice](const Pending& p) { return p.id == voice; });
     }
     void Update(float) override {
+        // Called after each frame's step: the second call comes once the first frame is drawn.
+        if (_loader && _workers.empty() && ++_updates >= 2) StartWorkers();
         for (int ch = 0; ch < kChannels; ++ch) {
             auto& v = _voices[static_cast<std::size_t>(ch)];
             if (v.id && !Mix_Playing(ch)) {
@@ -125,6 +133,8 @@ class SdlAudioBackend final : public IAudioBackend {
   private:
     // Samples made on worker threads; the main thread takes them in PlayVoice and Update.
     struct Loader {
+        std::shared_ptr<const ISoundProvider> provider;
+        std::string cacheFolder;
         std::vector<std::string> names;
         std::atomic<std::size_t> nextName{0};
         std::atomic<bool> stop{false};
@@ -138,6 +148,22 @@ class SdlAudioBackend final : public IAudioBackend {
             }
         }
     };
+    void StartWorkers() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned workers = std::clamp(cores - 1, 1u, 3u);
+        for (unsigned i = 0; i < workers; ++i)
+            _workers.emplace_back([loader = _loader] {
+                LowerThisThreadsPriority();
+                loader->Work(*loader->provider, loader->cacheFolder);
+            });
+    }
+    // Nice 10 for the calling thread only (Linux keeps a nice value per thread): the frames
+    // come first, the sounds fill the idle time.
+    static void LowerThisThreadsPriority() {
+#ifdef __linux__
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+    }
     struct Pending {
         int id;
         std::string clip;
@@ -264,6 +290,7 @@ class SdlAudioBackend final : public IAudioBackend {
     std::map<std::string, Chunk> _chunks;
     std::vector<Voice> _voices;  // what plays on each channel
     int _next = 1;
+    int _updates = 0;
 };
 
 #ifdef TM_HAVE_ALSA

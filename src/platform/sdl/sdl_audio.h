@@ -9,8 +9,9 @@
 namespace Platform {
 
 // Synchronous: every clip is ready when the device opens (tests, fixed-step runs, which must
-// hear the same at every frame). Background: the clips are made on worker threads and handed
-// over on the main thread as frames pass; a sound asked for before its clip is ready plays
+// hear the same at every frame). Background: the clips are made on worker threads of a lower
+// priority, begun once the first frame is drawn, and handed over on the main thread as frames
+// pass; a sound asked for before its clip is ready plays
 // when it arrives (a loop) or not at all (a short sound that would come too late).
 enum class SoundLoading { Synchronous, Background };
 

@@ -368,9 +368,10 @@ bool SdlBackend::WaitForEvent(double seconds) {
         return false;
     }
     // No deadline: only an event (input, the window, a notice, a close signal) ends the wait.
-    if (!std::isfinite(seconds) || seconds > 86400) return SDL_WaitEvent(nullptr) == 1;
-    // Rounded up: waking a little before a deadline would only make the loop wait again.
-    const int ms = static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000));
+    if (!std::isfinite(seconds)) return SDL_WaitEvent(nullptr) == 1;
+    // Rounded up: waking a little before a deadline would only make the loop wait again. A
+    // deadline days away (the next daily reward) is waited for a day at a time, within an int.
+    const int ms = static_cast<int>(std::ceil(std::clamp(seconds, 0.0, 86400.0) * 1000));
     // A null event leaves what came in the queue for PollEvents.
     return SDL_WaitEventTimeout(nullptr, ms) == 1;
 }
