@@ -11,7 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -24,6 +29,7 @@
 #include "platform/perf_counters.h"
 #include "platform/picture_state.h"
 #include "platform/random.h"
+#include "platform/threads.h"
 #include "platform/time.h"
 
 namespace Platform {
@@ -398,166 +404,211 @@ void LogAwake(const Component* by, const char* what, std::string& last) {
 }
 }  // namespace
 
-int App::Run() {
-    if (!_backend.Init(_options)) return 1;
+// What the loop carries from one turn to the next.
+struct App::RunState {
     PerfLog perfLog;
+    std::optional<CloseSignals> signals;
+    std::vector<AppEvent> events;
+    double last = 0;
+    // Resting needs real time and a backend that wakes for events. Fixed steps, and runs of a
+    // set number of frames (tools that stop or take a picture at frame N), run every frame.
+    bool rests = false;
+    bool redraw = true;  // the first frame is always drawn
+    std::uint64_t drawnPicture = 0;
+    double lastChange = 0;
+    std::string awakeBy;  // what kept the last frame from resting, for --verbose
+    // What the last turn ended on a wait for: the next turn first accounts for the time it took
+    // (a backend that cannot block comes back only when the wait is over).
+    enum class After { Nothing, Rest, Away } after = After::Nothing;
+    double restFrame = 1.0 / 60;
+};
+
+App::~App() = default;
+
+int App::Run() {
+    if (const int failed = Begin(); failed != 0) return failed;
+    while (Turn() != TurnResult::Done) {
+    }
+    return End();
+}
+
+int App::Begin() {
+    if (!_backend.Init(_options)) return 1;
+    _run = std::make_unique<RunState>();
+    RunState& r = *_run;
     if (!_options.perfLog.empty()) {
         std::string error;
         // A long run that charts nothing would be found out only at its end.
-        if (!perfLog.Open(_options.perfLog, error)) {
+        if (!r.perfLog.Open(_options.perfLog, error)) {
             Log::Error("{0}", error);
             std::fprintf(stderr, "%s\n", error.c_str());
             _backend.Shutdown();
+            _run.reset();
             return 2;
         }
     }
-    // After the backend's start, so these handlers are the ones in force while frames run.
-    std::optional<CloseSignals> signals(std::in_place);
-    std::vector<AppEvent> events;
-    double last = _backend.Now();
-    bool closing = false;
-    // Resting needs real time and a backend that wakes for events. Fixed steps, and runs of a
-    // set number of frames (tools that stop or take a picture at frame N), run every frame.
-    const bool rests = _options.fixedDt <= 0 && _options.frames <= 0 && _backend.CanWaitForEvents();
-    bool redraw = true;  // the first frame is always drawn
-    std::uint64_t drawnPicture = 0;
-    double lastChange = last;
-    std::string awakeBy;  // what kept the last frame from resting, for --verbose
-    while (!closing && !_world.QuitRequested()) {
-        const double frameStart = _backend.Now();
-        events.clear();
-        _backend.PollEvents(events);
-        // Before the pause below: a window in the background is the one to bring up.
-        Application::ServeRaiseRequest();
-        bool asked = false;
-        for (AppEvent e : events) {
-            switch (e) {
-                case AppEvent::FocusLost:
-                    _unfocused = true;
-                    break;
-                case AppEvent::FocusGained:
-                    _unfocused = false;
-                    break;
-                case AppEvent::Minimized:
-                    _minimized = true;
-                    break;
-                case AppEvent::Restored:
-                    _minimized = false;
-                    break;
-                case AppEvent::CloseRequested:
-                    asked = true;
-                    break;
-                case AppEvent::Input:
-                case AppEvent::Exposed:
-                    break;
-            }
-            if (e != AppEvent::CloseRequested) redraw = true;
-        }
-        const bool signalled = CloseSignals::Take();
-        closing = asked || signalled;
-        // The save must happen before anything else can run or the process can end.
-        bool background = closing || _minimized || _unfocused;
-        if (background) Pause(true);
-        if (closing && !signalled && !Application::MayClose()) {
-            Log::Warning("Close refused: the game asks the player first");
-            closing = false;
-            background = _minimized || _unfocused;
-        }
-        if (closing) break;
-        if (background && !Application::RunInBackground()) {
-            // Nothing runs while away; a visible but unfocused window keeps showing the game,
-            // drawn again only when the window asks (the world stands still).
-            if (!_minimized && (redraw || !rests)) {
-                _backend.Render(_world);
-                _backend.Present();
-                ++_drawn;
-                redraw = false;
-            }
-            if (rests)
-                _backend.WaitForEvent(0.05);
-            else
-                _backend.Sleep(0.05);
-            last = _backend.Now();
-            PerfCounters::Interrupt();
-            continue;
-        }
-        if (!background) Pause(false);
+    // After the backend's start, so these handlers are the ones in force while frames run. A
+    // build without threads has no signals to hear either.
+    if constexpr (Threads::kAvailable) r.signals.emplace();
+    r.last = _backend.Now();
+    r.rests = _options.fixedDt <= 0 && _options.frames <= 0 && _backend.CanWaitForEvents();
+    r.lastChange = r.last;
+    return 0;
+}
 
-        float dt = _options.fixedDt;
-        if (dt <= 0) {
-            const double now = _backend.Now();
-            // A long stall (a dragged window, a debugger) must not turn into one huge step.
-            dt = static_cast<float>(std::clamp(now - last, 0.0, 0.1));
-            last = now;
-        }
-        _world.Step(dt);
-        Audio::Update(dt);
-        ++_frames;
-        const bool lastFrame = (_options.frames > 0 && _frames >= _options.frames) || _world.QuitRequested();
-        bool draw = true;
-        if (rests) {
-            const std::uint64_t picture = PictureFingerprint(_world);
-            draw = redraw || picture != drawnPicture || (lastFrame && !_options.screenshot.empty());
-            drawnPicture = picture;
-        }
-        if (draw) {
-            PhaseTimer timer(FramePhase::Render);
-            _backend.Render(_world);
-            ++_drawn;
-            redraw = false;
-            lastChange = _backend.Now();
-        }
-        if (perfLog.IsOpen() && PerfCounters::FramesCounted() > 0)
-            perfLog.OnFrame(Time::RealtimeSinceStartup(), dt, PerfCounters::LastFrameSeconds(),
-                            PerfCounters::LastFrame());
-        if (lastFrame && !_options.screenshot.empty()) _backend.SaveScreenshot(_options.screenshot);
-        if (draw) {
-            // The software renderer runs its queued draws here: most of a frame's cost.
-            PhaseTimer timer(FramePhase::Render);
-            _backend.Present();
-        }
-        if (lastFrame) break;
-        const int fps = Application::TargetFrameRate();
-        // A frame not presented does not wait for the display: pace it like an unsynced one.
-        const double period = fps > 0 ? 1.0 / fps : (draw ? 0.0 : 1.0 / 60);
-        if (rests && !draw && _backend.Now() - lastChange >= kAwakeAfterChange) {
-            const World::TaskWake wake = _world.NextTaskWake();
-            if (_options.verbose && wake.everyFrame) LogAwake(wake.by, "a task of", awakeBy);
-            if (!wake.everyFrame && !Animator::AnyPlaying() && MainThreadQueue::Pending() == 0) {
-                const World::UpdateWake updates = _world.NextUpdateWake();
-                const double due = std::min(wake.seconds, updates.seconds);
-                if (due > 0) {
-                    // Until the next deadline (reckoned from the time the world was stepped to),
-                    // but never sooner than the next frame would have come. No deadline at all
-                    // waits for an event however long that takes.
-                    const double untilDeadline = last + due - _backend.Now();
-                    const double untilFrame = period - (_backend.Now() - frameStart);
-                    const double wait = std::max(untilDeadline, untilFrame);
-                    ++_rests;
-                    if (wait > 0) _backend.WaitForEvent(wait);
-                    // The rest passes on both clocks at once and the next step is one frame
-                    // long, so what moves after the rest starts smoothly instead of jumping.
-                    const double frame = period > 0 ? period : 1.0 / 60;
-                    const double rested = _backend.Now() - last - frame;
-                    if (rested > 0) {
-                        Time::Skip(rested);
-                        last += rested;
-                    }
-                    // A rest is not a slow frame.
-                    PerfCounters::Interrupt();
-                    continue;
-                }
-                if (_options.verbose) LogAwake(updates.by, "the Update of", awakeBy);
+App::TurnResult App::Turn() {
+    RunState& r = *_run;
+    switch (std::exchange(r.after, RunState::After::Nothing)) {
+        case RunState::After::Nothing:
+            break;
+        case RunState::After::Away:
+            r.last = _backend.Now();
+            PerfCounters::Interrupt();
+            break;
+        case RunState::After::Rest: {
+            // The rest passes on both clocks at once and the next step is one frame long, so
+            // what moves after the rest starts smoothly instead of jumping.
+            const double rested = _backend.Now() - r.last - r.restFrame;
+            if (rested > 0) {
+                Time::Skip(rested);
+                r.last += rested;
             }
-        }
-        if (!(draw && _backend.VSynced()) && period > 0) {
-            const double wait = period - (_backend.Now() - frameStart);
-            if (wait > 0) _backend.Sleep(wait);
+            // A rest is not a slow frame.
+            PerfCounters::Interrupt();
+            break;
         }
     }
+    // After the rest is counted: a quit that came while resting ends with the clocks up to date.
+    if (_world.QuitRequested()) return TurnResult::Done;
+    const double frameStart = _backend.Now();
+    r.events.clear();
+    _backend.PollEvents(r.events);
+    // Before the pause below: a window in the background is the one to bring up.
+    Application::ServeRaiseRequest();
+    bool asked = false;
+    for (AppEvent e : r.events) {
+        switch (e) {
+            case AppEvent::FocusLost:
+                _unfocused = true;
+                break;
+            case AppEvent::FocusGained:
+                _unfocused = false;
+                break;
+            case AppEvent::Minimized:
+                _minimized = true;
+                break;
+            case AppEvent::Restored:
+                _minimized = false;
+                break;
+            case AppEvent::CloseRequested:
+                asked = true;
+                break;
+            case AppEvent::Input:
+            case AppEvent::Exposed:
+                break;
+        }
+        if (e != AppEvent::CloseRequested) r.redraw = true;
+    }
+    const bool signalled = CloseSignals::Take();
+    bool closing = asked || signalled;
+    // The save must happen before anything else can run or the process can end.
+    bool background = closing || _minimized || _unfocused;
+    if (background) Pause(true);
+    if (closing && !signalled && !Application::MayClose()) {
+        Log::Warning("Close refused: the game asks the player first");
+        closing = false;
+        background = _minimized || _unfocused;
+    }
+    if (closing) return TurnResult::Done;
+    if (background && !Application::RunInBackground()) {
+        // Nothing runs while away; a visible but unfocused window keeps showing the game,
+        // drawn again only when the window asks (the world stands still).
+        if (!_minimized && (r.redraw || !r.rests)) {
+            _backend.Render(_world);
+            _backend.Present();
+            ++_drawn;
+            r.redraw = false;
+        }
+        if (r.rests)
+            _backend.WaitForEvent(0.05);
+        else
+            _backend.Sleep(0.05);
+        r.after = RunState::After::Away;
+        return TurnResult::Rest;
+    }
+    if (!background) Pause(false);
+
+    float dt = _options.fixedDt;
+    if (dt <= 0) {
+        const double now = _backend.Now();
+        // A long stall (a dragged window, a debugger) must not turn into one huge step.
+        dt = static_cast<float>(std::clamp(now - r.last, 0.0, 0.1));
+        r.last = now;
+    }
+    _world.Step(dt);
+    Audio::Update(dt);
+    ++_frames;
+    const bool lastFrame = (_options.frames > 0 && _frames >= _options.frames) || _world.QuitRequested();
+    bool draw = true;
+    if (r.rests) {
+        const std::uint64_t picture = PictureFingerprint(_world);
+        draw = r.redraw || picture != r.drawnPicture || (lastFrame && !_options.screenshot.empty());
+        r.drawnPicture = picture;
+    }
+    if (draw) {
+        PhaseTimer timer(FramePhase::Render);
+        _backend.Render(_world);
+        ++_drawn;
+        r.redraw = false;
+        r.lastChange = _backend.Now();
+    }
+    if (r.perfLog.IsOpen() && PerfCounters::FramesCounted() > 0)
+        r.perfLog.OnFrame(Time::RealtimeSinceStartup(), dt, PerfCounters::LastFrameSeconds(),
+                          PerfCounters::LastFrame());
+    if (lastFrame && !_options.screenshot.empty()) _backend.SaveScreenshot(_options.screenshot);
+    if (draw) {
+        // The software renderer runs its queued draws here: most of a frame's cost.
+        PhaseTimer timer(FramePhase::Render);
+        _backend.Present();
+    }
+    if (lastFrame) return TurnResult::Done;
+    const int fps = Application::TargetFrameRate();
+    // A frame not presented does not wait for the display: pace it like an unsynced one.
+    const double period = fps > 0 ? 1.0 / fps : (draw ? 0.0 : 1.0 / 60);
+    if (r.rests && !draw && _backend.Now() - r.lastChange >= kAwakeAfterChange) {
+        const World::TaskWake wake = _world.NextTaskWake();
+        if (_options.verbose && wake.everyFrame) LogAwake(wake.by, "a task of", r.awakeBy);
+        if (!wake.everyFrame && !Animator::AnyPlaying() && MainThreadQueue::Pending() == 0) {
+            const World::UpdateWake updates = _world.NextUpdateWake();
+            const double due = std::min(wake.seconds, updates.seconds);
+            if (due > 0) {
+                // Until the next deadline (reckoned from the time the world was stepped to),
+                // but never sooner than the next frame would have come. No deadline at all
+                // waits for an event however long that takes.
+                const double untilDeadline = r.last + due - _backend.Now();
+                const double untilFrame = period - (_backend.Now() - frameStart);
+                const double wait = std::max(untilDeadline, untilFrame);
+                ++_rests;
+                if (wait > 0) _backend.WaitForEvent(wait);
+                r.restFrame = period > 0 ? period : 1.0 / 60;
+                r.after = RunState::After::Rest;
+                return TurnResult::Rest;
+            }
+            if (_options.verbose) LogAwake(updates.by, "the Update of", r.awakeBy);
+        }
+    }
+    if (!(draw && _backend.VSynced()) && period > 0) {
+        const double wait = period - (_backend.Now() - frameStart);
+        if (wait > 0) _backend.Sleep(wait);
+    }
+    return TurnResult::Again;
+}
+
+int App::End() {
     // Leaving is going to the background for good: the stores save here, once.
     Pause(true);
-    signals.reset();
+    if (_run) _run->signals.reset();
+    _run.reset();
     _backend.Shutdown();
     return Application::ExitCode();
 }

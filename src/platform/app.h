@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,8 +199,19 @@ class HeadlessBackend final : public IPlatformBackend {
 class App {
   public:
     App(World& world, IPlatformBackend& backend, AppOptions options);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
     // 0 on a clean end; 1 when the backend could not start.
     int Run();
+    // The same loop a turn at a time, for a host that calls back once a frame instead of letting
+    // Run block (the browser): Begin (Run's codes when it fails), Turn until Done, then End.
+    // A turn that ends on a wait says Rest; a backend that cannot block has set up its wake-up
+    // by then, and the next turn counts the time rested.
+    enum class TurnResult { Again, Rest, Done };
+    int Begin();
+    TurnResult Turn();
+    int End();
     int FramesRun() const { return _frames; }
     // Frames drawn, and waits for an event while nothing was pending (tests, the idle tool).
     int FramesDrawn() const { return _drawn; }
@@ -210,7 +222,9 @@ class App {
     bool Paused() const { return _paused; }
 
   private:
+    struct RunState;
     void Pause(bool paused);
+    std::unique_ptr<RunState> _run;
     World& _world;
     IPlatformBackend& _backend;
     AppOptions _options;

@@ -128,8 +128,9 @@ std::vector<NotificationDailySchedule::TopTime> NotificationDailySchedule::GetTo
 std::vector<TimeSpan> NotificationDailySchedule::ChooseTimes(const std::vector<TopTime>& ranked, int count,
                                                              int differentMinutes) {
     std::vector<TimeSpan> chosen;
-    for (const auto& [timeOfDay, length] : ranked) {
+    for (const TopTime& top : ranked) {
         if (static_cast<int>(chosen.size()) >= count) break;
+        const TimeSpan timeOfDay = top.first;
         const bool farEnough = std::all_of(chosen.begin(), chosen.end(), [&](TimeSpan c) {
             return MinutesApart(c, timeOfDay) >= differentMinutes;
         });
