@@ -1,7 +1,7 @@
 // The page's side of the browser backend (web_backend.cpp calls into Module.tm): the canvas and
 // its pictures, text in the page's web fonts, pointer, touch and keys, the loop on animation
 // frames, Web Audio, and the saves in IndexedDB (emscripten's IDBFS at /data).
-/* global Module, FS, IDBFS, ENV, lengthBytesUTF8, stringToUTF8 */
+/* global Module, FS, IDBFS, ENV, HEAP8, lengthBytesUTF8, stringToUTF8 */
 (function () {
   "use strict";
   const canvas = document.getElementById("game");
@@ -88,6 +88,12 @@
       e.setTransform(k, 0, 0, k, px / 2, px / 2);
       e.fillText(text, 0, (m.actualBoundingBoxAscent - m.actualBoundingBoxDescent) / 2 || px * 0.35);
       pictures.set(id, c);
+    },
+    // For timed runs: the program's heap, the frames drawn, and the gaps between frames that
+    // followed each other without a rest (a gap over 1.5 frames of 60 Hz is a dropped frame).
+    stats() {
+      return { heapBytes: HEAP8.length, drawnFrames: tm.frames, turns, steppedFrames: stepped, dropped,
+               gapsMs: gaps.slice() };
     },
     forgetPictures() {
       pictures.clear();
@@ -334,8 +340,22 @@
     }
     if (!raf && started) raf = requestAnimationFrame(frame);
   }
+  let stepped = 0;
+  let turns = 0;
+  let dropped = 0;
+  let lastAgain = 0;
+  const gaps = [];
   function frame() {
     raf = 0;
+    const now = performance.now();
+    if (lastAgain > 0) {
+      const gap = now - lastAgain;
+      ++stepped;
+      if (gap > 1.5 * (1000 / 60)) ++dropped;
+      if (gaps.length < 4000) gaps.push(Math.round(gap * 10) / 10);
+    }
+    lastAgain = 0;
+    ++turns;
     if (timer) {
       clearTimeout(timer);
       timer = 0;
@@ -354,6 +374,7 @@
       firstDrawn = null;
     }
     if (r === 2) return;
+    if (r === 0) lastAgain = now;
     if (r === 0 || wakeNow) requestFrame();
     else if (wantAt !== null && wantAt !== Infinity)
       timer = setTimeout(() => {
