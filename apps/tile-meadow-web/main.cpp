@@ -37,6 +37,7 @@
 #include "services/standins/local_ads.h"
 #include "shell/diagnostics.h"
 #include "shell/popup.h"
+#include "shell/save_transfer.h"
 #include "shell/text_localize.h"
 #include "shell/toast.h"
 
@@ -246,6 +247,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;
     }
+    // A save the player imported takes the progress file's place before any store reads it.
+    Shell::TakePendingImport(Platform::Files::Combine(Platform::Files::PersistentDataPath(), "GameData.dat"));
     // The board is reached with the page's own requests.
     Scores::HttpScoreStore::SetTransportMaker(
         [](const std::string& base,

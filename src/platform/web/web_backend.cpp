@@ -23,6 +23,7 @@
 #include "platform/perf_counters.h"
 #include "platform/pictures.h"
 #include "platform/render.h"
+#include "platform/save_transfer.h"
 #include "platform/text_layout.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -81,6 +82,11 @@ EM_JS(char*, tm_js_http, (const char* method, const char* url, const char* token
     return Module.tm.newString(Module.tm.http(UTF8ToString(method), UTF8ToString(url), UTF8ToString(token),
                                           UTF8ToString(body)));
 });
+EM_JS(void, tm_js_offer_file, (const char* name, const std::uint8_t* bytes, int size), {
+    Module.tm.offerFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
+});
+EM_JS(void, tm_js_ask_file, (), { Module.tm.askFile(); });
+EM_JS(void, tm_js_restart, (), { Module.tm.restart(); });
 // clang-format on
 
 namespace Platform {
@@ -172,6 +178,18 @@ class WebAudio final : public IAudioBackend {
         return _clips[name] = id;
     }
     std::map<std::string, int> _clips;
+};
+
+// The save goes out as a download and comes back through the page's file picker.
+class PageSaveTransfer final : public ISaveTransfer {
+  public:
+    void Offer(const std::string& fileName, const std::string& bytes) override {
+        tm_js_offer_file(fileName.c_str(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                         static_cast<int>(bytes.size()));
+    }
+    void Ask() override { tm_js_ask_file(); }
+    // Reloaded once what was written is in IndexedDB: the new page reads it at its start.
+    void Restart() override { tm_js_restart(); }
 };
 
 // The page's loop: the App and the wish of the last turn.
@@ -651,6 +669,11 @@ EMSCRIPTEN_KEEPALIVE void tm_web_flushed(int ticket, const char* error) {
         if (done) done(why);
     }
 }
+// A file the player picked (or a test set on the page's file input): its bytes, copied.
+EMSCRIPTEN_KEEPALIVE void tm_web_picked_file(const char* bytes, int size) {
+    std::string copy(bytes, static_cast<std::size_t>(std::max(0, size)));
+    MainThreadQueue::Post([copy = std::move(copy)] { SaveTransfer::Deliver(copy); });
+}
 EMSCRIPTEN_KEEPALIVE void tm_web_storage_problem(const char* problem) {
     if (auto& tell = StorageProblemListener()) tell(problem ? problem : "");
 }
@@ -673,6 +696,7 @@ bool WebBackend::Init(const AppOptions&) {
     Audio::SetBackend(std::make_unique<WebAudio>());
     Application::SetUrlOpener([](const std::string& url) { tm_js_open_url(url.c_str()); });
     Clipboard::Set(std::make_shared<PageClipboard>());
+    SaveTransfer::Set(std::make_shared<PageSaveTransfer>());
     // A notice posted while the loop rests must bring the next frame.
     MainThreadQueue::SetWakeHook([] { tm_js_wake_at(0); });
     // Every save goes to IndexedDB right after it is written.
@@ -736,6 +760,7 @@ void WebBackend::Shutdown() {
     Audio::SetBackend(nullptr);
     Application::SetUrlOpener(nullptr);
     Clipboard::Set(nullptr);
+    SaveTransfer::Set(nullptr);
     gBackend = nullptr;
 }
 

@@ -1,7 +1,7 @@
 // The page's side of the browser backend (web_backend.cpp calls into Module.tm): the canvas and
 // its pictures, text in the page's web fonts, pointer, touch and keys, the loop on animation
 // frames, Web Audio, and the saves in IndexedDB (emscripten's IDBFS at /data).
-/* global Module, FS, IDBFS, ENV, HEAP8, lengthBytesUTF8, stringToUTF8 */
+/* global Module, FS, IDBFS, ENV, HEAP8, HEAPU8, lengthBytesUTF8, stringToUTF8 */
 (function () {
   "use strict";
   const canvas = document.getElementById("game");
@@ -182,6 +182,22 @@
       }
       if (!x.status) return "0\nno answer from " + url;
       return x.status + "\n" + x.responseText;
+    },
+    offerFile(name, bytes) {
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    },
+    askFile() {
+      const input = document.getElementById("import-save");
+      if (input) input.click();
+    },
+    restart() {
+      tm.flushNow().then(() => location.reload());
     },
     openUrl(url) {
       window.open(url, "_blank", "noopener");
@@ -459,6 +475,22 @@
     Module._tm_web_key(kBack, 0);
     requestFrame();
   });
+
+  // A picked save goes to the program whole; the input is emptied so the same file can be
+  // picked again.
+  const picker = document.getElementById("import-save");
+  if (picker)
+    picker.addEventListener("change", async () => {
+      const file = picker.files && picker.files[0];
+      if (!file) return;
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      picker.value = "";
+      const p = Module._malloc(Math.max(1, bytes.length));
+      HEAPU8.set(bytes, p);
+      Module._tm_web_picked_file(p, bytes.length);
+      Module._free(p);
+      requestFrame();
+    });
 
   // ------------------------------------------------------------------ the page's life
   function refit() {
