@@ -3,7 +3,7 @@ PRESET ?= release
 JOBS ?= $(shell nproc)
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: deps configure build play test test-asan package bench fuzz format clean web web-serve
+.PHONY: deps configure build play test test-asan package bench fuzz format clean web
 
 deps:
 	@bash tools/deps.sh
@@ -30,17 +30,12 @@ package:
 
 # The game in the browser: build/web (index.html, tile-meadow.js/.wasm/.data, fonts). The native
 # release build comes first: the page's icons are drawn by its tile-meadow-icons.
-WEB_PORT ?= 8620
 web:
 	@bash tools/deps.sh web
 	@$(MAKE) --no-print-directory build PRESET=release
 	@[ -f build/web-build/build.ninja ] || NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
 	@if [ -f tools/web/finish.sh ]; then bash tools/web/finish.sh build/web; fi
-
-web-serve: web
-	@echo "Tile Meadow in the browser: http://127.0.0.1:$(WEB_PORT)/"
-	@cd build/web && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan

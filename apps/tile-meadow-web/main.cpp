@@ -179,6 +179,12 @@ std::string SceneName() {
     return scene->Name();
 }
 
+// The toasts shown so far (the last few), so a test can read what the player was told.
+std::vector<std::string>& ToastsShown() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
 void ShowToast(const std::string& key) {
     auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(Content::AssetNames::kToastEvent);
     Localization::TextLocalizeData* text = Localization::FindText(key);
@@ -203,6 +209,8 @@ const char* tm_query(const char* what) {
         out = OpenPopupNames();
     else if (q == "scene")
         out = SceneName();
+    else if (q == "toasts")
+        out = ToastsShown();
     answer = out.dump();
     return answer.c_str();
 }
@@ -278,6 +286,18 @@ int main(int argc, char** argv) {
         // "full:..." when a save could not be flushed, "transient" when the browser may clear it.
         ShowToast(problem.rfind("full", 0) == 0 ? "storage_full" : "storage_not_kept");
     });
+    if (auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(Content::AssetNames::kToastEvent))
+        toasts->EventShowToast.Subscribe([](std::string message) {
+            auto& shown = ToastsShown();
+            if (shown.size() >= 16) shown.erase(shown.begin());
+            shown.push_back(std::move(message));
+        });
+    // The page's <html lang> follows the language the texts are shown in.
+    auto tellLanguage = [] {
+        Platform::Web::SetPageLanguage(Localization::LanguageCode(Localization::CurrentLanguage()));
+    };
+    Localization::OnLanguageChanged().Subscribe(tellLanguage);
+    tellLanguage();
     gGame->world.LoadSceneNow(0);
     Platform::Web::RunInPage(*gGame->app);
     return 0;

@@ -81,9 +81,9 @@ void MakeSaveTransferRow(Platform::GameObject* root, Platform::GameObject* panel
     const int font = static_cast<int>(ui.Number("transfer_font"));
     auto* buttons = root->AddComponent<Shell::SaveTransferButtons>();
     buttons->saveFile = Platform::Files::Combine(Platform::Files::PersistentDataPath(), "GameData.dat");
-    Platform::Button* exportButton = MakeButton(panel, "ExportSaveButton", ui.Rect("export_button"),
+    Platform::Button* exportButton = MakeButton(panel, "ExportButton", ui.Rect("export_button"),
                                                 "settings_export_save", Art::kButtonBlue, font);
-    Platform::Button* importButton = MakeButton(panel, "ImportSaveButton", ui.Rect("import_button"),
+    Platform::Button* importButton = MakeButton(panel, "ImportButton", ui.Rect("import_button"),
                                                 "settings_import_save", Art::kButtonBlue, font);
     buttons->exportButton = exportButton;
     buttons->importButton = importButton;

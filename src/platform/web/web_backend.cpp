@@ -86,6 +86,7 @@ EM_JS(void, tm_js_offer_file, (const char* name, const std::uint8_t* bytes, int 
     Module.tm.offerFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
 });
 EM_JS(void, tm_js_ask_file, (), { Module.tm.askFile(); });
+EM_JS(void, tm_js_page_language, (const char* code), { document.documentElement.lang = UTF8ToString(code); });
 EM_JS(void, tm_js_restart, (), { Module.tm.restart(); });
 // clang-format on
 
@@ -782,6 +783,10 @@ void FlushSaves(std::function<void(const std::string&)> done) {
     const int ticket = nextTicket++;
     if (done) FlushWaiters()[ticket] = std::move(done);
     tm_js_flush_saves(ticket);
+}
+
+void SetPageLanguage(const std::string& code) {
+    tm_js_page_language(code.c_str());
 }
 
 void OnStorageProblem(std::function<void(const std::string&)> tell) {

@@ -70,6 +70,9 @@ struct HttpAnswer {
 HttpAnswer HttpExchange(const std::string& method, const std::string& url, const std::string& token,
                         const std::string& body, int timeoutMs);
 
+// The page says which language it is in (<html lang>), for the browser and for tests.
+void SetPageLanguage(const std::string& code);
+
 // The page's own address without its query ("http://127.0.0.1:8620/").
 std::string PageOrigin();
 // The player's languages as the browser lists them, best first ("fr-FR", "fr", "en").
