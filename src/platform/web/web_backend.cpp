@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/look_hash.h"
 #include "platform/main_thread.h"
 #include "platform/particles.h"
 #include "platform/perf_counters.h"
@@ -39,6 +40,9 @@ EM_JS(void, tm_js_canvas_size, (int* w, int* h), {
 EM_JS(double, tm_js_now, (), { return performance.now() / 1000; });
 EM_JS(void, tm_js_wake_at, (double seconds), { Module.tm.wakeAfter(seconds); });
 EM_JS(void, tm_js_frame_begin, (double r, double g, double b), { Module.tm.frameBegin(r, g, b); });
+EM_JS(void, tm_js_layer_begin, (double r, double g, double b), { Module.tm.layerBegin(r, g, b); });
+EM_JS(void, tm_js_layer_end, (), { Module.tm.layerEnd(); });
+EM_JS(void, tm_js_layer_copy, (), { Module.tm.layerCopy(); });
 EM_JS(void, tm_js_picture, (int id, const std::uint8_t* rgba, int w, int h), {
     Module.tm.picture(id, HEAPU8.subarray(rgba, rgba + w * h * 4), w, h);
 });
@@ -249,6 +253,7 @@ struct WebBackend::Impl {
         return &(pictures[key] = p);
     }
     void ForgetPictures() {
+        layer = LayerCache{};
         pictures.clear();
         exactSizes.clear();
         pictureBytes = 0;
@@ -397,6 +402,68 @@ struct WebBackend::Impl {
         for (std::size_t i = 0; i < g.Children().size(); ++i) Collect(*g.Children()[i], sequence);
     }
 
+    // What a renderer looks like this frame, folded into one number: equal looks draw the same
+    // pixels.
+    static std::uint64_t LookOf(Renderer& r) {
+        GameObject* g = r.gameObject();
+        LookHash k;
+        k.Add(g->Position());
+        k.Add(g->Rotation());
+        const Vector3 sc = g->LossyScale();
+        k.Add(sc.x);
+        k.Add(sc.y);
+        k.Add(r.alpha);
+        k.Add(r.material);
+        for (const auto& [name, value] : r.PropertyBlock().Values()) {
+            k.Add(name);
+            if (auto* f = std::get_if<float>(&value)) k.Add(*f);
+            if (auto* c = std::get_if<Color>(&value)) k.Add(*c);
+            if (auto* t = std::get_if<Texture>(&value)) k.Add(t->name);
+        }
+        if (auto* sr = dynamic_cast<SpriteRenderer*>(&r)) {
+            k.Add(1);
+            k.Add(sr->sprite.name);
+            k.Add(sr->color);
+            k.Add(sr->size.x);
+            k.Add(sr->size.y);
+            k.Add(sr->flipX ? 1 : 0);
+        } else if (auto* tr = dynamic_cast<TextRenderer*>(&r)) {
+            k.Add(2);
+            k.Add(tr->text);
+            k.Add(tr->fontSize);
+            k.Add(tr->color);
+            k.Add(static_cast<int>(tr->align));
+            k.Add(tr->bold ? 1 : 0);
+        } else if (auto* pe = dynamic_cast<ParticleEmitter*>(&r)) {
+            k.Add(3);
+            k.Add(pe->sprite.name);
+            k.Add(pe->color);
+            k.Add(pe->startSize);
+            for (const auto& p : pe->Particles()) {
+                k.Add(p.position);
+                k.Add(pe->SizeOf(p));
+                k.Add(pe->AlphaOf(p));
+                k.Add(p.rotation);
+            }
+        } else {
+            k.Add(0);
+        }
+        return k.Value();
+    }
+
+    // The world drawn far to near up to the first thing that changed is kept as one picture of
+    // the screen: a frame with nothing new there copies it and draws only what follows (a tile
+    // in flight, coins, sparkles). A drawing device without a graphics card of its own pays for
+    // every picture it copies, so this is most of a frame's cost saved there.
+    struct LayerCache {
+        std::vector<std::uint64_t> looks;     // of the items in the picture; empty: none kept
+        std::vector<std::uint64_t> previous;  // every item's look in the last frame
+        int w = 0, h = 0;
+        int rebuilds = 0;
+    };
+    LayerCache layer;
+    std::vector<std::uint64_t> looks;
+
     void DrawWorld(World& world) {
         Camera* cam = Camera::Main();
         const Color bg = cam ? cam->backgroundColor : Color{0.55f, 0.8f, 0.95f, 1};
@@ -413,7 +480,63 @@ struct WebBackend::Impl {
             return a.sequence < b.sequence;
         });
         const float ppu = static_cast<float>(outH) / (2 * cam->orthographicSize);
-        for (const Item& it : items) DrawItem(*cam, ppu, *it.renderer);
+        // Off the screen draws nothing (the farm beside the puzzle) and must not break the cache.
+        std::size_t on = 0;
+        for (const Item& it : items)
+            if (OnScreen(*cam, ppu, *it.renderer)) items[on++] = it;
+        items.resize(on);
+        LookHash frame;
+        frame.Add(bg);
+        frame.Add(outW);
+        frame.Add(outH);
+        frame.Add(cam->Position());
+        frame.Add(cam->orthographicSize);
+        const std::size_t n = items.size();
+        looks.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            LookHash k = frame;
+            k.Mix(LookOf(*items[i].renderer));
+            looks[i] = k.Value();
+        }
+        auto unchanged = [&](const std::vector<std::uint64_t>& kept) {
+            std::size_t i = 0;
+            while (i < kept.size() && i < n && kept[i] == looks[i]) ++i;
+            return i;
+        };
+        std::size_t kept = layer.looks.size();
+        const bool holds = kept > 0 && unchanged(layer.looks) == kept && layer.w == outW && layer.h == outH;
+        // Worth a new picture when what stood still reaches well past the one kept, so a tile's
+        // short animation costs two pictures, not one a frame.
+        const std::size_t still = unchanged(layer.previous);
+        constexpr std::size_t kGrowth = 8;
+        if (!holds) kept = 0;
+        if (still >= 1 && (kept == 0 || still >= kept + kGrowth)) {
+            tm_js_layer_begin(bg.r, bg.g, bg.b);
+            for (std::size_t i = 0; i < still; ++i) DrawItem(*cam, ppu, *items[i].renderer);
+            tm_js_layer_end();
+            layer.looks.assign(looks.begin(), looks.begin() + static_cast<std::ptrdiff_t>(still));
+            layer.w = outW;
+            layer.h = outH;
+            kept = still;
+            ++layer.rebuilds;
+        }
+        if (kept == 0) layer.looks.clear();
+        layer.previous = looks;
+        if (kept > 0) tm_js_layer_copy();
+        for (std::size_t i = kept; i < n; ++i) DrawItem(*cam, ppu, *items[i].renderer);
+    }
+
+    bool OnScreen(Camera& cam, float ppu, Renderer& r) const {
+        auto* sr = dynamic_cast<SpriteRenderer*>(&r);
+        if (!sr) return true;
+        GameObject* g = sr->gameObject();
+        const Vector3 sc = g->LossyScale();
+        const float w = std::abs(sr->size.x * sc.x) * ppu, h = std::abs(sr->size.y * sc.y) * ppu;
+        const float reach = 0.5f * std::sqrt(w * w + h * h) + 2;
+        const Vector3 c = cam.WorldToScreenPoint(g->Position());
+        const float x = c.x, y = static_cast<float>(outH) - c.y;
+        return !(x + reach < 0 || y + reach < 0 || x - reach > static_cast<float>(outW) ||
+                 y - reach > static_cast<float>(outH));
     }
 
     void DrawItem(Camera& cam, float ppu, Renderer& r) {
@@ -427,11 +550,6 @@ struct WebBackend::Impl {
             const float w = std::abs(sr->size.x * sc.x) * ppu, h = std::abs(sr->size.y * sc.y) * ppu;
             if (w < 0.5f || h < 0.5f) return;
             const Vector2 c = toScreen(g->Position());
-            // Off the screen: nothing to draw (the farm beside the puzzle).
-            const float reach = 0.5f * std::sqrt(w * w + h * h) + 2;
-            if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > static_cast<float>(outW) ||
-                c.y - reach > static_cast<float>(outH))
-                return;
             const Box dst{c.x - w / 2, c.y - h / 2, w, h};
             const float angle = -g->Rotation();
             const MaterialPropertyBlock& pb = r.PropertyBlock();

@@ -5,7 +5,11 @@
 (function () {
   "use strict";
   const canvas = document.getElementById("game");
-  const ctx = canvas.getContext("2d", { alpha: false });
+  const screenCtx = canvas.getContext("2d", { alpha: false });
+  // Where drawing goes: the screen, or the kept picture of the still part of the world.
+  let ctx = screenCtx;
+  let layer = null;
+  let layerCtx = null;
   const kUiFont = "TMUI";
   const kEmojiFont = "TMEmoji";
   const fontStack = (bold, px) => `${bold ? "bold " : ""}${px}px ${kUiFont}, ${kEmojiFont}, sans-serif`;
@@ -107,6 +111,25 @@
       ctx.fillStyle = `rgb(${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)})`;
       ctx.fillRect(0, 0, canvas.width, canvas.height);
       clipDepth = 0;
+    },
+    layerBegin(r, g, b) {
+      if (!layer || layer.width !== canvas.width || layer.height !== canvas.height) {
+        layer = newCanvas(canvas.width, canvas.height);
+        layerCtx = layer.getContext("2d", { alpha: false });
+      }
+      ctx = layerCtx;
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = 1;
+      ctx.fillStyle = `rgb(${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)})`;
+      ctx.fillRect(0, 0, layer.width, layer.height);
+    },
+    layerEnd() {
+      ctx = screenCtx;
+    },
+    layerCopy() {
+      if (!layer) return;
+      ctx.globalAlpha = 1;
+      ctx.drawImage(layer, 0, 0);
     },
     draw(id, sx, sy, sw, sh, dx, dy, dw, dh, r, g, b, a, angle, flip) {
       let img = pictures.get(id);
