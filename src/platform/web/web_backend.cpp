@@ -39,7 +39,7 @@ EM_JS(void, tm_js_canvas_size, (int* w, int* h), {
 });
 EM_JS(double, tm_js_now, (), { return performance.now() / 1000; });
 EM_JS(void, tm_js_wake_at, (double seconds), { Module.tm.wakeAfter(seconds); });
-EM_JS(void, tm_js_frame_begin, (double r, double g, double b), { Module.tm.frameBegin(r, g, b); });
+EM_JS(void, tm_js_frame_begin, (double r, double g, double b, int fill), { Module.tm.frameBegin(r, g, b, fill); });
 EM_JS(void, tm_js_layer_begin, (double r, double g, double b), { Module.tm.layerBegin(r, g, b); });
 EM_JS(void, tm_js_layer_end, (), { Module.tm.layerEnd(); });
 EM_JS(void, tm_js_layer_copy, (), { Module.tm.layerCopy(); });
@@ -90,6 +90,9 @@ EM_JS(void, tm_js_offer_file, (const char* name, const std::uint8_t* bytes, int 
     Module.tm.offerFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
 });
 EM_JS(void, tm_js_ask_file, (), { Module.tm.askFile(); });
+EM_JS(int, tm_js_share, (const char* title, const char* text, const char* url), {
+    return Module.tm.share(UTF8ToString(title), UTF8ToString(text), UTF8ToString(url));
+});
 EM_JS(void, tm_js_page_language, (const char* code), { document.documentElement.lang = UTF8ToString(code); });
 EM_JS(void, tm_js_restart, (), { Module.tm.restart(); });
 // clang-format on
@@ -467,9 +470,11 @@ struct WebBackend::Impl {
     void DrawWorld(World& world) {
         Camera* cam = Camera::Main();
         const Color bg = cam ? cam->backgroundColor : Color{0.55f, 0.8f, 0.95f, 1};
-        tm_js_frame_begin(bg.r, bg.g, bg.b);
         items.clear();
-        if (!cam) return;
+        if (!cam) {
+            tm_js_frame_begin(bg.r, bg.g, bg.b, 1);
+            return;
+        }
         int sequence = 0;
         for (auto& root : world.PersistentScene().Roots()) Collect(*root, sequence);
         if (world.ActiveScene())
@@ -522,6 +527,8 @@ struct WebBackend::Impl {
         }
         if (kept == 0) layer.looks.clear();
         layer.previous = looks;
+        // The kept picture covers the whole screen: no need to paint the background under it.
+        tm_js_frame_begin(bg.r, bg.g, bg.b, kept == 0 ? 1 : 0);
         if (kept > 0) tm_js_layer_copy();
         for (std::size_t i = kept; i < n; ++i) DrawItem(*cam, ppu, *items[i].renderer);
     }
@@ -816,6 +823,10 @@ bool WebBackend::Init(const AppOptions&) {
     Application::SetUrlOpener([](const std::string& url) { tm_js_open_url(url.c_str()); });
     Clipboard::Set(std::make_shared<PageClipboard>());
     SaveTransfer::Set(std::make_shared<PageSaveTransfer>());
+    // A phone's browser shares through its own sheet; elsewhere the clipboard takes the link.
+    Clipboard::SetShareSheet([](const std::string& title, const std::string& text, const std::string& url) {
+        return tm_js_share(title.c_str(), text.c_str(), url.c_str()) != 0;
+    });
     // A notice posted while the loop rests must bring the next frame.
     MainThreadQueue::SetWakeHook([] { tm_js_wake_at(0); });
     // Every save goes to IndexedDB right after it is written.
@@ -880,6 +891,7 @@ void WebBackend::Shutdown() {
     Application::SetUrlOpener(nullptr);
     Clipboard::Set(nullptr);
     SaveTransfer::Set(nullptr);
+    Clipboard::SetShareSheet(nullptr);
     gBackend = nullptr;
 }
 

@@ -103,13 +103,16 @@
       pictures.clear();
       tints.clear();
     },
-    frameBegin(r, g, b) {
+    frameBegin(r, g, b, fill) {
       ++tm.frames;
+      ctx = screenCtx;
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.globalAlpha = 1;
       ctx.globalCompositeOperation = "source-over";
-      ctx.fillStyle = `rgb(${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)})`;
-      ctx.fillRect(0, 0, canvas.width, canvas.height);
+      if (fill) {
+        ctx.fillStyle = `rgb(${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)})`;
+        ctx.fillRect(0, 0, canvas.width, canvas.height);
+      }
       clipDepth = 0;
     },
     layerBegin(r, g, b) {
@@ -205,6 +208,13 @@
       }
       if (!x.status) return "0\nno answer from " + url;
       return x.status + "\n" + x.responseText;
+    },
+    // The Web Share API where the browser has it (phones); 0 leaves it to the clipboard.
+    share(title, text, url) {
+      const data = { title, text, url };
+      if (!navigator.share || (navigator.canShare && !navigator.canShare(data))) return 0;
+      navigator.share(data).catch((e) => console.warn("Share:", e && e.message));
+      return 1;
     },
     offerFile(name, bytes) {
       const link = document.createElement("a");
