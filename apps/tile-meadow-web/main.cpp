@@ -16,6 +16,7 @@
 #include "platform/app.h"
 #include "platform/camera.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/ui.h"
@@ -63,9 +64,9 @@ Platform::Scene* ActiveScene() {
 }
 
 template <typename T>
-T* Find() {
+T* Find(bool includeInactive = false) {
     Platform::Scene* scene = ActiveScene();
-    return scene ? scene->FindObjectOfType<T>() : nullptr;
+    return scene ? scene->FindObjectOfType<T>(includeInactive) : nullptr;
 }
 
 double MoneyOf(const char* name) {
@@ -157,10 +158,41 @@ void CollectButtons(const Platform::GameObject& g, json& out) {
     for (const auto& child : g.Children()) CollectButtons(*child, out);
 }
 
+std::string WorldPathOf(const Platform::GameObject& g) {
+    std::string path = g.Name();
+    for (const Platform::GameObject* o = g.Parent(); o; o = o->Parent()) path = o->Name() + "/" + path;
+    return path;
+}
+
+// The world's own tap targets (the farm's egg spot, an egg on it): objects with a hit area that
+// a tap at their centre reaches, with no interface over them. Tiles are freeTiles()' business.
+void CollectWorldTargets(const Platform::GameObject& g, Platform::Camera& cam, json& out) {
+    if (!g.ActiveInHierarchy()) return;
+    if (g.GetComponent<Platform::BoxCollider2D>() && !g.GetComponent<GameComponents::CellView>()) {
+        const Platform::Vector3 p = cam.WorldToScreenPoint(g.Position());
+        const Platform::Vector2 centre{p.x, p.y};
+        const bool onScreen = centre.x >= 0 && centre.y >= 0 &&
+                              centre.x < static_cast<float>(Platform::Camera::ScreenWidth()) &&
+                              centre.y < static_cast<float>(Platform::Camera::ScreenHeight());
+        if (onScreen && !Platform::Input::RaycastUi(centre))
+            for (Platform::GameObject* hit = Platform::Input::RaycastWorld(centre); hit; hit = hit->Parent())
+                if (hit == &g) {
+                    json one = PagePoint(centre);
+                    one["path"] = WorldPathOf(g);
+                    out.push_back(std::move(one));
+                    break;
+                }
+    }
+    for (const auto& child : g.Children()) CollectWorldTargets(*child, cam, out);
+}
+
 json Buttons() {
     json out = json::array();
     for (Platform::Canvas* c : Platform::UiSystem::Canvases())
         if (c->IsActiveAndEnabled()) CollectButtons(*c->gameObject(), out);
+    Platform::Camera* cam = Platform::Camera::Main();
+    if (Platform::Scene* scene = ActiveScene(); scene && cam && !PopupShowing())
+        for (const auto& root : scene->Roots()) CollectWorldTargets(*root, *cam, out);
     return out;
 }
 
@@ -217,7 +249,7 @@ const char* tm_query(const char* what) {
 
 // Writes every store now (the page then flushes the data folder to IndexedDB).
 void tm_save() {
-    if (auto* saver = Find<DataManager::DataManager>()) saver->SaveAll();
+    if (auto* saver = Find<DataManager::DataManager>(true)) saver->SaveAll();
 }
 }
 
