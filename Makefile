@@ -3,7 +3,7 @@ PRESET ?= release
 JOBS ?= $(shell nproc)
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: deps configure build play test test-asan test-tsan tidy package bench fuzz format clean
+.PHONY: deps configure build play test test-asan test-tsan tidy package bench fuzz format clean web
 
 deps:
 	@bash tools/deps.sh
@@ -27,6 +27,15 @@ package:
 	@cd build/release && cpack -G DEB >/dev/null
 	@cp build/release/package/tile-meadow_*_amd64.deb build/
 	@ls -1 build/tile-meadow_*_amd64.deb
+
+# The game in the browser: build/web (index.html, tile-meadow.js/.wasm/.data, fonts). The native
+# release build comes first: the page's icons are drawn by its tile-meadow-icons.
+web:
+	@bash tools/deps.sh web
+	@$(MAKE) --no-print-directory build PRESET=release
+	@[ -f build/web-build/build.ninja ] || NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
+	@if [ -f tools/web/finish.sh ]; then bash tools/web/finish.sh build/web; fi
 
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs; does nothing when they are all present.
 # `deps.sh fuzz` and `deps.sh tsan` add clang and its sanitizer runtimes, which only the fuzz and
-# tsan presets use; `deps.sh tidy` adds clang-tidy for `make tidy`.
+# tsan presets use; `deps.sh tidy` adds clang-tidy for `make tidy`; `deps.sh web` adds what the
+# browser build and its tests need (Debian's emscripten with the acorn module its optimiser loads,
+# fonttools for the emoji font's subset, chromium and npm for the page's tests).
 set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build pkg-config clang-format
@@ -15,6 +17,11 @@ pkgs=(
 case "${1:-}" in
   fuzz | tsan) pkgs+=(clang libclang-rt-14-dev) ;;
   tidy) pkgs+=(clang clang-tidy) ;;
+  web)
+    pkgs+=(emscripten node-acorn python3-fonttools chromium)
+    # A node from elsewhere brings its own npm, which Debian's package would clash with.
+    command -v npm >/dev/null || pkgs+=(npm)
+    ;;
 esac
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,14 +1,19 @@
 // The settings popup: sound and music switches bound to their saved values, the language
-// choice, the game's version and a close button.
+// choice, the game's version, the save's way out and back in where there is one, and a close
+// button.
 #include "persistence/saved_data_object.h"
 #include "platform/app.h"
+#include "platform/files.h"
+#include "platform/save_transfer.h"
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
 #include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
+#include "shell/save_transfer.h"
 #include "shell/startup.h"
 #include "shell/text_localize.h"
+#include "shell/toast.h"
 #include "shell/widgets.h"
 
 namespace Content {
@@ -68,6 +73,28 @@ void MakeVersionLabel(Platform::GameObject* panel, const UiSpec& ui) {
         }));
 }
 
+// "Export save" and "Import save", only where the backend can move files (the browser): the panel
+// grows by a row for them above the version line.
+void MakeSaveTransferRow(Platform::GameObject* root, Platform::GameObject* panel, const UiSpec& ui) {
+    if (!Platform::SaveTransfer::Get()) return;
+    if (auto* rt = panel->GetComponent<Platform::RectTransform>())
+        rt->sizeDelta.y += ui.Number("transfer_grow");
+    const int font = static_cast<int>(ui.Number("transfer_font"));
+    auto* buttons = root->AddComponent<Shell::SaveTransferButtons>();
+    buttons->saveFile = Platform::Files::Combine(Platform::Files::PersistentDataPath(), "GameData.dat");
+    Platform::Button* exportButton = MakeButton(panel, "ExportButton", ui.Rect("export_button"),
+                                                "settings_export_save", Art::kButtonBlue, font);
+    Platform::Button* importButton = MakeButton(panel, "ImportButton", ui.Rect("import_button"),
+                                                "settings_import_save", Art::kButtonBlue, font);
+    buttons->exportButton = exportButton;
+    buttons->importButton = importButton;
+    exportButton->onClick.AddListener(buttons, &Shell::SaveTransferButtons::Export);
+    importButton->onClick.AddListener(buttons, &Shell::SaveTransferButtons::Import);
+    Shell::InstallSaveImport(buttons->saveFile,
+                             Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent),
+                             Localization::FindText("save_import_refused"));
+}
+
 }  // namespace
 
 Ui::Popup* BuildPopupSetting(Platform::GameObject* popupRoot) {
@@ -88,6 +115,7 @@ Ui::Popup* BuildPopupSetting(Platform::GameObject* popupRoot) {
     MakeSwitch(panel, "MusicSwitch", ui.Rect("music_switch"), Shared().musicOn);
     MakeLanguageRow(panel, ui, rowFont);
     MakeVersionLabel(panel, ui);
+    MakeSaveTransferRow(root, panel, ui);
 
     Platform::Button* close = MakeButton(panel, "CloseButton", ui.Rect("close_button"), "close",
                                          Art::kButtonGreen, static_cast<int>(ui.Number("button_font")));

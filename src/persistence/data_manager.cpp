@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/log.h"
+#include "platform/threads.h"
 #include "platform/time.h"
 
 namespace DataManager {
@@ -97,7 +98,7 @@ void DataManager::StartSave() {
             prepared.unsaved.push_back(store);
         }
     }
-    _writing.future = std::async(std::launch::async, [writes = std::move(writes), prepared]() mutable {
+    auto writeAll = [writes = std::move(writes), prepared]() mutable {
         Outcome outcome = std::move(prepared);
         for (auto& [store, write] : writes) {
             try {
@@ -109,7 +110,16 @@ void DataManager::StartSave() {
             }
         }
         return outcome;
-    });
+    };
+    if constexpr (Platform::Threads::kAvailable) {
+        _writing.future = std::async(std::launch::async, std::move(writeAll));
+    } else {
+        // No thread to write on: the files are written now, and the outcome waits to be
+        // reported where a worker's would be.
+        std::promise<Outcome> done;
+        done.set_value(writeAll());
+        _writing.future = done.get_future();
+    }
 }
 
 void DataManager::FinishPendingWrite() {

@@ -76,6 +76,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         ::fsync(dfd);
         CloseQuietly(dfd);
     }
+    Platform::Files::NoteWritten();
 }
 
 StoreFile::StoreFile(std::string path) : _path(std::move(path)) {}

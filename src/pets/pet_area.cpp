@@ -96,8 +96,16 @@ void PetAreaView::OnDestroy() {
 
 Platform::Task PetAreaView::IeEnable() {
     if (!_open) co_await Platform::WaitSeconds(1);
-    co_await Platform::WaitUntil(
-        [this] { return FarmGate::Passed(levelIndex.Get(), requireLevelIndex.Get()); });
+    // A locked farm waits for the level to change instead of asking every frame, so the loop
+    // can rest while the puzzle stands still.
+    while (!FarmGate::Passed(levelIndex.Get(), requireLevelIndex.Get())) {
+        Platform::Subscription watch;
+        if (DataManager::SavedDataIntObject* level = levelIndex.Get())
+            watch = level->OnDataObjectChanged.SubscribeScoped(this, [this] { _levelChanged.Raise(); });
+        else
+            co_await Platform::WaitSeconds(1);
+        co_await Platform::WaitFor(_levelChanged);
+    }
     _open = true;
     if (eggArea) eggArea->SetActive(true);
     if (Hatchery::GiveFirstEgg(ownedFirstEgg.Get(), ListEggData())) onFirstEggGiven.Invoke();

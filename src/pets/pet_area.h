@@ -148,6 +148,8 @@ class PetAreaView : public Platform::Component, public IPetAreaView {
     // Held while the area is active: switching away and back neither doubles them nor leaves
     // them pointing at an area that has gone.
     std::vector<Platform::Subscription> _subscriptions;
+    // Raised when the level index changes while the farm is locked.
+    Platform::Signal _levelChanged;
     Platform::Subscription _eggOpenedSubscription;
 };
 

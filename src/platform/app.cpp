@@ -12,7 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -25,6 +30,7 @@
 #include "platform/perf_counters.h"
 #include "platform/picture_state.h"
 #include "platform/random.h"
+#include "platform/threads.h"
 #include "platform/time.h"
 
 namespace Platform {
@@ -399,43 +405,69 @@ void LogAwake(const Component* by, const char* what, std::string& last) {
 }
 }  // namespace
 
-int App::Run() {
-    if (!_backend.Init(_options)) return 1;
+// What a run holds from Begin to End besides the loop's own state.
+struct App::RunState {
     PerfLog perfLog;
+    std::optional<CloseSignals> signals;
+};
+
+App::~App() = default;
+
+int App::Run() {
+    if (const int failed = Begin(); failed != 0) return failed;
+    while (Turn() != TurnResult::Done) {
+    }
+    return End();
+}
+
+int App::Begin() {
+    if (!_backend.Init(_options)) return 1;
+    _run = std::make_unique<RunState>();
     if (!_options.perfLog.empty()) {
         std::string error;
         // A long run that charts nothing would be found out only at its end.
-        if (!perfLog.Open(_options.perfLog, error)) {
+        if (!_run->perfLog.Open(_options.perfLog, error)) {
             Log::Error("{0}", error);
             std::fprintf(stderr, "%s\n", error.c_str());
             _backend.Shutdown();
+            _run.reset();
             return 2;
         }
     }
-    // After the backend's start, so these handlers are the ones in force while frames run.
-    std::optional<CloseSignals> signals(std::in_place);
+    // After the backend's start, so these handlers are the ones in force while frames run. A
+    // build without threads has no signals to hear either.
+    if constexpr (Threads::kAvailable) _run->signals.emplace();
     // Resting needs real time and a backend that wakes for events. Fixed steps, and runs of a
     // set number of frames (tools that stop or take a picture at frame N), run every frame.
     _loop = Loop{};
     _loop.rests = _options.fixedDt <= 0 && _options.frames <= 0 && _backend.CanWaitForEvents();
     _loop.last = _loop.lastChange = _backend.Now();
-    while (!_world.QuitRequested()) {
-        const double frameStart = _backend.Now();
-        const Pumped pumped = PumpEvents();
-        if (pumped == Pumped::Close) break;
-        if (pumped == Pumped::Away) {
-            ShowWhileAway();
-            continue;
-        }
-        const float dt = StepWorld();
-        const bool lastFrame = (_options.frames > 0 && _frames >= _options.frames) || _world.QuitRequested();
-        const bool drew = DrawFrame(lastFrame, perfLog, dt);
-        if (lastFrame) break;
-        PaceFrame(frameStart, drew);
+    return 0;
+}
+
+App::TurnResult App::Turn() {
+    CountLastWait();
+    // After the wait is counted: a quit that came while resting ends with the clocks up to date.
+    if (_world.QuitRequested()) return TurnResult::Done;
+    const double frameStart = _backend.Now();
+    const Pumped pumped = PumpEvents();
+    if (pumped == Pumped::Close) return TurnResult::Done;
+    if (pumped == Pumped::Away) {
+        ShowWhileAway();
+        return TurnResult::Rest;
     }
+    const float dt = StepWorld();
+    const bool lastFrame = (_options.frames > 0 && _frames >= _options.frames) || _world.QuitRequested();
+    const bool drew = DrawFrame(lastFrame, _run->perfLog, dt);
+    if (lastFrame) return TurnResult::Done;
+    return PaceFrame(frameStart, drew) ? TurnResult::Rest : TurnResult::Again;
+}
+
+int App::End() {
     // Leaving is going to the background for good: the stores save here, once.
     Pause(true);
-    signals.reset();
+    if (_run) _run->signals.reset();
+    _run.reset();
     if (_options.verbose) LogWakes();
     _backend.Shutdown();
     return Application::ExitCode();
@@ -499,8 +531,7 @@ void App::ShowWhileAway() {
         _backend.WaitForEvent(0.05);
     else
         _backend.Sleep(0.05);
-    _loop.last = _backend.Now();
-    PerfCounters::Interrupt();
+    _loop.after = Loop::After::Away;
 }
 
 float App::StepWorld() {
@@ -551,17 +582,18 @@ bool App::DrawFrame(bool lastFrame, PerfLog& perfLog, float dt) {
     return draw;
 }
 
-void App::PaceFrame(double frameStart, bool drew) {
+bool App::PaceFrame(double frameStart, bool drew) {
     const int fps = Application::TargetFrameRate();
     // A frame not presented does not wait for the display: pace it like an unsynced one.
     const double period = fps > 0 ? 1.0 / fps : (drew ? 0.0 : 1.0 / 60);
     if (_loop.rests && !drew && _backend.Now() - _loop.lastChange >= kAwakeAfterChange &&
         TryRest(frameStart, period))
-        return;
+        return true;
     if (!(drew && _backend.VSynced()) && period > 0) {
         const double wait = period - (_backend.Now() - frameStart);
         if (wait > 0) _backend.Sleep(wait);
     }
+    return false;
 }
 
 bool App::TryRest(double frameStart, double period) {
@@ -590,17 +622,33 @@ bool App::TryRest(double frameStart, double period) {
         if (by && by->gameObject()) what += " on " + by->gameObject()->Name();
         ++_loop.wakes[what];
     }
-    // The rest passes on both clocks at once and the next step is one frame long, so what
-    // moves after the rest starts smoothly instead of jumping.
-    const double frame = period > 0 ? period : 1.0 / 60;
-    const double rested = _backend.Now() - _loop.last - frame;
-    if (rested > 0) {
-        Time::Skip(rested);
-        _loop.last += rested;
-    }
-    // A rest is not a slow frame.
-    PerfCounters::Interrupt();
+    // The time rested is counted at the start of the next turn: a backend that cannot block
+    // (the page) comes back only when the wait is over.
+    _loop.restFrame = period > 0 ? period : 1.0 / 60;
+    _loop.after = Loop::After::Rest;
     return true;
+}
+
+void App::CountLastWait() {
+    switch (std::exchange(_loop.after, Loop::After::Nothing)) {
+        case Loop::After::Nothing:
+            return;
+        case Loop::After::Away:
+            _loop.last = _backend.Now();
+            break;
+        case Loop::After::Rest: {
+            // The rest passes on both clocks at once and the next step is one frame long, so
+            // what moves after the rest starts smoothly instead of jumping.
+            const double rested = _backend.Now() - _loop.last - _loop.restFrame;
+            if (rested > 0) {
+                Time::Skip(rested);
+                _loop.last += rested;
+            }
+            break;
+        }
+    }
+    // A rest, or a time away, is not a slow frame.
+    PerfCounters::Interrupt();
 }
 
 void App::LogWakes() const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -201,8 +202,19 @@ class HeadlessBackend final : public IPlatformBackend {
 class App {
   public:
     App(World& world, IPlatformBackend& backend, AppOptions options);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
     // 0 on a clean end; 1 when the backend could not start.
     int Run();
+    // The same loop a turn at a time, for a host that calls back once a frame instead of letting
+    // Run block (the browser): Begin (Run's codes when it fails), Turn until Done, then End.
+    // A turn that ends on a wait says Rest; a backend that cannot block has set up its wake-up
+    // by then, and the next turn counts the time rested.
+    enum class TurnResult { Again, Rest, Done };
+    int Begin();
+    TurnResult Turn();
+    int End();
     int FramesRun() const { return _frames; }
     // Frames drawn, and waits for an event while nothing was pending (tests, the idle tool).
     int FramesDrawn() const { return _drawn; }
@@ -227,9 +239,11 @@ class App {
     // Draw step: renders and presents when the picture can have changed; true when it drew.
     bool DrawFrame(bool lastFrame, PerfLog& perfLog, float dt);
     // Frame pacer: rests until the next event or deadline when nothing is pending, else waits
-    // out the rest of the frame's period unless the display did.
-    void PaceFrame(double frameStart, bool drew);
+    // out the rest of the frame's period unless the display did; true when it rested.
+    bool PaceFrame(double frameStart, bool drew);
     bool TryRest(double frameStart, double period);
+    // The time the last turn's rest or time away took, counted on the clocks.
+    void CountLastWait();
     void LogWakes() const;
     void Pause(bool paused);
     // What one run of the loop carries from frame to frame.
@@ -241,7 +255,12 @@ class App {
         double lastChange = 0;  // when a frame was last drawn
         std::string awakeBy;    // what kept the last frame from resting, for --verbose
         std::map<std::string, int> wakes;
+        // What the last turn ended on a wait for: the next turn first counts the time it took.
+        enum class After { Nothing, Rest, Away } after = After::Nothing;
+        double restFrame = 1.0 / 60;
     };
+    struct RunState;
+    std::unique_ptr<RunState> _run;
     World& _world;
     IPlatformBackend& _backend;
     AppOptions _options;

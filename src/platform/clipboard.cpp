@@ -1,5 +1,7 @@
 #include "platform/clipboard.h"
 
+#include <utility>
+
 namespace Platform {
 
 namespace {
@@ -29,6 +31,21 @@ IClipboard& Clipboard::Get() {
 
 void Clipboard::Set(std::shared_ptr<IClipboard> clipboard) {
     Current() = clipboard ? std::move(clipboard) : std::make_shared<MemoryClipboard>();
+}
+
+namespace {
+Clipboard::ShareSheet& Sheet() {
+    static Clipboard::ShareSheet sheet;
+    return sheet;
+}
+}  // namespace
+
+void Clipboard::SetShareSheet(ShareSheet sheet) {
+    Sheet() = std::move(sheet);
+}
+
+bool Clipboard::OfferToShareSheet(const std::string& title, const std::string& text, const std::string& url) {
+    return Sheet() && Sheet()(title, text, url);
 }
 
 }  // namespace Platform

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "platform/log.h"
 
@@ -197,7 +198,23 @@ bool Files::KeepAside(const std::string& path) {
         return false;
     }
     Log::Warning("Kept {0} aside as {1}", path, kept);
+    NoteWritten();
     return true;
+}
+
+namespace {
+std::function<void()>& WrittenHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+}  // namespace
+
+void Files::SetWrittenHook(std::function<void()> hook) {
+    WrittenHook() = std::move(hook);
+}
+
+void Files::NoteWritten() {
+    if (const auto& hook = WrittenHook()) hook();
 }
 
 bool Files::AppendToFile(const std::string& path, std::string_view bytes, std::string& error) {

@@ -2,6 +2,7 @@
 // The player's persistent data folder, path joining, and the one guarded way the game reads a file.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,13 @@ class Files {
     // Appends bytes to a regular file (made when missing) without ever waiting on a pipe or writing
     // to a device. False with error naming the file and the reason.
     static bool AppendToFile(const std::string& path, std::string_view bytes, std::string& error);
+
+    // Told after the game replaced or moved a file of its data folder (a store's save, a file
+    // kept aside). A backend whose files live in memory until it flushes them (the browser's)
+    // installs the flush here; the desktop's files are on disk already and it installs nothing.
+    // Called on the thread that wrote.
+    static void SetWrittenHook(std::function<void()> hook);
+    static void NoteWritten();
 };
 
 }  // namespace Platform

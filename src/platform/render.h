@@ -16,7 +16,7 @@ namespace Platform {
 // picture provider makes (see pictures.h).
 struct Sprite {
     std::string name;
-    constexpr bool operator==(const Sprite&) const = default;
+    bool operator==(const Sprite&) const = default;
     bool Empty() const { return name.empty(); }
 };
 using Texture = Sprite;

@@ -1,7 +1,5 @@
 #include "scores/http_score_store.h"
 
-#include <httplib.h>
-
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -49,34 +47,46 @@ bool EntryOf(const json& j, Entry& e) {
 
 }  // namespace
 
-struct HttpScoreStore::Impl {
-    httplib::Client client;
-    explicit Impl(const std::string& url) : client(url) {}
+namespace {
+HttpScoreStore::TransportMaker& InstalledMaker() {
+    static HttpScoreStore::TransportMaker maker;
+    return maker;
+}
+}  // namespace
 
-    httplib::Headers Auth(std::string_view token) const {
-        return {{"Authorization", "Bearer " + std::string(token)}};
+void HttpScoreStore::SetTransportMaker(TransportMaker maker) {
+    InstalledMaker() = std::move(maker);
+}
+
+struct HttpScoreStore::Impl {
+    Transport send;
+
+    Answer Get(const std::string& path, std::string_view token = {}) {
+        return send(Request{"GET", path, std::string(token), {}});
+    }
+    Answer Post(const std::string& path, std::string_view token, const std::string& body) {
+        return send(Request{"POST", path, std::string(token), body});
     }
 
     // The answer as a JSON object, or why there is none.
-    Outcome Answer(const httplib::Result& r, json& body) {
-        if (!r)
-            return Outcome::Fail(Status::Unavailable,
-                                 "the score server did not answer (" + httplib::to_string(r.error()) + ")");
-        body = json::parse(r->body, nullptr, false);
-        if (r->status != 200) {
-            std::string message = "the score server refused (" + std::to_string(r->status) + ")";
+    Outcome Reply(const Answer& r, json& body) {
+        if (!r.answered)
+            return Outcome::Fail(Status::Unavailable, "the score server did not answer (" + r.error + ")");
+        body = json::parse(r.body, nullptr, false);
+        if (r.status != 200) {
+            std::string message = "the score server refused (" + std::to_string(r.status) + ")";
             if (body.is_object() && body.contains("error") && body["error"].is_string())
                 message = body["error"].get<std::string>();
-            return Outcome::Fail(StatusOfHttp(r->status), message);
+            return Outcome::Fail(StatusOfHttp(r.status), message);
         }
         if (body.is_discarded() || !body.is_object())
             return Outcome::Fail(Status::Unavailable, "the score server answered something that is not JSON");
         return Outcome::Ok();
     }
 
-    Outcome List(const httplib::Result& r, std::vector<Entry>& out) {
+    Outcome List(const Answer& r, std::vector<Entry>& out) {
         json body;
-        if (Outcome o = Answer(r, body); !o) return o;
+        if (Outcome o = Reply(r, body); !o) return o;
         auto it = body.find("entries");
         if (it == body.end() || !it->is_array())
             return Outcome::Fail(Status::Unavailable, "no entries in the answer");
@@ -99,17 +109,15 @@ HttpScoreStore::HttpScoreStore(const std::string& url) : HttpScoreStore(url, Tim
 HttpScoreStore::HttpScoreStore(const std::string& url, Timeouts timeouts) {
     std::string base = url;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    _impl = std::make_unique<Impl>(base);
-    _impl->client.set_connection_timeout(timeouts.connect);
-    _impl->client.set_read_timeout(timeouts.read);
-    _impl->client.set_write_timeout(timeouts.read);
+    _impl = std::make_unique<Impl>();
+    _impl->send = InstalledMaker() ? InstalledMaker()(base, timeouts) : BuiltInTransport(base, timeouts);
 }
 
 HttpScoreStore::~HttpScoreStore() = default;
 
 Outcome HttpScoreStore::Identify(std::string_view token, std::int64_t& playerId) {
     json body;
-    if (Outcome o = _impl->Answer(_impl->client.Get("/me", _impl->Auth(token)), body); !o) return o;
+    if (Outcome o = _impl->Reply(_impl->Get("/me", token), body); !o) return o;
     if (!body.contains("player") || !body["player"].is_number_integer())
         return Outcome::Fail(Status::Unavailable, "no player in the answer");
     playerId = body["player"].get<std::int64_t>();
@@ -120,8 +128,7 @@ Outcome HttpScoreStore::SignIn(std::string_view name, std::string_view deviceId,
     const json request{{"name", std::string(name)}, {"device", std::string(deviceId)}};
     json body;
     const std::string text = request.dump(-1, ' ', false, json::error_handler_t::replace);
-    if (Outcome o = _impl->Answer(_impl->client.Post("/signin", text, "application/json"), body); !o)
-        return o;
+    if (Outcome o = _impl->Reply(_impl->Post("/signin", {}, text), body); !o) return o;
     if (!body.contains("player") || !body["player"].is_number_integer() || !body.contains("token") ||
         !body["token"].is_string() || !body.contains("name") || !body["name"].is_string())
         return Outcome::Fail(Status::Unavailable, "a malformed sign-in answer");
@@ -136,10 +143,7 @@ Outcome HttpScoreStore::Report(std::string_view token, std::int64_t board, std::
     json body;
     const std::string path = "/boards/" + std::to_string(board) + "/scores";
     const std::string text = json{{"score", score}}.dump();
-    if (Outcome o =
-            _impl->Answer(_impl->client.Post(path, _impl->Auth(token), text, "application/json"), body);
-        !o)
-        return o;
+    if (Outcome o = _impl->Reply(_impl->Post(path, token, text), body); !o) return o;
     if (!body.contains("best") || !body["best"].is_number_integer())
         return Outcome::Fail(Status::Unavailable, "no best score in the answer");
     best = body["best"].get<std::int64_t>();
@@ -149,7 +153,7 @@ Outcome HttpScoreStore::Report(std::string_view token, std::int64_t board, std::
 Outcome HttpScoreStore::LoadOwn(std::string_view token, std::int64_t board, Entry& out) {
     json body;
     const std::string path = "/boards/" + std::to_string(board) + "/scores/me";
-    if (Outcome o = _impl->Answer(_impl->client.Get(path, _impl->Auth(token)), body); !o) return o;
+    if (Outcome o = _impl->Reply(_impl->Get(path, token), body); !o) return o;
     if (!EntryOf(body, out)) return Outcome::Fail(Status::Unavailable, "a malformed score in the answer");
     return Outcome::Ok();
 }
@@ -157,14 +161,14 @@ Outcome HttpScoreStore::LoadOwn(std::string_view token, std::int64_t board, Entr
 Outcome HttpScoreStore::Top(std::int64_t board, int count, std::vector<Entry>& out) {
     out.clear();
     const std::string path = "/boards/" + std::to_string(board) + "/top?count=" + std::to_string(count);
-    return _impl->List(_impl->client.Get(path), out);
+    return _impl->List(_impl->Get(path), out);
 }
 
 Outcome HttpScoreStore::Around(std::string_view token, std::int64_t board, int count,
                                std::vector<Entry>& out) {
     out.clear();
     const std::string path = "/boards/" + std::to_string(board) + "/around?count=" + std::to_string(count);
-    return _impl->List(_impl->client.Get(path, _impl->Auth(token)), out);
+    return _impl->List(_impl->Get(path, token), out);
 }
 
 }  // namespace Scores

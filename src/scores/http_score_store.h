@@ -4,6 +4,7 @@
 // connection or answers nonsense reads as Unavailable; its refusals keep their kind.
 // Not for several threads at once: give each thread its own.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,29 @@ class HttpScoreStore final : public IScoreStore {
 
     // Whether the url is one this client can reach ("http://host[:port]").
     static bool ValidUrl(const std::string& url);
+
+    // One request as the store sends it (a path under the server's address, the player's token
+    // for the Authorization header when not empty) and what came back; how it travels is the
+    // transport's business.
+    struct Request {
+        std::string method;  // "GET" or "POST"
+        std::string path;
+        std::string token;
+        std::string body;  // JSON for a POST
+    };
+    struct Answer {
+        bool answered = false;  // false: no answer at all (refused, timed out); `error` says why
+        std::string error;
+        int status = 0;
+        std::string body;
+    };
+    using Transport = std::function<Answer(const Request&)>;
+    using TransportMaker = std::function<Transport(const std::string& base, Timeouts timeouts)>;
+    // A program that reaches the server its own way (the browser build's fetch) installs this
+    // before the first store is made; null puts back the build's own transport.
+    static void SetTransportMaker(TransportMaker maker);
+    // The transport this build brings (cpp-httplib), or one that always says the build has none.
+    static Transport BuiltInTransport(const std::string& base, Timeouts timeouts);
 
     Outcome SignIn(std::string_view name, std::string_view deviceId, Session& out) override;
     Outcome Identify(std::string_view token, std::int64_t& playerId) override;

@@ -1,7 +1,10 @@
 #include "scores/score_store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 namespace Scores {
 
@@ -135,6 +138,21 @@ std::string FormatScore(std::int64_t value) {
         out.push_back(digits[i]);
     }
     return negative ? "-" + out : out;
+}
+
+std::string NewToken() {
+    // getentropy gives up to 256 bytes in one call and is there on glibc and in the browser
+    // build alike (there it asks the page's crypto).
+    unsigned char bytes[32];
+    if (::getentropy(bytes, sizeof bytes) != 0) throw std::runtime_error("no random source");
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(64);
+    for (unsigned char b : bytes) {
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 15]);
+    }
+    return out;
 }
 
 }  // namespace Scores

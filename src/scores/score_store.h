@@ -89,6 +89,8 @@ Outcome CheckCount(int count);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past
 // U+10FFFF); `codePoints` receives how many characters they hold.
 bool IsUtf8(std::string_view text, std::size_t& codePoints);
+// 32 bytes from the system's random source as 64 hexadecimal digits.
+std::string NewToken();
 // The value with thousands grouped: 1234567 → "1,234,567".
 std::string FormatScore(std::int64_t value);
 

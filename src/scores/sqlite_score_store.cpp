@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 #include <sqlite3.h>
-#include <sys/random.h>
 
 #include <cerrno>
 #include <chrono>
@@ -157,27 +156,6 @@ std::string Sha256Hex(std::string_view text) {
     for (unsigned int i = 0; i < length; ++i) {
         out.push_back(kHex[digest[i] >> 4]);
         out.push_back(kHex[digest[i] & 15]);
-    }
-    return out;
-}
-
-std::string NewToken() {
-    unsigned char bytes[32];
-    std::size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("no random source");
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(64);
-    for (unsigned char b : bytes) {
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 15]);
     }
     return out;
 }

@@ -64,8 +64,6 @@ class SqliteScoreStore final : public IScoreStore {
     std::function<std::int64_t()> _clock;
 };
 
-// 32 bytes from the system's random source as 64 hexadecimal digits.
-std::string NewToken();
 // Lower-case hex SHA-256 of the text: what the store keeps of device ids and tokens.
 std::string Sha256Hex(std::string_view text);
 

@@ -26,6 +26,15 @@ std::string ShareConfig::ShareText() const {
 }
 
 void ShareConfig::Share() {
+    // The system's share sheet where there is one (it shows itself, so no toast), else the
+    // clipboard with a toast that says so.
+    const std::string title = subjectText ? subjectText->Text() : subject;
+    if (Platform::Clipboard::OfferToShareSheet(title, title, GetLink())) {
+        Analytics::AnalyticControllerExtension::LogShare();
+        onShared.Invoke();
+        Platform::Log::Info("Share result: Completed, selected app: share sheet");
+        return;
+    }
     const bool shared = Platform::Clipboard::Get().SetText(ShareText());
     if (shared) {
         Analytics::AnalyticControllerExtension::LogShare();

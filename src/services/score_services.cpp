@@ -9,8 +9,9 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/main_thread.h"
+#include "platform/threads.h"
 #include "scores/http_score_store.h"
-#include "scores/sqlite_score_store.h"
+#include "scores/local_board.h"
 #include "services/leaderboard.h"
 
 namespace Services {
@@ -35,7 +36,7 @@ ScoreStoreGameServices::ScoreStoreGameServices(StoreFactory factory, std::string
       _identityFile(std::move(identityFile)),
       _description(std::move(description)) {
     LoadIdentity();
-    _worker = std::thread([this] { WorkerLoop(); });
+    if constexpr (Platform::Threads::kAvailable) _worker = std::thread([this] { WorkerLoop(); });
 }
 
 ScoreStoreGameServices::~ScoreStoreGameServices() {
@@ -62,7 +63,7 @@ std::shared_ptr<ScoreStoreGameServices> ScoreStoreGameServices::ForFile(const st
                                                                         std::string identityFile) {
     return std::make_shared<ScoreStoreGameServices>(
         [dbFile](std::string& error) -> std::unique_ptr<Scores::IScoreStore> {
-            return Scores::SqliteScoreStore::Open(dbFile, error);
+            return Scores::OpenLocalBoard(dbFile, error);
         },
         std::move(identityFile), "the board in " + dbFile);
 }
@@ -71,6 +72,14 @@ std::shared_ptr<ScoreStoreGameServices> ScoreStoreGameServices::ForFile(const st
 void ScoreStoreGameServices::Enqueue(Job job) {
     // The hand-off needs someone draining the queue every frame.
     Platform::MainThreadDispatcher::Instance();
+    if constexpr (!Platform::Threads::kAvailable) {
+        // No worker: the request runs on the main thread at the next drain, so its answer
+        // still comes after the call that asked, as it does from a worker.
+        Platform::MainThreadQueue::Post([alive = _alive, this, job = std::move(job)]() mutable {
+            if (*alive) RunJob(job);
+        });
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _jobs.push_back(std::move(job));
@@ -85,9 +94,6 @@ void ScoreStoreGameServices::Deliver(std::function<void()> deliver) {
 }
 
 void ScoreStoreGameServices::WorkerLoop() {
-    std::unique_ptr<Scores::IScoreStore> store;
-    std::string storeError;
-    bool made = false;
     for (;;) {
         Job job;
         {
@@ -97,21 +103,25 @@ void ScoreStoreGameServices::WorkerLoop() {
             job = std::move(_jobs.front());
             _jobs.pop_front();
         }
-        if (!made) {
-            made = true;
-            try {
-                store = _factory(storeError);
-            } catch (const std::exception& e) {
-                storeError = e.what();
-            }
-            if (!store && storeError.empty()) storeError = "no score store";
-        }
+        RunJob(job);
+    }
+}
+
+void ScoreStoreGameServices::RunJob(Job& job) {
+    if (!_storeMade) {
+        _storeMade = true;
         try {
-            job(store.get(), storeError);
+            _store = _factory(_storeError);
         } catch (const std::exception& e) {
-            const std::string what = e.what();
-            Platform::MainThreadQueue::Post([what] { Log::Error("A score request failed: {0}", what); });
+            _storeError = e.what();
         }
+        if (!_store && _storeError.empty()) _storeError = "no score store";
+    }
+    try {
+        job(_store.get(), _storeError);
+    } catch (const std::exception& e) {
+        const std::string what = e.what();
+        Platform::MainThreadQueue::Post([what] { Log::Error("A score request failed: {0}", what); });
     }
 }
 
@@ -172,8 +182,10 @@ void ScoreStoreGameServices::SaveIdentity() {
     fs::rename(temp, _identityFile, ec);
     if (ec)
         Log::Warning("Cannot write {0}: {1}", _identityFile, ec.message());
-    else
+    else {
         _identityUnsaved = false;
+        Platform::Files::NoteWritten();
+    }
 }
 
 void ScoreStoreGameServices::SetPlayerName(const std::string& name) {

@@ -73,6 +73,9 @@ class ScoreStoreGameServices final : public GS::IGameServicesClient {
     // Runs `deliver` on the main thread, unless this client is gone by then.
     void Deliver(std::function<void()> deliver);
     void WorkerLoop();
+    // On the worker (the main thread in a build without threads): makes the store at the first
+    // job, then runs the job against it.
+    void RunJob(Job& job);
     void LoadIdentity();
     void SaveIdentity();
     bool BoardOf(const std::string& leaderboardId, std::int64_t& board) const;
@@ -85,6 +88,10 @@ class ScoreStoreGameServices final : public GS::IGameServicesClient {
     bool _stop = false;
     StoreFactory _factory;
     std::thread _worker;
+    // The worker's own (the main thread's in a build without threads).
+    std::unique_ptr<Scores::IScoreStore> _store;
+    std::string _storeError;
+    bool _storeMade = false;
 
     // Main thread only.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

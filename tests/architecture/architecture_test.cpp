@@ -4,7 +4,8 @@
 //
 //   apps ← content ← puzzle, pets, rewards (peers) ← services ← shell ← persistence ← platform
 //
-// Nothing but platform/sdl includes SDL, and platform knows no game. The score store (scores)
+// Nothing but platform/sdl includes SDL, nothing but platform/web includes emscripten's headers,
+// and platform knows no game. The score store (scores)
 // stands beside persistence and knows no game either: it includes only itself, and the score
 // server, the services and anything above may use it. The peers reach each other
 // only through header-only interface headers (every class in them an I… interface) and never link
@@ -26,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Layer { Platform, Sdl, Persistence, Scores, Shell, Services, Peer, Content, Apps };
+enum class Layer { Platform, Sdl, Web, Persistence, Scores, Shell, Services, Peer, Content, Apps };
 
 const char* LayerName(Layer l) {
     switch (l) {
@@ -34,6 +35,8 @@ const char* LayerName(Layer l) {
             return "platform";
         case Layer::Sdl:
             return "platform/sdl";
+        case Layer::Web:
+            return "platform/web";
         case Layer::Persistence:
             return "persistence";
         case Layer::Scores:
@@ -52,11 +55,13 @@ const char* LayerName(Layer l) {
     return "?";
 }
 
-// Height of a floor; the SDL backend stands on the platform floor but is reached only from apps.
+// Height of a floor; the backends (SDL, the browser's) stand on the platform floor but are
+// reached only from apps.
 int Rank(Layer l) {
     switch (l) {
         case Layer::Platform:
         case Layer::Sdl:
+        case Layer::Web:
             return 0;
         case Layer::Persistence:
         case Layer::Scores:
@@ -89,6 +94,7 @@ struct Place {
 std::optional<Place> PlaceOfFile(const std::string& path) {
     auto starts = [&](const std::string& p) { return path.rfind(p, 0) == 0; };
     if (starts("src/platform/sdl/")) return Place{Layer::Sdl, {}};
+    if (starts("src/platform/web/")) return Place{Layer::Web, {}};
     if (starts("src/platform/")) return Place{Layer::Platform, {}};
     if (starts("src/persistence/")) return Place{Layer::Persistence, {}};
     if (starts("src/scores/")) return Place{Layer::Scores, {}};
@@ -138,6 +144,14 @@ bool IsSdlHeader(const std::string& target) {
     return target.rfind("SDL", 0) == 0 || target.rfind("SDL2/", 0) == 0;
 }
 
+bool IsEmscriptenHeader(const std::string& target) {
+    return target.rfind("emscripten", 0) == 0;
+}
+
+bool IsBackend(Layer l) {
+    return l == Layer::Sdl || l == Layer::Web;
+}
+
 // A header another peer may include: no source file of its own and every class or struct defined
 // in it an interface (I followed by a capital), and it pulls in no concrete header of its peer.
 bool IsInterfaceHeader(const std::string& path, const std::map<std::string, const SourceFile*>& files) {
@@ -177,12 +191,16 @@ std::vector<std::string> IncludeViolations(const std::vector<SourceFile>& source
             if (inc.system) {
                 if (IsSdlHeader(inc.target) && from->layer != Layer::Sdl)
                     out.push_back(where + " (only platform/sdl includes SDL)");
+                if (IsEmscriptenHeader(inc.target) && from->layer != Layer::Web)
+                    out.push_back(where + " (only platform/web includes emscripten)");
                 continue;
             }
             const auto to = PlaceOfInclude(inc.target);
             if (!to) continue;
             if (to->layer == Layer::Sdl && from->layer != Layer::Sdl && from->layer != Layer::Apps) {
                 out.push_back(where + " (only apps reach the SDL backend)");
+            } else if (to->layer == Layer::Web && from->layer != Layer::Web && from->layer != Layer::Apps) {
+                out.push_back(where + " (only apps reach the browser backend)");
             } else if (from->layer == Layer::Platform && to->layer != Layer::Platform) {
                 out.push_back(where + " (platform includes only platform)");
             } else if (from->layer == Layer::Scores && to->layer != Layer::Scores) {
@@ -209,6 +227,7 @@ std::vector<std::string> LinkViolations(const std::string& cmakePath, const std:
     static const std::regex links(R"(target_link_libraries\(\s*(\w+)([^)]*)\))");
     static const std::regex lib(R"(\btm_\w+)");
     static const std::regex sdl(R"(add_library\(\s*tm_sdl\b)");
+    static const std::regex web(R"(add_library\(\s*tm_web\b)");
     std::vector<std::string> out;
     auto lineOf = [&](std::ptrdiff_t pos) {
         return 1 + static_cast<int>(std::count(text.begin(), text.begin() + pos, '\n'));
@@ -227,7 +246,8 @@ std::vector<std::string> LinkViolations(const std::string& cmakePath, const std:
             if (self.layer == Layer::Peer && to.layer == Layer::Peer)
                 out.push_back(where + " (peers never link each other)");
             else if (Rank(to.layer) > Rank(self.layer) ||
-                     (Rank(to.layer) == Rank(self.layer) && self.layer != Layer::Sdl))
+                     (Rank(to.layer) == Rank(self.layer) && !IsBackend(self.layer)) ||
+                     (IsBackend(self.layer) && to.layer != Layer::Platform))
                 out.push_back(where + " (" + LayerName(to.layer) + " does not sit below " +
                               LayerName(self.layer) + ")");
         }
@@ -245,6 +265,7 @@ std::vector<std::string> LinkViolations(const std::string& cmakePath, const std:
         libraries[name] = *place;
     }
     if (std::regex_search(text, sdl)) libraries["tm_sdl"] = Place{Layer::Sdl, {}};
+    if (std::regex_search(text, web)) libraries["tm_web"] = Place{Layer::Web, {}};
     for (auto m = std::sregex_iterator(text.begin(), text.end(), links); m != std::sregex_iterator(); ++m) {
         const std::string name = (*m)[1].str();
         const auto it = libraries.find(name);
@@ -334,6 +355,16 @@ TEST(ArchitectureRulesTest, WrongWayIncludesAreNamedByFileAndLine) {
           {"content/scenes/s.cpp", "  #  include \"platform/sdl/art.h\"\n"}},
          {"src/platform/audio.cpp:1: #include <SDL.h> (only platform/sdl includes SDL)",
           "content/scenes/s.cpp:1: #include \"platform/sdl/art.h\" (only apps reach the SDL backend)"}},
+        {"emscripten outside the browser backend",
+         {{"src/platform/web/web_backend.cpp", "#include <emscripten.h>\n#include \"platform/app.h\"\n"},
+          {"apps/tile-meadow-web/main.cpp", "#include \"platform/web/web_backend.h\"\n"},
+          {"src/platform/files.cpp", "#include <emscripten/html5.h>\n"},
+          {"src/services/share.cpp", "#include \"platform/web/web_backend.h\"\n"},
+          {"src/platform/sdl/sdl_backend.cpp", "#include \"platform/web/web_backend.h\"\n"}},
+         {"src/platform/files.cpp:1: #include <emscripten/html5.h> (only platform/web includes emscripten)",
+          "src/services/share.cpp:1: #include \"platform/web/web_backend.h\" (only apps reach the browser "
+          "backend)",
+          "src/platform/sdl/sdl_backend.cpp:1: #include \"platform/web/web_backend.h\" (only apps reach"}},
         {"a peer's concrete class, then its interface header",
          {{"src/puzzle/level_generator.cpp", "#include \"rewards/gifts.h\"\n#include \"rewards/i_gift.h\"\n"},
           {"src/rewards/gifts.h", "#pragma once\nclass PopupGift {};\n"},
@@ -389,8 +420,13 @@ TEST(ArchitectureRulesTest, LibrariesLinkOnlyTheFloorsBelowThemInOrder) {
          base + "tm_subsystem(tm_puzzle src/puzzle tm_services tm_shell)\n"
                 "tm_subsystem(tm_rewards src/rewards tm_services tm_shell)\n"
                 "add_library(tm_sdl STATIC x)\ntarget_link_libraries(tm_sdl PUBLIC tm_platform PRIVATE "
+                "tm_warnings)\n"
+                "add_library(tm_web STATIC x)\ntarget_link_libraries(tm_web PUBLIC tm_platform PRIVATE "
                 "tm_warnings)\n",
          {}},
+        {"a backend standing on more than the platform",
+         base + "add_library(tm_web STATIC x)\ntarget_link_libraries(tm_web PUBLIC tm_platform tm_shell)\n",
+         {"CMakeLists.txt:6: tm_web links tm_shell (shell does not sit below platform/web)"}},
         {"two peers linking each other",
          base + "tm_subsystem(tm_puzzle src/puzzle tm_services tm_rewards)\n"
                 "tm_subsystem(tm_rewards src/rewards tm_puzzle tm_services)\n",

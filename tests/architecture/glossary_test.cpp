@@ -28,34 +28,37 @@ struct ClassDef {
 
 // Classes defined at namespace scope: a line that starts with "class" (after an optional
 // template head) and is not a forward declaration. Nested classes are part of their outer
-// class's line, so an indented definition does not count. Namespaces are followed by their
-// opening lines and the "}  // namespace" lines that close them, as the formatter writes them.
+// class's line, so an indented definition does not count. Namespaces are followed by the
+// braces: one ends when the depth falls back to where it was opened.
 std::vector<ClassDef> ClassesIn(const std::vector<Header>& headers) {
     static const std::regex def(R"(^(?:template\s*<.*>\s*)?class\s+(?:\[\[\w+\]\]\s+)?([A-Z]\w*)\b)");
     static const std::regex open(R"(^namespace\s*([\w:]*)\s*\{)");
-    static const std::regex close(R"(^\}\s*//\s*namespace)");
+    static const std::regex quoted(R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*')");
     std::vector<ClassDef> out;
     for (const Header& h : headers) {
-        std::vector<std::string> namespaces;
+        struct Open {
+            std::string name;
+            int depth;
+        };
+        std::vector<Open> namespaces;
+        int depth = 0;
         std::istringstream in(h.text);
         std::string line;
         for (int n = 1; std::getline(in, line); ++n) {
             std::smatch m;
-            if (std::regex_search(line, m, open)) {
-                namespaces.push_back(m[1].str());
-                continue;
+            if (std::regex_search(line, m, def)) {
+                const auto last = line.find_last_not_of(" \t");
+                if (line[last] != ';' || line.find('{') != std::string::npos) {
+                    std::string qualified;
+                    for (const Open& ns : namespaces)
+                        if (!ns.name.empty()) qualified += ns.name + "::";
+                    out.push_back({qualified + m[1].str(), h.path + ":" + std::to_string(n)});
+                }
             }
-            if (std::regex_search(line, close)) {
-                if (!namespaces.empty()) namespaces.pop_back();
-                continue;
-            }
-            if (!std::regex_search(line, m, def)) continue;
-            const auto last = line.find_last_not_of(" \t");
-            if (line[last] == ';' && line.find('{') == std::string::npos) continue;
-            std::string qualified;
-            for (const std::string& ns : namespaces)
-                if (!ns.empty()) qualified += ns + "::";
-            out.push_back({qualified + m[1].str(), h.path + ":" + std::to_string(n)});
+            if (std::regex_search(line, m, open)) namespaces.push_back({m[1].str(), depth});
+            std::string code = std::regex_replace(line.substr(0, line.find("//")), quoted, "");
+            for (char c : code) depth += c == '{' ? 1 : c == '}' ? -1 : 0;
+            while (!namespaces.empty() && depth <= namespaces.back().depth) namespaces.pop_back();
         }
     }
     return out;
@@ -146,7 +149,10 @@ TEST(GlossaryRulesTest, NamesMissingStaleSharedAndAmbiguousClassesByPlace) {
          "}  // namespace Inner\n"
          "class Item {};\n"
          "}  // namespace A\n"},
-        {"src/b/two.h", "namespace A {\nclass [[nodiscard]] Listed {};\n}  // namespace A\nclass Item {};\n"},
+        {"src/b/two.h",
+         "namespace Other {\nclass Forward;\n}\nnamespace A {\nclass [[nodiscard]] Listed {};\ninline int "
+         "F() {\n    return '}';\n}\n}  "
+         "// namespace A\nclass Item {};\n"},
     };
     const std::vector<ClassDef> classes = ClassesIn(headers);
     ASSERT_EQ(classes.size(), 6u);
@@ -163,7 +169,7 @@ TEST(GlossaryRulesTest, NamesMissingStaleSharedAndAmbiguousClassesByPlace) {
 
     EXPECT_EQ(GlossaryFaults(classes, glossary),
               (std::vector<std::string>{
-                  "class A::Listed is defined 2 times: src/a/one.h:3, src/b/two.h:2",
+                  "class A::Listed is defined 2 times: src/a/one.h:3, src/b/two.h:5",
                   "src/a/one.h:7: class A::Unlisted has no glossary line",
                   "docs/ARCHITECTURE.md: glossary line for Gone, which no header defines",
                   "docs/ARCHITECTURE.md: glossary line for Item fits 3 classes: name each with its namespace",

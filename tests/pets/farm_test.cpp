@@ -194,6 +194,11 @@ TEST_F(FarmTest, TheGateGivesTheFirstEggOnceReadyAndHatchingFillsTheStarEvenly) 
     Seconds(2);
     EXPECT_FALSE(area->Open());
     EXPECT_EQ(area->CurrentEggData(), nullptr);
+    EXPECT_FALSE(Platform::World::Current().NextTaskWake().everyFrame)
+        << "the locked farm waits for the level, not for each frame";
+    level->SetValue(3);
+    Frames(2);
+    EXPECT_FALSE(area->Open()) << "a level below the gate keeps it shut";
     level->SetValue(4);
     Frames(2);
     ASSERT_TRUE(area->Open());

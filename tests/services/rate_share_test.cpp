@@ -161,6 +161,24 @@ TEST_F(RateShareTest, ShareCopiesTheTextAndLinkTellsSoAndCountsOnlyWhatWasShared
     EXPECT_EQ(shares(), 1);
     EXPECT_EQ(toastsShown.size(), 1u);
     EXPECT_TRUE(logs.Contains("Share result: Failed, selected app: clipboard"));
+
+    // A system share sheet takes it instead: no copy, no toast (the sheet shows itself).
+    std::vector<std::string> sheet;
+    Platform::Clipboard::SetShareSheet(
+        [&](const std::string& title, const std::string& text, const std::string& url) {
+            sheet = {title, text, url};
+            return true;
+        });
+    share->Share();
+    Platform::Clipboard::SetShareSheet(nullptr);
+    ASSERT_EQ(sheet.size(), 3u);
+    EXPECT_EQ(sheet[0], "Come and play");
+    EXPECT_EQ(sheet[2],
+              "https://tilemeadow.example/game?id=com.tilemeadow.game&referrer=utm_source=in_app_share");
+    EXPECT_EQ(onShared, 2);
+    EXPECT_EQ(shares(), 2);
+    EXPECT_EQ(toastsShown.size(), 1u);
+    EXPECT_TRUE(logs.Contains("Share result: Completed, selected app: share sheet"));
 }
 
 }  // namespace

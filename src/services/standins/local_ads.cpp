@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/main_thread.h"
 #include "platform/random.h"
+#include "platform/threads.h"
 #include "platform/time.h"
 #include "platform/world.h"
 #include "shell/art_names.h"
@@ -155,7 +156,7 @@ LocalAdsService::LocalAdsService(Options options) : _options(options) {
     _options.showFailRate = Clamp01(_options.showFailRate);
     if (_options.maxLoadSeconds < _options.minLoadSeconds)
         std::swap(_options.minLoadSeconds, _options.maxLoadSeconds);
-    _worker = std::thread([this] { WorkerLoop(); });
+    if constexpr (Platform::Threads::kAvailable) _worker = std::thread([this] { WorkerLoop(); });
 }
 
 LocalAdsService::~LocalAdsService() {
@@ -198,25 +199,28 @@ void LocalAdsService::Schedule(double due, std::function<void()> fire) {
 void LocalAdsService::WorkerLoop() {
     std::unique_lock<std::mutex> lock(_mutex);
     while (!_stop) {
-        auto it = _jobs.begin();
-        if (it != _jobs.end() && it->first.first <= _now) {
-            std::function<void()> fire = std::move(it->second);
-            _jobs.erase(it);
-            _delivering = true;
-            lock.unlock();
-            try {
-                fire();
-            } catch (...) {
-                // A listener that throws must not end the worker; tell the main thread.
-                MainThreadQueue::Post([] { Log::Error("Exception in an ad notice listener"); });
-            }
-            lock.lock();
-            _delivering = false;
-            continue;
-        }
+        if (DeliverOneDue(lock)) continue;
         _idle.notify_all();
         _wake.wait(lock);
     }
+}
+
+bool LocalAdsService::DeliverOneDue(std::unique_lock<std::mutex>& lock) {
+    auto it = _jobs.begin();
+    if (it == _jobs.end() || it->first.first > _now) return false;
+    std::function<void()> fire = std::move(it->second);
+    _jobs.erase(it);
+    _delivering = true;
+    lock.unlock();
+    try {
+        fire();
+    } catch (...) {
+        // A listener that throws must not end the worker; tell the main thread.
+        MainThreadQueue::Post([] { Log::Error("Exception in an ad notice listener"); });
+    }
+    lock.lock();
+    _delivering = false;
+    return true;
 }
 
 double LocalAdsService::Now() const {
@@ -254,6 +258,14 @@ void LocalAdsService::Tick(double now) {
         RefreshOverlayText();
     }
 
+    if constexpr (!Platform::Threads::kAvailable) {
+        // No worker: what is due is delivered here, in the frame that reaches it, as the
+        // lockstep mode has the worker do.
+        std::unique_lock<std::mutex> lock(_mutex);
+        while (!_stop && DeliverOneDue(lock)) {
+        }
+        return;
+    }
     if (_options.mode == Mode::Lockstep) {
         std::unique_lock<std::mutex> lock(_mutex);
         _idle.wait(lock, [this] {

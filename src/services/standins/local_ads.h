@@ -111,6 +111,8 @@ class LocalAdsService final : public Ads::IAdsService, public std::enable_shared
     friend struct AdCore;
     void Schedule(double due, std::function<void()> fire);
     void WorkerLoop();
+    // Fires the earliest job if it is due (the lock is let go while it runs); false when none is.
+    bool DeliverOneDue(std::unique_lock<std::mutex>& lock);
     void EnsureDriver();
     void StartLoad(const std::shared_ptr<AdCore>& ad);
     void StartShow(const std::shared_ptr<AdCore>& ad);
