@@ -95,11 +95,11 @@ class Painter {
     template <typename Coverage, typename Colour>
     requires std::is_invocable_r_v<C, Colour, float, float>
     void Paint(const Coverage& coverage, const Colour& colour, std::optional<Box> box = std::nullopt) {
-        const auto [xa, ya, xb, yb] = Span(box);
-        InBands(xa, ya, xb, yb, [&](int y0, int y1) {
+        const Range r = Span(box);
+        InBands(r.xa, r.ya, r.xb, r.yb, [&](int y0, int y1) {
             Blender blend;
             for (int y = y0; y < y1; ++y)
-                for (int x = xa; x < xb; ++x) {
+                for (int x = r.xa; x < r.xb; ++x) {
                     const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
                     const float k = coverage(px, py);
                     if (k <= 0) continue;
@@ -120,13 +120,13 @@ class Painter {
     requires std::is_invocable_r_v<C, RowColour, float>
     void PaintRows(const Coverage& coverage, const RowColour& colourOfRow,
                    std::optional<Box> box = std::nullopt) {
-        const auto [xa, ya, xb, yb] = Span(box);
-        InBands(xa, ya, xb, yb, [&](int y0, int y1) {
+        const Range r = Span(box);
+        InBands(r.xa, r.ya, r.xb, r.yb, [&](int y0, int y1) {
             Blender blend;
             for (int y = y0; y < y1; ++y) {
                 const float py = static_cast<float>(y) + 0.5f;
                 const C row = colourOfRow(py);
-                for (int x = xa; x < xb; ++x) {
+                for (int x = r.xa; x < r.xb; ++x) {
                     const float k = coverage(static_cast<float>(x) + 0.5f, py);
                     if (k <= 0) continue;
                     C c = row;
