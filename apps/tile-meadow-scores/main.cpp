@@ -107,101 +107,106 @@ struct ScoresOptions {
     std::string contentDir;
 };
 
+// Each reads one flag's value into the options; false, with its line on standard error, when the
+// value will not do.
+
+bool ReadRate(const std::string& flag, const std::string& v, Scores::ServerLimits& limits) {
+    long long n = 0;
+    if (v != "0" && !PositiveNumber(v, n)) {
+        std::fprintf(stderr, "tile-meadow-scores: %s wants a number of requests a minute, not '%s'\n",
+                     flag.c_str(), v.c_str());
+        return false;
+    }
+    const int rate = static_cast<int>(std::min(n, 1000000LL));
+    if (flag == "--signin-rate")
+        limits.signInsPerMinutePerAddress = rate;
+    else if (flag == "--report-rate")
+        limits.reportsPerMinutePerToken = rate;
+    else
+        limits.reportsPerMinutePerAddress = rate;
+    return true;
+}
+
+bool ReadReportMargin(const std::string& v, long long& margin) {
+    if (v != "0" && !PositiveNumber(v, margin)) {
+        std::fprintf(stderr, "tile-meadow-scores: --report-margin wants a number of hearts, not '%s'\n",
+                     v.c_str());
+        return false;
+    }
+    if (v == "0") margin = 0;
+    margin = std::min<long long>(margin, Scores::kMaxScore);
+    return true;
+}
+
+// An operator's word list: a pipe or a huge file in its place is refused, not waited on.
+bool ReadBlockedNames(const std::string& file, std::vector<std::string>& names) {
+    const Platform::FileRead read = Platform::Files::ReadFile(file, 1024 * 1024);
+    if (!read.Ok()) {
+        std::fprintf(stderr, "tile-meadow-scores: cannot read the blocked names in %s: %s\n", file.c_str(),
+                     read.Missing() ? "no such file" : read.error.c_str());
+        return false;
+    }
+    for (std::string& w : Scores::ParseBlockedNames(read.bytes)) names.push_back(std::move(w));
+    return true;
+}
+
+// The timeouts and the connection counts.
+bool ReadPositive(const std::string& flag, const std::string& v, ScoresOptions& options) {
+    long long n = 0;
+    if (!PositiveNumber(v, n)) {
+        std::fprintf(stderr, "tile-meadow-scores: %s wants a positive number, not '%s'\n", flag.c_str(),
+                     v.c_str());
+        return false;
+    }
+    Scores::ServerLimits& limits = options.limits;
+    if (flag == "--request-timeout")
+        limits.requestTimeout = std::chrono::milliseconds(n);
+    else if (flag == "--db-connections")
+        options.dbConnections = std::min(n, 1000LL);
+    else if (flag == "--idle-timeout")
+        limits.idleTimeout = std::chrono::milliseconds(n);
+    else
+        limits.maxConnections = static_cast<std::size_t>(n);
+    return true;
+}
+
 // Reads the flags into options. Returns the exit code when the run ends here: 0 after the help,
 // 2 after a flag it cannot take (with its line on standard error).
 std::optional<int> ParseOptions(const std::vector<std::string>& args, ScoresOptions& options) {
-    Scores::ServerLimits& limits = options.limits;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
-        }
-        if ((a == "--signin-rate" || a == "--report-rate" || a == "--address-report-rate") &&
-            i + 1 < args.size()) {
-            long long n = 0;
-            const std::string& v = args[++i];
-            if (v != "0" && !PositiveNumber(v, n)) {
-                std::fprintf(stderr, "tile-meadow-scores: %s wants a number of requests a minute, not '%s'\n",
-                             a.c_str(), v.c_str());
-                return 2;
-            }
-            const int rate = static_cast<int>(std::min(n, 1000000LL));
-            if (a == "--signin-rate")
-                limits.signInsPerMinutePerAddress = rate;
-            else if (a == "--report-rate")
-                limits.reportsPerMinutePerToken = rate;
-            else
-                limits.reportsPerMinutePerAddress = rate;
-            continue;
-        }
-        if (a == "--no-report-bound") {
+        } else if ((a == "--signin-rate" || a == "--report-rate" || a == "--address-report-rate") &&
+                   hasValue) {
+            ok = ReadRate(a, args[++i], options.limits);
+        } else if (a == "--no-report-bound") {
             options.reportBound = false;
-            continue;
-        }
-        if (a == "--report-margin" && i + 1 < args.size()) {
-            const std::string& v = args[++i];
-            if (v != "0" && !PositiveNumber(v, options.reportMargin)) {
-                std::fprintf(stderr,
-                             "tile-meadow-scores: --report-margin wants a number of hearts, not '%s'\n",
-                             v.c_str());
-                return 2;
-            }
-            if (v == "0") options.reportMargin = 0;
-            options.reportMargin = std::min<long long>(options.reportMargin, Scores::kMaxScore);
-            continue;
-        }
-        if (a == "--content" && i + 1 < args.size()) {
+        } else if (a == "--report-margin" && hasValue) {
+            ok = ReadReportMargin(args[++i], options.reportMargin);
+        } else if (a == "--content" && hasValue) {
             options.contentDir = args[++i];
-            continue;
-        }
-        if (a == "--forwarded-for") {
-            limits.forwardedFor = true;
-            continue;
-        }
-        if (a == "--metrics") {
-            limits.metrics = true;
-            continue;
-        }
-        if (a == "--blocked-names" && i + 1 < args.size()) {
-            // An operator's word list: a pipe or a huge file in its place is refused, not waited on.
-            const std::string file = args[++i];
-            const Platform::FileRead read = Platform::Files::ReadFile(file, 1024 * 1024);
-            if (!read.Ok()) {
-                std::fprintf(stderr, "tile-meadow-scores: cannot read the blocked names in %s: %s\n",
-                             file.c_str(), read.Missing() ? "no such file" : read.error.c_str());
-                return 2;
-            }
-            for (std::string& w : Scores::ParseBlockedNames(read.bytes))
-                options.blockedNames.push_back(std::move(w));
-            continue;
-        }
-        if ((a == "--listen" || a == "--db") && i + 1 < args.size()) {
+        } else if (a == "--forwarded-for") {
+            options.limits.forwardedFor = true;
+        } else if (a == "--metrics") {
+            options.limits.metrics = true;
+        } else if (a == "--blocked-names" && hasValue) {
+            ok = ReadBlockedNames(args[++i], options.blockedNames);
+        } else if ((a == "--listen" || a == "--db") && hasValue) {
             (a == "--listen" ? options.listen : options.dbFile) = args[++i];
-            continue;
+        } else if ((a == "--request-timeout" || a == "--idle-timeout" || a == "--max-connections" ||
+                    a == "--db-connections") &&
+                   hasValue) {
+            ok = ReadPositive(a, args[++i], options);
+        } else {
+            std::fprintf(stderr, "tile-meadow-scores: unknown or incomplete argument '%s'\n%s", a.c_str(),
+                         kUsage);
+            return 2;
         }
-        if ((a == "--request-timeout" || a == "--idle-timeout" || a == "--max-connections" ||
-             a == "--db-connections") &&
-            i + 1 < args.size()) {
-            long long n = 0;
-            if (!PositiveNumber(args[++i], n)) {
-                std::fprintf(stderr, "tile-meadow-scores: %s wants a positive number, not '%s'\n", a.c_str(),
-                             args[i].c_str());
-                return 2;
-            }
-            if (a == "--request-timeout")
-                limits.requestTimeout = std::chrono::milliseconds(n);
-            else if (a == "--db-connections")
-                options.dbConnections = std::min(n, 1000LL);
-            else if (a == "--idle-timeout")
-                limits.idleTimeout = std::chrono::milliseconds(n);
-            else
-                limits.maxConnections = static_cast<std::size_t>(n);
-            continue;
-        }
-        std::fprintf(stderr, "tile-meadow-scores: unknown or incomplete argument '%s'\n%s", a.c_str(),
-                     kUsage);
-        return 2;
+        if (!ok) return 2;
     }
     // The address is checked once every flag is read, so a later --listen still counts.
     if (!SplitListen(options.listen, options.host, options.port)) {
