@@ -166,6 +166,16 @@ std::string SequenceJson(const HandMade& h, const std::vector<std::string>& gene
                        list(h.levelUp, {}), list(h.loop, generated), list(h.breathers, generatedBreathers));
 }
 
+// The designer's options for the tool's runs on `threads` threads.
+DesignOptions ToolDesignOptions(int threads) {
+    DesignOptions options;
+    options.threads = threads;
+    // No more icons than the built-in table holds, as the hand-made levels: a board then plays
+    // with either table.
+    options.judge.iconTableSize = std::min(ShippedIconCount(), kDesignIconLimit);
+    return options;
+}
+
 // Seconds since a run's start, for its progress lines.
 class RunClock {
   public:
@@ -246,11 +256,7 @@ int GenerateCurve(const Args& a, int threads) {
     made.reserve(curve->size());
     std::vector<std::string> names, files, breathers, report;
     for (const LevelTemplate& t : handMade->templates) names.push_back(t.name);
-    DesignOptions options;
-    options.threads = threads;
-    // No more icons than the built-in table holds, as the hand-made levels: a board then plays
-    // with either table.
-    options.judge.iconTableSize = std::min(ShippedIconCount(), kDesignIconLimit);
+    const DesignOptions options = ToolDesignOptions(threads);
     if (options.judge.iconTableSize <= 0) return 1;
     const RunClock clock;
     std::vector<CurveLevel> wanted;
@@ -294,26 +300,28 @@ int GenerateCurve(const Args& a, int threads) {
     return 0;
 }
 
-int GenerateOne(const Args& a, int threads) {
+// The one level's target from its flags; null (its line printed) when one is missing or will
+// not do.
+std::optional<DesignTarget> ReadDesignTarget(const Args& a) {
     for (const char* key : {"tiles", "layers", "symmetry", "win", "seed", "out"})
         if (!a.options.contains(key)) {
             fmt::print(stderr, "generate: --{} is needed (or --curve FILE)\n", key);
-            return 2;
+            return std::nullopt;
         }
     DesignTarget target;
     const auto tiles = NumberOption(a, "tiles", 0), layers = NumberOption(a, "layers", 0),
                seed = NumberOption(a, "seed", 0);
-    if (!tiles || !layers || !seed) return 2;
+    if (!tiles || !layers || !seed) return std::nullopt;
     if (*tiles < 9 || *tiles > kMaxTemplateTiles || *layers < 1 || *layers > 9) {
         fmt::print(stderr, "generate: --tiles expects 9 ... {}, --layers 1 ... 9\n", kMaxTemplateTiles);
-        return 2;
+        return std::nullopt;
     }
     target.tiles = static_cast<int>(*tiles);
     target.layers = static_cast<int>(*layers);
     const auto symmetry = SymmetryFromName(a.options.at("symmetry"));
     if (!symmetry) {
         fmt::print(stderr, "generate: --symmetry expects mirror, rotational or none\n");
-        return 2;
+        return std::nullopt;
     }
     target.symmetry = *symmetry;
     auto fraction = [&](const char* key, double fallback) -> std::optional<double> {
@@ -329,10 +337,18 @@ int GenerateOne(const Args& a, int threads) {
     };
     const auto win = fraction("win", 0), tolerance = fraction("tolerance", 0.1),
                shuffle = fraction("shuffle", 0.3);
-    if (!win || !tolerance || !shuffle) return 2;
+    if (!win || !tolerance || !shuffle) return std::nullopt;
     target.winRate = *win;
     target.tolerance = *tolerance;
     target.shuffleRate = static_cast<float>(*shuffle);
+    return target;
+}
+
+int GenerateOne(const Args& a, int threads) {
+    const auto target = ReadDesignTarget(a);
+    if (!target) return 2;
+    const auto seed = NumberOption(a, "seed", 0);  // read, and found good, with the target
+    if (!seed) return 2;
     std::vector<std::string> problems;
     const SequenceReport shipped = ReadLevelSequence(LevelsDir());
     std::vector<const LevelTemplate*> existing;
@@ -342,19 +358,15 @@ int GenerateOne(const Args& a, int threads) {
             existing.push_back(&t);
             names.push_back(t.name);
         }
-    DesignOptions options;
-    options.threads = threads;
-    // No more icons than the built-in table holds, as the hand-made levels: a board then plays
-    // with either table.
-    options.judge.iconTableSize = std::min(ShippedIconCount(), kDesignIconLimit);
+    const DesignOptions options = ToolDesignOptions(threads);
     if (options.judge.iconTableSize <= 0) return 1;
-    const auto result = DesignLevel(target, *seed, existing, names, options);
+    const auto result = DesignLevel(*target, *seed, existing, names, options);
     if (!result) {
         fmt::print(stderr, "generate: no candidate of {} met the target\n", options.maxCandidates);
         return 1;
     }
     if (!WriteFile(a.options.at("out"), TemplateJson(result->level))) return 1;
-    fmt::print("{}\n", ReportLine(0, target, *result, false, false));
+    fmt::print("{}\n", ReportLine(0, *target, *result, false, false));
     return 0;
 }
 
