@@ -741,66 +741,91 @@ struct EggLook {
     EggPattern pattern;
 };
 
-// An egg standing up, narrower at the top, with a shine and its star's pattern on the shell.
-void DrawEgg(Bitmap& img, const EggLook& look) {
-    Painter p(img);
-    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
-    const float cx = w / 2, cy = h * 0.54f, ry = h * 0.44f, rx = w * 0.44f;
-    // Signed distance (about pixels) to the shell: an ellipse whose half-width grows downwards.
-    auto shell = [&](float x, float y) {
+// An egg's outline in one picture: an ellipse whose half-width grows downwards.
+struct EggShape {
+    float w, cx, cy, ry, rx, edge;
+    explicit EggShape(const Bitmap& img) {
+        w = static_cast<float>(img.width);
+        const float h = static_cast<float>(img.height);
+        cx = w / 2;
+        cy = h * 0.54f;
+        ry = h * 0.44f;
+        rx = w * 0.44f;
+        edge = std::max(1.5f, w * 0.03f);
+    }
+    // Signed distance (about pixels) to the shell.
+    float Shell(float x, float y) const {
         const float v = (y - cy) / ry;
         const float u = (x - cx) / (rx * (0.84f + 0.16f * std::clamp(v, -1.0f, 1.0f)));
         return (std::sqrt(u * u + v * v) - 1) * std::min(rx, ry);
-    };
-    const float edge = std::max(1.5f, w * 0.03f);
-    p.Paint([&](float x, float y) { return Cover(shell(x, y)); }, look.edge);
-    p.Paint([&](float x, float y) { return Cover(shell(x, y) + edge); },
-            [&](float, float y) { return Mix(look.top, look.bottom, (y - (cy - ry)) / (2 * ry)); });
-    auto inside = [&](float x, float y) { return Cover(shell(x, y) + edge * 1.5f); };
+    }
+    // Coverage of the shell's inside, clear of its edge: where the pattern may go.
+    float Inside(float x, float y) const { return Cover(Shell(x, y) + edge * 1.5f); }
+};
+
+// The marks of the egg's star on its shell.
+void PaintEggPattern(Painter& p, const EggShape& egg, const EggLook& look) {
     switch (look.pattern) {
         case EggPattern::Freckles:
             for (int k = 0; k < 7; ++k) {
-                const float fx = cx + rx * 0.55f * std::sin(static_cast<float>(k) * 2.4f);
-                const float fy = cy + ry * (-0.45f + 0.15f * static_cast<float>(k));
-                const float r = w * (0.025f + 0.01f * static_cast<float>(k % 3));
-                p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, r)) * inside(x, y); },
+                const float fx = egg.cx + egg.rx * 0.55f * std::sin(static_cast<float>(k) * 2.4f);
+                const float fy = egg.cy + egg.ry * (-0.45f + 0.15f * static_cast<float>(k));
+                const float r = egg.w * (0.025f + 0.01f * static_cast<float>(k % 3));
+                p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, r)) * egg.Inside(x, y); },
                         look.mark);
             }
             break;
         case EggPattern::Dots:
             for (int row = 0; row < 4; ++row)
                 for (int col = 0; col < 3; ++col) {
-                    const float fx = cx + rx * (-0.5f + 0.5f * static_cast<float>(col) + 0.25f * (row % 2));
-                    const float fy = cy + ry * (-0.55f + 0.42f * static_cast<float>(row));
-                    const float r = w * 0.075f;
-                    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, r)) * inside(x, y); },
-                            look.mark);
+                    const float fx =
+                        egg.cx + egg.rx * (-0.5f + 0.5f * static_cast<float>(col) + 0.25f * (row % 2));
+                    const float fy = egg.cy + egg.ry * (-0.55f + 0.42f * static_cast<float>(row));
+                    const float r = egg.w * 0.075f;
+                    p.Paint(
+                        [&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, r)) * egg.Inside(x, y); },
+                        look.mark);
                 }
             break;
         case EggPattern::Zigzag:
             for (float band : {-0.1f, 0.38f}) {
-                const float by = cy + ry * band, amp = ry * 0.09f, period = w * 0.22f, thick = ry * 0.07f;
+                const float by = egg.cy + egg.ry * band, amp = egg.ry * 0.09f, period = egg.w * 0.22f,
+                            thick = egg.ry * 0.07f;
                 p.Paint(
                     [&](float x, float y) {
-                        const float phase = std::fmod(std::abs(x - cx) / period, 1.0f);
+                        const float phase = std::fmod(std::abs(x - egg.cx) / period, 1.0f);
                         const float zig = by + amp * (std::abs(phase * 4 - 2) - 1);
-                        return Cover(std::abs(y - zig) - thick) * inside(x, y);
+                        return Cover(std::abs(y - zig) - thick) * egg.Inside(x, y);
                     },
                     look.mark);
             }
             break;
         case EggPattern::Stars:
             for (int k = 0; k < 4; ++k) {
-                const float fx = cx + rx * (k % 2 ? 0.35f : -0.3f);
-                const float fy = cy + ry * (-0.35f + 0.32f * static_cast<float>(k));
-                const float r = w * (k == 1 ? 0.13f : 0.1f);
-                p.Paint([&](float x,
-                            float y) { return Cover(SdStar(x, y, fx, fy, r, r * 0.45f, 5)) * inside(x, y); },
-                        look.mark);
+                const float fx = egg.cx + egg.rx * (k % 2 ? 0.35f : -0.3f);
+                const float fy = egg.cy + egg.ry * (-0.35f + 0.32f * static_cast<float>(k));
+                const float r = egg.w * (k == 1 ? 0.13f : 0.1f);
+                p.Paint(
+                    [&](float x, float y) {
+                        return Cover(SdStar(x, y, fx, fy, r, r * 0.45f, 5)) * egg.Inside(x, y);
+                    },
+                    look.mark);
             }
             break;
     }
+}
+
+// An egg standing up, narrower at the top, with a shine and its star's pattern on the shell.
+void DrawEgg(Bitmap& img, const EggLook& look) {
+    Painter p(img);
+    const EggShape egg(img);
+    p.Paint([&](float x, float y) { return Cover(egg.Shell(x, y)); }, look.edge);
+    p.Paint(
+        [&](float x, float y) { return Cover(egg.Shell(x, y) + egg.edge); },
+        [&](float, float y) { return Mix(look.top, look.bottom, (y - (egg.cy - egg.ry)) / (2 * egg.ry)); });
+    PaintEggPattern(p, egg, look);
     // The shine, top left.
+    const float cx = egg.cx, cy = egg.cy, rx = egg.rx, ry = egg.ry;
     p.Paint(
         [&](float x, float y) {
             const float u = (x - (cx - rx * 0.38f)) / (rx * 0.16f), v = (y - (cy - ry * 0.5f)) / (ry * 0.22f);
