@@ -166,6 +166,82 @@ std::string SequenceJson(const HandMade& h, const std::vector<std::string>& gene
                        list(h.levelUp, {}), list(h.loop, generated), list(h.breathers, generatedBreathers));
 }
 
+// The designer's options for the tool's runs on `threads` threads.
+DesignOptions ToolDesignOptions(int threads) {
+    DesignOptions options;
+    options.threads = threads;
+    // No more icons than the built-in table holds, as the hand-made levels: a board then plays
+    // with either table.
+    options.judge.iconTableSize = std::min(ShippedIconCount(), kDesignIconLimit);
+    return options;
+}
+
+// Seconds since a run's start, for its progress lines.
+class RunClock {
+  public:
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+  private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Judging a candidate needs nothing of the set, so the first few candidates of every level
+// are judged side by side on all threads; only keeping one (the near-copy check against the
+// levels before it) goes level by level. Most levels keep one of these.
+constexpr int kEarly = 4;
+
+std::vector<std::vector<JudgedCandidate>> JudgeFirstCandidates(const std::vector<CurveLevel>& wanted,
+                                                               std::uint64_t seed,
+                                                               const DesignOptions& options,
+                                                               const RunClock& clock) {
+    std::vector<std::vector<JudgedCandidate>> early(wanted.size(), std::vector<JudgedCandidate>(kEarly));
+    std::atomic<std::size_t> next{0}, done{0};
+    const std::size_t units = wanted.size() * kEarly;
+    auto work = [&] {
+        for (std::size_t u = next++; u < units; u = next++) {
+            const CurveLevel& c = wanted[u / kEarly];
+            early[u / kEarly][u % kEarly] = JudgeCandidate(c.target, CandidateSeed(seed, c.level),
+                                                           static_cast<int>(u % kEarly), options.judge);
+            ++done;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < options.threads; ++t) pool.emplace_back(work);
+    while (done < units) {
+        fmt::print(stderr, "\r{} of {} first candidates judged, {:.0f} s   ", done.load(), units,
+                   clock.Seconds());
+        std::fflush(stderr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    for (std::thread& t : pool) t.join();
+    return early;
+}
+
+// One level of the curve: the first of its early candidates that can be kept, else a fresh
+// design. A target no candidate meets is tried again a layer deeper, then a layer shallower (a
+// deeper board is harder); the report line shows the layers kept. Adds the candidates tried.
+std::optional<DesignResult> DesignCurveLevel(const CurveLevel& c, std::vector<JudgedCandidate>& early,
+                                             const std::vector<const LevelTemplate*>& existing,
+                                             const std::vector<std::string>& names, std::uint64_t seed,
+                                             const DesignOptions& options, int& tried) {
+    auto result = KeepFirst(early, existing, names, CandidateSeed(seed, c.level));
+    if (!result)
+        result = DesignLevel(c.target, CandidateSeed(seed, c.level), existing, names, options, kEarly);
+    for (const int change : {1, -1}) {
+        if (result || c.target.layers + change < 1) break;
+        DesignTarget moved = c.target;
+        moved.layers += change;
+        fmt::print(stderr, "\nlevel {}: no candidate met the target; trying {} layers\n", c.level,
+                   moved.layers);
+        result = DesignLevel(moved, CandidateSeed(seed, c.level), existing, names, options);
+        if (result) tried += options.maxCandidates;
+    }
+    if (result) tried += result->tried;
+    return result;
+}
+
 int GenerateCurve(const Args& a, int threads) {
     const fs::path curvePath = a.options.at("curve");
     const fs::path dir = curvePath.parent_path().empty() ? fs::path(".") : curvePath.parent_path();
@@ -180,45 +256,13 @@ int GenerateCurve(const Args& a, int threads) {
     made.reserve(curve->size());
     std::vector<std::string> names, files, breathers, report;
     for (const LevelTemplate& t : handMade->templates) names.push_back(t.name);
-    DesignOptions options;
-    options.threads = threads;
-    // No more icons than the built-in table holds, as the hand-made levels: a board then plays
-    // with either table.
-    options.judge.iconTableSize = std::min(ShippedIconCount(), kDesignIconLimit);
+    const DesignOptions options = ToolDesignOptions(threads);
     if (options.judge.iconTableSize <= 0) return 1;
-    const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    // Judging a candidate needs nothing of the set, so the first few candidates of every level
-    // are judged side by side on all threads; only keeping one (the near-copy check against the
-    // levels before it) goes level by level. Most levels keep one of these.
-    constexpr int kEarly = 4;
+    const RunClock clock;
     std::vector<CurveLevel> wanted;
     for (const CurveLevel& c : *curve)
         if (c.level <= static_cast<int>(*to)) wanted.push_back(c);
-    std::vector<std::vector<JudgedCandidate>> early(wanted.size(), std::vector<JudgedCandidate>(kEarly));
-    {
-        std::atomic<std::size_t> next{0}, done{0};
-        const std::size_t units = wanted.size() * kEarly;
-        auto work = [&] {
-            for (std::size_t u = next++; u < units; u = next++) {
-                const CurveLevel& c = wanted[u / kEarly];
-                early[u / kEarly][u % kEarly] = JudgeCandidate(c.target, CandidateSeed(seed, c.level),
-                                                               static_cast<int>(u % kEarly), options.judge);
-                ++done;
-            }
-        };
-        std::vector<std::thread> pool;
-        for (int t = 0; t < threads; ++t) pool.emplace_back(work);
-        while (done < units) {
-            fmt::print(stderr, "\r{} of {} first candidates judged, {:.0f} s   ", done.load(), units,
-                       elapsed());
-            std::fflush(stderr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
-        for (std::thread& t : pool) t.join();
-    }
+    std::vector<std::vector<JudgedCandidate>> early = JudgeFirstCandidates(wanted, seed, options, clock);
     int tried = 0;
     for (std::size_t li = 0; li < wanted.size(); ++li) {
         const CurveLevel& c = wanted[li];
@@ -226,28 +270,14 @@ int GenerateCurve(const Args& a, int threads) {
         for (const LevelTemplate& t : handMade->templates) existing.push_back(&t);
         for (const LevelTemplate& t : made) existing.push_back(&t);
         fmt::print(stderr, "\rlevel {} of {}: {} candidate(s) so far, {:.0f} s   ", c.level,
-                   wanted.back().level, tried, elapsed());
+                   wanted.back().level, tried, clock.Seconds());
         std::fflush(stderr);
-        auto result = KeepFirst(early[li], existing, names, CandidateSeed(seed, c.level));
-        if (!result)
-            result = DesignLevel(c.target, CandidateSeed(seed, c.level), existing, names, options, kEarly);
-        // A target no candidate meets is tried again a layer deeper, then a layer shallower
-        // (a deeper board is harder); the report line shows the layers kept.
-        for (const int change : {1, -1}) {
-            if (result || c.target.layers + change < 1) break;
-            DesignTarget moved = c.target;
-            moved.layers += change;
-            fmt::print(stderr, "\nlevel {}: no candidate met the target; trying {} layers\n", c.level,
-                       moved.layers);
-            result = DesignLevel(moved, CandidateSeed(seed, c.level), existing, names, options);
-            if (result) tried += options.maxCandidates;
-        }
+        auto result = DesignCurveLevel(c, early[li], existing, names, seed, options, tried);
         if (!result) {
             fmt::print(stderr, "\nlevel {}: no candidate of {} met the target; widen it in {}\n", c.level,
                        options.maxCandidates, curvePath.string());
             return 1;
         }
-        tried += result->tried;
         const std::string file = fmt::format("gen_{:03}.json", c.level);
         if (!WriteFile(dir / file, TemplateJson(result->level))) return 1;
         report.push_back(ReportLine(c.level, c.target, *result, c.breather, c.hard));
@@ -256,7 +286,7 @@ int GenerateCurve(const Args& a, int threads) {
         names.push_back(result->level.name);
         made.push_back(std::move(result->level));
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = clock.Seconds();
     fmt::print(stderr, "\r{:70}\r", "");
     if (!WriteFile(dir / "sequence.json", SequenceJson(*handMade, files, breathers))) return 1;
     std::string text;
@@ -270,26 +300,28 @@ int GenerateCurve(const Args& a, int threads) {
     return 0;
 }
 
-int GenerateOne(const Args& a, int threads) {
+// The one level's target from its flags; null (its line printed) when one is missing or will
+// not do.
+std::optional<DesignTarget> ReadDesignTarget(const Args& a) {
     for (const char* key : {"tiles", "layers", "symmetry", "win", "seed", "out"})
         if (!a.options.contains(key)) {
             fmt::print(stderr, "generate: --{} is needed (or --curve FILE)\n", key);
-            return 2;
+            return std::nullopt;
         }
     DesignTarget target;
     const auto tiles = NumberOption(a, "tiles", 0), layers = NumberOption(a, "layers", 0),
                seed = NumberOption(a, "seed", 0);
-    if (!tiles || !layers || !seed) return 2;
+    if (!tiles || !layers || !seed) return std::nullopt;
     if (*tiles < 9 || *tiles > kMaxTemplateTiles || *layers < 1 || *layers > 9) {
         fmt::print(stderr, "generate: --tiles expects 9 ... {}, --layers 1 ... 9\n", kMaxTemplateTiles);
-        return 2;
+        return std::nullopt;
     }
     target.tiles = static_cast<int>(*tiles);
     target.layers = static_cast<int>(*layers);
     const auto symmetry = SymmetryFromName(a.options.at("symmetry"));
     if (!symmetry) {
         fmt::print(stderr, "generate: --symmetry expects mirror, rotational or none\n");
-        return 2;
+        return std::nullopt;
     }
     target.symmetry = *symmetry;
     auto fraction = [&](const char* key, double fallback) -> std::optional<double> {
@@ -305,10 +337,18 @@ int GenerateOne(const Args& a, int threads) {
     };
     const auto win = fraction("win", 0), tolerance = fraction("tolerance", 0.1),
                shuffle = fraction("shuffle", 0.3);
-    if (!win || !tolerance || !shuffle) return 2;
+    if (!win || !tolerance || !shuffle) return std::nullopt;
     target.winRate = *win;
     target.tolerance = *tolerance;
     target.shuffleRate = static_cast<float>(*shuffle);
+    return target;
+}
+
+int GenerateOne(const Args& a, int threads) {
+    const auto target = ReadDesignTarget(a);
+    if (!target) return 2;
+    const auto seed = NumberOption(a, "seed", 0);  // read, and found good, with the target
+    if (!seed) return 2;
     std::vector<std::string> problems;
     const SequenceReport shipped = ReadLevelSequence(LevelsDir());
     std::vector<const LevelTemplate*> existing;
@@ -318,19 +358,15 @@ int GenerateOne(const Args& a, int threads) {
             existing.push_back(&t);
             names.push_back(t.name);
         }
-    DesignOptions options;
-    options.threads = threads;
-    // No more icons than the built-in table holds, as the hand-made levels: a board then plays
-    // with either table.
-    options.judge.iconTableSize = std::min(ShippedIconCount(), kDesignIconLimit);
+    const DesignOptions options = ToolDesignOptions(threads);
     if (options.judge.iconTableSize <= 0) return 1;
-    const auto result = DesignLevel(target, *seed, existing, names, options);
+    const auto result = DesignLevel(*target, *seed, existing, names, options);
     if (!result) {
         fmt::print(stderr, "generate: no candidate of {} met the target\n", options.maxCandidates);
         return 1;
     }
     if (!WriteFile(a.options.at("out"), TemplateJson(result->level))) return 1;
-    fmt::print("{}\n", ReportLine(0, target, *result, false, false));
+    fmt::print("{}\n", ReportLine(0, *target, *result, false, false));
     return 0;
 }
 

@@ -64,6 +64,89 @@ int Usage() {
     return 2;
 }
 
+// Prints a store as readable JSON.
+int Dump(const std::string& file) {
+    const std::optional<std::string> input = ReadInput(file);
+    if (!input) return 1;
+    const auto data = Load(file, *input);
+    if (!data) return 1;
+    std::cout << JsonStoreFormat::Write(*data);
+    return 0;
+}
+
+// The keys are all the graph still needs of its input: moved into `keys`, a small buffer of
+// their own, the input can be let go before the output is made, so the two are never held at once.
+void MoveKeysInto(Nrbf::Graph& graph, std::string& keys) {
+    std::size_t keyBytes = 0;
+    for (const Nrbf::Graph::Pair& pair : graph.pairs) keyBytes += pair.key.size();
+    keys.reserve(keyBytes);
+    for (const Nrbf::Graph::Pair& pair : graph.pairs) keys += pair.key;
+    std::size_t at = 0;
+    for (Nrbf::Graph::Pair& pair : graph.pairs) {
+        pair.key = std::string_view(keys).substr(at, pair.key.size());
+        at += pair.key.size();
+    }
+}
+
+// Binary to binary goes through the flat graph and never builds the DataDict: a few bytes per
+// record instead of a shared object each, and the writer's bytes are the same either way. The
+// input is released on the way; null (said) for a damaged one.
+std::optional<std::vector<std::uint8_t>> RewriteBinary(const std::string& file,
+                                                       std::optional<std::string>& input) {
+    Nrbf::Graph graph;
+    std::string error;
+    std::size_t end = 0;
+    if (!Nrbf::ReadGraph({reinterpret_cast<const std::uint8_t*>(input->data()), input->size()}, graph, error,
+                         end)) {
+        std::cerr << "tile-meadow-save: " << file << ": damaged binary save: " << error << "\n";
+        return std::nullopt;
+    }
+    std::string keys;
+    MoveKeysInto(graph, keys);
+    input.reset();
+    return Nrbf::WriteGraph(graph);
+}
+
+// Writes the new store in place of `file`, under the store's lock as the game would.
+int WriteStore(const std::string& file, std::string_view bytes) {
+    StoreFile lock(file);
+    if (!lock.Acquire()) {
+        std::cerr << "tile-meadow-save: " << lock.LastError() << "\n";
+        return 1;
+    }
+    try {
+        WriteFileAtomically(file, bytes);
+    } catch (const std::exception& e) {
+        std::cerr << "tile-meadow-save: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// Rewrites a store: JSON when the output's name ends in .json, binary otherwise.
+int Convert(const std::string& from, const std::string& to) {
+    std::string out;
+    std::vector<std::uint8_t> binary;
+    const bool toJson = to.ends_with(".json");
+    std::optional<std::string> input = ReadInput(from);
+    if (!input) return 1;
+    if (!toJson && !LooksLikeJson(*input)) {
+        auto rewritten = RewriteBinary(from, input);
+        if (!rewritten) return 1;
+        binary = std::move(*rewritten);
+    } else {
+        const auto data = Load(from, *input);
+        if (!data) return 1;
+        if (toJson)
+            out = std::string(JsonStoreFormat::kByteOrderMark) + JsonStoreFormat::Write(*data);
+        else
+            binary = Nrbf::Write(*data);
+    }
+    return WriteStore(to,
+                      toJson ? std::string_view(out)
+                             : std::string_view(reinterpret_cast<const char*>(binary.data()), binary.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,68 +155,7 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
-    if (args.size() == 2 && args[0] == "dump") {
-        const std::optional<std::string> input = ReadInput(args[1]);
-        if (!input) return 1;
-        const auto data = Load(args[1], *input);
-        if (!data) return 1;
-        std::cout << JsonStoreFormat::Write(*data);
-        return 0;
-    }
-    if (args.size() == 3 && args[0] == "convert") {
-        std::string out;
-        std::vector<std::uint8_t> binary;
-        const bool toJson = args[2].ends_with(".json");
-        std::optional<std::string> input = ReadInput(args[1]);
-        if (!input) return 1;
-        if (!toJson && !LooksLikeJson(*input)) {
-            // Binary to binary goes through the flat graph and never builds the DataDict: a few bytes
-            // per record instead of a shared object each, and the writer's bytes are the same either way.
-            Nrbf::Graph graph;
-            std::string error;
-            std::size_t end = 0;
-            if (!Nrbf::ReadGraph({reinterpret_cast<const std::uint8_t*>(input->data()), input->size()}, graph,
-                                 error, end)) {
-                std::cerr << "tile-meadow-save: " << args[1] << ": damaged binary save: " << error << "\n";
-                return 1;
-            }
-            // The keys are all the graph still needs of the input: moved into a small buffer of their own,
-            // the input is let go before the output is made, so the two are never held at once.
-            std::string keys;
-            std::size_t keyBytes = 0;
-            for (const Nrbf::Graph::Pair& pair : graph.pairs) keyBytes += pair.key.size();
-            keys.reserve(keyBytes);
-            for (const Nrbf::Graph::Pair& pair : graph.pairs) keys += pair.key;
-            std::size_t at = 0;
-            for (Nrbf::Graph::Pair& pair : graph.pairs) {
-                pair.key = std::string_view(keys).substr(at, pair.key.size());
-                at += pair.key.size();
-            }
-            input.reset();
-            binary = Nrbf::WriteGraph(graph);
-        } else {
-            const auto data = Load(args[1], *input);
-            if (!data) return 1;
-            if (toJson)
-                out = std::string(JsonStoreFormat::kByteOrderMark) + JsonStoreFormat::Write(*data);
-            else
-                binary = Nrbf::Write(*data);
-        }
-        StoreFile lock(args[2]);
-        if (!lock.Acquire()) {
-            std::cerr << "tile-meadow-save: " << lock.LastError() << "\n";
-            return 1;
-        }
-        try {
-            WriteFileAtomically(
-                args[2], toJson
-                             ? std::string_view(out)
-                             : std::string_view(reinterpret_cast<const char*>(binary.data()), binary.size()));
-        } catch (const std::exception& e) {
-            std::cerr << "tile-meadow-save: " << e.what() << "\n";
-            return 1;
-        }
-        return 0;
-    }
+    if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+    if (args.size() == 3 && args[0] == "convert") return Convert(args[1], args[2]);
     return Usage();
 }

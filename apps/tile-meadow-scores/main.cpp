@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,10 +92,11 @@ rlim_t RaiseOpenFileLimit() {
     return limit.rlim_cur;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The flags of one run, with their defaults.
+struct ScoresOptions {
     std::string listen = "127.0.0.1:8787";
+    std::string host;  // from listen, once it is read
+    int port = 0;
     std::string dbFile = "tile-meadow-scores.db";
     // Names that pass for the game's own staff.
     std::vector<std::string> blockedNames{"admin", "administrator", "moderator", "mod", "official", "staff"};
@@ -103,100 +105,121 @@ int main(int argc, char** argv) {
     bool reportBound = true;
     long long reportMargin = -1;  // from the content unless given
     std::string contentDir;
-    const std::vector<std::string> args(argv + 1, argv + argc);
+};
+
+// Each reads one flag's value into the options; false, with its line on standard error, when the
+// value will not do.
+
+bool ReadRate(const std::string& flag, const std::string& v, Scores::ServerLimits& limits) {
+    long long n = 0;
+    if (v != "0" && !PositiveNumber(v, n)) {
+        std::fprintf(stderr, "tile-meadow-scores: %s wants a number of requests a minute, not '%s'\n",
+                     flag.c_str(), v.c_str());
+        return false;
+    }
+    const int rate = static_cast<int>(std::min(n, 1000000LL));
+    if (flag == "--signin-rate")
+        limits.signInsPerMinutePerAddress = rate;
+    else if (flag == "--report-rate")
+        limits.reportsPerMinutePerToken = rate;
+    else
+        limits.reportsPerMinutePerAddress = rate;
+    return true;
+}
+
+bool ReadReportMargin(const std::string& v, long long& margin) {
+    if (v != "0" && !PositiveNumber(v, margin)) {
+        std::fprintf(stderr, "tile-meadow-scores: --report-margin wants a number of hearts, not '%s'\n",
+                     v.c_str());
+        return false;
+    }
+    if (v == "0") margin = 0;
+    margin = std::min<long long>(margin, Scores::kMaxScore);
+    return true;
+}
+
+// An operator's word list: a pipe or a huge file in its place is refused, not waited on.
+bool ReadBlockedNames(const std::string& file, std::vector<std::string>& names) {
+    const Platform::FileRead read = Platform::Files::ReadFile(file, 1024 * 1024);
+    if (!read.Ok()) {
+        std::fprintf(stderr, "tile-meadow-scores: cannot read the blocked names in %s: %s\n", file.c_str(),
+                     read.Missing() ? "no such file" : read.error.c_str());
+        return false;
+    }
+    for (std::string& w : Scores::ParseBlockedNames(read.bytes)) names.push_back(std::move(w));
+    return true;
+}
+
+// The timeouts and the connection counts.
+bool ReadPositive(const std::string& flag, const std::string& v, ScoresOptions& options) {
+    long long n = 0;
+    if (!PositiveNumber(v, n)) {
+        std::fprintf(stderr, "tile-meadow-scores: %s wants a positive number, not '%s'\n", flag.c_str(),
+                     v.c_str());
+        return false;
+    }
+    Scores::ServerLimits& limits = options.limits;
+    if (flag == "--request-timeout")
+        limits.requestTimeout = std::chrono::milliseconds(n);
+    else if (flag == "--db-connections")
+        options.dbConnections = std::min(n, 1000LL);
+    else if (flag == "--idle-timeout")
+        limits.idleTimeout = std::chrono::milliseconds(n);
+    else
+        limits.maxConnections = static_cast<std::size_t>(n);
+    return true;
+}
+
+// Reads the flags into options. Returns the exit code when the run ends here: 0 after the help,
+// 2 after a flag it cannot take (with its line on standard error).
+std::optional<int> ParseOptions(const std::vector<std::string>& args, ScoresOptions& options) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if ((a == "--signin-rate" || a == "--report-rate" || a == "--address-report-rate") &&
+                   hasValue) {
+            ok = ReadRate(a, args[++i], options.limits);
+        } else if (a == "--no-report-bound") {
+            options.reportBound = false;
+        } else if (a == "--report-margin" && hasValue) {
+            ok = ReadReportMargin(args[++i], options.reportMargin);
+        } else if (a == "--content" && hasValue) {
+            options.contentDir = args[++i];
+        } else if (a == "--forwarded-for") {
+            options.limits.forwardedFor = true;
+        } else if (a == "--metrics") {
+            options.limits.metrics = true;
+        } else if (a == "--blocked-names" && hasValue) {
+            ok = ReadBlockedNames(args[++i], options.blockedNames);
+        } else if ((a == "--listen" || a == "--db") && hasValue) {
+            (a == "--listen" ? options.listen : options.dbFile) = args[++i];
+        } else if ((a == "--request-timeout" || a == "--idle-timeout" || a == "--max-connections" ||
+                    a == "--db-connections") &&
+                   hasValue) {
+            ok = ReadPositive(a, args[++i], options);
+        } else {
+            std::fprintf(stderr, "tile-meadow-scores: unknown or incomplete argument '%s'\n%s", a.c_str(),
+                         kUsage);
+            return 2;
         }
-        if ((a == "--signin-rate" || a == "--report-rate" || a == "--address-report-rate") &&
-            i + 1 < args.size()) {
-            long long n = 0;
-            const std::string& v = args[++i];
-            if (v != "0" && !PositiveNumber(v, n)) {
-                std::fprintf(stderr, "tile-meadow-scores: %s wants a number of requests a minute, not '%s'\n",
-                             a.c_str(), v.c_str());
-                return 2;
-            }
-            const int rate = static_cast<int>(std::min(n, 1000000LL));
-            if (a == "--signin-rate")
-                limits.signInsPerMinutePerAddress = rate;
-            else if (a == "--report-rate")
-                limits.reportsPerMinutePerToken = rate;
-            else
-                limits.reportsPerMinutePerAddress = rate;
-            continue;
-        }
-        if (a == "--no-report-bound") {
-            reportBound = false;
-            continue;
-        }
-        if (a == "--report-margin" && i + 1 < args.size()) {
-            const std::string& v = args[++i];
-            if (v != "0" && !PositiveNumber(v, reportMargin)) {
-                std::fprintf(stderr,
-                             "tile-meadow-scores: --report-margin wants a number of hearts, not '%s'\n",
-                             v.c_str());
-                return 2;
-            }
-            if (v == "0") reportMargin = 0;
-            reportMargin = std::min<long long>(reportMargin, Scores::kMaxScore);
-            continue;
-        }
-        if (a == "--content" && i + 1 < args.size()) {
-            contentDir = args[++i];
-            continue;
-        }
-        if (a == "--forwarded-for") {
-            limits.forwardedFor = true;
-            continue;
-        }
-        if (a == "--metrics") {
-            limits.metrics = true;
-            continue;
-        }
-        if (a == "--blocked-names" && i + 1 < args.size()) {
-            // An operator's word list: a pipe or a huge file in its place is refused, not waited on.
-            const std::string file = args[++i];
-            const Platform::FileRead read = Platform::Files::ReadFile(file, 1024 * 1024);
-            if (!read.Ok()) {
-                std::fprintf(stderr, "tile-meadow-scores: cannot read the blocked names in %s: %s\n",
-                             file.c_str(), read.Missing() ? "no such file" : read.error.c_str());
-                return 2;
-            }
-            for (std::string& w : Scores::ParseBlockedNames(read.bytes)) blockedNames.push_back(std::move(w));
-            continue;
-        }
-        if ((a == "--listen" || a == "--db") && i + 1 < args.size()) {
-            (a == "--listen" ? listen : dbFile) = args[++i];
-            continue;
-        }
-        if ((a == "--request-timeout" || a == "--idle-timeout" || a == "--max-connections" ||
-             a == "--db-connections") &&
-            i + 1 < args.size()) {
-            long long n = 0;
-            if (!PositiveNumber(args[++i], n)) {
-                std::fprintf(stderr, "tile-meadow-scores: %s wants a positive number, not '%s'\n", a.c_str(),
-                             args[i].c_str());
-                return 2;
-            }
-            if (a == "--request-timeout")
-                limits.requestTimeout = std::chrono::milliseconds(n);
-            else if (a == "--db-connections")
-                dbConnections = std::min(n, 1000LL);
-            else if (a == "--idle-timeout")
-                limits.idleTimeout = std::chrono::milliseconds(n);
-            else
-                limits.maxConnections = static_cast<std::size_t>(n);
-            continue;
-        }
-        std::fprintf(stderr, "tile-meadow-scores: unknown or incomplete argument '%s'\n%s", a.c_str(),
-                     kUsage);
+        if (!ok) return 2;
+    }
+    // The address is checked once every flag is read, so a later --listen still counts.
+    if (!SplitListen(options.listen, options.host, options.port)) {
+        std::fprintf(stderr, "tile-meadow-scores: --listen wants ADDR:PORT, not '%s'\n",
+                     options.listen.c_str());
         return 2;
     }
-    // Blocked before the first thread starts (the server's store threads among them): a thread
-    // that does not block them would take the signal and die of it, database open.
+    return std::nullopt;
+}
+
+// Blocked before the first thread starts (the server's store threads among them): a thread
+// that does not block them would take the signal and die of it, database open.
+sigset_t BlockStopSignals() {
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -205,87 +228,98 @@ int main(int argc, char** argv) {
     // (the address and the file are taken once), so it says so and goes on.
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return stopSignals;
+}
 
-    std::string host;
-    int port = 0;
-    if (!SplitListen(listen, host, port)) {
-        std::fprintf(stderr, "tile-meadow-scores: --listen wants ADDR:PORT, not '%s'\n", listen.c_str());
-        return 2;
-    }
-
-    auto log = spdlog::stderr_color_mt("scores");
-    log->set_pattern("%Y-%m-%dT%H:%M:%S.%e [%l] %v");
-    log->set_level(spdlog::level::info);
-
-    // The farm's fastest rate and what the game pays at once, from the tables the game itself
-    // reads; a server that cannot read them does not guess.
+// The farm's fastest rate and what the game pays at once, from the tables the game itself
+// reads; a server that cannot read them does not guess (and gets no bound, with its log line).
+std::optional<Scores::ReportBound> ReckonReportBound(ScoresOptions& options, spdlog::logger& log,
+                                                     std::string& boundLine) {
     Scores::ReportBound bound;
-    std::string boundLine = "reports are not bounded";
-    if (reportBound) {
-        if (contentDir.empty()) contentDir = Content::ContentDir();
-        std::vector<std::string> problems;
-        const Content::HeartsCeiling ceiling = Content::LoadHeartsCeiling(contentDir, problems);
-        if (!problems.empty() || ceiling.perSecond <= 0) {
-            log->error("cannot reckon the bound on reports from {}: {}", contentDir,
-                       problems.empty() ? std::string("no breed earns hearts") : problems.front());
-            return 2;
-        }
-        // The game reports every AutoSyncScore::kInterval seconds of its own time, which a run
-        // at a fixed step (or reports bunched up after a wait) packs into no time at all: one
-        // interval of the rate goes into the default margin. So does the request timeout: a
-        // report held up in the network may arrive that late while the next one does not.
-        const double interval = static_cast<double>(Leaderboard::AutoSyncScore::kInterval);
-        const double timeout = std::chrono::duration<double>(limits.requestTimeout).count();
-        bound.on = true;
-        bound.perSecond = ceiling.perSecond;
-        bound.margin = reportMargin >= 0 ? reportMargin
-                                         : static_cast<std::int64_t>(std::ceil(
-                                               ceiling.Lumps() + ceiling.perSecond * (interval + timeout)));
-        boundLine = fmt::format("reports held to {:g} hearts a second since the last plus {} (from {})",
-                                bound.perSecond, bound.margin, contentDir);
+    boundLine = "reports are not bounded";
+    if (!options.reportBound) return bound;
+    if (options.contentDir.empty()) options.contentDir = Content::ContentDir();
+    std::vector<std::string> problems;
+    const Content::HeartsCeiling ceiling = Content::LoadHeartsCeiling(options.contentDir, problems);
+    if (!problems.empty() || ceiling.perSecond <= 0) {
+        log.error("cannot reckon the bound on reports from {}: {}", options.contentDir,
+                  problems.empty() ? std::string("no breed earns hearts") : problems.front());
+        return std::nullopt;
     }
+    // The game reports every AutoSyncScore::kInterval seconds of its own time, which a run
+    // at a fixed step (or reports bunched up after a wait) packs into no time at all: one
+    // interval of the rate goes into the default margin. So does the request timeout: a
+    // report held up in the network may arrive that late while the next one does not.
+    const double interval = static_cast<double>(Leaderboard::AutoSyncScore::kInterval);
+    const double timeout = std::chrono::duration<double>(options.limits.requestTimeout).count();
+    bound.on = true;
+    bound.perSecond = ceiling.perSecond;
+    bound.margin = options.reportMargin >= 0
+                       ? options.reportMargin
+                       : static_cast<std::int64_t>(
+                             std::ceil(ceiling.Lumps() + ceiling.perSecond * (interval + timeout)));
+    boundLine = fmt::format("reports held to {:g} hearts a second since the last plus {} (from {})",
+                            bound.perSecond, bound.margin, options.contentDir);
+    return bound;
+}
 
-    std::string error;
+// An open store with what the log says of it.
+struct OpenedStore {
     std::unique_ptr<Scores::IScoreStore> store;
-    std::string opened;
-    // The stores' counts, for the last line of a clean stop.
+    std::string opened;  // its line at start
+    // The store's counts, for the last line of a clean stop.
     std::function<std::pair<std::int64_t, std::int64_t>()> counts;
+    std::string error;  // why there is no store
+};
+
+// Opens PostgreSQL or SQLite by the form of the address; a pool of PostgreSQL connections also
+// sets how many store threads the server runs.
+OpenedStore OpenStore(const ScoresOptions& options, Scores::ServerLimits& limits) {
+    OpenedStore out;
+    const std::string& dbFile = options.dbFile;
     if (Scores::IsPostgresUrl(dbFile)) {
-        auto pg = Scores::PostgresScoreStore::Open(dbFile, static_cast<int>(dbConnections), error);
+        auto pg =
+            Scores::PostgresScoreStore::Open(dbFile, static_cast<int>(options.dbConnections), out.error);
         if (pg) {
             // Every connection may be busy with a call at once; more threads would only wait.
             limits.storeThreads = pg->PoolSize();
-            opened = fmt::format("{} players, {} scores in {} ({} connections)", pg->PlayerCount(),
-                                 pg->ScoreCount(), Scores::MaskConnectionString(dbFile), pg->PoolSize());
-            counts = [p = pg.get()] { return std::pair{p->PlayerCount(), p->ScoreCount()}; };
-            store = std::move(pg);
+            out.opened = fmt::format("{} players, {} scores in {} ({} connections)", pg->PlayerCount(),
+                                     pg->ScoreCount(), Scores::MaskConnectionString(dbFile), pg->PoolSize());
+            out.counts = [p = pg.get()] { return std::pair{p->PlayerCount(), p->ScoreCount()}; };
+            out.store = std::move(pg);
         }
     } else {
-        auto lite = Scores::SqliteScoreStore::Open(dbFile, error);
+        auto lite = Scores::SqliteScoreStore::Open(dbFile, out.error);
         if (lite) {
-            opened =
+            out.opened =
                 fmt::format("{} players, {} scores in {}", lite->PlayerCount(), lite->ScoreCount(), dbFile);
-            counts = [l = lite.get()] { return std::pair{l->PlayerCount(), l->ScoreCount()}; };
-            store = std::move(lite);
+            out.counts = [l = lite.get()] { return std::pair{l->PlayerCount(), l->ScoreCount()}; };
+            out.store = std::move(lite);
         }
     }
-    if (!store) {
-        log->error("{}", error);
-        return 1;
-    }
-    store->SetReportBound(bound);
-    // The database, the log and the listening socket need a few descriptors of their own.
+    return out;
+}
+
+// The database, the log and the listening socket need a few descriptors of their own.
+void FitConnectionsToFileLimit(Scores::ServerLimits& limits, spdlog::logger& log) {
     const rlim_t files = RaiseOpenFileLimit();
     const std::size_t fit = files > 64 ? static_cast<std::size_t>(files - 64) : 1;
     if (limits.maxConnections > fit) {
-        log->warn("at most {} connections: the open-file limit is {}", fit,
-                  static_cast<unsigned long long>(files));
+        log.warn("at most {} connections: the open-file limit is {}", fit,
+                 static_cast<unsigned long long>(files));
         limits.maxConnections = fit;
     }
+}
+
+// Answers until stopped, then closes the store; the exit code of the run.
+int Serve(const ScoresOptions& options, OpenedStore& db, const Scores::ServerLimits& limits,
+          const std::string& boundLine, const sigset_t& stopSignals,
+          const std::shared_ptr<spdlog::logger>& log) {
+    std::string error;
     auto server = std::make_unique<Scores::ScoreServer>(
-        *store, [log](const std::string& line) { log->info("{}", line); }, limits);
-    server->SetBlockedNames(blockedNames);
-    if (!server->Bind(host, port, error)) {
+        *db.store, [log](const std::string& line) { log->info("{}", line); }, limits);
+    server->SetBlockedNames(options.blockedNames);
+    if (!server->Bind(options.host, options.port, error)) {
         log->error("{}", error);
         return 1;
     }
@@ -312,9 +346,9 @@ int main(int argc, char** argv) {
         }
     });
 
-    log->info("{}", opened);
+    log->info("{}", db.opened);
     log->info("{}", boundLine);
-    std::printf("Listening on %s:%d\n", host.c_str(), server->Port());
+    std::printf("Listening on %s:%d\n", options.host.c_str(), server->Port());
     std::fflush(stdout);
     const bool ok = server->Run();
     served = true;
@@ -323,10 +357,37 @@ int main(int argc, char** argv) {
     // The store's threads are joined with the server, before the database they use is closed
     // (which checkpoints its write-ahead log into the file).
     server.reset();
-    const auto [players, scores] = counts();
-    store.reset();
+    const auto [players, scores] = db.counts();
+    db.store.reset();
     // A PostgreSQL address may carry its password: the log only ever shows it masked.
+    const std::string& dbFile = options.dbFile;
     log->info("stopped: {} players, {} scores in {}, database closed", players, scores,
               Scores::IsPostgresUrl(dbFile) ? Scores::MaskConnectionString(dbFile) : dbFile);
     return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ScoresOptions options;
+    if (const auto exit = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options))
+        return *exit;
+    const sigset_t stopSignals = BlockStopSignals();
+
+    auto log = spdlog::stderr_color_mt("scores");
+    log->set_pattern("%Y-%m-%dT%H:%M:%S.%e [%l] %v");
+    log->set_level(spdlog::level::info);
+
+    std::string boundLine;
+    const std::optional<Scores::ReportBound> bound = ReckonReportBound(options, *log, boundLine);
+    if (!bound) return 2;
+    Scores::ServerLimits limits = options.limits;
+    OpenedStore db = OpenStore(options, limits);
+    if (!db.store) {
+        log->error("{}", db.error);
+        return 1;
+    }
+    db.store->SetReportBound(*bound);
+    FitConnectionsToFileLimit(limits, *log);
+    return Serve(options, db, limits, boundLine, stopSignals, log);
 }

@@ -448,7 +448,8 @@ float Hill(float x, float base, float amp, float freq, float phase) {
     return base + amp * std::sin(x * freq + phase) + amp * 0.4f * std::sin(x * freq * 2.3f + phase * 1.7f);
 }
 
-void DrawBackground(Bitmap& img, bool farm) {
+// The sky from top to horizon, the sun's glow and three clouds.
+void DrawSky(Bitmap& img, bool farm) {
     Painter p(img);
     const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     const C skyTop = farm ? Hex(0xA9DDF7) : Hex(0xB8E2FA), skyBottom = farm ? Hex(0xE9F8FF) : Hex(0xFDF1E4);
@@ -471,6 +472,11 @@ void DrawBackground(Bitmap& img, bool farm) {
             },
             C{1, 1, 1, 0.85f}, Painter::Box{cx - k * 3, cy - k * 1.2f, cx + k * 3, cy + k * 1.2f});
     }
+}
+
+void DrawHills(Bitmap& img, bool farm) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     // Rolling hills, far to near.
     struct Layer {
         float base, amp, freq, phase;
@@ -497,20 +503,27 @@ void DrawBackground(Bitmap& img, bool farm) {
             },
             [&](float y) { return Mix(l.top, l.bottom, (y - l.base * h) / (h * (1 - l.base))); });
     }
-    if (farm) {
-        // A white fence across the middle hill.
-        const float fy = h * 0.7f;
-        p.Paint([&](float, float y) { return Cover(std::abs(y - fy) - h * 0.004f); }, C{1, 1, 1, 0.9f});
-        p.Paint([&](float, float y) { return Cover(std::abs(y - fy - h * 0.018f) - h * 0.004f); },
-                C{1, 1, 1, 0.9f});
-        const float step = w / 9;
-        p.Paint(
-            [&](float x, float y) {
-                const float px = std::fmod(x, step) - step / 2;
-                return Cover(SdRoundRect(px, y, 0, fy + h * 0.008f, w * 0.008f, h * 0.028f, w * 0.006f));
-            },
-            C{1, 1, 1, 0.95f});
-    }
+}
+
+void DrawFence(Bitmap& img) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+    const float fy = h * 0.7f;
+    p.Paint([&](float, float y) { return Cover(std::abs(y - fy) - h * 0.004f); }, C{1, 1, 1, 0.9f});
+    p.Paint([&](float, float y) { return Cover(std::abs(y - fy - h * 0.018f) - h * 0.004f); },
+            C{1, 1, 1, 0.9f});
+    const float step = w / 9;
+    p.Paint(
+        [&](float x, float y) {
+            const float px = std::fmod(x, step) - step / 2;
+            return Cover(SdRoundRect(px, y, 0, fy + h * 0.008f, w * 0.008f, h * 0.028f, w * 0.006f));
+        },
+        C{1, 1, 1, 0.95f});
+}
+
+void DrawFlowers(Bitmap& img, bool farm) {
+    Painter p(img);
+    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
     // Little flowers on the near hill, always in the same places.
     std::uint32_t seed = farm ? 99u : 7u;
     auto next = [&seed] {
@@ -527,6 +540,16 @@ void DrawBackground(Bitmap& img, bool farm) {
         p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, fr * 0.4f)); }, Hex(0xFFC940),
                 around);
     }
+}
+
+// The meadow behind the puzzle, or the farm's (with its fence) behind the pets: painted back to
+// front, each layer over the last.
+void DrawBackground(Bitmap& img, bool farm) {
+    DrawSky(img, farm);
+    DrawHills(img, farm);
+    // A white fence across the middle hill.
+    if (farm) DrawFence(img);
+    DrawFlowers(img, farm);
 }
 
 void DrawToggle(Bitmap& img, bool on) {
@@ -782,66 +805,91 @@ struct EggLook {
     EggPattern pattern;
 };
 
-// An egg standing up, narrower at the top, with a shine and its star's pattern on the shell.
-void DrawEgg(Bitmap& img, const EggLook& look) {
-    Painter p(img);
-    const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
-    const float cx = w / 2, cy = h * 0.54f, ry = h * 0.44f, rx = w * 0.44f;
-    // Signed distance (about pixels) to the shell: an ellipse whose half-width grows downwards.
-    auto shell = [&](float x, float y) {
+// An egg's outline in one picture: an ellipse whose half-width grows downwards.
+struct EggShape {
+    float w, cx, cy, ry, rx, edge;
+    explicit EggShape(const Bitmap& img) {
+        w = static_cast<float>(img.width);
+        const float h = static_cast<float>(img.height);
+        cx = w / 2;
+        cy = h * 0.54f;
+        ry = h * 0.44f;
+        rx = w * 0.44f;
+        edge = std::max(1.5f, w * 0.03f);
+    }
+    // Signed distance (about pixels) to the shell.
+    float Shell(float x, float y) const {
         const float v = (y - cy) / ry;
         const float u = (x - cx) / (rx * (0.84f + 0.16f * std::clamp(v, -1.0f, 1.0f)));
         return (std::sqrt(u * u + v * v) - 1) * std::min(rx, ry);
-    };
-    const float edge = std::max(1.5f, w * 0.03f);
-    p.Paint([&](float x, float y) { return Cover(shell(x, y)); }, look.edge);
-    p.Paint([&](float x, float y) { return Cover(shell(x, y) + edge); },
-            [&](float, float y) { return Mix(look.top, look.bottom, (y - (cy - ry)) / (2 * ry)); });
-    auto inside = [&](float x, float y) { return Cover(shell(x, y) + edge * 1.5f); };
+    }
+    // Coverage of the shell's inside, clear of its edge: where the pattern may go.
+    float Inside(float x, float y) const { return Cover(Shell(x, y) + edge * 1.5f); }
+};
+
+// The marks of the egg's star on its shell.
+void PaintEggPattern(Painter& p, const EggShape& egg, const EggLook& look) {
     switch (look.pattern) {
         case EggPattern::Freckles:
             for (int k = 0; k < 7; ++k) {
-                const float fx = cx + rx * 0.55f * std::sin(static_cast<float>(k) * 2.4f);
-                const float fy = cy + ry * (-0.45f + 0.15f * static_cast<float>(k));
-                const float r = w * (0.025f + 0.01f * static_cast<float>(k % 3));
-                p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, r)) * inside(x, y); },
+                const float fx = egg.cx + egg.rx * 0.55f * std::sin(static_cast<float>(k) * 2.4f);
+                const float fy = egg.cy + egg.ry * (-0.45f + 0.15f * static_cast<float>(k));
+                const float r = egg.w * (0.025f + 0.01f * static_cast<float>(k % 3));
+                p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, r)) * egg.Inside(x, y); },
                         look.mark);
             }
             break;
         case EggPattern::Dots:
             for (int row = 0; row < 4; ++row)
                 for (int col = 0; col < 3; ++col) {
-                    const float fx = cx + rx * (-0.5f + 0.5f * static_cast<float>(col) + 0.25f * (row % 2));
-                    const float fy = cy + ry * (-0.55f + 0.42f * static_cast<float>(row));
-                    const float r = w * 0.075f;
-                    p.Paint([&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, r)) * inside(x, y); },
-                            look.mark);
+                    const float fx =
+                        egg.cx + egg.rx * (-0.5f + 0.5f * static_cast<float>(col) + 0.25f * (row % 2));
+                    const float fy = egg.cy + egg.ry * (-0.55f + 0.42f * static_cast<float>(row));
+                    const float r = egg.w * 0.075f;
+                    p.Paint(
+                        [&](float x, float y) { return Cover(SdCircle(x, y, fx, fy, r)) * egg.Inside(x, y); },
+                        look.mark);
                 }
             break;
         case EggPattern::Zigzag:
             for (float band : {-0.1f, 0.38f}) {
-                const float by = cy + ry * band, amp = ry * 0.09f, period = w * 0.22f, thick = ry * 0.07f;
+                const float by = egg.cy + egg.ry * band, amp = egg.ry * 0.09f, period = egg.w * 0.22f,
+                            thick = egg.ry * 0.07f;
                 p.Paint(
                     [&](float x, float y) {
-                        const float phase = std::fmod(std::abs(x - cx) / period, 1.0f);
+                        const float phase = std::fmod(std::abs(x - egg.cx) / period, 1.0f);
                         const float zig = by + amp * (std::abs(phase * 4 - 2) - 1);
-                        return Cover(std::abs(y - zig) - thick) * inside(x, y);
+                        return Cover(std::abs(y - zig) - thick) * egg.Inside(x, y);
                     },
                     look.mark);
             }
             break;
         case EggPattern::Stars:
             for (int k = 0; k < 4; ++k) {
-                const float fx = cx + rx * (k % 2 ? 0.35f : -0.3f);
-                const float fy = cy + ry * (-0.35f + 0.32f * static_cast<float>(k));
-                const float r = w * (k == 1 ? 0.13f : 0.1f);
-                p.Paint([&](float x,
-                            float y) { return Cover(SdStar(x, y, fx, fy, r, r * 0.45f, 5)) * inside(x, y); },
-                        look.mark);
+                const float fx = egg.cx + egg.rx * (k % 2 ? 0.35f : -0.3f);
+                const float fy = egg.cy + egg.ry * (-0.35f + 0.32f * static_cast<float>(k));
+                const float r = egg.w * (k == 1 ? 0.13f : 0.1f);
+                p.Paint(
+                    [&](float x, float y) {
+                        return Cover(SdStar(x, y, fx, fy, r, r * 0.45f, 5)) * egg.Inside(x, y);
+                    },
+                    look.mark);
             }
             break;
     }
+}
+
+// An egg standing up, narrower at the top, with a shine and its star's pattern on the shell.
+void DrawEgg(Bitmap& img, const EggLook& look) {
+    Painter p(img);
+    const EggShape egg(img);
+    p.Paint([&](float x, float y) { return Cover(egg.Shell(x, y)); }, look.edge);
+    p.Paint(
+        [&](float x, float y) { return Cover(egg.Shell(x, y) + egg.edge); },
+        [&](float, float y) { return Mix(look.top, look.bottom, (y - (egg.cy - egg.ry)) / (2 * egg.ry)); });
+    PaintEggPattern(p, egg, look);
     // The shine, top left.
+    const float cx = egg.cx, cy = egg.cy, rx = egg.rx, ry = egg.ry;
     p.Paint(
         [&](float x, float y) {
             const float u = (x - (cx - rx * 0.38f)) / (rx * 0.16f), v = (y - (cy - ry * 0.5f)) / (ry * 0.22f);
@@ -860,85 +908,98 @@ EggLook EggLookOf(const std::string& n) {
     return {Hex(0xFFF8EC), Hex(0xE6D2B0), Hex(0x9C8364), Hex(0xA8754A, 0.8f), EggPattern::Freckles};
 }
 
-}  // namespace
-
-Platform::PictureInfo GameArt::Info(const std::string& n) const {
-    Platform::PictureInfo i;
-    i.known = true;
+// Sizes of the frames, buttons and bars, with their nine-slice borders; false if `n` is not one.
+bool FrameInfo(const std::string& n, Platform::PictureInfo& info) {
     if (n == Art::kTile) {
-        i.baseWidth = i.baseHeight = 128;
-        i.overlayRaise = kTileFaceRaise;
-        i.overlaySize = kTileIconSize;
+        info.baseWidth = info.baseHeight = 128;
+        info.overlayRaise = kTileFaceRaise;
+        info.overlaySize = kTileIconSize;
     } else if (n == Art::kFocusRing) {
-        i.baseWidth = 128;
-        i.baseHeight = 96;
-        i.border = 46;
+        info.baseWidth = 128;
+        info.baseHeight = 96;
+        info.border = 46;
     } else if (n == Art::kTileShadow || n == Art::kTileFocus) {
-        i.baseWidth = i.baseHeight = 128;
+        info.baseWidth = info.baseHeight = 128;
     } else if (n == Art::kPanel) {
-        i.baseWidth = i.baseHeight = 160;
-        i.border = 56;
+        info.baseWidth = info.baseHeight = 160;
+        info.border = 56;
     } else if (n == Art::kPanelDark || n == Art::kTraySlot || n == Art::kPanelHeader) {
-        i.baseWidth = i.baseHeight = 96;
-        i.border = 36;
+        info.baseWidth = info.baseHeight = 96;
+        info.border = 36;
     } else if (n == Art::kTray) {
-        i.baseWidth = 256;
-        i.baseHeight = 128;
-        i.border = 52;
+        info.baseWidth = 256;
+        info.baseHeight = 128;
+        info.border = 52;
     } else if (n.rfind("button_", 0) == 0 && n != Art::kButtonRound) {
-        i.baseWidth = 192;
-        i.baseHeight = 104;
-        i.border = 48;
+        info.baseWidth = 192;
+        info.baseHeight = 104;
+        info.border = 48;
     } else if (n == Art::kProgressBack || n == Art::kProgressFill || n == Art::kTimeFillLow) {
-        i.baseWidth = 96;
-        i.baseHeight = 40;
-        i.border = 19;
+        info.baseWidth = 96;
+        info.baseHeight = 40;
+        info.border = 19;
     } else if (n == Art::kToggleOn || n == Art::kToggleOff) {
-        i.baseWidth = 120;
-        i.baseHeight = 64;
-    } else if (n == Art::kBgMeadow || n == Art::kBgFarm || n == Art::kBgSky) {
-        i.baseWidth = 720;
-        i.baseHeight = 1280;
-        i.fullScreen = true;
-    } else if (n == Art::kLogo) {
-        i.baseWidth = 400;
-        i.baseHeight = 200;
-        i.border = 70;
-    } else if (n == Art::kWhite) {
-        i.baseWidth = i.baseHeight = 8;
-        i.flat = Platform::Color::White();
-    } else if (n == Art::kDim) {
-        i.baseWidth = i.baseHeight = 8;
-        i.flat = kDimColour;
-    } else if (n == Art::kButtonRound || n == Art::kBadge || n == Art::kCoin || n == Art::kHeart ||
-               n == Art::kHand || n == Art::kStar || n == Art::kCircle || n == Art::kSparkle ||
-               n == Art::kGlow || n == Art::kTrayWarning || n == Art::kBell || n == Art::kStopwatch) {
-        i.baseWidth = i.baseHeight = 128;
-    } else if (n == Art::kSpinWheel || n == Art::kCheckMark) {
-        i.baseWidth = i.baseHeight = n == Art::kSpinWheel ? 512 : 96;
-    } else if (n == Art::kSpinPointer) {
-        i.baseWidth = 80;
-        i.baseHeight = 110;
-    } else if (n == Art::kConfetti) {
-        i.baseWidth = 32;
-        i.baseHeight = 20;
-    } else if (n == Art::kWishBubble) {
-        i.baseWidth = i.baseHeight = 128;
-    } else if (n == Art::kEggNest) {
-        i.baseWidth = 192;
-        i.baseHeight = 96;
-    } else if (n == Art::kEggCommon || n == Art::kEggRare || n == Art::kEggEpic || n == Art::kEggLegendary) {
-        i.baseWidth = 104;
-        i.baseHeight = 128;
+        info.baseWidth = 120;
+        info.baseHeight = 64;
     } else {
-        i.known = false;
+        return false;
     }
-    return i;
+    return true;
 }
 
-Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
-    if (!Info(n).known || width <= 0 || height <= 0) return {};
-    Bitmap img(width, height);
+// Sizes of the sprites and icons; false if `n` is not one.
+bool IconInfo(const std::string& n, Platform::PictureInfo& info) {
+    if (n == Art::kButtonRound || n == Art::kBadge || n == Art::kCoin || n == Art::kHeart ||
+        n == Art::kHand || n == Art::kStar || n == Art::kCircle || n == Art::kSparkle || n == Art::kGlow ||
+        n == Art::kTrayWarning || n == Art::kBell || n == Art::kStopwatch) {
+        info.baseWidth = info.baseHeight = 128;
+    } else if (n == Art::kSpinWheel || n == Art::kCheckMark) {
+        info.baseWidth = info.baseHeight = n == Art::kSpinWheel ? 512 : 96;
+    } else if (n == Art::kSpinPointer) {
+        info.baseWidth = 80;
+        info.baseHeight = 110;
+    } else if (n == Art::kConfetti) {
+        info.baseWidth = 32;
+        info.baseHeight = 20;
+    } else if (n == Art::kWishBubble) {
+        info.baseWidth = info.baseHeight = 128;
+    } else if (n == Art::kEggNest) {
+        info.baseWidth = 192;
+        info.baseHeight = 96;
+    } else if (n == Art::kEggCommon || n == Art::kEggRare || n == Art::kEggEpic || n == Art::kEggLegendary) {
+        info.baseWidth = 104;
+        info.baseHeight = 128;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Backgrounds (made at the screen's size), flat fills and the logo; false if `n` is not one.
+bool SceneryInfo(const std::string& n, Platform::PictureInfo& info) {
+    if (n == Art::kBgMeadow || n == Art::kBgFarm || n == Art::kBgSky) {
+        info.baseWidth = 720;
+        info.baseHeight = 1280;
+        info.fullScreen = true;
+    } else if (n == Art::kLogo) {
+        info.baseWidth = 400;
+        info.baseHeight = 200;
+        info.border = 70;
+    } else if (n == Art::kWhite) {
+        info.baseWidth = info.baseHeight = 8;
+        info.flat = Platform::Color::White();
+    } else if (n == Art::kDim) {
+        info.baseWidth = info.baseHeight = 8;
+        info.flat = kDimColour;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The frames, buttons and bars that widgets stretch (most of them nine-sliced): true if `n`
+// is one of them and was drawn.
+bool DrawFrame(Bitmap& img, const std::string& n) {
     if (n == Art::kTile) {
         DrawTile(img);
     } else if (n == Art::kTileShadow) {
@@ -973,25 +1034,34 @@ Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
     } else if (n == Art::kButtonRound) {
         DrawBox(img, {0.5f, 0.1f, 0.05f, 0.3f, Hex(0xFFFFFF), Hex(0xF3E9DA), Hex(0xD2B48C), Hex(0xB8976C),
                       2.5f, 0.4f, 0.05f});
-    } else if (n == Art::kBadge) {
-        DrawCircleSprite(img, Hex(0xFF6B6B), Hex(0xE03C3C), 0.02f);
-        Painter(img).Paint(
-            [&](float x, float y) {
-                const float s = static_cast<float>(width);
-                return Cover(std::abs(SdCircle(x, y, s / 2, s / 2, s / 2 - 1 - s * 0.03f)) - s * 0.03f);
-            },
-            Hex(0xFFFFFF));
     } else if (n == Art::kToggleOn || n == Art::kToggleOff) {
         DrawToggle(img, n == Art::kToggleOn);
     } else if (n == Art::kProgressBack) {
         DrawPill(img, Hex(0x6B4A33, 0.55f), Hex(0x4E3424, 0.55f), Hex(0x3E2A1C, 0.5f), 0);
     } else if (n == Art::kProgressFill) {
         DrawPill(img, Hex(0xB6EE6A), Hex(0x63C33B), Hex(0x4C9A2C), 0.45f);
-    } else if (n == Art::kDim) {
-        Painter(img).Paint([](float, float) { return 1.0f; },
-                           C{kDimColour.r, kDimColour.g, kDimColour.b, kDimColour.a});
-    } else if (n == Art::kWhite) {
-        Painter(img).Paint([](float, float) { return 1.0f; }, C{1, 1, 1, 1});
+    } else if (n == Art::kTileFocus) {
+        DrawTileFocus(img);
+    } else if (n == Art::kFocusRing) {
+        DrawFocusRing(img);
+    } else if (n == Art::kTimeFillLow) {
+        DrawPill(img, Hex(0xFFA08F), Hex(0xE8453C), Hex(0xB8302A), 0.45f);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The sprites and icons drawn at their own size: true if `n` is one of them and was drawn.
+bool DrawIcon(Bitmap& img, const std::string& n) {
+    if (n == Art::kBadge) {
+        DrawCircleSprite(img, Hex(0xFF6B6B), Hex(0xE03C3C), 0.02f);
+        Painter(img).Paint(
+            [&](float x, float y) {
+                const float s = static_cast<float>(img.width);
+                return Cover(std::abs(SdCircle(x, y, s / 2, s / 2, s / 2 - 1 - s * 0.03f)) - s * 0.03f);
+            },
+            Hex(0xFFFFFF));
     } else if (n == Art::kCircle) {
         DrawCircleSprite(img, C{1, 1, 1, 1}, C{1, 1, 1, 1}, 0.15f);
     } else if (n == Art::kGlow) {
@@ -1010,26 +1080,10 @@ Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
         DrawConfetti(img);
     } else if (n == Art::kStar) {
         DrawStar(img, Hex(0xFFF08A), Hex(0xFFB627));
-    } else if (n == Art::kBgMeadow) {
-        DrawBackground(img, false);
-    } else if (n == Art::kBgFarm) {
-        DrawBackground(img, true);
-    } else if (n == Art::kBgSky) {
-        Painter(img).PaintRows(
-            [](float, float) { return 1.0f; },
-            [&](float y) { return Mix(Hex(0xAEDCFA), Hex(0xFFE3EC), y / static_cast<float>(height)); });
-    } else if (n == Art::kLogo) {
-        DrawLogo(img);
-    } else if (n == Art::kTileFocus) {
-        DrawTileFocus(img);
-    } else if (n == Art::kFocusRing) {
-        DrawFocusRing(img);
     } else if (n == Art::kBell) {
         DrawBell(img);
     } else if (n == Art::kStopwatch) {
         DrawStopwatch(img);
-    } else if (n == Art::kTimeFillLow) {
-        DrawPill(img, Hex(0xFFA08F), Hex(0xE8453C), Hex(0xB8302A), 0.45f);
     } else if (n == Art::kSpinWheel) {
         DrawSpinWheel(img);
     } else if (n == Art::kSpinPointer) {
@@ -1042,7 +1096,48 @@ Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
         DrawEggNest(img);
     } else if (n == Art::kEggCommon || n == Art::kEggRare || n == Art::kEggEpic || n == Art::kEggLegendary) {
         DrawEgg(img, EggLookOf(n));
+    } else {
+        return false;
     }
+    return true;
+}
+
+// Whole-screen backgrounds, flat fills and the logo: true if `n` is one of them and was drawn.
+bool DrawScenery(Bitmap& img, const std::string& n) {
+    if (n == Art::kDim) {
+        Painter(img).Paint([](float, float) { return 1.0f; },
+                           C{kDimColour.r, kDimColour.g, kDimColour.b, kDimColour.a});
+    } else if (n == Art::kWhite) {
+        Painter(img).Paint([](float, float) { return 1.0f; }, C{1, 1, 1, 1});
+    } else if (n == Art::kBgMeadow) {
+        DrawBackground(img, false);
+    } else if (n == Art::kBgFarm) {
+        DrawBackground(img, true);
+    } else if (n == Art::kBgSky) {
+        Painter(img).PaintRows(
+            [](float, float) { return 1.0f; },
+            [&](float y) { return Mix(Hex(0xAEDCFA), Hex(0xFFE3EC), y / static_cast<float>(img.height)); });
+    } else if (n == Art::kLogo) {
+        DrawLogo(img);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Platform::PictureInfo GameArt::Info(const std::string& n) const {
+    Platform::PictureInfo i;
+    i.known = FrameInfo(n, i) || IconInfo(n, i) || SceneryInfo(n, i);
+    return i;
+}
+
+Bitmap GameArt::Draw(const std::string& n, int width, int height) const {
+    if (!Info(n).known || width <= 0 || height <= 0) return {};
+    Bitmap img(width, height);
+    // A known name none of these draws (a "button_" name with no colour) stays transparent.
+    if (!DrawFrame(img, n) && !DrawIcon(img, n)) DrawScenery(img, n);
     return img;
 }
 

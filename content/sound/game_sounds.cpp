@@ -137,6 +137,176 @@ std::vector<std::int16_t> MakeFarmMusic(Writer& w) {
     return w.Finish(0.5);
 }
 
+// What a clip's voice carries from one sample to the next: the phase of a sliding pitch and the
+// noise source, with the clip's rate and length.
+struct ClipVoice {
+    int sampleRate;
+    float length;
+    double phase = 0;
+    Noise noise;
+};
+
+// One function a clip: the value of its sample at time t, before the clip is levelled.
+double PickSample(ClipVoice& voice, double t) {
+    // A round "bloop": the pitch slides up as it fades.
+    const double hz = 520 + 700 * (t / voice.length);
+    voice.phase += kTau * hz / voice.sampleRate;
+    return std::exp(-t * 28) * std::sin(voice.phase) * std::min(1.0, t / 0.003);
+}
+
+double PopSample(ClipVoice& voice, double t) {
+    const double hz = 480 - 260 * (t / voice.length);
+    voice.phase += kTau * hz / voice.sampleRate;
+    return std::exp(-t * 30) * std::sin(voice.phase) * std::min(1.0, t / 0.002);
+}
+
+double ButtonSample(ClipVoice& voice, double t) {
+    return 0.8 * Bell(t, 1318.5, 70) + 0.3 * std::exp(-t * 300) * voice.noise.Next();
+}
+
+double ClearSample(ClipVoice&, double t) {
+    return 0.5 * (Bell(t, NoteHz(15), 9) + Bell(t - 0.06, NoteHz(19), 9) + Bell(t - 0.12, NoteHz(22), 7));
+}
+
+double CoinSample(ClipVoice&, double t) {
+    return 0.6 * (t < 0.07 ? Bell(t, NoteHz(14), 10) : Bell(t - 0.07, NoteHz(19), 9));
+}
+
+double WinSample(ClipVoice&, double t) {
+    double v = 0;
+    const int notes[5] = {3, 7, 10, 15, 19};
+    for (int k = 0; k < 5; ++k) v += 0.38 * Bell(t - 0.11 * k, NoteHz(notes[k]), k == 4 ? 3.0 : 7.0);
+    return v;
+}
+
+double LoseSample(ClipVoice&, double t) {
+    double v = 0;
+    const int notes[4] = {-2, -3, -4, -5};
+    for (int k = 0; k < 4; ++k) {
+        const double tk = t - 0.22 * k;
+        if (tk < 0) continue;
+        const double hz = NoteHz(notes[k]) * (k == 3 ? (1 - 0.03 * tk) : 1);
+        // Triangle wave: a softer, sadder timbre than the bells.
+        const double ph = std::fmod(hz * tk, 1.0);
+        v += 0.4 * std::exp(-tk * (k == 3 ? 2.5 : 6)) * (4 * std::abs(ph - 0.5) - 1);
+    }
+    return v;
+}
+
+double BlockedSample(ClipVoice&, double t) {
+    double v = 0;
+    // Two soft knocks low down, dull rather than harsh: "not that one".
+    for (const double start : {0.0, 0.07}) {
+        const double tk = t - start;
+        if (tk < 0) continue;
+        const double hz = 210 - 60 * std::min(1.0, tk / 0.05);
+        v += 0.55 * std::exp(-tk * 45) * std::sin(kTau * hz * tk) * std::min(1.0, tk / 0.002);
+    }
+    return v;
+}
+
+double PickWarnSample(ClipVoice& voice, double t) {
+    // The pick's slide, lower and with odd harmonics: the same gesture in a tenser voice.
+    const double hz = 380 + 420 * (t / voice.length);
+    voice.phase += kTau * hz / voice.sampleRate;
+    const double env = std::exp(-t * 22) * std::min(1.0, t / 0.003);
+    return env * (0.75 * std::sin(voice.phase) + 0.28 * std::sin(3 * voice.phase) +
+                  0.12 * std::sin(5 * voice.phase));
+}
+
+double FanfareSample(ClipVoice&, double t) {
+    double v = 0;
+    // Ta-ta-taa: three quick calls and a held top note, brassy harmonics with a little
+    // vibrato on the last one.
+    const struct {
+        double start, length;
+        int note;
+    } calls[] = {{0.0, 0.11, 10}, {0.13, 0.11, 10}, {0.26, 0.11, 10}, {0.40, 0.55, 15}};
+    for (const auto& c : calls) {
+        const double tk = t - c.start;
+        if (tk < 0 || tk > c.length) continue;
+        const double vib = c.length > 0.3 ? 1 + 0.006 * std::sin(kTau * 5.5 * tk) : 1;
+        const double hz = NoteHz(c.note) * vib;
+        const double env = std::min({1.0, tk / 0.015, (c.length - tk) / 0.04}) *
+                           (c.length > 0.3 ? std::exp(-tk * 1.5) : 1.0);
+        double tone = 0;
+        for (int h = 1; h <= 5; ++h) tone += std::sin(kTau * hz * h * tk) / (h * 1.3);
+        v += 0.28 * env * tone;
+    }
+    return v;
+}
+
+double TickSample(ClipVoice& voice, double t) {
+    // A clock's tick: a dry click of noise and a short wooden knock under it.
+    return 0.5 * std::exp(-t * 400) * voice.noise.Next() +
+           0.6 * std::exp(-t * 90) * std::sin(kTau * 2100 * t) +
+           0.35 * std::exp(-t * 60) * std::sin(kTau * 900 * t);
+}
+
+double SpinTickSample(ClipVoice& voice, double t) {
+    // A peg under the pointer: a short knock with a little wood in it.
+    return 0.7 * std::exp(-t * 160) * std::sin(kTau * 1900 * t) * std::min(1.0, t / 0.0008) +
+           0.35 * std::exp(-t * 220) * voice.noise.Next();
+}
+
+double SpinWinSample(ClipVoice&, double t) {
+    double v = 0;
+    // Up a bright scale to a held top note with a sparkle on it.
+    const int notes[6] = {7, 10, 12, 15, 19, 22};
+    for (int k = 0; k < 6; ++k) v += 0.3 * Bell(t - 0.07 * k, NoteHz(notes[k]), k == 5 ? 3.5 : 9.0);
+    v += 0.12 * Bell(t - 0.42, NoteHz(34), 10) + 0.1 * Bell(t - 0.5, NoteHz(31), 10);
+    return v;
+}
+
+double DailyCollectSample(ClipVoice&, double t) {
+    double v = 0;
+    // Two warm chimes a fifth apart, then a soft shimmer.
+    v = 0.45 * Bell(t, NoteHz(3), 5) + 0.45 * Bell(t - 0.12, NoteHz(10), 4.5);
+    for (int k = 0; k < 4; ++k) v += 0.12 * Bell(t - 0.3 - 0.05 * k, NoteHz(27 + 2 * k), 12);
+    return v;
+}
+
+double EatSample(ClipVoice& voice, double t) {
+    double v = 0;
+    // Three nibbles: short bursts of filtered noise with a low thump under each.
+    for (int k = 0; k < 3; ++k) {
+        const double tk = t - 0.13 * k;
+        if (tk < 0 || tk > 0.1) continue;
+        v += 0.45 * std::exp(-tk * 60) * voice.noise.Next() +
+             0.35 * std::exp(-tk * 40) * std::sin(kTau * 160 * tk);
+    }
+    return v;
+}
+
+double SnoreSample(ClipVoice& voice, double t) {
+    // Breathing in through the nose (a low rough buzz that swells), then a soft sigh out.
+    const double in = std::sin(kTau * 0.5 * std::min(t, 1.0)) * (t < 1.0 ? 1.0 : 0.0);
+    const double buzz = std::sin(kTau * 95 * t) * (0.6 + 0.4 * std::sin(kTau * 31 * t));
+    double v = 0.45 * std::max(0.0, in) * buzz;
+    if (t > 0.9) v += 0.2 * std::exp(-(t - 0.9) * 5) * voice.noise.Next();
+    return v;
+}
+
+double HatchSample(ClipVoice& voice, double t) {
+    return 0.7 * std::exp(-t * 40) * voice.noise.Next() + 0.4 * Bell(t - 0.12, NoteHz(22), 8) +
+           0.4 * Bell(t - 0.2, NoteHz(27), 8) + 0.35 * Bell(t - 0.28, NoteHz(31), 6);
+}
+
+constexpr struct {
+    const char* name;
+    double (*sample)(ClipVoice&, double t);
+} kVoices[] = {
+    {Art::kSoundPick, PickSample},         {Art::kSoundPop, PopSample},
+    {Art::kSoundButton, ButtonSample},     {Art::kSoundClear, ClearSample},
+    {Art::kSoundCoin, CoinSample},         {Art::kSoundWin, WinSample},
+    {Art::kSoundLose, LoseSample},         {Art::kSoundBlocked, BlockedSample},
+    {Art::kSoundPickWarn, PickWarnSample}, {Art::kSoundFanfare, FanfareSample},
+    {Art::kSoundTick, TickSample},         {Art::kSoundSpinTick, SpinTickSample},
+    {Art::kSoundSpinWin, SpinWinSample},   {Art::kSoundDailyCollect, DailyCollectSample},
+    {Art::kSoundEat, EatSample},           {Art::kSoundSnore, SnoreSample},
+    {Art::kSoundHatch, HatchSample},
+};
+
 }  // namespace
 
 std::vector<std::string> GameSounds::Names() const {
@@ -159,113 +329,14 @@ std::vector<std::int16_t> GameSounds::Samples(const std::string& name, int sampl
     const float length = Length(name);
     if (length <= 0 || sampleRate <= 0) return {};
     Writer w(sampleRate, length);
-    const std::size_t n = w.Size();
     if (name == Art::kMusicMeadow) return MakeMusic(w);
     if (name == Art::kMusicFarm) return MakeFarmMusic(w);
-    Noise noise;
-    double phase = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double t = w.Time(i);
-        double v = 0;
-        if (name == Art::kSoundPick) {
-            // A round "bloop": the pitch slides up as it fades.
-            const double hz = 520 + 700 * (t / length);
-            phase += kTau * hz / sampleRate;
-            v = std::exp(-t * 28) * std::sin(phase) * std::min(1.0, t / 0.003);
-        } else if (name == Art::kSoundPop) {
-            const double hz = 480 - 260 * (t / length);
-            phase += kTau * hz / sampleRate;
-            v = std::exp(-t * 30) * std::sin(phase) * std::min(1.0, t / 0.002);
-        } else if (name == Art::kSoundButton) {
-            v = 0.8 * Bell(t, 1318.5, 70) + 0.3 * std::exp(-t * 300) * noise.Next();
-        } else if (name == Art::kSoundClear) {
-            v = 0.5 *
-                (Bell(t, NoteHz(15), 9) + Bell(t - 0.06, NoteHz(19), 9) + Bell(t - 0.12, NoteHz(22), 7));
-        } else if (name == Art::kSoundCoin) {
-            v = 0.6 * (t < 0.07 ? Bell(t, NoteHz(14), 10) : Bell(t - 0.07, NoteHz(19), 9));
-        } else if (name == Art::kSoundWin) {
-            const int notes[5] = {3, 7, 10, 15, 19};
-            for (int k = 0; k < 5; ++k) v += 0.38 * Bell(t - 0.11 * k, NoteHz(notes[k]), k == 4 ? 3.0 : 7.0);
-        } else if (name == Art::kSoundLose) {
-            const int notes[4] = {-2, -3, -4, -5};
-            for (int k = 0; k < 4; ++k) {
-                const double tk = t - 0.22 * k;
-                if (tk < 0) continue;
-                const double hz = NoteHz(notes[k]) * (k == 3 ? (1 - 0.03 * tk) : 1);
-                // Triangle wave: a softer, sadder timbre than the bells.
-                const double ph = std::fmod(hz * tk, 1.0);
-                v += 0.4 * std::exp(-tk * (k == 3 ? 2.5 : 6)) * (4 * std::abs(ph - 0.5) - 1);
-            }
-        } else if (name == Art::kSoundBlocked) {
-            // Two soft knocks low down, dull rather than harsh: "not that one".
-            for (const double start : {0.0, 0.07}) {
-                const double tk = t - start;
-                if (tk < 0) continue;
-                const double hz = 210 - 60 * std::min(1.0, tk / 0.05);
-                v += 0.55 * std::exp(-tk * 45) * std::sin(kTau * hz * tk) * std::min(1.0, tk / 0.002);
-            }
-        } else if (name == Art::kSoundPickWarn) {
-            // The pick's slide, lower and with odd harmonics: the same gesture in a tenser voice.
-            const double hz = 380 + 420 * (t / length);
-            phase += kTau * hz / sampleRate;
-            const double env = std::exp(-t * 22) * std::min(1.0, t / 0.003);
-            v = env * (0.75 * std::sin(phase) + 0.28 * std::sin(3 * phase) + 0.12 * std::sin(5 * phase));
-        } else if (name == Art::kSoundFanfare) {
-            // Ta-ta-taa: three quick calls and a held top note, brassy harmonics with a little
-            // vibrato on the last one.
-            const struct {
-                double start, length;
-                int note;
-            } calls[] = {{0.0, 0.11, 10}, {0.13, 0.11, 10}, {0.26, 0.11, 10}, {0.40, 0.55, 15}};
-            for (const auto& c : calls) {
-                const double tk = t - c.start;
-                if (tk < 0 || tk > c.length) continue;
-                const double vib = c.length > 0.3 ? 1 + 0.006 * std::sin(kTau * 5.5 * tk) : 1;
-                const double hz = NoteHz(c.note) * vib;
-                const double env = std::min({1.0, tk / 0.015, (c.length - tk) / 0.04}) *
-                                   (c.length > 0.3 ? std::exp(-tk * 1.5) : 1.0);
-                double tone = 0;
-                for (int h = 1; h <= 5; ++h) tone += std::sin(kTau * hz * h * tk) / (h * 1.3);
-                v += 0.28 * env * tone;
-            }
-        } else if (name == Art::kSoundTick) {
-            // A clock's tick: a dry click of noise and a short wooden knock under it.
-            v = 0.5 * std::exp(-t * 400) * noise.Next() +
-                0.6 * std::exp(-t * 90) * std::sin(kTau * 2100 * t) +
-                0.35 * std::exp(-t * 60) * std::sin(kTau * 900 * t);
-        } else if (name == Art::kSoundSpinTick) {
-            // A peg under the pointer: a short knock with a little wood in it.
-            v = 0.7 * std::exp(-t * 160) * std::sin(kTau * 1900 * t) * std::min(1.0, t / 0.0008) +
-                0.35 * std::exp(-t * 220) * noise.Next();
-        } else if (name == Art::kSoundSpinWin) {
-            // Up a bright scale to a held top note with a sparkle on it.
-            const int notes[6] = {7, 10, 12, 15, 19, 22};
-            for (int k = 0; k < 6; ++k) v += 0.3 * Bell(t - 0.07 * k, NoteHz(notes[k]), k == 5 ? 3.5 : 9.0);
-            v += 0.12 * Bell(t - 0.42, NoteHz(34), 10) + 0.1 * Bell(t - 0.5, NoteHz(31), 10);
-        } else if (name == Art::kSoundDailyCollect) {
-            // Two warm chimes a fifth apart, then a soft shimmer.
-            v = 0.45 * Bell(t, NoteHz(3), 5) + 0.45 * Bell(t - 0.12, NoteHz(10), 4.5);
-            for (int k = 0; k < 4; ++k) v += 0.12 * Bell(t - 0.3 - 0.05 * k, NoteHz(27 + 2 * k), 12);
-        } else if (name == Art::kSoundEat) {
-            // Three nibbles: short bursts of filtered noise with a low thump under each.
-            for (int k = 0; k < 3; ++k) {
-                const double tk = t - 0.13 * k;
-                if (tk < 0 || tk > 0.1) continue;
-                v += 0.45 * std::exp(-tk * 60) * noise.Next() +
-                     0.35 * std::exp(-tk * 40) * std::sin(kTau * 160 * tk);
-            }
-        } else if (name == Art::kSoundSnore) {
-            // Breathing in through the nose (a low rough buzz that swells), then a soft sigh out.
-            const double in = std::sin(kTau * 0.5 * std::min(t, 1.0)) * (t < 1.0 ? 1.0 : 0.0);
-            const double buzz = std::sin(kTau * 95 * t) * (0.6 + 0.4 * std::sin(kTau * 31 * t));
-            v = 0.45 * std::max(0.0, in) * buzz;
-            if (t > 0.9) v += 0.2 * std::exp(-(t - 0.9) * 5) * noise.Next();
-        } else if (name == Art::kSoundHatch) {
-            v = 0.7 * std::exp(-t * 40) * noise.Next() + 0.4 * Bell(t - 0.12, NoteHz(22), 8) +
-                0.4 * Bell(t - 0.2, NoteHz(27), 8) + 0.35 * Bell(t - 0.28, NoteHz(31), 6);
-        }
-        w[i] = v;
-    }
+    double (*sample)(ClipVoice&, double) = nullptr;
+    for (const auto& v : kVoices)
+        if (name == v.name) sample = v.sample;
+    ClipVoice voice{sampleRate, length, 0, Noise{}};
+    const std::size_t n = w.Size();
+    for (std::size_t i = 0; i < n; ++i) w[i] = sample ? sample(voice, w.Time(i)) : 0.0;
     return w.Finish(1.2);
 }
 

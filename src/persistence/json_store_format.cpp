@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -392,20 +393,11 @@ std::string Write(const DataDict& data) {
     return root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-ReadResult Read(const std::string& input) {
-    ReadResult result;
-    if (input.size() > Nrbf::kMaxFileBytes) {
-        result.error = Nrbf::kTooLargeError;
-        return result;
-    }
-    std::string_view text(input);
-    if (text.starts_with(kByteOrderMark)) text.remove_prefix(3);
-    const std::string body(text);
-    if (!ShallowEnough(body)) {
-        result.error = "nested too deeply";
-        return result;
-    }
-    // The parser keeps only one of two same-named fields; a hand-edited file may well have both.
+namespace {
+
+// Parses the whole text, refusing what the parser alone would let through: it keeps only one of
+// two same-named fields, and a hand-edited file may well have both. Null with the reason set.
+std::optional<Json> ParseWithoutDuplicates(const std::string& body, std::string& error) {
     std::vector<std::unordered_set<std::string>> open;
     std::string duplicate;
     const Json::parser_callback_t noDuplicates = [&](int, Json::parse_event_t event, Json& parsed) {
@@ -416,18 +408,29 @@ ReadResult Read(const std::string& input) {
             duplicate = parsed.get<std::string>();
         return true;
     };
-    const Json root = Json::parse(body, noDuplicates, false);
+    Json root = Json::parse(body, noDuplicates, false);
     if (root.is_discarded()) {
-        result.error = "not valid JSON";
-        return result;
+        error = "not valid JSON";
+        return std::nullopt;
     }
     if (!duplicate.empty()) {
-        result.error = "field \"" + duplicate + "\" given twice in one object";
-        return result;
+        error = "field \"" + duplicate + "\" given twice in one object";
+        return std::nullopt;
     }
+    return root;
+}
+
+// The store object's three fields, and nothing else beside them.
+struct StoreHeader {
+    std::int32_t version = 0;
+    std::int32_t hashSize = 0;
+    const Json* pairs = nullptr;
+};
+
+std::optional<StoreHeader> ReadHeader(const Json& root, std::string& error) {
     if (!root.is_object()) {
-        result.error = "not a store object";
-        return result;
+        error = "not a store object";
+        return std::nullopt;
     }
     const auto version = root.find("Version");
     const auto hashSize = root.find("HashSize");
@@ -441,39 +444,71 @@ ReadResult Read(const std::string& input) {
     const auto v = version == root.end() ? std::nullopt : intOf(*version);
     const auto h = hashSize == root.end() ? std::nullopt : intOf(*hashSize);
     if (!v || !h || pairsIt == root.end() || !pairsIt->is_array()) {
-        result.error = "missing Version, HashSize or KeyValuePairs";
-        return result;
+        error = "missing Version, HashSize or KeyValuePairs";
+        return std::nullopt;
     }
     for (const auto& [name, field] : root.items())
         if (name != "Version" && name != "HashSize" && name != "KeyValuePairs") {
-            result.error = "unknown field \"" + name + "\" in the store";
-            return result;
+            error = "unknown field \"" + name + "\" in the store";
+            return std::nullopt;
         }
+    return StoreHeader{*v, *h, &*pairsIt};
+}
+
+// Every pair in file order; false at the first one that is not a key with a value.
+bool ReadPairs(const Json& pairsJson, std::vector<std::pair<std::string, StoreValue>>& pairs,
+               std::string& error) {
     Reader reader;
-    std::vector<std::pair<std::string, StoreValue>> pairs;
-    for (const Json& p : *pairsIt) {
+    for (const Json& p : pairsJson) {
         const auto key = p.is_object() ? p.find("key") : p.end();
         if (!p.is_object() || key == p.end() || !key->is_string()) {
-            result.error = "pair without a string key";
-            return result;
+            error = "pair without a string key";
+            return false;
         }
         StoreValue value;
         if (!reader.Value(p, value)) {
-            result.error = reader.error;
-            return result;
+            error = reader.error;
+            return false;
         }
         pairs.emplace_back(key->get<std::string>(), std::move(value));
     }
-    // The bucket count is only a hint for people editing the file: the pairs are the data. A count the
-    // dictionary cannot start from (none, negative, absurd) is replaced by the one a new dictionary starts
-    // with, and the table grows from there as the pairs go in, as if they had been added one by one.
-    std::int32_t buckets = *h;
-    if (!pairs.empty() && (buckets <= 0 || buckets > StoreDictionary::MaxLoadableHashSize))
-        buckets = HashSizes::GetPrime(0);
-    else if (pairs.empty() && buckets < 0)
-        buckets = 0;
+    return true;
+}
+
+// The bucket count is only a hint for people editing the file: the pairs are the data. A count the
+// dictionary cannot start from (none, negative, absurd) is replaced by the one a new dictionary starts
+// with, and the table grows from there as the pairs go in, as if they had been added one by one.
+std::int32_t StartingBuckets(std::int32_t hinted, bool noPairs) {
+    if (!noPairs && (hinted <= 0 || hinted > StoreDictionary::MaxLoadableHashSize))
+        return HashSizes::GetPrime(0);
+    if (noPairs && hinted < 0) return 0;
+    return hinted;
+}
+
+}  // namespace
+
+ReadResult Read(const std::string& input) {
+    ReadResult result;
+    if (input.size() > Nrbf::kMaxFileBytes) {
+        result.error = Nrbf::kTooLargeError;
+        return result;
+    }
+    std::string_view text(input);
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(3);
+    const std::string body(text);
+    if (!ShallowEnough(body)) {
+        result.error = "nested too deeply";
+        return result;
+    }
+    const std::optional<Json> root = ParseWithoutDuplicates(body, result.error);
+    if (!root) return result;
+    const std::optional<StoreHeader> header = ReadHeader(*root, result.error);
+    if (!header) return result;
+    std::vector<std::pair<std::string, StoreValue>> pairs;
+    if (!ReadPairs(*header->pairs, pairs, result.error)) return result;
+    const std::int32_t buckets = StartingBuckets(header->hashSize, pairs.empty());
     std::string why;
-    auto dict = StoreDictionary::Rebuild(*v, buckets, std::move(pairs), &why);
+    auto dict = StoreDictionary::Rebuild(header->version, buckets, std::move(pairs), &why);
     if (!dict) {
         result.error = "inconsistent dictionary: " + why;
         return result;

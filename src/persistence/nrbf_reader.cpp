@@ -956,7 +956,35 @@ bool ReadGraph(std::span<const std::uint8_t> bytes, Graph& graph, std::string& e
     return true;
 }
 
-DataDict Inflate(const Graph& g) {
+namespace {
+
+// The graph's lists as the store's shared objects. A record in several lists (or twice in one)
+// becomes one object that they all point at, as it was when it was written.
+struct InflatedLists {
+    std::vector<std::shared_ptr<StoreList<Pet::PetAliveData>>> pets;
+    std::vector<std::shared_ptr<StoreList<Packs::NotificationManager::SessionData>>> sessions;
+};
+
+// Each list of `in` with its slots filled by record(index), and its size and version restored.
+template <typename Record>
+auto InflateLists(const std::vector<Graph::List>& in, const std::vector<std::int32_t>& slots,
+                  Record&& record) {
+    using Ptr = std::invoke_result_t<Record, std::int32_t>;
+    using List = StoreList<typename Ptr::element_type>;
+    std::vector<std::shared_ptr<List>> out;
+    out.reserve(in.size());
+    for (const Graph::List& l : in) {
+        std::vector<Ptr> items(static_cast<std::size_t>(l.capacity));
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (const std::int32_t r = slots[l.first + i]; r != Graph::kNoRecord) items[i] = record(r);
+        auto list = std::make_shared<List>();
+        list->Restore(std::move(items), l.size, l.version);
+        out.push_back(std::move(list));
+    }
+    return out;
+}
+
+InflatedLists InflateAllLists(const Graph& g) {
     std::vector<std::shared_ptr<Pet::PetAliveData>> pets(g.pets.size());
     std::vector<std::shared_ptr<Packs::NotificationManager::SessionData>> sessions(g.sessions.size());
     auto pet = [&](std::int32_t i) {
@@ -977,63 +1005,58 @@ DataDict Inflate(const Graph& g) {
         }
         return s;
     };
-    auto lists = [](const std::vector<Graph::List>& in, const std::vector<std::int32_t>& slots,
-                    auto&& record) {
-        using Ptr = std::invoke_result_t<decltype(record), std::int32_t>;
-        using List = StoreList<typename Ptr::element_type>;
-        std::vector<std::shared_ptr<List>> out;
-        out.reserve(in.size());
-        for (const Graph::List& l : in) {
-            std::vector<Ptr> items(static_cast<std::size_t>(l.capacity));
-            for (std::size_t i = 0; i < items.size(); ++i)
-                if (const std::int32_t r = slots[l.first + i]; r != Graph::kNoRecord) items[i] = record(r);
-            auto list = std::make_shared<List>();
-            list->Restore(std::move(items), l.size, l.version);
-            out.push_back(std::move(list));
+    InflatedLists out;
+    out.pets = InflateLists(g.petLists, g.petSlots, pet);
+    out.sessions = InflateLists(g.sessionLists, g.sessionSlots, session);
+    return out;
+}
+
+// One value from its type and bits; a list is the inflated list of its index.
+StoreValue InflateValue(const Graph::Value& value, const InflatedLists& lists) {
+    StoreValue v;
+    const std::uint64_t raw = value.raw;
+    switch (value.type) {
+        case Graph::Null:
+            break;
+        case Graph::Int32:
+            v = static_cast<std::int32_t>(static_cast<std::uint32_t>(raw));
+            break;
+        case Graph::Boolean:
+            v = raw != 0;
+            break;
+        case Graph::Single: {
+            const auto bits = static_cast<std::uint32_t>(raw);
+            float f;
+            std::memcpy(&f, &bits, 4);
+            v = f;
+            break;
         }
-        return out;
-    };
-    const auto petLists = lists(g.petLists, g.petSlots, pet);
-    const auto sessionLists = lists(g.sessionLists, g.sessionSlots, session);
+        case Graph::Double: {
+            double d;
+            std::memcpy(&d, &raw, 8);
+            v = d;
+            break;
+        }
+        case Graph::DateTime:
+            v = *Platform::DateTime::FromRaw(raw);
+            break;
+        case Graph::PetList:
+            v = lists.pets[static_cast<std::size_t>(raw)];
+            break;
+        case Graph::SessionList:
+            v = lists.sessions[static_cast<std::size_t>(raw)];
+            break;
+    }
+    return v;
+}
+
+}  // namespace
+
+DataDict Inflate(const Graph& g) {
+    const InflatedLists lists = InflateAllLists(g);
     std::vector<std::pair<std::string, StoreValue>> pairs;
     pairs.reserve(g.pairs.size());
-    for (const Graph::Pair& p : g.pairs) {
-        StoreValue v;
-        const std::uint64_t raw = p.value.raw;
-        switch (p.value.type) {
-            case Graph::Null:
-                break;
-            case Graph::Int32:
-                v = static_cast<std::int32_t>(static_cast<std::uint32_t>(raw));
-                break;
-            case Graph::Boolean:
-                v = raw != 0;
-                break;
-            case Graph::Single: {
-                const auto bits = static_cast<std::uint32_t>(raw);
-                float f;
-                std::memcpy(&f, &bits, 4);
-                v = f;
-                break;
-            }
-            case Graph::Double: {
-                double d;
-                std::memcpy(&d, &raw, 8);
-                v = d;
-                break;
-            }
-            case Graph::DateTime:
-                v = *Platform::DateTime::FromRaw(raw);
-                break;
-            case Graph::PetList:
-                v = petLists[static_cast<std::size_t>(raw)];
-                break;
-            case Graph::SessionList:
-                v = sessionLists[static_cast<std::size_t>(raw)];
-                break;
-        }
-        pairs.emplace_back(std::string(p.key), std::move(v));
-    }
+    for (const Graph::Pair& p : g.pairs) pairs.emplace_back(std::string(p.key), InflateValue(p.value, lists));
     // The graph holds what a rebuilt dictionary ends with, so rebuilding from it cannot fail.
     return DataDict(std::move(*StoreDictionary::Rebuild(g.version, g.hashSize, std::move(pairs))));
 }

@@ -467,49 +467,23 @@ std::uint64_t DoubleBits(double d) {
     return u;
 }
 
-}  // namespace
-
-Graph Flatten(const DataDict& data) {
-    const StoreDictionary& dict = data.Dict();
-    Graph g;
-    g.version = dict.Version();
-    g.hashSize = dict.HashSize();
-    g.pairs.reserve(static_cast<std::size_t>(dict.Count()));
+// The slots of every list in the store: the address table's size, so it never grows.
+std::size_t CountListSlots(const StoreDictionary& dict) {
     std::size_t slots = 0;
     dict.ForEach([&](const std::string&, const StoreValue& v) {
         if (const auto* p = std::get_if<PetAliveListPtr>(&v); p && *p) slots += (*p)->RawItems().size();
         if (const auto* q = std::get_if<SessionListPtr>(&v); q && *q) slots += (*q)->RawItems().size();
     });
-    std::unordered_map<const void*, std::uint32_t> lists;
-    AddressTable records(slots);
-    auto addList = [&](const auto& list, std::vector<Graph::List>& out, std::vector<std::int32_t>& slotTable,
-                       auto&& addRecord) -> std::uint32_t {
-        const auto [it, fresh] = lists.emplace(list.get(), static_cast<std::uint32_t>(out.size()));
-        if (!fresh) return it->second;
-        const auto& items = list->RawItems();
-        out.push_back(
-            {static_cast<std::uint32_t>(slotTable.size()), list->Capacity(), list->Count(), list->Version()});
-        for (const auto& item : items) {
-            if (!item) {
-                slotTable.push_back(Graph::kNoRecord);
-                continue;
-            }
-            bool freshRecord = false;
-            slotTable.push_back(static_cast<std::int32_t>(addRecord(*item, freshRecord)));
-        }
-        return it->second;
-    };
-    auto addPet = [&](const Pet::PetAliveData& pet, bool& fresh) {
-        const std::uint32_t i = records.Find(&pet, static_cast<std::uint32_t>(g.pets.size()), fresh);
-        if (fresh) g.pets.push_back(FloatBits(pet.AwakeTimeRemain));
-        return i;
-    };
-    auto addSession = [&](const Packs::NotificationManager::SessionData& s, bool& fresh) {
-        const std::uint32_t i = records.Find(&s, static_cast<std::uint32_t>(g.sessions.size()), fresh);
-        if (fresh) g.sessions.push_back({s.time.Raw(), s.length.Ticks()});
-        return i;
-    };
-    dict.ForEach([&](const std::string& key, const StoreValue& v) {
+    return slots;
+}
+
+// Turns the store's values into the graph's, writing each list and each record once however
+// many values point at it (the file keeps them shared).
+class Flattener {
+  public:
+    Flattener(Graph& g, std::size_t slots) : _g(g), _records(slots) {}
+
+    Graph::Value Value(const StoreValue& v) {
         Graph::Value out;
         out.type = static_cast<Graph::Type>(v.index());
         switch (v.index()) {
@@ -532,18 +506,71 @@ Graph Flatten(const DataDict& data) {
                 break;
             case 6:
                 if (const auto& list = std::get<PetAliveListPtr>(v))
-                    out.raw = addList(list, g.petLists, g.petSlots, addPet);
+                    out.raw = AddList(list, _g.petLists, _g.petSlots,
+                                      [this](const auto& pet, bool& fresh) { return AddPet(pet, fresh); });
                 else
                     out.type = Graph::Null;  // an empty reference is written as one, whatever its type
                 break;
             default:
                 if (const auto& list = std::get<SessionListPtr>(v))
-                    out.raw = addList(list, g.sessionLists, g.sessionSlots, addSession);
+                    out.raw = AddList(list, _g.sessionLists, _g.sessionSlots,
+                                      [this](const auto& s, bool& fresh) { return AddSession(s, fresh); });
                 else
                     out.type = Graph::Null;
                 break;
         }
-        g.pairs.push_back({key, out});
+        return out;
+    }
+
+  private:
+    // The list's index in `out`, adding it (and its records into `slotTable`) the first time.
+    template <typename ListPtr, typename AddRecord>
+    std::uint32_t AddList(const ListPtr& list, std::vector<Graph::List>& out,
+                          std::vector<std::int32_t>& slotTable, AddRecord&& addRecord) {
+        const auto [it, fresh] = _lists.emplace(list.get(), static_cast<std::uint32_t>(out.size()));
+        if (!fresh) return it->second;
+        const auto& items = list->RawItems();
+        out.push_back(
+            {static_cast<std::uint32_t>(slotTable.size()), list->Capacity(), list->Count(), list->Version()});
+        for (const auto& item : items) {
+            if (!item) {
+                slotTable.push_back(Graph::kNoRecord);
+                continue;
+            }
+            bool freshRecord = false;
+            slotTable.push_back(static_cast<std::int32_t>(addRecord(*item, freshRecord)));
+        }
+        return it->second;
+    }
+
+    std::uint32_t AddPet(const Pet::PetAliveData& pet, bool& fresh) {
+        const std::uint32_t i = _records.Find(&pet, static_cast<std::uint32_t>(_g.pets.size()), fresh);
+        if (fresh) _g.pets.push_back(FloatBits(pet.AwakeTimeRemain));
+        return i;
+    }
+
+    std::uint32_t AddSession(const Packs::NotificationManager::SessionData& s, bool& fresh) {
+        const std::uint32_t i = _records.Find(&s, static_cast<std::uint32_t>(_g.sessions.size()), fresh);
+        if (fresh) _g.sessions.push_back({s.time.Raw(), s.length.Ticks()});
+        return i;
+    }
+
+    Graph& _g;
+    std::unordered_map<const void*, std::uint32_t> _lists;  // list address -> its index
+    AddressTable _records;
+};
+
+}  // namespace
+
+Graph Flatten(const DataDict& data) {
+    const StoreDictionary& dict = data.Dict();
+    Graph g;
+    g.version = dict.Version();
+    g.hashSize = dict.HashSize();
+    g.pairs.reserve(static_cast<std::size_t>(dict.Count()));
+    Flattener flattener(g, CountListSlots(dict));
+    dict.ForEach([&](const std::string& key, const StoreValue& v) {
+        g.pairs.push_back({key, flattener.Value(v)});
     });
     return g;
 }

@@ -58,6 +58,44 @@ std::optional<int> WholeNumber(const std::string& text, int min) {
     if (used != text.size() || value < min) return std::nullopt;
     return value;
 }
+// The moment --autoplay-stop-at names, with what that moment needs (its picks, its settle time).
+bool ReadStopAt(const std::string& what, AutoplayOptions& options, std::string& error) {
+    if (what.rfind("picks:", 0) == 0) {
+        const auto n = WholeNumber(what.substr(6), 1);
+        if (!n) {
+            error = "--autoplay-stop-at picks:N needs a whole number above 0, not '" + what + "'";
+            return false;
+        }
+        options.stopAt = AutoplayStop::Picks;
+        options.stopPicks = *n;
+    } else if (what == "result") {
+        options.stopAt = AutoplayStop::Result;
+    } else if (what == "gameover") {
+        options.stopAt = AutoplayStop::GameOver;
+    } else if (what == "settings") {
+        options.stopAt = AutoplayStop::Settings;
+    } else if (what == "blocked") {
+        options.stopAt = AutoplayStop::Blocked;
+        // The picture is of the first swing.
+        options.settleSeconds = 0.03f;
+    } else if (what == "revive") {
+        options.stopAt = AutoplayStop::Revive;
+    } else if (what == "challenge") {
+        options.stopAt = AutoplayStop::Challenge;
+        options.stopPicks = 4;
+    } else if (what == "more-time") {
+        options.stopAt = AutoplayStop::MoreTime;
+    } else {
+        error =
+            "--autoplay-stop-at wants picks:N, result, gameover, revive, settings, blocked, "
+            "challenge "
+            "or more-time, not '" +
+            what + "'";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ExtractAutoplayOptions(std::vector<std::string>& args, AutoplayOptions& options, std::string& error) {
@@ -93,41 +131,8 @@ bool ExtractAutoplayOptions(std::vector<std::string>& args, AutoplayOptions& opt
             }
             options.startLevel = *value;
         } else if (a == "--autoplay-stop-at") {
-            const std::string& what = args[++i];
             options.enabled = true;
-            if (what.rfind("picks:", 0) == 0) {
-                const auto n = WholeNumber(what.substr(6), 1);
-                if (!n) {
-                    error = "--autoplay-stop-at picks:N needs a whole number above 0, not '" + what + "'";
-                    return false;
-                }
-                options.stopAt = AutoplayStop::Picks;
-                options.stopPicks = *n;
-            } else if (what == "result") {
-                options.stopAt = AutoplayStop::Result;
-            } else if (what == "gameover") {
-                options.stopAt = AutoplayStop::GameOver;
-            } else if (what == "settings") {
-                options.stopAt = AutoplayStop::Settings;
-            } else if (what == "blocked") {
-                options.stopAt = AutoplayStop::Blocked;
-                // The picture is of the first swing.
-                options.settleSeconds = 0.03f;
-            } else if (what == "revive") {
-                options.stopAt = AutoplayStop::Revive;
-            } else if (what == "challenge") {
-                options.stopAt = AutoplayStop::Challenge;
-                options.stopPicks = 4;
-            } else if (what == "more-time") {
-                options.stopAt = AutoplayStop::MoreTime;
-            } else {
-                error =
-                    "--autoplay-stop-at wants picks:N, result, gameover, revive, settings, blocked, "
-                    "challenge "
-                    "or more-time, not '" +
-                    what + "'";
-                return false;
-            }
+            if (!ReadStopAt(args[++i], options, error)) return false;
         } else {
             rest.push_back(a);
         }
@@ -486,31 +491,69 @@ bool AutoplayDriver::PlayChallenge(ILevelView* level) {
     return true;
 }
 
+bool AutoplayDriver::QuitAfterLevels() {
+    if (options.levels <= 0 || static_cast<int>(_results.size()) < options.levels) return false;
+    _ended = true;
+    std::printf("%s\n", Summary().c_str());
+    std::fflush(stdout);
+    Platform::Application::Quit();
+    return true;
+}
+
+void AutoplayDriver::SettleAndQuit() {
+    // A passing toast ("a free egg is waiting") would hide the top of the picture; the
+    // revive moment's toast is the picture itself. Bounded: a toast shown over and over
+    // still ends the run.
+    if (options.stopAt != AutoplayStop::Revive && ToastShowing() && _toastWait < kMaxToastWait) {
+        _toastWait += Platform::Time::UnscaledDeltaTime();
+        return;
+    }
+    _settled += Platform::Time::UnscaledDeltaTime();
+    if (_settled >= options.settleSeconds) {
+        _ended = true;
+        std::printf("autoplay: stopped after %d picks\n", _totalPicks);
+        std::fflush(stdout);
+        Platform::Application::Quit();
+    }
+}
+
+bool AutoplayDriver::AnswerResultPopups() {
+    if (PressAdClose()) return true;
+    if (PressIfShowing(nextButton.Get())) {
+        EndLevel(true);
+        return true;
+    }
+    // A revive plays on; a retry ends the level, which is then played again. When no
+    // advertisement can be shown after a few tries, the level is retried.
+    if (options.watchAds && _revivePresses < kMaxRevivePresses && PressIfShowing(reviveButton.Get())) {
+        ++_revivePresses;
+        return true;
+    }
+    if (PressIfShowing(retryButton.Get())) {
+        EndLevel(false);
+        return true;
+    }
+    return false;
+}
+
+bool AutoplayDriver::HeldForChallengePicture(ILevelView& level) {
+    // The challenge's pictures: its countdown a few picks in, or one taken late in the level
+    // and left to run out untouched.
+    if (options.stopAt != AutoplayStop::Challenge && options.stopAt != AutoplayStop::MoreTime) return false;
+    const GameComponents::TimeChallengeArea* area = challenge.area.Get();
+    if (!area) return true;
+    const bool running = area->ShowingMode() == GameComponents::ShowingModeEnum::Progress;
+    if (options.stopAt == AutoplayStop::Challenge && (!running || _totalPicks >= options.stopPicks))
+        return true;
+    return options.stopAt == AutoplayStop::MoreTime && (running || NearlyCleared(level));
+}
+
 void AutoplayDriver::Update() {
     ++_frames;
     if (_ended || !options.enabled) return;
-    if (options.levels > 0 && static_cast<int>(_results.size()) >= options.levels) {
-        _ended = true;
-        std::printf("%s\n", Summary().c_str());
-        std::fflush(stdout);
-        Platform::Application::Quit();
-        return;
-    }
+    if (QuitAfterLevels()) return;
     if (_stopping) {
-        // A passing toast ("a free egg is waiting") would hide the top of the picture; the
-        // revive moment's toast is the picture itself. Bounded: a toast shown over and over
-        // still ends the run.
-        if (options.stopAt != AutoplayStop::Revive && ToastShowing() && _toastWait < kMaxToastWait) {
-            _toastWait += Platform::Time::UnscaledDeltaTime();
-            return;
-        }
-        _settled += Platform::Time::UnscaledDeltaTime();
-        if (_settled >= options.settleSeconds) {
-            _ended = true;
-            std::printf("autoplay: stopped after %d picks\n", _totalPicks);
-            std::fflush(stdout);
-            Platform::Application::Quit();
-        }
+        SettleAndQuit();
         return;
     }
     if (_cooldown > 0) {
@@ -525,21 +568,7 @@ void AutoplayDriver::Update() {
     if (options.stopAt == AutoplayStop::Revive && retryButton &&
         retryButton->gameObject()->ActiveInHierarchy())
         return;
-    if (PressAdClose()) return;
-    if (PressIfShowing(nextButton.Get())) {
-        EndLevel(true);
-        return;
-    }
-    // A revive plays on; a retry ends the level, which is then played again. When no
-    // advertisement can be shown after a few tries, the level is retried.
-    if (options.watchAds && _revivePresses < kMaxRevivePresses && PressIfShowing(reviveButton.Get())) {
-        ++_revivePresses;
-        return;
-    }
-    if (PressIfShowing(retryButton.Get())) {
-        EndLevel(false);
-        return;
-    }
+    if (AnswerResultPopups()) return;
     ILevelView* level = generator ? generator->LevelViewInstance() : nullptr;
     if (!level) return;
     if (_levelSeen.Get() != level) BeginLevel();
@@ -547,16 +576,7 @@ void AutoplayDriver::Update() {
     if (PlayChallenge(level)) return;
     if (!_levelOpen || _boardCleared || !level->Playable()) return;
     if (options.stopAt == AutoplayStop::Picks && _totalPicks >= options.stopPicks) return;
-    // The challenge's pictures: its countdown a few picks in, or one taken late in the level
-    // and left to run out untouched.
-    if (options.stopAt == AutoplayStop::Challenge || options.stopAt == AutoplayStop::MoreTime) {
-        const GameComponents::TimeChallengeArea* area = challenge.area.Get();
-        if (!area) return;
-        const bool running = area->ShowingMode() == GameComponents::ShowingModeEnum::Progress;
-        if (options.stopAt == AutoplayStop::Challenge && (!running || _totalPicks >= options.stopPicks))
-            return;
-        if (options.stopAt == AutoplayStop::MoreTime && (running || NearlyCleared(*level))) return;
-    }
+    if (HeldForChallengePicture(*level)) return;
     // Picks of different icons fill the tray: the game over, or a tray with a few tiles in it.
     if (options.stopAt == AutoplayStop::GameOver || options.stopAt == AutoplayStop::Revive ||
         options.stopAt == AutoplayStop::Picks)

@@ -114,6 +114,15 @@ class AutoplayDriver : public Platform::Component {
     bool ToastShowing() const;
     // Accepts the challenge where it is due and answers its popups; true when it pressed.
     bool PlayChallenge(GameComponents::ILevelView* level);
+    // Quits with the summary once the asked-for levels are played; true when it did.
+    bool QuitAfterLevels();
+    // The stop moment has come: waits for a passing toast and the settle time, then quits.
+    void SettleAndQuit();
+    // Presses what a popup between or after levels offers (close an ad, next, revive, retry);
+    // true when it pressed.
+    bool AnswerResultPopups();
+    // True while the level is held still for a picture of the challenge.
+    bool HeldForChallengePicture(GameComponents::ILevelView& level);
     // At most this many tiles left on the board and none in the tray.
     static constexpr int kLateChallengeTiles = 9;
     bool NearlyCleared(GameComponents::ILevelView& level) const;

@@ -466,78 +466,104 @@ constexpr double kMaxBoardHeight = 8;
 
 }  // namespace
 
-std::optional<DesignDraft> DraftLayout(const DesignTarget& target, std::uint64_t seed, int iconTableSize) {
-    std::mt19937_64 rng(seed);
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+namespace {
+
+// A whole number in lo ... hi from the draft's own random stream (each draw a fresh
+// distribution, so a draft replays from its seed).
+int Pick(std::mt19937_64& rng, int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+}
+
+// The shape of the bottom layer: one of the pictures whose symmetry fits the target, or a
+// geometric figure. Empty when none fits this draw; `family` is what the shape is of.
+Layer DrawBaseShape(const DesignTarget& target, std::mt19937_64& rng, std::string& family) {
     const char* geometric[] = {"pyramid", "ring",  "diamond",   "round",
                                "stairs",  "cross", "hourglass", "staircase"};
+    if (Pick(rng, 0, 2) == 0) {
+        std::vector<const Family*> fitting;
+        for (const Family& f : PictureFamilies()) {
+            const bool fits = target.symmetry == Symmetry::Mirror       ? f.mirror
+                              : target.symmetry == Symmetry::Rotational ? f.rotational
+                                                                        : !f.mirror && !f.rotational;
+            if (fits) fitting.push_back(&f);
+        }
+        if (fitting.empty()) return {};
+        const Family& f =
+            *fitting[static_cast<std::size_t>(Pick(rng, 0, static_cast<int>(fitting.size()) - 1))];
+        family = f.name;
+        return FromBitmap(
+            f.pictures[static_cast<std::size_t>(Pick(rng, 0, static_cast<int>(f.pictures.size()) - 1))]);
+    }
+    const int kinds = target.symmetry == Symmetry::None ? 8 : 7;
+    std::string kind = geometric[Pick(rng, target.symmetry == Symmetry::None ? 4 : 0, kinds - 1)];
+    const int w = Pick(rng, 4, 8), h = Pick(rng, 4, 8);
+    family = kind == "staircase" ? "stairs" : kind;
+    return Geometric(kind, w, h, rng);
+}
+
+// Bites and windows, a whole orbit of the symmetry at a time, make two layouts of one family
+// differ.
+void BiteWindows(Layer& base, Symmetry symmetry, std::mt19937_64& rng) {
+    for (int bites = Pick(rng, 0, 3); bites > 0 && base.size() > 16; --bites) {
+        const Box b = BoxOf({base});
+        const int x = b.minX + 2 * Pick(rng, 0, (b.maxX - b.minX) / 2),
+                  y = b.minY + 2 * Pick(rng, 0, (b.maxY - b.minY) / 2);
+        const int w = 2 * Pick(rng, 0, 1), h = 2 * Pick(rng, 0, 1);
+        for (int dx = 0; dx <= w; dx += 2)
+            for (int dy = 0; dy <= h; dy += 2) {
+                base.erase({x + dx, y + dy});
+                base.erase(Image({x + dx, y + dy}, symmetry, b));
+            }
+    }
+}
+
+// The layers stacked on the base by one of the styles, or each raised its own way (far more
+// distinct stacks than one rule for all); `styleName` says which. Fewer than asked for when
+// the stack cannot go higher.
+std::vector<Layer> RaiseLayers(const Layer& base, int wanted, std::mt19937_64& rng, std::string& styleName) {
+    if (Pick(rng, 0, 1) == 0) {
+        const NamedStyle& style = kStyles[Pick(rng, 0, static_cast<int>(std::size(kStyles)) - 1)];
+        styleName = style.name;
+        return style.style(base, wanted);
+    }
+    std::vector<Layer> layers = {base};
+    styleName = "mixed";
+    while (static_cast<int>(layers.size()) < wanted) {
+        Layer next = RaiseStep(layers.back(), Pick(rng, 0, 3));
+        if (next.empty()) break;
+        layers.push_back(std::move(next));
+    }
+    return layers;
+}
+
+// Whether the stack can be the target's board: its layers, symmetry and count (evened out to
+// triples), a shape that reads well, and a size the camera fit keeps readable.
+bool FitsTheTarget(std::vector<Layer>& layers, const DesignTarget& target) {
+    if (static_cast<int>(layers.size()) != target.layers) return false;
+    if (!IsSymmetric(layers, target.symmetry)) return false;
+    int count = 0;
+    for (const Layer& l : layers) count += static_cast<int>(l.size());
+    if (std::abs(count - target.tiles) > target.tileSlack * target.tiles) return false;
+    if (!FixCount(layers, target.symmetry) || !IsSymmetric(layers, target.symmetry)) return false;
+    if (!ReadsWell(layers)) return false;
+    const Box b = BoxOf(layers);
+    return (b.maxX - b.minX) / 2.0 + 1 <= kMaxBoardWidth && (b.maxY - b.minY) / 2.0 + 1 <= kMaxBoardHeight;
+}
+
+}  // namespace
+
+std::optional<DesignDraft> DraftLayout(const DesignTarget& target, std::uint64_t seed, int iconTableSize) {
+    std::mt19937_64 rng(seed);
     // Draws until one shape fits; each draw is cheap next to judging a candidate.
     for (int attempt = 0; attempt < 60; ++attempt) {
-        Layer base;
         std::string family;
-        const bool drawn = pick(0, 2) == 0;
-        if (drawn) {
-            std::vector<const Family*> fitting;
-            for (const Family& f : PictureFamilies()) {
-                const bool fits = target.symmetry == Symmetry::Mirror       ? f.mirror
-                                  : target.symmetry == Symmetry::Rotational ? f.rotational
-                                                                            : !f.mirror && !f.rotational;
-                if (fits) fitting.push_back(&f);
-            }
-            if (fitting.empty()) continue;
-            const Family& f =
-                *fitting[static_cast<std::size_t>(pick(0, static_cast<int>(fitting.size()) - 1))];
-            base = FromBitmap(
-                f.pictures[static_cast<std::size_t>(pick(0, static_cast<int>(f.pictures.size()) - 1))]);
-            family = f.name;
-        } else {
-            const int kinds = target.symmetry == Symmetry::None ? 8 : 7;
-            std::string kind = geometric[pick(target.symmetry == Symmetry::None ? 4 : 0, kinds - 1)];
-            const int w = pick(4, 8), h = pick(4, 8);
-            base = Geometric(kind, w, h, rng);
-            family = kind == "staircase" ? "stairs" : kind;
-        }
+        Layer base = DrawBaseShape(target, rng, family);
         if (base.empty()) continue;
         base = Symmetrised(base, target.symmetry);
-        // Bites and windows, a whole orbit of the symmetry at a time, make two layouts of one
-        // family differ.
-        for (int bites = pick(0, 3); bites > 0 && base.size() > 16; --bites) {
-            const Box b = BoxOf({base});
-            const int x = b.minX + 2 * pick(0, (b.maxX - b.minX) / 2),
-                      y = b.minY + 2 * pick(0, (b.maxY - b.minY) / 2);
-            const int w = 2 * pick(0, 1), h = 2 * pick(0, 1);
-            for (int dx = 0; dx <= w; dx += 2)
-                for (int dy = 0; dy <= h; dy += 2) {
-                    base.erase({x + dx, y + dy});
-                    base.erase(Image({x + dx, y + dy}, target.symmetry, b));
-                }
-        }
-        std::vector<Layer> layers;
+        BiteWindows(base, target.symmetry, rng);
         std::string styleName;
-        if (pick(0, 1) == 0) {
-            const NamedStyle& style = kStyles[pick(0, static_cast<int>(std::size(kStyles)) - 1)];
-            layers = style.style(base, target.layers);
-            styleName = style.name;
-        } else {
-            // Each layer raised its own way: far more distinct stacks than one rule for all.
-            layers = {base};
-            styleName = "mixed";
-            while (static_cast<int>(layers.size()) < target.layers) {
-                Layer next = RaiseStep(layers.back(), pick(0, 3));
-                if (next.empty()) break;
-                layers.push_back(std::move(next));
-            }
-        }
-        if (static_cast<int>(layers.size()) != target.layers) continue;
-        if (!IsSymmetric(layers, target.symmetry)) continue;
-        int count = 0;
-        for (const Layer& l : layers) count += static_cast<int>(l.size());
-        if (std::abs(count - target.tiles) > target.tileSlack * target.tiles) continue;
-        if (!FixCount(layers, target.symmetry) || !IsSymmetric(layers, target.symmetry)) continue;
-        if (!ReadsWell(layers)) continue;
-        const Box b = BoxOf(layers);
-        if ((b.maxX - b.minX) / 2.0 + 1 > kMaxBoardWidth || (b.maxY - b.minY) / 2.0 + 1 > kMaxBoardHeight)
-            continue;
+        std::vector<Layer> layers = RaiseLayers(base, target.layers, rng, styleName);
+        if (!FitsTheTarget(layers, target)) continue;
         DesignDraft draft;
         draft.level = ToTemplate(layers, target.shuffleRate);
         const int n = static_cast<int>(draft.level.tiles.size());

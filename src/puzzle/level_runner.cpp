@@ -189,6 +189,41 @@ void TapTile(const ICellView& cell, const Platform::Camera& camera) {
     Platform::Input::QueuePointerUp(screen.XY());
 }
 
+// A fresh world's one scene, with the input, the screen and the random source of a run that
+// replays byte for byte from its seed.
+Platform::Scene& OpenRunScene(Platform::World& world, std::uint64_t seed) {
+    Platform::Scene& scene = world.CreateScene("LevelRunner");
+    Platform::Input::Reset();
+    Platform::Camera::SetScreenSize(720, 1280);
+    Platform::Random::SetSource(std::make_shared<Platform::SeededRandom>(seed));
+    return scene;
+}
+
+// The tap was delivered during the last frame: the tile has left the board, or it missed (and
+// is counted) and is pressed directly.
+void LandTap(IBoardView& board, const ICellView* tapped, RunResult& result) {
+    const auto& active = board.ActiveCells();
+    if (std::any_of(active.begin(), active.end(), [&](const auto& r) { return r.Get() == tapped; })) {
+        ++result.missedTaps;
+        // The runner built these tiles itself: press the tile's own view.
+        if (auto* view = tapped->Transform()->GetComponent<CellView>()) view->OnPress();
+    }
+}
+
+// The bot's next pick, opened in the result; null when the bot sees no move (the run stalls).
+const ICellView* OpenPick(IBot& bot, IBoardView& board, IStackingStoreView& tray,
+                          std::map<const ICellView*, int>& ids, RunResult& result) {
+    RunPick pick;
+    const int choice = bot.ChooseTile(StateForBot(board, tray, ids, pick));
+    const ICellView* cell = nullptr;
+    for (const auto& [c, id] : ids)
+        if (id == choice) cell = c;
+    if (!cell) return nullptr;
+    pick.tile = choice;
+    result.picks.push_back(std::move(pick));
+    return cell;
+}
+
 }  // namespace
 
 RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, std::uint64_t seed, IBot& bot,
@@ -199,10 +234,7 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
     result.maxStackCount = level.maxStackCount;
 
     Platform::World world;
-    Platform::Scene& scene = world.CreateScene("LevelRunner");
-    Platform::Input::Reset();
-    Platform::Camera::SetScreenSize(720, 1280);
-    Platform::Random::SetSource(std::make_shared<Platform::SeededRandom>(seed));
+    Platform::Scene& scene = OpenRunScene(world, seed);
 
     const RunnerAssets& assets = Assets();
     assets.gold->SetMoney(0.0);
@@ -225,14 +257,7 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
     while (result.frames < options.maxFrames) {
         const bool atRest = levelView->Playable() && tray->AtRest() && levelView->ReturningCells() == 0;
         if (tapped) {
-            // The tap was delivered during the last frame: the tile has left the board, or it
-            // missed and is pressed directly.
-            const auto& active = board->ActiveCells();
-            if (std::any_of(active.begin(), active.end(), [&](const auto& r) { return r.Get() == tapped; })) {
-                ++result.missedTaps;
-                // The runner built these tiles itself: press the tile's own view.
-                if (auto* view = tapped->Transform()->GetComponent<CellView>()) view->OnPress();
-            }
+            LandTap(*board, tapped, result);
             tapped = nullptr;
         } else if (atRest && pickOpen) {
             result.picks.back().tray = TrayIcons(*tray);
@@ -246,15 +271,9 @@ RunResult RunLevel(const LevelTemplate& level, const std::string& templatePath, 
             break;
         }
         if (!tapped && !pickOpen && atRest && !failed && !boardEmpty) {
-            RunPick pick;
-            const int choice = bot.ChooseTile(StateForBot(*board, *tray, ids, pick));
-            const ICellView* cell = nullptr;
-            for (const auto& [c, id] : ids)
-                if (id == choice) cell = c;
-            if (!cell) break;  // the bot sees no move: stalled
-            pick.tile = choice;
+            const ICellView* cell = OpenPick(bot, *board, *tray, ids, result);
+            if (!cell) break;  // stalled
             cleared = 0;
-            result.picks.push_back(std::move(pick));
             pickOpen = true;
             tapped = cell;
             TapTile(*cell, *run.camera);

@@ -370,42 +370,46 @@ LoadResult<LevelSequence> LoadLevelSequence(const std::filesystem::path& dir) {
     return LoadResult<LevelSequence>::Fail(std::move(message));
 }
 
-std::vector<std::string> ValidateTemplate(const LevelTemplate& level, int iconTableSize) {
-    std::vector<std::string> problems;
-    const std::string& src = level.sourceName.empty() ? level.name : level.sourceName;
-    const auto add = [&](const std::string& text) { problems.push_back(fmt::format("{}: {}", src, text)); };
-    const int n = static_cast<int>(level.tiles.size());
+namespace {
 
-    if (n == 0) add("has no tiles");
-    if (n % 3 != 0) add(fmt::format("has {} tiles, not a multiple of 3", n));
+// The problems of one template, each line led by its file's name.
+struct TemplateProblems {
+    std::string source;
+    std::vector<std::string> lines;
+    void Add(const std::string& text) { lines.push_back(fmt::format("{}: {}", source, text)); }
+};
+
+// Tile count, rates and speeds, and the icons the count needs.
+void CheckCountsAndRates(const LevelTemplate& level, int iconTableSize, TemplateProblems& problems) {
+    const int n = static_cast<int>(level.tiles.size());
+    if (n == 0) problems.Add("has no tiles");
+    if (n % 3 != 0) problems.Add(fmt::format("has {} tiles, not a multiple of 3", n));
     if (n > kMaxTemplateTiles)
-        add(fmt::format("has {} tiles; at most {} are supported", n, kMaxTemplateTiles));
+        problems.Add(fmt::format("has {} tiles; at most {} are supported", n, kMaxTemplateTiles));
 
     if (!(level.repeatRate >= 0 && level.repeatRate <= 1))
-        add(fmt::format("repeatRate {} is outside 0 ... 1", level.repeatRate));
+        problems.Add(fmt::format("repeatRate {} is outside 0 ... 1", level.repeatRate));
     if (!(level.shuffleRate >= 0 && level.shuffleRate <= 1))
-        add(fmt::format("shuffleRate {} is outside 0 ... 1", level.shuffleRate));
+        problems.Add(fmt::format("shuffleRate {} is outside 0 ... 1", level.shuffleRate));
     if (level.maxStackCount < kMinStackCount || level.maxStackCount > kMaxStackCount)
-        add(fmt::format("maxStackCount {} is outside {} ... {}", level.maxStackCount, kMinStackCount,
-                        kMaxStackCount));
+        problems.Add(fmt::format("maxStackCount {} is outside {} ... {}", level.maxStackCount, kMinStackCount,
+                                 kMaxStackCount));
     if (!(level.cellMoveSpeed > 0))
-        add(fmt::format("cellMoveSpeed {} must be positive", level.cellMoveSpeed));
+        problems.Add(fmt::format("cellMoveSpeed {} must be positive", level.cellMoveSpeed));
 
     const int icons = DistinctIconCount(n, level.repeatRate);
     if (n > 0 && icons > iconTableSize)
-        add(fmt::format("needs {} distinct icons but the icon table holds {}", icons, iconTableSize));
-    // The checks below compare tiles pairwise; on a board past the limit they would take hours
-    // and say nothing the count has not said.
-    if (n > kMaxTemplateTiles) return problems;
+        problems.Add(
+            fmt::format("needs {} distinct icons but the icon table holds {}", icons, iconTableSize));
+}
 
-    // Tiles of one layer never cover each other, so overlapping ones would be drawn on top of each
-    // other and both be pickable.
+// Tiles of one layer never cover each other, so overlapping ones would be drawn on top of each
+// other and both be pickable. The first few pairs are named, the rest counted.
+void CheckOverlapsInALayer(const LevelTemplate& level, const std::vector<int>& deeps,
+                           TemplateProblems& problems) {
+    const int n = static_cast<int>(level.tiles.size());
     int overlaps = 0;
     constexpr int kReportedOverlaps = 8;
-    // Each tile's layer once: the pairs below would otherwise work it out a hundred times over.
-    std::vector<int> deeps(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        deeps[static_cast<std::size_t>(i)] = level.tiles[static_cast<std::size_t>(i)].GetDeep();
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
             const TemplateTile& a = level.tiles[static_cast<std::size_t>(i)];
@@ -414,38 +418,60 @@ std::vector<std::string> ValidateTemplate(const LevelTemplate& level, int iconTa
                 !TilesOverlap(a, b))
                 continue;
             if (++overlaps <= kReportedOverlaps)
-                add(fmt::format("tiles {} ({}, {}) and {} ({}, {}) overlap on layer {}", i, a.x, a.y, j, b.x,
-                                b.y, a.GetDeep()));
+                problems.Add(fmt::format("tiles {} ({}, {}) and {} ({}, {}) overlap on layer {}", i, a.x, a.y,
+                                         j, b.x, b.y, a.GetDeep()));
         }
     }
     if (overlaps > kReportedOverlaps)
-        add(fmt::format("... and {} more overlapping pairs", overlaps - kReportedOverlaps));
+        problems.Add(fmt::format("... and {} more overlapping pairs", overlaps - kReportedOverlaps));
+}
 
-    // The board collects its tiles layer object by layer object, so a file that interleaves layers
-    // would be dealt in a different order than it reads.
+// The board collects its tiles layer object by layer object, so a file that interleaves layers
+// would be dealt in a different order than it reads.
+void CheckLayersListedTogether(const std::vector<int>& deeps, TemplateProblems& problems) {
     std::vector<int> seenDeeps;
-    for (int i = 0; i < n; ++i) {
-        const int deep = deeps[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < deeps.size(); ++i) {
+        const int deep = deeps[i];
         if (!seenDeeps.empty() && seenDeeps.back() == deep) continue;
         if (std::find(seenDeeps.begin(), seenDeeps.end(), deep) != seenDeeps.end()) {
-            add(fmt::format(
+            problems.Add(fmt::format(
                 "tile {} returns to layer {} after other layers; list each layer's tiles together", i, deep));
-            break;
+            return;
         }
         seenDeeps.push_back(deep);
     }
+}
 
-    bool anyFree = false;
-    for (int i = 0; i < n && !anyFree; ++i) {
+// Whether any tile is uncovered by the tiles of the layers above it.
+bool HasAFreeTile(const LevelTemplate& level, const std::vector<int>& deeps) {
+    const int n = static_cast<int>(level.tiles.size());
+    for (int i = 0; i < n; ++i) {
         const TemplateTile& t = level.tiles[static_cast<std::size_t>(i)];
         bool covered = false;
         for (int j = 0; j < n && !covered; ++j)
             covered = j != i && deeps[static_cast<std::size_t>(j)] < deeps[static_cast<std::size_t>(i)] &&
                       TilesOverlap(level.tiles[static_cast<std::size_t>(j)], t);
-        anyFree = !covered;
+        if (!covered) return true;
     }
-    if (n > 0 && !anyFree) add("has no free tile at the start");
-    return problems;
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> ValidateTemplate(const LevelTemplate& level, int iconTableSize) {
+    TemplateProblems problems{level.sourceName.empty() ? level.name : level.sourceName, {}};
+    CheckCountsAndRates(level, iconTableSize, problems);
+    // The checks below compare tiles pairwise; on a board past the limit they would take hours
+    // and say nothing the count has not said.
+    const std::size_t n = level.tiles.size();
+    if (n > static_cast<std::size_t>(kMaxTemplateTiles)) return problems.lines;
+    // Each tile's layer once: the pairs would otherwise work it out a hundred times over.
+    std::vector<int> deeps(n);
+    for (std::size_t i = 0; i < n; ++i) deeps[i] = level.tiles[i].GetDeep();
+    CheckOverlapsInALayer(level, deeps, problems);
+    CheckLayersListedTogether(deeps, problems);
+    if (n > 0 && !HasAFreeTile(level, deeps)) problems.Add("has no free tile at the start");
+    return problems.lines;
 }
 
 }  // namespace Puzzle

@@ -287,12 +287,87 @@ INotificationManager& NotificationManager::Platform() {
 
 // ---------------------------------------------------------------- delivery
 
+namespace {
+
+bool IsDue(const ScheduledReminder& r, Platform::DateTime now) {
+    return r.fire <= now;
+}
+
+bool IsDaily(const ScheduledReminder& r) {
+    return r.repeat > Platform::TimeSpan::Zero();
+}
+
+// Missed days are not made up: a repeating reminder moves to its next time after now.
+void MoveToNextAfter(ScheduledReminder& r, Platform::DateTime now) {
+    const std::int64_t step = r.repeat.Ticks();
+    const std::int64_t behind = (now - r.fire).Ticks();
+    r.fire = r.fire + Platform::TimeSpan((behind / step + 1) * step);
+}
+
+// The last of a repeating reminder's times that has come by now.
+Platform::DateTime LastDue(const ScheduledReminder& r, Platform::DateTime now) {
+    const std::int64_t step = r.repeat.Ticks();
+    return r.fire + Platform::TimeSpan((now - r.fire).Ticks() / step * step);
+}
+
+// The daily reminder whose time came last is the one worth showing (ties go to the first); the
+// other due dailies move on unseen. Returns how many moved.
+int SkipOlderDailies(ReminderFile& f, Platform::DateTime now) {
+    const ScheduledReminder* latestDaily = nullptr;
+    for (const auto& r : f.reminders)
+        if (IsDue(r, now) && IsDaily(r) && (!latestDaily || LastDue(r, now) > LastDue(*latestDaily, now)))
+            latestDaily = &r;
+    int skipped = 0;
+    for (auto& r : f.reminders) {
+        if (!IsDue(r, now) || !IsDaily(r) || &r == latestDaily) continue;
+        MoveToNextAfter(r, now);
+        ++skipped;
+    }
+    return skipped;
+}
+
+// Posts every due reminder, replacing the desktop's copy of one shown before. A reminder the
+// desktop did not take stays due for the next delivery; a shown one repeats or goes.
+void PostDue(ReminderFile& f, Platform::Notifications::IDesktopNotifier& notifier, Platform::DateTime now,
+             DeliveryResult& result) {
+    for (auto it = f.reminders.begin(); it != f.reminders.end();) {
+        if (!IsDue(*it, now)) {
+            ++it;
+            continue;
+        }
+        auto shown =
+            std::find_if(f.shown.begin(), f.shown.end(), [&](const auto& s) { return s.id == it->id; });
+        const std::uint32_t replaces = shown != f.shown.end() ? shown->desktopId : 0;
+        const std::uint32_t desktopId = notifier.Post({it->title, it->text, it->icon, it->action}, replaces);
+        if (desktopId == 0) {
+            // Tried again at the next delivery.
+            ++result.kept;
+            ++it;
+            continue;
+        }
+        ++result.posted;
+        Log::Info("Reminder {0} shown: {1}", it->id, it->title);
+        if (shown != f.shown.end())
+            shown->desktopId = desktopId;
+        else
+            f.shown.push_back({it->id, desktopId});
+        if (IsDaily(*it)) {
+            MoveToNextAfter(*it, now);
+            ++it;
+        } else {
+            it = f.reminders.erase(it);
+        }
+    }
+}
+
+}  // namespace
+
 DeliveryResult DeliverReminders(ReminderSchedule& schedule,
                                 Platform::Notifications::IDesktopNotifier& notifier, Platform::DateTime now) {
     DeliveryResult result;
     schedule.Update([&](ReminderFile& f) {
-        const auto due = [&](const ScheduledReminder& r) { return r.fire <= now; };
-        const int dueCount = static_cast<int>(std::count_if(f.reminders.begin(), f.reminders.end(), due));
+        const int dueCount = static_cast<int>(std::count_if(f.reminders.begin(), f.reminders.end(),
+                                                            [&](const auto& r) { return IsDue(r, now); }));
         if (dueCount == 0) return;
         if (f.permission != PermissionStatus::Authorized) {
             result.kept = dueCount;
@@ -306,59 +381,11 @@ DeliveryResult DeliverReminders(ReminderSchedule& schedule,
                       dueCount);
             return;
         }
-        const auto nextAfterNow = [&](ScheduledReminder& r) {
-            // Missed days are not made up: the next one after now.
-            const std::int64_t step = r.repeat.Ticks();
-            const std::int64_t behind = (now - r.fire).Ticks();
-            r.fire = r.fire + Platform::TimeSpan((behind / step + 1) * step);
-        };
-        const auto lastDue = [&](const ScheduledReminder& r) {
-            const std::int64_t step = r.repeat.Ticks();
-            return r.fire + Platform::TimeSpan((now - r.fire).Ticks() / step * step);
-        };
-        // The daily reminder whose time came last is the one worth showing; ties go to the first.
-        const ScheduledReminder* latestDaily = nullptr;
-        for (const auto& r : f.reminders)
-            if (due(r) && r.repeat > Platform::TimeSpan::Zero() &&
-                (!latestDaily || lastDue(r) > lastDue(*latestDaily)))
-                latestDaily = &r;
-        for (auto& r : f.reminders) {
-            if (!due(r) || r.repeat <= Platform::TimeSpan::Zero() || &r == latestDaily) continue;
-            nextAfterNow(r);
-            ++result.skipped;
-        }
+        result.skipped += SkipOlderDailies(f, now);
         if (result.skipped > 0)
             Log::Info("Away for a while: {0} older daily reminders moved to their next time unseen",
                       result.skipped);
-        for (auto it = f.reminders.begin(); it != f.reminders.end();) {
-            if (!due(*it)) {
-                ++it;
-                continue;
-            }
-            auto shown =
-                std::find_if(f.shown.begin(), f.shown.end(), [&](const auto& s) { return s.id == it->id; });
-            const std::uint32_t replaces = shown != f.shown.end() ? shown->desktopId : 0;
-            const std::uint32_t desktopId =
-                notifier.Post({it->title, it->text, it->icon, it->action}, replaces);
-            if (desktopId == 0) {
-                // Tried again at the next delivery.
-                ++result.kept;
-                ++it;
-                continue;
-            }
-            ++result.posted;
-            Log::Info("Reminder {0} shown: {1}", it->id, it->title);
-            if (shown != f.shown.end())
-                shown->desktopId = desktopId;
-            else
-                f.shown.push_back({it->id, desktopId});
-            if (it->repeat > Platform::TimeSpan::Zero()) {
-                nextAfterNow(*it);
-                ++it;
-            } else {
-                it = f.reminders.erase(it);
-            }
-        }
+        PostDue(f, notifier, now, result);
         f.lastDelivery = now;
     });
     return result;
