@@ -27,6 +27,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: tile-meadow-scores [--listen ADDR:PORT] [--db FILE|postgresql://...] [--db-connections N]\n"
     "                          [--request-timeout MS] [--idle-timeout MS] [--max-connections N]\n"
+    "                          [--web DIR] [--allow-origin ORIGIN]\n"
     "  --listen ADDR:PORT     where to answer (default 127.0.0.1:8787; port 0 takes a free one,\n"
     "                         and the line \"Listening on ADDR:PORT\" on standard output names it)\n"
     "  --db FILE              the SQLite file of players and scores (default tile-meadow-scores.db)\n"
@@ -44,6 +45,10 @@ constexpr const char* kUsage =
     "                         latency, database errors, connections in use); off by default\n"
     "  --blocked-names FILE   more names to refuse at sign-in, one word a line ('#' starts a comment),\n"
     "                         beside a few the server always refuses (admin, moderator, ...)\n"
+    "  --web DIR              also serve the browser build in DIR (\"/\" is its index.html), so the\n"
+    "                         game and its board share one origin\n"
+    "  --allow-origin ORIGIN  let pages of ORIGIN (scheme://host[:port]) call the board from\n"
+    "                         elsewhere (CORS); pages of other origins cannot by default\n"
     "  --request-timeout MS   time for a whole request, first byte to last (default 10000)\n"
     "  --idle-timeout MS      how long a connection may wait between requests (default 5000)\n"
     "  --max-connections N    open connections at most (default 20000, and no more than the\n"
@@ -60,6 +65,16 @@ bool SplitListen(const std::string& text, std::string& host, int& port) {
     const std::string p = text.substr(colon + 1);
     auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), port);
     return ec == std::errc() && end == p.data() + p.size() && port >= 0 && port <= 65535;
+}
+
+// scheme://host[:port], as a browser sends it in Origin: nothing after the host, no slash.
+bool IsOrigin(const std::string& text) {
+    for (const std::string scheme : {"http://", "https://"}) {
+        if (text.rfind(scheme, 0) != 0) continue;
+        const std::string rest = text.substr(scheme.size());
+        return !rest.empty() && rest.find_first_of("/?# ") == std::string::npos;
+    }
+    return false;
 }
 
 bool PositiveNumber(const std::string& text, long long& out) {
@@ -87,6 +102,7 @@ int main(int argc, char** argv) {
     // Names that pass for the game's own staff.
     std::vector<std::string> blockedNames{"admin", "administrator", "moderator", "mod", "official", "staff"};
     Scores::ServerLimits limits;
+    std::string webDir, allowOrigin;
     long long dbConnections = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16);
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -131,6 +147,21 @@ int main(int argc, char** argv) {
                 return 2;
             }
             for (std::string& w : Scores::ParseBlockedNames(read.bytes)) blockedNames.push_back(std::move(w));
+            continue;
+        }
+        if (a == "--web" && i + 1 < args.size()) {
+            webDir = args[++i];
+            continue;
+        }
+        if (a == "--allow-origin" && i + 1 < args.size()) {
+            allowOrigin = args[++i];
+            if (!IsOrigin(allowOrigin)) {
+                std::fprintf(stderr,
+                             "tile-meadow-scores: --allow-origin wants scheme://host[:port] as a browser "
+                             "names it, not '%s'\n",
+                             allowOrigin.c_str());
+                return 2;
+            }
             continue;
         }
         if ((a == "--listen" || a == "--db") && i + 1 < args.size()) {
@@ -221,6 +252,11 @@ int main(int argc, char** argv) {
     auto server = std::make_unique<Scores::ScoreServer>(
         *store, [log](const std::string& line) { log->info("{}", line); }, limits);
     server->SetBlockedNames(blockedNames);
+    if (!allowOrigin.empty()) server->AllowOrigin(allowOrigin);
+    if (!webDir.empty() && !server->ServeFiles(webDir, error)) {
+        log->error("{}", error);
+        return 2;
+    }
     if (!server->Bind(host, port, error)) {
         log->error("{}", error);
         return 1;
@@ -249,6 +285,8 @@ int main(int argc, char** argv) {
     });
 
     log->info("{}", opened);
+    if (!webDir.empty()) log->info("serving the browser build in {}", webDir);
+    if (!allowOrigin.empty()) log->info("pages of {} may call the board", allowOrigin);
     std::printf("Listening on %s:%d\n", host.c_str(), server->Port());
     std::fflush(stdout);
     const bool ok = server->Run();

@@ -11,6 +11,9 @@
 //   GET  /boards/<board>/top?count=N                         → {"entries":[…]}
 //   GET  /boards/<board>/around?count=N token                → {"entries":[…]}
 //
+// With ServeFiles, a GET or HEAD of any other path is a file of that folder (the browser build),
+// "/" being its index.html; with AllowOrigin, pages of that one origin may call the routes.
+//
 // A refusal is a 4xx with {"error": "..."}; a store that cannot answer is a 503, and /health
 // is a 503 too while the store cannot be written. Bodies are limited to kMaxBody bytes.
 //
@@ -75,6 +78,12 @@ class ScoreServer {
     // Binds the address; port 0 takes any free one. False with `error` when it cannot.
     bool Bind(const std::string& host, int port, std::string& error);
     int Port() const;
+    // Serves the files under `dir` beside the routes. False with `error` when it is no folder.
+    // Set before Run.
+    bool ServeFiles(const std::string& dir, std::string& error);
+    // Lets pages of `origin` ("https://host:port") call the routes and read the files; without
+    // it no page of another origin can. Set before Run.
+    void AllowOrigin(std::string origin);
     // Names a sign-in may not take, besides the checks every store makes: a name holding one of
     // these as a word, in any case, is refused. Set before Run.
     void SetBlockedNames(std::vector<std::string> words);
