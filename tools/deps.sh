@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs; does nothing when they are all present.
-# `deps.sh fuzz` adds clang and its fuzzing runtime, which only the fuzz preset uses.
+# `deps.sh fuzz` adds clang and its fuzzing runtime, which only the fuzz preset uses; `deps.sh web`
+# the browser build's toolchain and the browser its tests drive (desktop players need neither).
 set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build pkg-config clang-format
@@ -12,6 +13,11 @@ pkgs=(
   desktop-file-utils appstream lintian man-db
 )
 [ "${1:-}" = fuzz ] && pkgs+=(clang libclang-rt-14-dev)
+if [ "${1:-}" = web ]; then
+  pkgs+=(emscripten node-acorn python3-fonttools chromium nodejs)
+  # A node from elsewhere brings its own npm, which Debian's package would clash with.
+  command -v npm >/dev/null || pkgs+=(npm)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
