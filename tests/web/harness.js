@@ -1,0 +1,227 @@
+// What the browser tests share: a score server hosting the build on a free loopback port,
+// Debian's chromium (never a downloaded one), a phone and a desktop screen, and the page's test
+// hooks (window.tileMeadow) read through waits on conditions, never fixed sleeps.
+"use strict";
+const { spawn, execFileSync } = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { chromium } = require("playwright-core");
+
+const repo = path.resolve(__dirname, "..", "..");
+const buildDir = path.resolve(process.env.TM_WEB_BUILD || path.join(repo, "build", "web"));
+const binDir = path.resolve(process.env.TM_BIN_DIR || path.join(repo, "build", "bin"));
+const browserPath = process.env.TM_CHROMIUM || "/usr/bin/chromium";
+
+// The longest any one condition may take; a test as a whole has its own bound on top.
+const WAIT_MS = 20000;
+
+const screens = {
+  phone: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+  desktop: { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1, hasTouch: false, isMobile: false },
+};
+
+function checkBuild() {
+  for (const f of ["index.html", "sw.js", "manifest.webmanifest"])
+    if (!fs.existsSync(path.join(buildDir, f)))
+      throw new Error(`no browser build in ${buildDir} (${f} is missing): run make web`);
+}
+
+// The real server, as make web-serve runs it, on `dir`; resolves once it names its port.
+function startServer(dir = buildDir) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), "tm-web-"));
+  const exe = path.join(binDir, "tile-meadow-scores");
+  const child = spawn(exe, ["--web", dir, "--listen", "127.0.0.1:0", "--db", path.join(work, "scores.db")], {
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let log = "";
+  child.stderr.on("data", (d) => (log += d));
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("the server did not start:\n" + log)), WAIT_MS);
+    let out = "";
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = /Listening on 127\.0\.0\.1:(\d+)/.exec(out);
+      if (!m) return;
+      clearTimeout(timer);
+      resolve({
+        url: `http://127.0.0.1:${m[1]}/`,
+        log: () => log,
+        work,
+        stop: () =>
+          new Promise((done) => {
+            child.once("exit", () => {
+              fs.rmSync(work, { recursive: true, force: true });
+              done();
+            });
+            child.kill("SIGTERM");
+          }),
+      });
+    });
+    child.once("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`the server ended with ${code}:\n${log}`));
+    });
+  });
+}
+
+function launchBrowser() {
+  return chromium.launch({
+    executablePath: browserPath,
+    // Root in a container has no user namespaces for the sandbox.
+    args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
+  });
+}
+
+async function newContext(browser, screen, extra = {}) {
+  const context = await browser.newContext({ ...screens[screen], acceptDownloads: true, ...extra });
+  context.setDefaultTimeout(WAIT_MS);
+  return context;
+}
+
+// A condition the page must reach, named for the failure message.
+async function until(page, what, fn, arg) {
+  try {
+    await page.waitForFunction(fn, arg, { timeout: WAIT_MS, polling: 50 });
+  } catch (e) {
+    const state = await page.evaluate(() => (window.tileMeadow ? JSON.stringify(window.tileMeadow.state()) : "no hooks")).catch(() => "?");
+    throw new Error(`${what}: not within ${WAIT_MS} ms (state ${state}): ${e.message.split("\n")[0]}`);
+  }
+}
+
+async function open(page, base, query = "") {
+  await page.goto(base + (query ? "?" + query : ""));
+  await until(page, "the hooks", () => window.tileMeadow && window.tileMeadow.ready);
+  await page.evaluate(() => window.tileMeadow.ready);
+}
+
+const state = (page) => page.evaluate(() => window.tileMeadow.state());
+const freeTiles = (page) => page.evaluate(() => window.tileMeadow.freeTiles());
+const buttons = (page) => page.evaluate(() => window.tileMeadow.buttons());
+const popups = (page) => page.evaluate(() => window.tileMeadow.popups());
+const scene = (page) => page.evaluate(() => window.tileMeadow.scene());
+
+async function waitPlayable(page) {
+  await until(page, "a level that takes taps", () => window.tileMeadow.state().playable);
+}
+
+// A tap the way the screen takes one: a finger on a touch screen, the mouse elsewhere.
+async function tap(page, screen, x, y) {
+  if (screens[screen].hasTouch) await page.touchscreen.tap(x, y);
+  else await page.mouse.click(x, y);
+}
+
+// Taps the button whose path ends with `name` once it takes taps.
+async function tapButton(page, screen, name) {
+  await until(page, `a button ${name}`, (n) => window.tileMeadow.buttons().some((b) => b.path.endsWith(n)), name);
+  const b = (await buttons(page)).find((x) => x.path.endsWith(name));
+  await tap(page, screen, b.x, b.y);
+}
+
+// Plays the level until gold is paid: a tile of a kind already in the tray, else one of the
+// kind most often free, so a triple comes within a few taps. Returns the gold before and after.
+async function playForGold(page, screen) {
+  await waitPlayable(page);
+  const before = (await state(page)).gold;
+  const tray = new Map();
+  for (let taps = 0; taps < 40; ++taps) {
+    const free = await freeTiles(page);
+    if (!free.length) break;
+    const count = new Map();
+    for (const t of free) count.set(t.kind, (count.get(t.kind) || 0) + 1);
+    const pick =
+      free.find((t) => tray.get(t.kind) === 2) ||
+      free.find((t) => tray.get(t.kind) === 1) ||
+      free.reduce((best, t) => (count.get(t.kind) > count.get(best.kind) ? t : best));
+    const key = `${Math.round(pick.x)},${Math.round(pick.y)},${pick.kind}`;
+    await tap(page, screen, pick.x, pick.y);
+    // The tile leaves the board at once: it is no longer there to be taken.
+    await until(
+      page,
+      "the tapped tile to fly to the tray",
+      (k) => !window.tileMeadow.freeTiles().some((t) => `${Math.round(t.x)},${Math.round(t.y)},${t.kind}` === k),
+      key
+    );
+    const n = (tray.get(pick.kind) || 0) + 1;
+    if (n === 3) {
+      tray.delete(pick.kind);
+      await until(page, "a triple to pay gold", (g) => window.tileMeadow.state().gold > g, before);
+      await waitPlayable(page);
+      return { before, after: (await state(page)).gold };
+    }
+    tray.set(pick.kind, n);
+    await waitPlayable(page);
+  }
+  throw new Error("no triple within 40 taps");
+}
+
+// The save files as the page keeps them: every IndexedDB record whose key ends with `name`.
+function findStored(page, name) {
+  return page.evaluate(async (suffix) => {
+    const found = [];
+    for (const { name: db } of await indexedDB.databases()) {
+      const conn = await new Promise((ok, no) => {
+        const r = indexedDB.open(db);
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => no(r.error);
+      });
+      for (const store of conn.objectStoreNames) {
+        const keys = await new Promise((ok, no) => {
+          const r = conn.transaction(store).objectStore(store).getAllKeys();
+          r.onsuccess = () => ok(r.result);
+          r.onerror = () => no(r.error);
+        });
+        for (const key of keys) if (String(key).endsWith(suffix)) found.push({ db, store, key: String(key) });
+      }
+      conn.close();
+    }
+    return found;
+  }, name);
+}
+
+// A save made by the desktop game itself, with the level and gold set by the save tool, for a
+// test that needs a player further on than a new one.
+function craftSave(dir, { levelIndex, gold }) {
+  const data = path.join(dir, "crafted");
+  fs.mkdirSync(data, { recursive: true });
+  execFileSync(path.join(binDir, "tile-meadow"), ["--headless", "--data-dir", data, "--start-level", String(levelIndex), "--frames", "120"], {
+    stdio: "ignore",
+    timeout: WAIT_MS,
+  });
+  const dat = path.join(data, "GameData.dat");
+  const doc = JSON.parse(execFileSync(path.join(binDir, "tile-meadow-save"), ["dump", dat], { timeout: WAIT_MS }));
+  for (const pair of doc.KeyValuePairs) {
+    if (pair.key === "LevelIndex") pair.value = levelIndex;
+    if (pair.key === "Gold") {
+      pair.value = gold;
+      delete pair.bits;
+    }
+  }
+  const json = path.join(dir, "crafted.json");
+  fs.writeFileSync(json, JSON.stringify(doc));
+  const out = path.join(dir, "GameData.dat");
+  execFileSync(path.join(binDir, "tile-meadow-save"), ["convert", json, out], { timeout: WAIT_MS });
+  return out;
+}
+
+module.exports = {
+  buildDir,
+  screens,
+  checkBuild,
+  startServer,
+  launchBrowser,
+  newContext,
+  until,
+  open,
+  state,
+  freeTiles,
+  buttons,
+  popups,
+  scene,
+  waitPlayable,
+  tap,
+  tapButton,
+  playForGold,
+  findStored,
+  craftSave,
+};
