@@ -84,7 +84,7 @@ async function fire(type, extra) {
   assert.equal(mine.length, 1, "one cache of this build");
   const cached = [...stores.get(mine[0]).keys()].map((u) => decodeURIComponent(u.slice(scope.length))).sort();
   assert.deepEqual(cached, files, "the cache holds every file of the build and nothing else");
-  for (const r of fetched) assert.equal(r.cache, "reload", r.url + " must come from the server, not an HTTP cache");
+  for (const r of fetched) assert.equal(r.cache, "no-cache", r.url + " must be checked with the server, not taken from an HTTP cache");
 
   await fire("activate", {});
   assert.deepEqual([...stores.keys()].sort(), ["another-app", mine[0]], "older builds' caches go, others stay");
