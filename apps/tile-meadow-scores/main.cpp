@@ -253,7 +253,17 @@ int main(int argc, char** argv) {
         *store, [log](const std::string& line) { log->info("{}", line); }, limits);
     server->SetBlockedNames(blockedNames);
     if (!allowOrigin.empty()) server->AllowOrigin(allowOrigin);
-    if (!webDir.empty() && !server->ServeFiles(webDir, error)) {
+    const auto readFile = [](const std::string& path, std::size_t maxBytes, std::string& bytes,
+                             std::string& why) {
+        Platform::FileRead read = Platform::Files::ReadFile(path, maxBytes);
+        if (!read.Ok()) {
+            why = read.Missing() ? "no such file" : read.error;
+            return false;
+        }
+        bytes = std::move(read.bytes);
+        return true;
+    };
+    if (!webDir.empty() && !server->ServeFiles(webDir, readFile, error)) {
         log->error("{}", error);
         return 2;
     }

@@ -388,7 +388,7 @@ constexpr std::uintmax_t kMaxFile = 256u * 1024 * 1024;
 // A file of the browser build under `root` (a canonical folder). Nothing outside it can be
 // named: the path is decoded before it is looked at, a segment of dots is refused, and the file
 // the path leads to once links are followed must still lie under the root.
-Answer ServeFile(const std::string& root, const Request& req) {
+Answer ServeFile(const std::string& root, const ScoreServer::FileReader& read, const Request& req) {
     namespace fs = std::filesystem;
     if (req.path.empty() || req.path.front() != '/') return Refusal(400, "a file's path starts with /");
     if (req.path.find('\0') != std::string::npos) return Refusal(400, "a file's path holds a NUL");
@@ -430,10 +430,8 @@ Answer ServeFile(const std::string& root, const Request& req) {
         a.status = 304;
         return a;
     }
-    std::ifstream in(file, std::ios::binary);
-    a.body.resize(static_cast<std::size_t>(size));
-    if (!in.read(a.body.data(), static_cast<std::streamsize>(a.body.size())))
-        return Refusal(500, "cannot read " + found);
+    std::string error;
+    if (!read(found, kMaxFile, a.body, error)) return Refusal(500, "cannot read " + found + ": " + error);
     return a;
 }
 
@@ -455,6 +453,7 @@ struct ScoreServer::Impl {
     std::vector<std::string> blockedNames;
     // The browser build's folder (canonical), when the server also serves the game.
     std::string webRoot;
+    FileReader readFile;
     // The one origin whose pages may call the routes from elsewhere; none when empty.
     std::string allowedOrigin;
     // Connections not yet closed.
@@ -790,7 +789,7 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
         asio::post(_server.workers, [self = shared_from_this(), req = std::move(req), file] {
             Scores::Answer a;
             try {
-                a = file ? ServeFile(self->_server.webRoot, req)
+                a = file ? ServeFile(self->_server.webRoot, self->_server.readFile, req)
                          : Route(self->_server.store, req, self->_server.blockedNames);
             } catch (const std::exception& e) {
                 // What went wrong inside is for the log, not for the client.
@@ -1079,7 +1078,7 @@ bool ScoreServer::Bind(const std::string& host, int port, std::string& error) {
     return true;
 }
 
-bool ScoreServer::ServeFiles(const std::string& dir, std::string& error) {
+bool ScoreServer::ServeFiles(const std::string& dir, FileReader read, std::string& error) {
     std::error_code ec;
     const auto root = std::filesystem::canonical(dir, ec);
     if (ec || !std::filesystem::is_directory(root, ec)) {
@@ -1092,6 +1091,7 @@ bool ScoreServer::ServeFiles(const std::string& dir, std::string& error) {
         return false;
     }
     _impl->webRoot = root.native();
+    _impl->readFile = std::move(read);
     return true;
 }
 

@@ -78,9 +78,14 @@ class ScoreServer {
     // Binds the address; port 0 takes any free one. False with `error` when it cannot.
     bool Bind(const std::string& host, int port, std::string& error);
     int Port() const;
-    // Serves the files under `dir` beside the routes. False with `error` when it is no folder.
-    // Set before Run.
-    bool ServeFiles(const std::string& dir, std::string& error);
+    // Reads a whole regular file of at most maxBytes; false with `error` for anything else. The
+    // program hands in its guarded reader, so a pipe or a device put in the folder is refused
+    // rather than waited on by a store thread.
+    using FileReader = std::function<bool(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                                          std::string& error)>;
+    // Serves the files under `dir` beside the routes, read through `read`. False with `error`
+    // when it is no folder. Set before Run.
+    bool ServeFiles(const std::string& dir, FileReader read, std::string& error);
     // Lets pages of `origin` ("https://host:port") call the routes and read the files; without
     // it no page of another origin can. Set before Run.
     void AllowOrigin(std::string origin);

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -114,6 +115,8 @@ class ScoreServerFilesTest : public ::testing::Test {
         fs::create_directory_symlink(dir, web / "up");
         fs::create_symlink(dir / "secret.txt", web / "out.txt");
         fs::create_symlink("fonts/ui.ttf", web / "in.ttf");
+        // A pipe where a file should be: a reader that opened it would wait for a writer forever.
+        ASSERT_EQ(::mkfifo((web / "pipe.js").c_str(), 0600), 0);
     }
     void TearDown() override {
         server.reset();
@@ -183,6 +186,7 @@ TEST_F(ScoreServerFilesTest, NoSpellingOfAPathReachesOutsideTheFolder) {
         "/fonts",  // a folder is no file
         "/nothing-here.js",
         "/index.html%00.png",
+        "/pipe.js",
     };
     for (const std::string& target : targets) {
         const Reply r = Get(target);
