@@ -21,7 +21,7 @@ fail() {
 
 web="$work/web"
 mkdir -p "$web/content/levels" "$web/.git"
-printf '<!doctype html><title>Tile Meadow</title>\n' >"$web/index.html"
+printf '<!doctype html><meta name="theme-color" content="#8cc8f0"><title>Tile Meadow</title>\n' >"$web/index.html"
 printf 'var Module;\n' >"$web/tile-meadow.js"
 printf '\0asm\1\0\0\0' >"$web/tile-meadow.wasm"
 printf '{"icons":["🍎"]}\n' >"$web/content/levels/level 1.json"
@@ -45,7 +45,9 @@ m = json.load(open(web + "/manifest.webmanifest"))
 for key, want in [("display", "standalone"), ("orientation", "portrait"), ("start_url", "./"), ("scope", "./")]:
     if m.get(key) != want:
         problems.append(f"manifest {key} is {m.get(key)!r}, not {want!r}")
-for key in ("name", "short_name", "theme_color"):
+if m.get("theme_color") != "#8cc8f0":
+    problems.append(f"the manifest's theme colour {m.get('theme_color')} is not the page's")
+for key in ("name", "short_name"):
     if not m.get(key):
         problems.append(f"manifest has no {key}")
 if len(m.get("short_name", "")) > 12:

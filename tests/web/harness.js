@@ -91,8 +91,7 @@ async function until(page, what, fn, arg) {
 
 async function open(page, base, query = "") {
   await page.goto(base + (query ? "?" + query : ""));
-  await until(page, "the hooks", () => window.tileMeadow && window.tileMeadow.ready);
-  await page.evaluate(() => window.tileMeadow.ready);
+  await until(page, "the first frame (tileMeadow.ready)", () => window.tileMeadow && window.tileMeadow.ready.then(() => true));
 }
 
 const state = (page) => page.evaluate(() => window.tileMeadow.state());

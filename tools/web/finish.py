@@ -4,6 +4,7 @@ import argparse
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -18,7 +19,9 @@ SEQUENCE_PARTS = [0x200D, 0xFE0F, 0x20E3] + list(range(0x1F3FB, 0x1F400))
 # pictures the code names itself (the puzzle's default icons).
 TEXT_SUFFIXES = (".json", ".cpp", ".h", ".md", ".txt")
 
-THEME_COLOUR = "#B8E2FA"  # the top of the puzzle's sky, so the status bar runs into it
+# The top of the puzzle's sky, so the status bar runs into it; the page's own theme-color, when
+# it names one, wins, so the installed app and the tab agree.
+THEME_COLOUR = "#B8E2FA"
 
 
 def fail(message):
@@ -77,6 +80,16 @@ def subset_emoji(source, target, wanted):
     os.makedirs(os.path.dirname(target), exist_ok=True)
     font.save(target)
     return len(keep)
+
+
+def page_theme_colour(out):
+    try:
+        with open(os.path.join(out, "index.html"), encoding="utf-8") as f:
+            page = f.read()
+    except OSError:
+        return THEME_COLOUR
+    m = re.search(r'<meta\s+name="theme-color"\s+content="(#[0-9A-Fa-f]{3,8})"', page)
+    return m.group(1) if m else THEME_COLOUR
 
 
 def png_size(path):
@@ -138,6 +151,7 @@ def main():
             fail(f"icons/icon-{size}.png is not {size}x{size}")
 
     # Relative addresses, so the build works from any folder of a site.
+    colour = page_theme_colour(out)
     manifest = {
         "name": "Tile Meadow",
         "short_name": "Tile Meadow",
@@ -147,8 +161,8 @@ def main():
         "scope": "./",
         "display": "standalone",
         "orientation": "portrait",
-        "theme_color": THEME_COLOUR,
-        "background_color": THEME_COLOUR,
+        "theme_color": colour,
+        "background_color": colour,
         "icons": [
             {"src": f"icons/icon-{size}.png", "sizes": f"{size}x{size}", "type": "image/png", "purpose": "any"}
             for size in (192, 512)
