@@ -411,7 +411,12 @@ Answer ServeFile(const std::string& root, const ScoreServer::FileReader& read, c
     const auto status = fs::status(file, ec);
     if (ec || !fs::is_regular_file(status)) return Refusal(404, "no such file");
     const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size > kMaxFile) return Refusal(500, "the file cannot be served: " + found);
+    // Where the folder lies is for the log, not for the client.
+    auto failed = [&](const std::string& why) {
+        return Answer{500, Dump(json{{"error", "the file cannot be served"}}), why + ": " + found};
+    };
+    if (ec || size > kMaxFile)
+        return failed(ec ? ec.message() : "over " + std::to_string(kMaxFile) + " bytes");
     const auto written = fs::last_write_time(file, ec);
     char tag[64];
     std::snprintf(tag, sizeof tag, "\"%jx-%llx\"", size,
@@ -431,7 +436,7 @@ Answer ServeFile(const std::string& root, const ScoreServer::FileReader& read, c
         return a;
     }
     std::string error;
-    if (!read(found, kMaxFile, a.body, error)) return Refusal(500, "cannot read " + found + ": " + error);
+    if (!read(found, kMaxFile, a.body, error)) return failed("cannot read it (" + error + ")");
     return a;
 }
 
