@@ -3,7 +3,7 @@ PRESET ?= release
 JOBS ?= $(shell nproc)
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: deps configure build play test test-asan package bench fuzz format clean web-serve test-web
+.PHONY: deps configure build play test test-asan package bench fuzz format clean
 
 deps:
 	@bash tools/deps.sh
@@ -39,6 +39,7 @@ fuzz:
 	@[ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
+.PHONY: web-serve test-web
 # The browser build (make web) with its board on one origin, on this machine only.
 WEB_PORT ?= 8620
 web-serve: web
@@ -47,7 +48,6 @@ web-serve: web
 
 # The browser build in Debian's chromium, on a phone and a desktop screen (tests/web/README.md).
 test-web: web
-	@bash tools/deps.sh web
 	@cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 	@cd tests/web && node --test --test-concurrency=1 game.test.js worker.test.js
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs; does nothing when they are all present.
 # `deps.sh fuzz` adds clang and its fuzzing runtime, which only the fuzz preset uses; `deps.sh web`
-# the browser build's toolchain and the browser its tests drive (desktop players need neither).
+# adds what the browser build and its tests need (Debian's emscripten with the acorn module its
+# optimiser loads, fonttools for the emoji font's subset, chromium and npm for the page's tests).
 set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build pkg-config clang-format
@@ -14,7 +15,7 @@ pkgs=(
 )
 [ "${1:-}" = fuzz ] && pkgs+=(clang libclang-rt-14-dev)
 if [ "${1:-}" = web ]; then
-  pkgs+=(emscripten node-acorn python3-fonttools chromium nodejs)
+  pkgs+=(emscripten node-acorn python3-fonttools chromium)
   # A node from elsewhere brings its own npm, which Debian's package would clash with.
   command -v npm >/dev/null || pkgs+=(npm)
 fi
