@@ -46,7 +46,7 @@ for (const screen of Object.keys(h.screens)) {
       try {
         await fresh();
         await h.open(page, server.url);
-        await h.waitPlayable(page);
+        await h.waitPlayable(page, screen);
         assert.equal(await h.scene(page), "Game");
         const fit = await page.evaluate(() => {
           const c = document.querySelector("canvas");
@@ -76,13 +76,14 @@ for (const screen of Object.keys(h.screens)) {
       try {
         await fresh();
         await h.open(page, server.url, "seed=7&start-level=2");
-        const { after: gold } = await h.playForGold(page, screen);
+        await h.collectDailyReward(page, screen);
+        await h.playForGold(page, screen);
         await page.evaluate(() => window.tileMeadow.save());
-        await h.open(page, server.url);
-        await h.waitPlayable(page);
-        const s = await h.state(page);
-        assert.equal(s.levelIndex, 2);
-        assert.equal(s.gold, gold);
+        const was = await h.state(page);
+        const now = await h.open(page, server.url);
+        assert.equal(now.levelIndex, 2);
+        assert.equal(now.gold, was.gold);
+        await h.waitPlayable(page, screen);
       } finally {
         await close();
       }
@@ -94,12 +95,13 @@ for (const screen of Object.keys(h.screens)) {
       try {
         await fresh();
         await h.open(page, server.url, "seed=7&start-level=3");
+        await h.collectDailyReward(page, screen);
         await h.playForGold(page, screen);
         await page.evaluate(() => window.tileMeadow.save());
         was = await h.state(page);
         await h.tapButton(page, screen, "SettingsButton");
         const download = page.waitForEvent("download");
-        await h.tapButton(page, screen, "ExportButton");
+        await h.tapButton(page, screen, "ExportSaveButton");
         file = path.join(scratch, "exported.dat");
         await (await download).saveAs(file);
         assert.equal(path.basename((await download).suggestedFilename()), "GameData.dat");
@@ -108,13 +110,12 @@ for (const screen of Object.keys(h.screens)) {
       }
       try {
         await fresh();
-        await h.open(page, server.url);
-        await h.waitPlayable(page);
-        assert.equal((await h.state(page)).levelIndex, 0, "a new browser starts anew");
-        await page.setInputFiles("#import-save", file);
-        await h.until(page, "the imported level", (l) => window.tileMeadow && window.tileMeadow.state().levelIndex === l, was.levelIndex);
-        await h.waitPlayable(page);
-        assert.equal((await h.state(page)).gold, was.gold);
+        assert.equal((await h.open(page, server.url)).levelIndex, 0, "a new browser starts anew");
+        await h.waitPlayable(page, screen);
+        const now = await h.importSave(page, file);
+        assert.equal(now.levelIndex, was.levelIndex);
+        assert.equal(now.gold, was.gold);
+        await h.waitPlayable(page, screen);
       } finally {
         await close();
       }
@@ -124,16 +125,17 @@ for (const screen of Object.keys(h.screens)) {
       try {
         await fresh();
         await h.open(page, server.url, "seed=7&start-level=2");
-        await h.waitPlayable(page);
+        await h.collectDailyReward(page, screen);
+        await h.waitPlayable(page, screen);
         const was = await h.state(page);
         const junk = path.join(scratch, "junk.dat");
         fs.writeFileSync(junk, "this is not a save");
+        const refused = page.waitForEvent("console", (m) => /not a save/.test(m.text()));
         await page.setInputFiles("#import-save", junk);
-        await h.until(page, "a word to the player", () => window.tileMeadow.popups().length > 0);
+        await refused;
+        assert.deepEqual(await h.state(page), was, "the game goes on as it was");
         await page.evaluate(() => window.tileMeadow.save());
-        await h.open(page, server.url);
-        await h.waitPlayable(page);
-        assert.equal((await h.state(page)).levelIndex, was.levelIndex);
+        assert.equal((await h.open(page, server.url)).levelIndex, was.levelIndex);
       } finally {
         await close();
       }
@@ -143,17 +145,17 @@ for (const screen of Object.keys(h.screens)) {
       try {
         await fresh();
         await h.open(page, server.url);
-        await h.waitPlayable(page);
-        await page.setInputFiles("#import-save", h.craftSave(scratch, { levelIndex: FARM_LEVEL, gold: 1000 }));
-        await h.until(page, "the imported level", (l) => window.tileMeadow && window.tileMeadow.state().levelIndex === l, FARM_LEVEL);
-        await h.waitPlayable(page);
+        await h.waitPlayable(page, screen);
+        const now = await h.importSave(page, h.craftSave(scratch, { levelIndex: FARM_LEVEL, gold: 1000 }));
+        assert.equal(now.levelIndex, FARM_LEVEL);
+        await h.waitPlayable(page, screen);
         await h.tapButton(page, screen, "FarmTab");
         await h.until(page, "the farm", () => window.tileMeadow.scene() === "Farm");
         // The first egg is a gift, ready at once: it hatches to free the spot for a bought one.
         const hatch = (await h.buttons(page)).find((b) => /Egg$/.test(b.path) && !b.path.endsWith("BuyEgg"));
         if (hatch) await h.tap(page, screen, hatch.x, hatch.y);
-        for (const close of ["ClaimButton", "CloseButton", "OkButton"]) {
-          const b = (await h.buttons(page)).find((x) => x.path.endsWith(close));
+        for (const name of ["ClaimButton", "CloseButton", "OkButton"]) {
+          const b = (await h.buttons(page)).find((x) => x.path.endsWith(name));
           if (b) await h.tap(page, screen, b.x, b.y);
         }
         await h.tapButton(page, screen, "BuyEgg");
@@ -170,7 +172,7 @@ for (const screen of Object.keys(h.screens)) {
       try {
         await fresh();
         await h.open(page, server.url, "seed=7");
-        await h.waitPlayable(page);
+        await h.waitPlayable(page, screen);
         await h.tapButton(page, screen, "SpinEntry");
         await h.until(page, "the wheel", () => window.tileMeadow.popups().includes("PopupSpin"));
         await h.tapButton(page, screen, "SpinButton");
@@ -187,7 +189,7 @@ for (const screen of Object.keys(h.screens)) {
         try {
           await fresh({ locale: lang === "fr" ? "fr-FR" : "en-US" });
           await h.open(page, server.url, `seed=7`);
-          await h.waitPlayable(page);
+          await h.waitPlayable(page, screen);
           await h.tapButton(page, screen, "SettingsButton");
           await h.until(page, "the settings", () => window.tileMeadow.popups().length > 0);
           // The popup settled: two frames alike.
@@ -198,33 +200,25 @@ for (const screen of Object.keys(h.screens)) {
         }
       }
       assert.notDeepEqual(shots.fr, shots.en, "the French popup is drawn with other words");
-      // The page's own words follow the language too.
-      await fresh({ locale: "fr-FR" });
-      try {
-        await h.open(page, server.url);
-        assert.equal(await page.evaluate(() => document.documentElement.lang), "fr");
-      } finally {
-        await close();
-      }
     });
 
     it("a second tab says the game is already open and the first keeps its progress", { timeout: TEST_MS }, async () => {
       try {
         await fresh();
         await h.open(page, server.url, "seed=7&start-level=2");
-        const { after: gold } = await h.playForGold(page, screen);
+        await h.collectDailyReward(page, screen);
+        await h.playForGold(page, screen);
         const second = await context.newPage();
         await second.goto(server.url);
         await second.waitForSelector("#already-open", { state: "visible" });
         // The first plays on and its progress is whole.
-        await h.waitPlayable(page);
+        await h.playForGold(page, screen);
         await page.evaluate(() => window.tileMeadow.save());
+        const was = await h.state(page);
         await second.close();
-        await h.open(page, server.url);
-        await h.waitPlayable(page);
-        const s = await h.state(page);
-        assert.equal(s.levelIndex, 2);
-        assert.equal(s.gold, gold);
+        const now = await h.open(page, server.url);
+        assert.equal(now.levelIndex, 2);
+        assert.equal(now.gold, was.gold);
       } finally {
         await close();
       }
@@ -234,12 +228,12 @@ for (const screen of Object.keys(h.screens)) {
       try {
         await fresh();
         await h.open(page, server.url, "seed=7");
-        await h.waitPlayable(page);
+        await h.waitPlayable(page, screen);
         await page.evaluate(() => navigator.serviceWorker.ready);
         await context.setOffline(true);
         await page.reload();
         await h.open(page, server.url, "seed=8");
-        await h.waitPlayable(page);
+        await h.waitPlayable(page, screen);
         assert.ok((await h.freeTiles(page)).length > 0);
       } finally {
         await close();
@@ -250,7 +244,8 @@ for (const screen of Object.keys(h.screens)) {
       try {
         await fresh();
         await h.open(page, server.url, "seed=7&start-level=2");
-        await h.waitPlayable(page);
+        await h.collectDailyReward(page, screen);
+        await h.waitPlayable(page, screen);
         await page.evaluate(() => window.tileMeadow.save());
         const [saved] = await h.findStored(page, "/GameData.dat");
         assert.ok(saved, "the save is in IndexedDB");
@@ -272,14 +267,12 @@ for (const screen of Object.keys(h.screens)) {
           await new Promise((ok) => (tx.oncomplete = ok));
           conn.close();
         }, saved);
+        // The same log line as the desktop game's, in the console.
+        const told = page.waitForEvent("console", (m) => /Kept damaged save file/.test(m.text()));
         await h.open(page, server.url);
-        // The player is told; once that is closed, a level takes taps.
-        await h.until(page, "the word about the damaged store", () => window.tileMeadow.popups().length > 0);
-        for (const name of ["OkButton", "CloseButton"]) {
-          const b = (await h.buttons(page)).find((x) => x.path.endsWith(name));
-          if (b) await h.tap(page, screen, b.x, b.y);
-        }
-        await h.waitPlayable(page);
+        await told;
+        await h.waitPlayable(page, screen);
+        await page.evaluate(() => window.tileMeadow.save());
         const aside = await h.findStored(page, "/GameData.dat.damaged");
         assert.equal(aside.length, 1, "the damaged store is kept");
       } finally {

@@ -84,14 +84,21 @@ async function until(page, what, fn, arg) {
   try {
     await page.waitForFunction(fn, arg, { timeout: WAIT_MS, polling: 50 });
   } catch (e) {
-    const state = await page.evaluate(() => (window.tileMeadow ? JSON.stringify(window.tileMeadow.state()) : "no hooks")).catch(() => "?");
-    throw new Error(`${what}: not within ${WAIT_MS} ms (state ${state}): ${e.message.split("\n")[0]}`);
+    const seen = await page
+      .evaluate(() => {
+        const t = window.tileMeadow;
+        if (!t) return "no window.tileMeadow";
+        return JSON.stringify({ state: t.state(), scene: t.scene(), popups: t.popups(), buttons: t.buttons().map((b) => b.path) });
+      })
+      .catch(() => "?");
+    throw new Error(`${what}: not within ${WAIT_MS} ms (the page: ${seen}): ${e.message.split("\n")[0]}`);
   }
 }
 
+// Resolves with the state the page starts with (before any popup of its own is put away).
 async function open(page, base, query = "") {
   await page.goto(base + (query ? "?" + query : ""));
-  await until(page, "the first frame (tileMeadow.ready)", () => window.tileMeadow && window.tileMeadow.ready.then(() => true));
+  return waitReady(page);
 }
 
 const state = (page) => page.evaluate(() => window.tileMeadow.state());
@@ -100,8 +107,55 @@ const buttons = (page) => page.evaluate(() => window.tileMeadow.buttons());
 const popups = (page) => page.evaluate(() => window.tileMeadow.popups());
 const scene = (page) => page.evaluate(() => window.tileMeadow.scene());
 
-async function waitPlayable(page) {
-  await until(page, "a level that takes taps", () => window.tileMeadow.state().playable);
+// Popups the game opens by itself (the daily reward, a gift, the rating prompt) and the button
+// that puts each away.
+const DISMISS = ["CollectButton", "ClaimButton", "LaterButton", "DeclineButton", "OkButton", "CloseButton"];
+
+// Until a level takes taps, putting away whatever popup the game opened by itself on the way.
+async function waitPlayable(page, screen) {
+  const deadline = Date.now() + WAIT_MS;
+  for (;;) {
+    await until(
+      page,
+      "a level that takes taps",
+      (names) => {
+        const t = window.tileMeadow;
+        return t.state().playable || (t.popups().length > 0 && t.buttons().some((b) => names.some((n) => b.path.endsWith(n))));
+      },
+      DISMISS
+    );
+    if ((await state(page)).playable) return;
+    if (Date.now() > deadline) throw new Error("a level that takes taps: popups kept coming: " + (await popups(page)));
+    const shown = await buttons(page);
+    const b = DISMISS.map((n) => shown.find((x) => x.path.endsWith(n))).find(Boolean);
+    await tap(page, screen, b.x, b.y);
+    // The popup's own closing animation; the next round waits for its end or the next popup.
+    await until(page, "the popup to go", (path) => !window.tileMeadow.buttons().some((x) => x.path === path), b.path);
+  }
+}
+
+// A new player past the first level is given the day's reward a moment after the level is dealt:
+// it is collected first, so its gold is not taken for a triple's.
+async function collectDailyReward(page, screen) {
+  await until(page, "the day's reward", () => window.tileMeadow.popups().includes("PopupDailyReward"));
+  await tapButton(page, screen, "PopupDailyReward/Panel/CollectButton");
+  await until(page, "the day's reward to close", () => !window.tileMeadow.popups().includes("PopupDailyReward"));
+  await waitPlayable(page, screen);
+}
+
+// The page after a load: its first frame drawn, and what it read from the save.
+async function waitReady(page) {
+  await until(page, "the first frame (tileMeadow.ready)", () => window.tileMeadow && window.tileMeadow.ready.then(() => true));
+  return state(page);
+}
+
+// A save file given to the page's import: it checks the file and, when it is a save, starts again
+// with it. Resolves with the state the page starts with.
+async function importSave(page, file) {
+  const restarted = page.waitForEvent("load", { timeout: WAIT_MS });
+  await page.setInputFiles("#import-save", file);
+  await restarted;
+  return waitReady(page);
 }
 
 // A tap the way the screen takes one: a finger on a touch screen, the mouse elsewhere.
@@ -120,8 +174,8 @@ async function tapButton(page, screen, name) {
 // Plays the level until gold is paid: a tile of a kind already in the tray, else one of the
 // kind most often free, so a triple comes within a few taps. Returns the gold before and after.
 async function playForGold(page, screen) {
-  await waitPlayable(page);
-  const before = (await state(page)).gold;
+  await waitPlayable(page, screen);
+  let before = (await state(page)).gold;
   const tray = new Map();
   for (let taps = 0; taps < 40; ++taps) {
     const free = await freeTiles(page);
@@ -133,6 +187,8 @@ async function playForGold(page, screen) {
       free.find((t) => tray.get(t.kind) === 1) ||
       free.reduce((best, t) => (count.get(t.kind) > count.get(best.kind) ? t : best));
     const key = `${Math.round(pick.x)},${Math.round(pick.y)},${pick.kind}`;
+    // A popup of the game's own may have paid gold too: only what the triple pays counts.
+    if (tray.get(pick.kind) === 2) before = (await state(page)).gold;
     await tap(page, screen, pick.x, pick.y);
     // The tile leaves the board at once: it is no longer there to be taken.
     await until(
@@ -145,11 +201,12 @@ async function playForGold(page, screen) {
     if (n === 3) {
       tray.delete(pick.kind);
       await until(page, "a triple to pay gold", (g) => window.tileMeadow.state().gold > g, before);
-      await waitPlayable(page);
-      return { before, after: (await state(page)).gold };
+      const after = (await state(page)).gold;
+      await waitPlayable(page, screen);
+      return { before, after };
     }
     tray.set(pick.kind, n);
-    await waitPlayable(page);
+    await waitPlayable(page, screen);
   }
   throw new Error("no triple within 40 taps");
 }
@@ -218,6 +275,9 @@ module.exports = {
   popups,
   scene,
   waitPlayable,
+  waitReady,
+  importSave,
+  collectDailyReward,
   tap,
   tapButton,
   playForGold,
