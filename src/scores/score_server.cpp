@@ -584,6 +584,9 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
         std::string line =
             _method + " " + _path + " " + std::to_string(a.status) + " " + std::to_string(ms) + "ms";
         if (a.status >= 400) line += ": " + (a.reason.empty() ? std::string("no reason given") : a.reason);
+        // What a file cost the network, for whoever sizes a page's load from the log.
+        if (!a.type.empty() && a.status == 200 && !a.head)
+            line += ", " + std::to_string(a.body.size()) + " bytes";
         _server.Log(line);
         _server.Record(_method, _path, a.status,
                        std::chrono::duration<double>(Clock::now() - _started).count());

@@ -165,6 +165,9 @@ TEST_F(ScoreServerFilesTest, EachFileComesUnderTheTypeABrowserNeeds) {
         }
     }
     EXPECT_EQ(Get("/tile-meadow.wasm").body, std::string("\0asm\1\0\0\0", 8));
+    // Each file's line in the log says what it sent.
+    EXPECT_NE(server->Log().find("GET /tile-meadow.wasm 200 "), std::string::npos);
+    EXPECT_NE(server->Log().find("ms, 8 bytes"), std::string::npos) << server->Log();
 }
 
 TEST_F(ScoreServerFilesTest, NoSpellingOfAPathReachesOutsideTheFolder) {

@@ -130,7 +130,7 @@ for (const screen of Object.keys(h.screens)) {
         const was = await h.state(page);
         const junk = path.join(scratch, "junk.dat");
         fs.writeFileSync(junk, "this is not a save");
-        const refused = page.waitForEvent("console", (m) => /not a save/.test(m.text()));
+        const refused = page.waitForEvent("console", { predicate: (m) => /not a save/.test(m.text()), timeout: 20000 });
         await page.setInputFiles("#import-save", junk);
         await refused;
         assert.deepEqual(await h.state(page), was, "the game goes on as it was");
@@ -268,7 +268,10 @@ for (const screen of Object.keys(h.screens)) {
           conn.close();
         }, saved);
         // The same log line as the desktop game's, in the console.
-        const told = page.waitForEvent("console", (m) => /Kept damaged save file/.test(m.text()));
+        const told = page.waitForEvent("console", {
+          predicate: (m) => /Kept damaged save file/.test(m.text()),
+          timeout: 20000,
+        });
         await h.open(page, server.url);
         await told;
         await h.waitPlayable(page, screen);

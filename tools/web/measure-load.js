@@ -23,7 +23,13 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 // From the start of the navigation to the first frame on which a level takes taps.
 async function toPlayable(page) {
   const handle = await page.waitForFunction(
-    () => window.tileMeadow && window.tileMeadow.state && window.tileMeadow.state().playable && performance.now(),
+    () => {
+      try {
+        return window.tileMeadow.state().playable && performance.now();
+      } catch (e) {
+        return false;  // the runtime is not up yet
+      }
+    },
     null,
     { polling: "raf", timeout: 60000 }
   );
@@ -36,28 +42,28 @@ async function toPlayable(page) {
   const server = await h.startServer(dir);
   const browser = await h.launchBrowser();
   const cold = [], warm = [];
-  let moved = 0, files = new Map();
+  let moved = 0, withWorker = 0;
+  const files = new Map();
   try {
     for (let run = 0; run < runs; ++run) {
       const context = await h.newContext(browser, "phone");
       const page = await context.newPage();
-      const cdp = await context.newCDPSession(page);
-      await cdp.send("Network.enable");
-      const urls = new Map();
-      let bytes = 0;
-      let counting = true;
-      cdp.on("Network.responseReceived", (e) => urls.set(e.requestId, e.response.url));
-      cdp.on("Network.loadingFinished", (e) => {
-        if (!counting) return;
-        bytes += e.encodedDataLength;
-        const url = urls.get(e.requestId);
-        if (url) files.set(new URL(url).pathname, e.encodedDataLength);
-      });
+      // The server's log names each file it sent and its bytes (the page's and the worker's).
+      const from = server.log().length;
+      const sent = () => {
+        let n = 0;
+        for (const m of server.log().slice(from).matchAll(/\] GET (\S+) 200 \d+ms, (\d+) bytes/g)) {
+          n += Number(m[2]);
+          files.set(m[1], Number(m[2]));
+        }
+        return n;
+      };
       await page.goto(server.url);
       cold.push(await toPlayable(page));
-      counting = false;
-      moved = bytes;
+      moved = sent();
+      // Then the worker fills its cache; once it is active, the first visit has moved all it will.
       await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready);
+      withWorker = sent();
       await page.reload();
       warm.push(await toPlayable(page));
       await context.close();
@@ -66,7 +72,7 @@ async function toPlayable(page) {
     await browser.close();
     await server.stop();
   }
-  // What gzip at its best would send of the same files.
+  // What gzip at its best would send of the same files (the server itself sends them as they are).
   let gzipped = 0;
   for (const p of files.keys()) {
     const file = path.join(dir, decodeURIComponent(p === "/" ? "/index.html" : p));
@@ -91,7 +97,7 @@ async function toPlayable(page) {
   console.log(`runs: ${runs} (headless chromium, phone screen, 127.0.0.1)`);
   console.log(`first load to a level that takes taps: median ${median(cold).toFixed(0)} ms (${cold.map((x) => x.toFixed(0)).join(", ")})`);
   console.log(`reload with the cache warm: median ${median(warm).toFixed(0)} ms (${warm.map((x) => x.toFixed(0)).join(", ")})`);
-  console.log(`first load's page moved ${mb(moved)} as served, ${mb(gzipped)} gzipped (${files.size} files)`);
+  console.log(`first load to playable moved ${mb(moved)}; with the worker's cache filled ${mb(withWorker)} as served, ${mb(gzipped)} gzipped (${files.size} files)`);
   console.log(`the whole build (the worker's cache): ${mb(whole)} as served, ${mb(wholeGzipped)} gzipped`);
   for (const [p, n] of [...files].sort((a, b) => b[1] - a[1]).slice(0, 6)) console.log(`  ${p}: ${mb(n)}`);
 })().catch((e) => {
