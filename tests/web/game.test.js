@@ -101,7 +101,7 @@ for (const screen of Object.keys(h.screens)) {
         was = await h.state(page);
         await h.tapButton(page, screen, "SettingsButton");
         const download = page.waitForEvent("download");
-        await h.tapButton(page, screen, "ExportSaveButton");
+        await h.tapButton(page, screen, "ExportButton");
         file = path.join(scratch, "exported.dat");
         await (await download).saveAs(file);
         assert.equal(path.basename((await download).suggestedFilename()), "GameData.dat");
@@ -130,9 +130,10 @@ for (const screen of Object.keys(h.screens)) {
         const was = await h.state(page);
         const junk = path.join(scratch, "junk.dat");
         fs.writeFileSync(junk, "this is not a save");
-        const refused = page.waitForEvent("console", { predicate: (m) => /not a save/.test(m.text()), timeout: 20000 });
+        const toasts = (await page.evaluate(() => window.tileMeadow.toasts())).length;
         await page.setInputFiles("#import-save", junk);
-        await refused;
+        // The player is told, as the desktop tells of its save problems: a toast.
+        await h.until(page, "a toast about the file", (n) => window.tileMeadow.toasts().length > n, toasts);
         assert.deepEqual(await h.state(page), was, "the game goes on as it was");
         await page.evaluate(() => window.tileMeadow.save());
         assert.equal((await h.open(page, server.url)).levelIndex, was.levelIndex);
