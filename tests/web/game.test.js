@@ -214,6 +214,7 @@ for (const screen of Object.keys(h.screens)) {
           // The popup settled: two frames alike.
           await h.until(page, "the popup to settle", () => window.tileMeadow.buttons().some((b) => b.path.endsWith("CloseButton")));
           shots[lang] = await page.screenshot();
+          assert.equal(await page.evaluate(() => document.documentElement.lang), lang, "the page names the game's language");
         } finally {
           await close();
         }
