@@ -11,7 +11,7 @@ const path = require("path");
 const h = require("./harness");
 
 const TEST_MS = 120000;
-// The level index the farm opens at (content/pets/farm.json) and the first egg's price.
+// The level index the farm opens at (content/pets/farm.json).
 const FARM_LEVEL = JSON.parse(fs.readFileSync(path.join(__dirname, "../../content/pets/farm.json"), "utf8"))
   .requireLevelIndex;
 
