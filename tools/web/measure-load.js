@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Times the browser build as a player meets it, in headless chromium from 127.0.0.1: the first
 // load to a level that takes taps with nothing cached, a reload with everything cached, and the
-// bytes a first load moves, as served and as a host that compresses would send them.
+// bytes a first load moves, as served and as a host that compresses would send them, and the
+// page's memory (the wasm heap and the JS heap) once a level takes taps.
 //   node tools/web/measure-load.js [-n RUNS] [BUILD_WEB_DIR]   (make test-web installs its npm part)
 // Needs build/bin/tile-meadow-scores and tests/web/node_modules (cd tests/web && npm ci).
 "use strict";
@@ -42,7 +43,7 @@ async function toPlayable(page) {
   const server = await h.startServer(dir);
   const browser = await h.launchBrowser();
   const cold = [], warm = [];
-  let moved = 0, withWorker = 0;
+  let moved = 0, withWorker = 0, memory = { wasm: 0, js: 0 };
   const files = new Map();
   try {
     for (let run = 0; run < runs; ++run) {
@@ -66,6 +67,11 @@ async function toPlayable(page) {
       withWorker = sent();
       await page.reload();
       warm.push(await toPlayable(page));
+      // The page's memory once a level takes taps: the wasm heap and the JS heap (Chromium's).
+      memory = await page.evaluate(() => ({
+        wasm: window.tileMeadow.stats ? window.tileMeadow.stats().heapBytes : 0,
+        js: performance.memory ? performance.memory.usedJSHeapSize : 0,
+      }));
       await context.close();
     }
   } finally {
@@ -99,6 +105,7 @@ async function toPlayable(page) {
   console.log(`reload with the cache warm: median ${median(warm).toFixed(0)} ms (${warm.map((x) => x.toFixed(0)).join(", ")})`);
   console.log(`first load to playable moved ${mb(moved)}; with the worker's cache filled ${mb(withWorker)} as served, ${mb(gzipped)} gzipped (${files.size} files)`);
   console.log(`the whole build (the worker's cache): ${mb(whole)} as served, ${mb(wholeGzipped)} gzipped`);
+  console.log(`memory at a playable level: wasm heap ${mb(memory.wasm)}, JS heap ${mb(memory.js)}`);
   for (const [p, n] of [...files].sort((a, b) => b[1] - a[1]).slice(0, 6)) console.log(`  ${p}: ${mb(n)}`);
 })().catch((e) => {
   console.error(e.message || e);
