@@ -164,24 +164,37 @@ for (const screen of Object.keys(h.screens)) {
       }
     });
 
-    // The egg spot and the egg on it are tapped in the farm's world, not as buttons: the page's
-    // buttons() does not list them yet, so no test can reach them through touch.
-    const EGG_SKIP = "the page's buttons() lists no tap target for the farm's egg spot (BuyEgg) yet";
-    it("an egg can be bought in the farm", { timeout: TEST_MS, skip: EGG_SKIP }, async () => {
+    it("an egg can be bought in the farm", { timeout: TEST_MS }, async () => {
       try {
         await farmPlayer();
-        // The first egg is a gift, ready at once: it hatches to free the spot for a bought one.
-        const hatch = (await h.buttons(page)).find((b) => /Egg$/.test(b.path) && !b.path.endsWith("BuyEgg"));
-        if (hatch) await h.tap(page, screen, hatch.x, hatch.y);
-        for (const name of ["ClaimButton", "CloseButton", "OkButton"]) {
-          const b = (await h.buttons(page)).find((x) => x.path.endsWith(name));
-          if (b) await h.tap(page, screen, b.x, b.y);
+        // The first egg is a gift, ready at once: it hatches (its pet shown in a popup) and frees
+        // the spot for a bought one.
+        const onNest = (b) => b.path.includes("/EggStore/Egg_");
+        await h.until(page, "an egg or the egg spot", () =>
+          window.tileMeadow.buttons().some((b) => b.path.includes("/EggStore/Egg_") || b.path.endsWith("/BuyEgg"))
+        );
+        const egg = (await h.buttons(page)).find(onNest);
+        if (egg) {
+          await h.tap(page, screen, egg.x, egg.y);
+          await h.until(page, "the egg to hatch", () => !window.tileMeadow.buttons().some((b) => b.path.includes("/EggStore/Egg_")));
         }
-        await h.tapButton(page, screen, "BuyEgg");
+        for (let round = 0; round < 5 && !(await h.buttons(page)).some((b) => b.path.endsWith("/BuyEgg")); ++round) {
+          await h.until(page, "the egg spot or a popup", () =>
+            window.tileMeadow.buttons().some((b) => b.path.endsWith("/BuyEgg")) || window.tileMeadow.popups().length > 0
+          );
+          const shown = await h.buttons(page);
+          const away = ["ClaimButton", "CloseButton", "OkButton", "CollectButton"].map((n) => shown.find((b) => b.path.endsWith(n))).find(Boolean);
+          if (away) {
+            await h.tap(page, screen, away.x, away.y);
+            await h.until(page, "the popup to go", (p) => !window.tileMeadow.buttons().some((b) => b.path === p), away.path);
+          }
+        }
+        await h.tapButton(page, screen, "/BuyEgg");
         await h.until(page, "the egg shop", () => window.tileMeadow.popups().includes("PopupShopEgg"));
         const gold = (await h.state(page)).gold;
         await h.tapButton(page, screen, "BuyButton");
         await h.until(page, "the egg paid for", (g) => window.tileMeadow.state().gold < g, gold);
+        await h.until(page, "the bought egg on the nest", () => window.tileMeadow.buttons().some((b) => b.path.includes("/EggStore/Egg_")));
       } finally {
         await close();
       }

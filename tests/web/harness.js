@@ -80,9 +80,9 @@ async function newContext(browser, screen, extra = {}) {
 }
 
 // A condition the page must reach, named for the failure message.
-async function until(page, what, fn, arg) {
+async function until(page, what, fn, arg, timeout = WAIT_MS) {
   try {
-    await page.waitForFunction(fn, arg, { timeout: WAIT_MS, polling: 50 });
+    await page.waitForFunction(fn, arg, { timeout, polling: 50 });
   } catch (e) {
     const seen = await page
       .evaluate(() => {
@@ -91,7 +91,7 @@ async function until(page, what, fn, arg) {
         return JSON.stringify({ state: t.state(), scene: t.scene(), popups: t.popups(), buttons: t.buttons().map((b) => b.path) });
       })
       .catch(() => "?");
-    throw new Error(`${what}: not within ${WAIT_MS} ms (the page: ${seen}): ${e.message.split("\n")[0]}`);
+    throw new Error(`${what}: not within ${timeout} ms (the page: ${seen}): ${e.message.split("\n")[0]}`);
   }
 }
 
@@ -186,17 +186,15 @@ async function playForGold(page, screen) {
       free.find((t) => tray.get(t.kind) === 2) ||
       free.find((t) => tray.get(t.kind) === 1) ||
       free.reduce((best, t) => (count.get(t.kind) > count.get(best.kind) ? t : best));
-    const key = `${Math.round(pick.x)},${Math.round(pick.y)},${pick.kind}`;
     // A popup of the game's own may have paid gold too: only what the triple pays counts.
     if (tray.get(pick.kind) === 2) before = (await state(page)).gold;
+    const was = JSON.stringify(free);
     await tap(page, screen, pick.x, pick.y);
-    // The tile leaves the board at once: it is no longer there to be taken.
-    await until(
-      page,
-      "the tapped tile to fly to the tray",
-      (k) => !window.tileMeadow.freeTiles().some((t) => `${Math.round(t.x)},${Math.round(t.y)},${t.kind}` === k),
-      key
-    );
+    // The tile leaves the board at once, and what it covered is free now. Only a twin lying
+    // exactly under it, with nothing else uncovered, leaves the list as it was: then the list
+    // cannot tell, and a tap that was lost shows as a triple that pays nothing below.
+    const moved = (w) => JSON.stringify(window.tileMeadow.freeTiles()) !== w;
+    await until(page, "the tapped tile to fly to the tray", moved, was, 3000).catch(() => {});
     const n = (tray.get(pick.kind) || 0) + 1;
     if (n === 3) {
       tray.delete(pick.kind);
