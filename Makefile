@@ -63,6 +63,18 @@ fuzz:
 	@[ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
+.PHONY: web-serve test-web
+# The browser build (make web) with its board on one origin, on this machine only.
+WEB_PORT ?= 8620
+web-serve: web
+	@echo "Tile Meadow in the browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops it)"
+	@./build/bin/tile-meadow-scores --web build/web --listen 127.0.0.1:$(WEB_PORT) --db build/web-scores.db
+
+# The browser build in Debian's chromium, on a phone and a desktop screen (tests/web/README.md).
+test-web: web
+	@cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+	@cd tests/web && node --test --test-concurrency=1 game.test.js worker.test.js
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 

@@ -2,6 +2,7 @@
 // the game's own art code (no display needed):
 //   OUT_DIR/hicolor/{48x48,64x64,128x128,256x256}/apps/{tile-meadow,tile-meadow-egg}.png
 //   OUT_DIR/hicolor/scalable/apps/{tile-meadow,tile-meadow-egg}.svg
+// tile-meadow-icons --web OUT_DIR: the web app's icons, OUT_DIR/icon-{192,512}.png.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,8 @@ constexpr Icon kIcons[] = {{"tile-meadow", Art::kTile, Art::kHeart},
 constexpr float kFaceShare = 0.55f;
 constexpr float kFaceLift = 0.04f;
 constexpr int kSizes[] = {48, 64, 128, 256};
+// The two a web app manifest needs: a phone's home screen and its splash screen.
+constexpr int kWebSizes[] = {192, 512};
 // The scalable icon carries a picture this large; the art is drawn from distance functions at
 // any size, not from paths, so it has no outline to write.
 constexpr int kScalableSize = 512;
@@ -115,9 +118,23 @@ bool WritePng(const Platform::Bitmap& img, const fs::path& file) {
 
 }  // namespace
 
+int WebIcons(const fs::path& out) {
+    const Content::GameArt art;
+    for (int size : kWebSizes) {
+        const Platform::Bitmap img = DrawIcon(art, kIcons[0], size);
+        if (img.Empty()) {
+            std::fprintf(stderr, "tile-meadow-icons: no picture '%s' at %d px\n", kIcons[0].picture, size);
+            return 1;
+        }
+        if (!WritePng(img, out / ("icon-" + std::to_string(size) + ".png"))) return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--web") return WebIcons(argv[2]);
     if (argc != 2 || std::string(argv[1]) == "--help") {
-        std::fputs("usage: tile-meadow-icons OUT_DIR\n", argc == 2 ? stdout : stderr);
+        std::fputs("usage: tile-meadow-icons OUT_DIR | --web OUT_DIR\n", argc == 2 ? stdout : stderr);
         return argc == 2 ? 0 : 2;
     }
     const fs::path out = argv[1];

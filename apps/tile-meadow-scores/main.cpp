@@ -33,6 +33,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: tile-meadow-scores [--listen ADDR:PORT] [--db FILE|postgresql://...] [--db-connections N]\n"
     "                          [--request-timeout MS] [--idle-timeout MS] [--max-connections N]\n"
+    "                          [--web DIR] [--allow-origin ORIGIN]\n"
     "  --listen ADDR:PORT     where to answer (default 127.0.0.1:8787; port 0 takes a free one,\n"
     "                         and the line \"Listening on ADDR:PORT\" on standard output names it)\n"
     "  --db FILE              the SQLite file of players and scores (default tile-meadow-scores.db)\n"
@@ -57,6 +58,10 @@ constexpr const char* kUsage =
     "                         for the bound (default: the folder the game reads)\n"
     "  --blocked-names FILE   more names to refuse at sign-in, one word a line ('#' starts a comment),\n"
     "                         beside a few the server always refuses (admin, moderator, ...)\n"
+    "  --web DIR              also serve the browser build in DIR (\"/\" is its index.html), so the\n"
+    "                         game and its board share one origin\n"
+    "  --allow-origin ORIGIN  let pages of ORIGIN (scheme://host[:port]) call the board from\n"
+    "                         elsewhere (CORS); pages of other origins cannot by default\n"
     "  --request-timeout MS   time for a whole request, first byte to last (default 10000)\n"
     "  --idle-timeout MS      how long a connection may wait between requests (default 5000)\n"
     "  --max-connections N    open connections at most (default 20000, and no more than the\n"
@@ -73,6 +78,16 @@ bool SplitListen(const std::string& text, std::string& host, int& port) {
     const std::string p = text.substr(colon + 1);
     auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), port);
     return ec == std::errc() && end == p.data() + p.size() && port >= 0 && port <= 65535;
+}
+
+// scheme://host[:port], as a browser sends it in Origin: nothing after the host, no slash.
+bool IsOrigin(const std::string& text) {
+    for (const std::string scheme : {"http://", "https://"}) {
+        if (text.rfind(scheme, 0) != 0) continue;
+        const std::string rest = text.substr(scheme.size());
+        return !rest.empty() && rest.find_first_of("/?# ") == std::string::npos;
+    }
+    return false;
 }
 
 bool PositiveNumber(const std::string& text, long long& out) {
@@ -101,6 +116,7 @@ struct ScoresOptions {
     // Names that pass for the game's own staff.
     std::vector<std::string> blockedNames{"admin", "administrator", "moderator", "mod", "official", "staff"};
     Scores::ServerLimits limits;
+    std::string webDir, allowOrigin;
     long long dbConnections = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16);
     bool reportBound = true;
     long long reportMargin = -1;  // from the content unless given
@@ -195,6 +211,18 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, ScoresOpti
             options.limits.metrics = true;
         } else if (a == "--blocked-names" && hasValue) {
             ok = ReadBlockedNames(args[++i], options.blockedNames);
+        } else if (a == "--web" && hasValue) {
+            options.webDir = args[++i];
+        } else if (a == "--allow-origin" && hasValue) {
+            options.allowOrigin = args[++i];
+            if (!IsOrigin(options.allowOrigin)) {
+                std::fprintf(
+                    stderr,
+                    "tile-meadow-scores: --allow-origin wants scheme://host[:port] as a browser names it, "
+                    "not '%s'\n",
+                    options.allowOrigin.c_str());
+                return 2;
+            }
         } else if ((a == "--listen" || a == "--db") && hasValue) {
             (a == "--listen" ? options.listen : options.dbFile) = args[++i];
         } else if ((a == "--request-timeout" || a == "--idle-timeout" || a == "--max-connections" ||
@@ -319,6 +347,21 @@ int Serve(const ScoresOptions& options, OpenedStore& db, const Scores::ServerLim
     auto server = std::make_unique<Scores::ScoreServer>(
         *db.store, [log](const std::string& line) { log->info("{}", line); }, limits);
     server->SetBlockedNames(options.blockedNames);
+    if (!options.allowOrigin.empty()) server->AllowOrigin(options.allowOrigin);
+    const auto readFile = [](const std::string& path, std::size_t maxBytes, std::string& bytes,
+                             std::string& why) {
+        Platform::FileRead read = Platform::Files::ReadFile(path, maxBytes);
+        if (!read.Ok()) {
+            why = read.Missing() ? "no such file" : read.error;
+            return false;
+        }
+        bytes = std::move(read.bytes);
+        return true;
+    };
+    if (!options.webDir.empty() && !server->ServeFiles(options.webDir, readFile, error)) {
+        log->error("{}", error);
+        return 2;
+    }
     if (!server->Bind(options.host, options.port, error)) {
         log->error("{}", error);
         return 1;
@@ -348,6 +391,8 @@ int Serve(const ScoresOptions& options, OpenedStore& db, const Scores::ServerLim
 
     log->info("{}", db.opened);
     log->info("{}", boundLine);
+    if (!options.webDir.empty()) log->info("serving the browser build in {}", options.webDir);
+    if (!options.allowOrigin.empty()) log->info("pages of {} may call the board", options.allowOrigin);
     std::printf("Listening on %s:%d\n", options.host.c_str(), server->Port());
     std::fflush(stdout);
     const bool ok = server->Run();

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <list>
 #include <map>
@@ -61,6 +62,11 @@ struct Request {
     std::map<std::string, std::string> query;
     std::string token;
     std::string body;
+    // For the browser build's files and for pages of other origins.
+    std::string origin;
+    std::string host;
+    std::string ifNoneMatch;
+    bool preflight = false;  // an OPTIONS with Access-Control-Request-Method
 };
 
 // What goes back, and for a refusal or failure the reason the log line gives.
@@ -70,6 +76,10 @@ struct Answer {
     std::string reason;
     bool text = false;   // plain text rather than JSON
     int retryAfter = 0;  // seconds, for a 429
+    std::string type{};  // a served file's own type, over the two above
+    // Headers beyond the ones every answer carries.
+    std::vector<std::pair<std::string, std::string>> headers{};
+    bool head = false;  // the length of the body is told, the body is not sent
 };
 
 std::string Dump(const json& j) {
@@ -300,25 +310,143 @@ std::string RouteLabel(const std::string& method, const std::string& path) {
     return (plain ? method : std::string("OTHER")) + " " + route;
 }
 
-std::string Wire(const Answer& a, bool close, const char* type = "application/json") {
+// With `sharedWith`, the answer may be read by a page of that origin.
+std::string Wire(const Answer& a, bool close, std::string_view sharedWith = {}) {
     const auto reason = http::obsolete_reason(static_cast<http::status>(a.status));
+    const bool body = !a.head && a.status != 204 && a.status != 304;
     std::string out;
-    out.reserve(128 + a.body.size());
+    out.reserve(256 + (body ? a.body.size() : 0));
     out += "HTTP/1.1 ";
     out += std::to_string(a.status);
     out += ' ';
     out.append(reason.data(), reason.size());
-    out += "\r\nContent-Type: ";
-    out += type;
-    out += "\r\nContent-Length: ";
-    out += std::to_string(a.body.size());
+    if (a.status != 204 && a.status != 304) {
+        out += "\r\nContent-Type: ";
+        out += !a.type.empty() ? a.type : a.text ? "text/plain; version=0.0.4" : "application/json";
+    }
+    if (a.status != 204) {
+        out += "\r\nContent-Length: ";
+        out += std::to_string(a.body.size());
+    }
     if (a.retryAfter > 0) {
         out += "\r\nRetry-After: ";
         out += std::to_string(a.retryAfter);
     }
+    for (const auto& [name, value] : a.headers) {
+        out += "\r\n";
+        out += name;
+        out += ": ";
+        out += value;
+    }
+    if (!sharedWith.empty()) {
+        out += "\r\nAccess-Control-Allow-Origin: ";
+        out += sharedWith;
+        out += "\r\nVary: Origin";
+    }
     out += close ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n";
-    out += a.body;
+    if (body) out += a.body;
     return out;
+}
+
+// The first segment of every route the store answers; any other path may name a file of the
+// browser build.
+bool IsRoutePath(std::string_view path) {
+    const auto seg = Segments(path);
+    if (seg.empty()) return false;
+    return seg[0] == "health" || seg[0] == "metrics" || seg[0] == "me" || seg[0] == "signin" ||
+           seg[0] == "boards";
+}
+
+// The types browsers insist on: a wasm module is only compiled as it streams in when it comes as
+// application/wasm, and a manifest is only read as one under its own type.
+std::string_view FileType(std::string_view name) {
+    static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+        {".html", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".mjs", "text/javascript; charset=utf-8"},
+        {".wasm", "application/wasm"},
+        {".webmanifest", "application/manifest+json"},
+        {".json", "application/json"},
+        {".css", "text/css; charset=utf-8"},
+        {".png", "image/png"},
+        {".svg", "image/svg+xml"},
+        {".ico", "image/x-icon"},
+        {".jpg", "image/jpeg"},
+        {".ttf", "font/ttf"},
+        {".otf", "font/otf"},
+        {".woff2", "font/woff2"},
+        {".wav", "audio/wav"},
+        {".ogg", "audio/ogg"},
+        {".txt", "text/plain; charset=utf-8"},
+    };
+    for (const auto& [ext, type] : kTypes)
+        if (name.size() > ext.size() && name.substr(name.size() - ext.size()) == ext) return type;
+    return "application/octet-stream";
+}
+
+// A file larger than this is not the game's; it is refused rather than read into memory.
+constexpr std::uintmax_t kMaxFile = 256u * 1024 * 1024;
+
+// A file of the browser build under `root` (a canonical folder). Nothing outside it can be
+// named: the path is decoded before it is looked at, a segment of dots is refused, and the file
+// the path leads to once links are followed must still lie under the root.
+Answer ServeFile(const std::string& root, const ScoreServer::FileReader& read, const Request& req) {
+    namespace fs = std::filesystem;
+    if (req.path.empty() || req.path.front() != '/') return Refusal(400, "a file's path starts with /");
+    if (req.path.find('\0') != std::string::npos) return Refusal(400, "a file's path holds a NUL");
+    std::string relative;
+    for (const std::string_view seg : Segments(req.path)) {
+        if (seg.empty()) continue;
+        // ".." would climb out; a name starting with a dot is never part of a build.
+        if (seg.front() == '.') return Refusal(404, "no such file: the path names a dot segment");
+        if (!relative.empty()) relative += '/';
+        relative.append(seg.data(), seg.size());
+    }
+    if (relative.empty() || req.path.back() == '/')
+        relative += relative.empty() ? "index.html" : "/index.html";
+    std::error_code ec;
+    const fs::path file = fs::canonical(fs::path(root) / relative, ec);
+    if (ec) return Refusal(404, "no such file");
+    const std::string& found = file.native();
+    if (found.size() <= root.size() || found.compare(0, root.size(), root) != 0 || found[root.size()] != '/')
+        return Refusal(404, "no such file: the path leads out of the served folder");
+    const auto status = fs::status(file, ec);
+    if (ec || !fs::is_regular_file(status)) return Refusal(404, "no such file");
+    const std::uintmax_t size = fs::file_size(file, ec);
+    // Where the folder lies is for the log, not for the client.
+    auto failed = [&](const std::string& why) {
+        return Answer{500, Dump(json{{"error", "the file cannot be served"}}), why + ": " + found};
+    };
+    if (ec || size > kMaxFile)
+        return failed(ec ? ec.message() : "over " + std::to_string(kMaxFile) + " bytes");
+    const auto written = fs::last_write_time(file, ec);
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "\"%jx-%llx\"", size,
+                  static_cast<unsigned long long>(written.time_since_epoch().count()));
+    Answer a;
+    a.type = std::string(FileType(file.filename().native()));
+    // The page and the service worker say which build the others belong to: a stale copy of either
+    // would keep the player on an old build, so neither is kept. Every other file is checked
+    // again on each use (a cheap 304), so an old file never mixes into a new build.
+    const std::string name = file.filename().native();
+    a.headers = {{"Cache-Control", name == "index.html" || name == "sw.js" ? "no-store" : "no-cache"},
+                 {"ETag", tag},
+                 {"X-Content-Type-Options", "nosniff"}};
+    a.head = req.method == "HEAD";
+    if (req.ifNoneMatch == tag) {
+        a.status = 304;
+        return a;
+    }
+    std::string error;
+    if (!read(found, kMaxFile, a.body, error)) return failed("cannot read it (" + error + ")");
+    return a;
+}
+
+// The origin's host and port, as a page of it names them in Host.
+std::string_view OriginHost(std::string_view origin) {
+    for (const std::string_view scheme : {"http://", "https://"})
+        if (origin.substr(0, scheme.size()) == scheme) return origin.substr(scheme.size());
+    return {};
 }
 
 }  // namespace
@@ -330,6 +458,11 @@ struct ScoreServer::Impl {
     std::function<void(const std::string&)> log;
     ServerLimits limits;
     std::vector<std::string> blockedNames;
+    // The browser build's folder (canonical), when the server also serves the game.
+    std::string webRoot;
+    FileReader readFile;
+    // The one origin whose pages may call the routes from elsewhere; none when empty.
+    std::string allowedOrigin;
     // Connections not yet closed.
     std::atomic<std::size_t> open{0};
     asio::io_context io{1};
@@ -403,6 +536,9 @@ struct ScoreServer::Impl {
     // Takes one request from the bucket of `key`; when it is empty, the whole seconds until it
     // holds one again.
     int Take(const std::string& key, int perMinute, Clock::time_point now);
+    // The answer to a preflight, or the refusal of a request from a page of another origin that
+    // is not the allowed one; none for everything else.
+    std::optional<Answer> CrossOrigin(const Request& req) const;
     // The refusal when the request is over a rate, or none.
     std::optional<Answer> OverRate(const Request& req, const std::string& address);
     void NoteAnswer(const Answer& a) {
@@ -450,12 +586,16 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
         std::string line =
             _method + " " + _path + " " + std::to_string(a.status) + " " + std::to_string(ms) + "ms";
         if (a.status >= 400) line += ": " + (a.reason.empty() ? std::string("no reason given") : a.reason);
+        // What a file cost the network, for whoever sizes a page's load from the log.
+        if (!a.type.empty() && a.status == 200 && !a.head)
+            line += ", " + std::to_string(a.body.size()) + " bytes";
         _server.Log(line);
         _server.Record(_method, _path, a.status,
                        std::chrono::duration<double>(Clock::now() - _started).count());
         const bool close = _server.stopping || !_keepAlive || a.status == 408 || a.status == 413 ||
                            a.status == 431 || (a.status == 400 && _parseFailed);
-        _out = Wire(a, close, a.text ? "text/plain; version=0.0.4" : "application/json");
+        const bool shared = !_server.allowedOrigin.empty() && _origin == _server.allowedOrigin;
+        _out = Wire(a, close, shared ? std::string_view(_origin) : std::string_view());
         _state = State::Writing;
         Deadline(_server.limits.requestTimeout);
         auto self = shared_from_this();
@@ -520,6 +660,7 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
         _parseFailed = false;
         _method.clear();
         _path.clear();
+        _origin.clear();
         if (_buffer.size() > 0) {  // the next request came with the last one
             Begin();
             return Parse();
@@ -628,8 +769,15 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
         static constexpr std::string_view kBearer = "Bearer ";
         if (auth.substr(0, kBearer.size()) == kBearer) req.token = std::string(auth.substr(kBearer.size()));
         req.body = std::move(message.body());
+        req.origin = std::string(message[http::field::origin]);
+        req.host = std::string(message[http::field::host]);
+        req.ifNoneMatch = std::string(message[http::field::if_none_match]);
+        req.preflight = req.method == "OPTIONS" &&
+                        message.find(http::field::access_control_request_method) != message.end();
+        _origin = req.origin;
         _state = State::Working;
         NoDeadline();
+        if (auto refusal = _server.CrossOrigin(req)) return Answer(*refusal);
         if (req.path == "/health" && req.method == "GET") return _server.Health(shared_from_this());
         std::string address = _peer;
         if (_server.limits.forwardedFor) {
@@ -646,10 +794,13 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
             Scores::Answer a{200, _server.MetricsText(), {}, true};
             return Answer(a);
         }
-        asio::post(_server.workers, [self = shared_from_this(), req = std::move(req)] {
+        const bool file = !_server.webRoot.empty() && (req.method == "GET" || req.method == "HEAD") &&
+                          !IsRoutePath(req.path);
+        asio::post(_server.workers, [self = shared_from_this(), req = std::move(req), file] {
             Scores::Answer a;
             try {
-                a = Route(self->_server.store, req, self->_server.blockedNames);
+                a = file ? ServeFile(self->_server.webRoot, self->_server.readFile, req)
+                         : Route(self->_server.store, req, self->_server.blockedNames);
             } catch (const std::exception& e) {
                 // What went wrong inside is for the log, not for the client.
                 a = Refusal(500, "the server failed");
@@ -703,6 +854,7 @@ class ScoreServer::Impl::Connection : public std::enable_shared_from_this<Connec
     std::string _method;
     std::string _path;
     std::string _peer;
+    std::string _origin;
     Clock::time_point _started = Clock::now();
     std::string _out;
 };
@@ -735,6 +887,26 @@ int ScoreServer::Impl::Take(const std::string& key, int perMinute, Clock::time_p
         return 0;
     }
     return std::max(1, static_cast<int>(std::ceil((1 - bucket.tokens) / perSecond)));
+}
+
+std::optional<Answer> ScoreServer::Impl::CrossOrigin(const Request& req) const {
+    const bool allowed = !allowedOrigin.empty() && req.origin == allowedOrigin;
+    if (req.preflight) {
+        if (!allowed)
+            return Refusal(403, req.origin.empty() ? std::string("a preflight names no origin")
+                                                   : "pages of " + req.origin + " may not call this server");
+        Answer a;
+        a.status = 204;
+        a.headers = {{"Access-Control-Allow-Methods", "GET, HEAD, POST"},
+                     {"Access-Control-Allow-Headers", "Authorization, Content-Type"},
+                     {"Access-Control-Max-Age", "600"}};
+        return a;
+    }
+    // A form or a plain-text POST needs no preflight, so a page elsewhere could still send one;
+    // the browser says where it came from, and the board only takes it from its own pages.
+    if (req.method == "POST" && !req.origin.empty() && !allowed && OriginHost(req.origin) != req.host)
+        return Refusal(403, "pages of " + req.origin + " may not call this server");
+    return std::nullopt;
 }
 
 std::optional<Answer> ScoreServer::Impl::OverRate(const Request& req, const std::string& address) {
@@ -914,6 +1086,27 @@ bool ScoreServer::Bind(const std::string& host, int port, std::string& error) {
     }
     _impl->port = a.local_endpoint().port();
     return true;
+}
+
+bool ScoreServer::ServeFiles(const std::string& dir, FileReader read, std::string& error) {
+    std::error_code ec;
+    const auto root = std::filesystem::canonical(dir, ec);
+    if (ec || !std::filesystem::is_directory(root, ec)) {
+        error = "cannot serve the folder " + dir + ": " + (ec ? ec.message() : std::string("not a folder"));
+        return false;
+    }
+    // A root of "/" would end in the slash the containment check adds, and is no build anyway.
+    if (root == root.root_path()) {
+        error = "will not serve the whole file system";
+        return false;
+    }
+    _impl->webRoot = root.native();
+    _impl->readFile = std::move(read);
+    return true;
+}
+
+void ScoreServer::AllowOrigin(std::string origin) {
+    _impl->allowedOrigin = std::move(origin);
 }
 
 void ScoreServer::SetBlockedNames(std::vector<std::string> words) {

@@ -11,6 +11,9 @@
 //   GET  /boards/<board>/top?count=N                         → {"entries":[…]}
 //   GET  /boards/<board>/around?count=N token                → {"entries":[…]}
 //
+// With ServeFiles, a GET or HEAD of any other path is a file of that folder (the browser build),
+// "/" being its index.html; with AllowOrigin, pages of that one origin may call the routes.
+//
 // A refusal is a 4xx with {"error": "..."} (a report over the store's bound is a 409, see
 // ReportBound); a store that cannot answer is a 503, and /health
 // is a 503 too while the store cannot be written. Bodies are limited to kMaxBody bytes.
@@ -76,6 +79,17 @@ class ScoreServer {
     // Binds the address; port 0 takes any free one. False with `error` when it cannot.
     bool Bind(const std::string& host, int port, std::string& error);
     int Port() const;
+    // Reads a whole regular file of at most maxBytes; false with `error` for anything else. The
+    // program hands in its guarded reader, so a pipe or a device put in the folder is refused
+    // rather than waited on by a store thread.
+    using FileReader = std::function<bool(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                                          std::string& error)>;
+    // Serves the files under `dir` beside the routes, read through `read`. False with `error`
+    // when it is no folder. Set before Run.
+    bool ServeFiles(const std::string& dir, FileReader read, std::string& error);
+    // Lets pages of `origin` ("https://host:port") call the routes and read the files; without
+    // it no page of another origin can. Set before Run.
+    void AllowOrigin(std::string origin);
     // Names a sign-in may not take, besides the checks every store makes: a name holding one of
     // these as a word, in any case, is refused. Set before Run.
     void SetBlockedNames(std::vector<std::string> words);
