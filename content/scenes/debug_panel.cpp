@@ -16,6 +16,18 @@ namespace Content {
 
 namespace {
 
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("debug_panel",
+                       {"add_gold",       "button_font",     "close_button",     "confirm_font",
+                        "confirm_no",     "confirm_panel",   "confirm_question", "confirm_yes",
+                        "data_folder",    "fps_font",        "fps_label",        "hatch_egg",
+                        "header",         "info_font",       "info_text",        "level_font",
+                        "level_go",       "level_minus_one", "level_minus_ten",  "level_plus_one",
+                        "level_plus_ten", "level_row",       "level_text",       "min_fps",
+                        "overlay",        "overlay_font",    "overlay_text",     "panel",
+                        "skip_day",       "tap_delta_time",  "tap_spot",         "target_tap_count",
+                        "title",          "title_font",      "toggle_fps",       "toggle_overlay"});
+
 template <typename T>
 void OnClick(Platform::Button* button, T* target, void (T::*method)()) {
     button->onClick.AddListener(target, method);

@@ -26,6 +26,7 @@
 #include "scenes/game_content.h"
 #include "scenes/pet_collection_scene.h"
 #include "scenes/scene_assets.h"
+#include "scenes/scene_popups.h"
 #include "scenes/shops_scene.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
@@ -886,14 +887,14 @@ FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle) {
     BuildPetCollection(game, puzzle, out, farmUi.column);
     BuildShops(game,
                {out.area, farm.eggSpot.buyButton, farmUi.column, flagButton, out.autoplay, farm.world.meals});
-    BuildPopupPetOfTheDay(game, out);
+    FarmPopup::BuildAll(game, out);
     return out;
 }
 
 bool TakeFarmOptions(std::vector<std::string>& args, std::string& error) {
     if (!TakePetCollectionOptions(args, error)) return false;
     if (!TakeShopOptions(args, error)) return false;
-    TakePetOfTheDayOptions(args);
+    FarmPopup::TakeAllOptions(args);
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--farm-stop") {
@@ -923,7 +924,7 @@ bool TakeFarmOptions(std::vector<std::string>& args, std::string& error) {
 
 std::string FarmUsage() {
     return "  --farm-stop N      autoplay stops on the farm once it shows N pets (pictures)\n" +
-           PetCollectionUsage() + ShopUsage() + PetOfTheDayUsage();
+           PetCollectionUsage() + ShopUsage() + FarmPopup::AllUsage();
 }
 
 }  // namespace Content

@@ -10,7 +10,6 @@
 #include "pets/farm_autoplay.h"
 #include "pets/farm_switch.h"
 #include "pets/pet_area.h"
-#include "pets/pet_of_the_day.h"
 #include "pets/total_heart_flag_view.h"
 #include "scenes/game_scene.h"
 #include "scenes/puzzle_scene.h"
@@ -67,11 +66,6 @@ struct FarmScene {
 
 // Adds the farm to a built game scene with its puzzle.
 FarmScene BuildFarmScene(GameScene& game, PuzzleScene& puzzle);
-// The card of the day's pet under the popup manager (popup_pet_of_the_day.cpp).
-Pet::PetOfTheDay* BuildPopupPetOfTheDay(GameScene& game, const FarmScene& farm);
-// Takes --pet-of-the-day out of args; true when it was there.
-bool TakePetOfTheDayOptions(std::vector<std::string>& args);
-std::string PetOfTheDayUsage();
 
 // The hooks the lead wires to the other parts: the hearts leaderboard (until then the flag says
 // it is coming), and the egg-ready reminder (scheduled when the game goes to the background

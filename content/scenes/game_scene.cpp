@@ -26,6 +26,17 @@ namespace Content {
 
 namespace {
 
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("game_scene", {"booster_ads_icon",  "booster_autopick",     "booster_badge",
+                                      "booster_bar",       "booster_count_font",   "booster_hint",
+                                      "booster_hint_font", "booster_hint_seconds", "booster_icon",
+                                      "booster_name",      "booster_name_font",    "booster_shuffle",
+                                      "booster_undo",      "camera_size",          "gold_font",
+                                      "gold_icon",         "gold_label",           "icon_ads",
+                                      "icon_autopick",     "icon_settings",        "icon_shuffle",
+                                      "icon_undo",         "level_font",           "level_label",
+                                      "music_delay",       "settings_button",      "top_bar"});
+
 BoosterSlot MakeBooster(Platform::GameObject* bar, const UiSpec& ui, const std::string& name,
                         const SharedAssets::Booster& saved) {
     BoosterSlot slot;

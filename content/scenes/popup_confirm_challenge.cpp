@@ -7,6 +7,16 @@
 
 namespace Content {
 
+namespace {
+
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("popup_confirm_challenge",
+                       {"accept_button", "button_font", "coin", "decline_button", "gold", "gold_font",
+                        "header", "message", "message_font", "panel", "prize", "prize_font", "stopwatch",
+                        "time", "time_font", "title", "title_font"});
+
+}  // namespace
+
 Ui::PopupConfirmChallenge* BuildPopupConfirmChallenge(Platform::GameObject* popupRoot, ChallengeScene& out) {
     const UiSpec ui = UiSpec::Load("popup_confirm_challenge");
     Platform::GameObject* root = MakeGroup(popupRoot, "PopupConfirmChallenge", Fill());

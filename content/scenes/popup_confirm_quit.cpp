@@ -10,6 +10,19 @@
 
 namespace Content {
 
+namespace {
+
+// The keys this file reads from ui/popup_confirm_quit.json, for the start-up check.
+const LayoutKeys kKeys("popup_confirm_quit", {"button_font", "cancel_button", "message", "message_font",
+                                              "panel", "quit_button", "title", "title_font"});
+
+// The keys this file reads from ui/popup_save_failed.json, for the start-up check.
+const LayoutKeys kSaveFailedKeys("popup_save_failed",
+                                 {"button_font", "cancel_button", "message", "message_font", "panel",
+                                  "quit_button", "retry_button", "title", "title_font"});
+
+}  // namespace
+
 Ui::PopupSaveFailed* BuildPopupSaveFailed(Platform::GameObject* popupRoot,
                                           Ui::PopupConfirmQuit* confirmQuit) {
     const UiSpec ui = UiSpec::Load("popup_save_failed");

@@ -16,6 +16,15 @@ namespace Content {
 
 namespace {
 
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("popup_daily_reward",
+                       {"close_button",  "collect_button",  "entry_daily", "entry_dot",     "entry_icon",
+                        "entry_picture", "header",          "message",     "message_font",  "panel",
+                        "restarted",     "restarted_font",  "tile",        "tile_avatar",   "tile_check",
+                        "tile_count",    "tile_count_font", "tile_day",    "tile_day_font", "tile_glow",
+                        "tile_row_y",    "tile_step_x",     "tile_step_y", "tiles_per_row", "title",
+                        "title_font"});
+
 using DailyPopup = Ui::PopupDailyReward::PopupDailyReward;
 using DayTile = Ui::PopupDailyReward::ItemView;
 

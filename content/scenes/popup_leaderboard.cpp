@@ -18,6 +18,16 @@ namespace Content {
 
 namespace {
 
+// The keys this file reads from ui/popup_leaderboard.json, for the start-up check.
+const LayoutKeys kKeys("popup_leaderboard", {"button_font", "close_button", "header", "heart_icon", "hearts",
+                                             "name", "own_gap", "own_row", "panel", "rank", "row", "row_font",
+                                             "row_step", "status", "status_font", "title", "title_font"});
+
+// The keys this file reads from ui/popup_player_name.json, for the start-up check.
+const LayoutKeys kPlayerNameKeys("popup_player_name",
+                                 {"button_font", "close_button", "close_font", "field", "hint", "hint_font",
+                                  "name", "name_font", "ok_button", "panel", "title", "title_font"});
+
 Leaderboard::LeaderboardRowView MakeRow(Platform::GameObject* panel, const UiSpec& ui,
                                         const std::string& name, const RectSpec& rect) {
     Leaderboard::LeaderboardRowView row;

@@ -6,6 +6,7 @@
 #include "pets/pet_of_the_day.h"
 #include "scenes/farm_scene.h"
 #include "scenes/scene_assets.h"
+#include "scenes/scene_popups.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 
@@ -29,9 +30,8 @@ Ui::PopupPet::PetStarView* MakeStars(Platform::GameObject* panel, const UiSpec& 
     return view;
 }
 
-}  // namespace
-
-Pet::PetOfTheDay* BuildPopupPetOfTheDay(GameScene& game, const FarmScene& farm) {
+// The card of the day's pet under the popup manager.
+void BuildPopupPetOfTheDay(GameScene& game, const FarmScene& farm) {
     const UiSpec ui = UiSpec::Load("popup_pet_of_the_day");
     Platform::GameObject* root = MakeGroup(game.popupRoot, "PopupPetOfTheDay", Fill());
     auto* popup = root->AddComponent<Pet::PetOfTheDay>();
@@ -58,19 +58,21 @@ Pet::PetOfTheDay* BuildPopupPetOfTheDay(GameScene& game, const FarmScene& farm) 
 
     if (farm.farmSwitch) farm.farmSwitch->onSwitched.AddListener(popup, &Pet::PetOfTheDay::OnFarmSwitched);
     if (farm.autoplay) farm.autoplay->petOfTheDay = popup;
-    return popup;
 }
 
-bool TakePetOfTheDayOptions(std::vector<std::string>& args) {
+void TakePetOfTheDayOptions(std::vector<std::string>& args) {
     const auto it = std::find(args.begin(), args.end(), "--pet-of-the-day");
-    if (it == args.end()) return false;
+    if (it == args.end()) return;
     args.erase(it);
     Pet::FarmAutoplay::pictureOfTheDay = true;
-    return true;
 }
 
 std::string PetOfTheDayUsage() {
     return "  --pet-of-the-day   with --autoplay: the run ends on the pet of the day's card (pictures)\n";
 }
+
+const FarmPopup kPopup("PopupPetOfTheDay", BuildPopupPetOfTheDay, TakePetOfTheDayOptions, PetOfTheDayUsage);
+
+}  // namespace
 
 }  // namespace Content

@@ -20,6 +20,15 @@ namespace Content {
 
 namespace {
 
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("popup_setting",
+                       {"button_font",   "close_button",        "export_button",  "header",
+                        "import_button", "language_arrow_font", "language_back",  "language_choice",
+                        "language_font", "language_forward",    "language_label", "language_name",
+                        "music_label",   "music_switch",        "panel",          "row_font",
+                        "sound_label",   "sound_switch",        "title",          "title_font",
+                        "transfer_font", "transfer_grow",       "version_font",   "version_label"});
+
 void MakeSwitch(Platform::GameObject* parent, const std::string& name, const RectSpec& rect,
                 DataManager::SavedDataBoolObject* saved) {
     Platform::Button* control = MakeButton(parent, name, rect, "", Art::kWhite);

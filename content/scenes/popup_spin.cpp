@@ -30,6 +30,15 @@ namespace Content {
 
 namespace {
 
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("popup_spin", {"close_button", "close_font",    "controls",      "entry_dot",
+                                      "entry_icon",   "entry_spin",    "entry_timer",   "entry_timer_font",
+                                      "face",         "face_avatar",   "face_count",    "face_font",
+                                      "face_radius",  "header",        "mock_radius",   "panel",
+                                      "pointer",      "pointer_inner", "pointer_outer", "small_font",
+                                      "spin_button",  "spins_left",    "title",         "title_font",
+                                      "wait_font",    "wait_label",    "wheel"});
+
 using namespace RewardAssetNames;
 
 // A label whose text is a translated format with "{0}"; `apply` gets the format in the current

@@ -8,6 +8,15 @@
 
 namespace Content {
 
+namespace {
+
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("popup_want_more_time",
+                       {"button_font", "give_up_button", "header", "message", "message_font", "panel",
+                        "stopwatch", "time", "time_font", "title", "title_font", "watch_button"});
+
+}  // namespace
+
 Ui::PopupWantMoreTime* BuildPopupWantMoreTime(Platform::GameObject* popupRoot, ChallengeScene& out) {
     const UiSpec ui = UiSpec::Load("popup_want_more_time");
     Platform::GameObject* root = MakeGroup(popupRoot, "PopupWantMoreTime", Fill());

@@ -40,6 +40,11 @@ namespace Content {
 
 namespace {
 
+// The keys the puzzle reads from the game scene's layout (the rest are the game scene's own), for the
+// start-up check.
+const LayoutKeys kGameSceneKeys("game_scene", {"booster_column_step", "booster_column_width",
+                                               "landscape_bottom_reserve", "layout_margin"});
+
 using namespace PuzzleAssetNames;
 
 void ShowRewardNotReady() {

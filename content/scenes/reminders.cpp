@@ -21,6 +21,23 @@
 
 namespace Content {
 
+namespace {
+
+// The keys this file reads from ui/popup_rate.json, for the start-up check.
+const LayoutKeys kRateKeys("popup_rate",
+                           {"button_font", "later_button", "message", "message_font", "panel", "rate_button",
+                            "share_button", "star_size", "stars", "start_level_index", "step_level",
+                            "store_url", "title", "title_font"});
+
+// The keys this file reads from ui/popup_request_notification.json, for the start-up check.
+const LayoutKeys kRequestNotificationKeys("popup_request_notification",
+                                          {"allow_button", "bell", "button_font", "daily_push_id",
+                                           "different_min", "egg_push_id", "icon_0", "icon_1", "later_button",
+                                           "message", "message_font", "notice_per_day", "panel", "title",
+                                           "title_font"});
+
+}  // namespace
+
 namespace NM = Packs::NotificationManager;
 using namespace ReminderAssetNames;
 

@@ -18,6 +18,14 @@ namespace Content {
 
 namespace {
 
+// The keys this file reads from ui/startup_scene.json, for the start-up check.
+const LayoutKeys kKeys("startup_scene", {"camera_size", "loading_bar", "loading_font", "loading_label",
+                                         "loading_padding", "logo", "title", "title_font", "wait_time"});
+
+// The keys this file reads from ui/popup_already_open.json, for the start-up check.
+const LayoutKeys kAlreadyOpenKeys("popup_already_open",
+                                  {"button_font", "message", "message_font", "panel", "quit_button"});
+
 // The sound manager and the pop sound live for the whole run, from the first scene on.
 void BuildSound(Platform::Scene& scene) {
     const SharedAssets& shared = Shared();

@@ -23,6 +23,11 @@ namespace Content {
 
 namespace {
 
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("time_challenge",
+                       {"button", "button_icon", "hint", "hint_font", "min_level_to_work", "progress",
+                        "progress_font", "progress_icon", "progress_padding", "progress_text"});
+
 // The countdown: a bar with the time left written over it and the stopwatch at its left end.
 Ui::TimeProgress* MakeTimeProgress(Platform::GameObject* parent, const UiSpec& ui) {
     const float pad = ui.Number("progress_padding");

@@ -9,6 +9,13 @@
 
 namespace Content {
 
+namespace {
+
+// The keys this file reads from its layout, for the start-up check.
+const LayoutKeys kKeys("toasts", {"show_time", "toast", "toast_font", "toast_text"});
+
+}  // namespace
+
 void BuildToasts(Platform::GameObject* canvas) {
     const UiSpec ui = UiSpec::Load("toasts");
     Platform::GameObject* root = MakeGroup(canvas, "Toasts", Fill());

@@ -49,5 +49,20 @@ TEST_F(ContentCatalogueTest, EveryLayoutKeyTheScenesReadIsDeclaredForTheCheck) {
         }
 }
 
+// A builder's keys reach the check only when its file is linked into the program; a layout the
+// check holds no keys for would pass it with any field missing.
+TEST(LayoutKeys, EveryLayoutInTheFolderHasItsKeysDeclared) {
+    const auto& declared = Content::DeclaredLayoutKeys();
+    const std::filesystem::path ui = std::filesystem::path(Content::ContentDir()) / "ui";
+    int layouts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ui)) {
+        if (entry.path().extension() != ".json") continue;
+        ++layouts;
+        const auto it = declared.find(entry.path().stem().string());
+        EXPECT_TRUE(it != declared.end() && !it->second.empty()) << entry.path();
+    }
+    EXPECT_GT(layouts, 0) << ui;
+}
+
 }  // namespace
 }  // namespace E2E

@@ -108,6 +108,11 @@ TEST(ContentCheck, TheGameRefusesBrokenContentNamingFileAndField) {
         {"a layout without a key its scene reads",
          [](const ContentFolder& c) { c.Edit("ui/farm_scene.json", [](Json& j) { j.erase("egg_spot_y"); }); },
          "/ui/farm_scene.json: egg_spot_y: missing field; the scene reads it"},
+        {"a layout without a key that a second scene reading it declares",
+         [](const ContentFolder& c) {
+             c.Edit("ui/game_scene.json", [](Json& j) { j.erase("layout_margin"); });
+         },
+         "/ui/game_scene.json: layout_margin: missing field; the scene reads it"},
         {"a popup's layout without a key its builder declares beside itself",
          [](const ContentFolder& c) {
              c.Edit("ui/popup_pet_of_the_day.json", [](Json& j) { j.erase("ok_button"); });
