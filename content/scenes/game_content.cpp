@@ -30,7 +30,6 @@
 
 namespace Content {
 
-
 namespace {
 
 // The texts were read with the rest of the content; a problem is told by the name the game's log
@@ -178,8 +177,7 @@ void RegisterScenes(Platform::World& world) {
         BuildFarmScene(game, puzzle);
         // The developer's corner hatches whatever egg the farm shows; false when there is none.
         diagnostics.panel->hatchEggNow = [] {
-            auto* instance =
-                Platform::Assets::Find<Pet::PetAreaViewInstance>(FarmAssetNames::kPetAreaViewInstance);
+            Pet::PetAreaViewInstance* instance = Farm().areaInstance;
             Pet::IPetAreaView* area = instance ? instance->Instance() : nullptr;
             if (!area || !area->CurrentEggReadyTime()) return false;
             area->HatchNow();

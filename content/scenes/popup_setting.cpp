@@ -99,8 +99,7 @@ void MakeSaveTransferRow(Platform::GameObject* root, Platform::GameObject* panel
     buttons->importButton = importButton;
     exportButton->onClick.AddListener(buttons, &Shell::SaveTransferButtons::Export);
     importButton->onClick.AddListener(buttons, &Shell::SaveTransferButtons::Import);
-    Shell::InstallSaveImport(buttons->saveFile,
-                             Platform::Assets::Find<Ui::ToastEvent>(AssetNames::kToastEvent),
+    Shell::InstallSaveImport(buttons->saveFile, Shared().toastEvent,
                              Localization::FindText("save_import_refused"));
 }
 

@@ -59,7 +59,7 @@ constexpr double kTimeSkipSeconds = 3600;
 
 // The egg on the nest that still has a wait to cut short, if any.
 Pet::IEggData* IncubatingEgg() {
-    auto* eggs = Platform::Assets::Find<Pet::EggDataStore>(FarmAssetNames::kEggDataStore);
+    Pet::EggDataStore* eggs = Farm().eggs;
     if (!eggs) return nullptr;
     for (Pet::IEggData* egg : eggs->Data())
         if (egg && egg->Owned() && !egg->CanOpen() && egg->SecondRemained() > 0) return egg;
@@ -137,8 +137,7 @@ std::function<void()> GrantReward(const Rewards::RewardEntry& entry) {
             // A prize already won: it goes straight onto the egg, with no advertisement of its
             // own. The wheel checks there is an egg before it shows this prize (else it pays
             // gold); should the egg hatch in between, the log says the hour found nothing.
-            Platform::Ref<Pet::PetAreaViewInstance> farm(
-                Platform::Assets::Find<Pet::PetAreaViewInstance>(FarmAssetNames::kPetAreaViewInstance));
+            Platform::Ref<Pet::PetAreaViewInstance> farm(Farm().areaInstance);
             const double seconds = kTimeSkipSeconds * count;
             return [farm, seconds] {
                 Pet::IEggData* egg = IncubatingEgg();
