@@ -253,10 +253,9 @@ void tm_save() {
 }
 }
 
-int main(int argc, char** argv) {
-    std::string error;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    // The page's data folder and its own origin's score server, unless the query says otherwise.
+namespace {
+// The page's data folder and its own origin's score server, unless the query says otherwise.
+void AddPageDefaults(std::vector<std::string>& args) {
     if (!Has(args, "--data-dir")) args.insert(args.end(), {"--data-dir", "/data"});
     if (!Has(args, "--scores-url")) {
         std::string origin = Platform::Web::PageOrigin();
@@ -264,12 +263,64 @@ int main(int argc, char** argv) {
             origin.resize(slash);
         if (Scores::HttpScoreStore::ValidUrl(origin)) args.insert(args.end(), {"--scores-url", origin});
     }
-    if (!Rewards::ExtractRewardsAutoplayOptions(args, Rewards::RewardsAutoplaySettings(), error) ||
-        !Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) ||
-        !Shell::ExtractDiagnosticsOptions(args, Shell::DiagnosticsSettings(), error) ||
-        !Services::Standins::TakeStandinOptions(args, error) || !Content::TakeReminderOptions(args, error) ||
-        !Services::TakeScoresOptions(args, error) || !Content::TakeFarmOptions(args, error) ||
-        !Content::TakeStartupProbeOptions(args, error)) {
+}
+
+// The game's own flags come out of args before the platform reads the rest.
+bool TakeGameOptions(std::vector<std::string>& args, std::string& error) {
+    return Rewards::ExtractRewardsAutoplayOptions(args, Rewards::RewardsAutoplaySettings(), error) &&
+           Puzzle::ExtractAutoplayOptions(args, Puzzle::AutoplaySettings(), error) &&
+           Shell::ExtractDiagnosticsOptions(args, Shell::DiagnosticsSettings(), error) &&
+           Services::Standins::TakeStandinOptions(args, error) && Content::TakeReminderOptions(args, error) &&
+           Services::TakeScoresOptions(args, error) && Content::TakeFarmOptions(args, error) &&
+           Content::TakeStartupProbeOptions(args, error);
+}
+
+// The board is reached with the page's own requests.
+void ReachScoresThroughPage() {
+    Scores::HttpScoreStore::SetTransportMaker(
+        [](const std::string& base,
+           Scores::HttpScoreStore::Timeouts timeouts) -> Scores::HttpScoreStore::Transport {
+            const int timeoutMs = static_cast<int>(timeouts.read.count());
+            return [base, timeoutMs](const Scores::HttpScoreStore::Request& request) {
+                const Platform::Web::HttpAnswer a = Platform::Web::HttpExchange(
+                    request.method, base + request.path, request.token, request.body, timeoutMs);
+                Scores::HttpScoreStore::Answer answer;
+                answer.answered = a.answered;
+                answer.error = a.error;
+                answer.status = a.status;
+                answer.body = a.body;
+                return answer;
+            };
+        });
+}
+
+// What the page hears of the game and the game of the page: storage trouble, the toasts shown
+// (for the page's tests), and the language of the texts.
+void ConnectPage() {
+    Platform::Web::OnStorageProblem([](const std::string& problem) {
+        // "full:..." when a save could not be flushed, "transient" when the browser may clear it.
+        ShowToast(problem.rfind("full", 0) == 0 ? "storage_full" : "storage_not_kept");
+    });
+    if (auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(Content::AssetNames::kToastEvent))
+        toasts->EventShowToast.Subscribe([](std::string message) {
+            auto& shown = ToastsShown();
+            if (shown.size() >= 16) shown.erase(shown.begin());
+            shown.push_back(std::move(message));
+        });
+    // The page's <html lang> follows the language the texts are shown in.
+    auto tellLanguage = [] {
+        Platform::Web::SetPageLanguage(Localization::LanguageCode(Localization::CurrentLanguage()));
+    };
+    Localization::OnLanguageChanged().Subscribe(tellLanguage);
+    tellLanguage();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    AddPageDefaults(args);
+    if (!TakeGameOptions(args, error)) {
         std::fprintf(stderr, "tile-meadow: %s\n", error.c_str());
         return 2;
     }
@@ -289,22 +340,7 @@ int main(int argc, char** argv) {
     }
     // A save the player imported takes the progress file's place before any store reads it.
     Shell::TakePendingImport(Platform::Files::Combine(Platform::Files::PersistentDataPath(), "GameData.dat"));
-    // The board is reached with the page's own requests.
-    Scores::HttpScoreStore::SetTransportMaker(
-        [](const std::string& base,
-           Scores::HttpScoreStore::Timeouts timeouts) -> Scores::HttpScoreStore::Transport {
-            const int timeoutMs = static_cast<int>(timeouts.read.count());
-            return [base, timeoutMs](const Scores::HttpScoreStore::Request& request) {
-                const Platform::Web::HttpAnswer a = Platform::Web::HttpExchange(
-                    request.method, base + request.path, request.token, request.body, timeoutMs);
-                Scores::HttpScoreStore::Answer answer;
-                answer.answered = a.answered;
-                answer.error = a.error;
-                answer.status = a.status;
-                answer.body = a.body;
-                return answer;
-            };
-        });
+    ReachScoresThroughPage();
 
     gGame = new Game();
     gGame->content = content;
@@ -314,22 +350,7 @@ int main(int argc, char** argv) {
     Platform::AppOptions run = *options;
     gGame->app = std::make_unique<Platform::App>(gGame->world, gGame->backend, run);
     if (!gGame->backend.Init(run)) return 1;
-    Platform::Web::OnStorageProblem([](const std::string& problem) {
-        // "full:..." when a save could not be flushed, "transient" when the browser may clear it.
-        ShowToast(problem.rfind("full", 0) == 0 ? "storage_full" : "storage_not_kept");
-    });
-    if (auto* toasts = Platform::Assets::Find<Ui::ToastEvent>(Content::AssetNames::kToastEvent))
-        toasts->EventShowToast.Subscribe([](std::string message) {
-            auto& shown = ToastsShown();
-            if (shown.size() >= 16) shown.erase(shown.begin());
-            shown.push_back(std::move(message));
-        });
-    // The page's <html lang> follows the language the texts are shown in.
-    auto tellLanguage = [] {
-        Platform::Web::SetPageLanguage(Localization::LanguageCode(Localization::CurrentLanguage()));
-    };
-    Localization::OnLanguageChanged().Subscribe(tellLanguage);
-    tellLanguage();
+    ConnectPage();
     gGame->world.LoadSceneNow(0);
     Platform::Web::RunInPage(*gGame->app);
     return 0;

@@ -114,121 +114,167 @@ bool ParseDouble(const std::string& s, double& out) {
     out = std::strtod(s.c_str(), &end);
     return end == s.c_str() + s.size() && std::isfinite(out);
 }
+
+// The flags that stand alone; false: a is not one of them.
+bool SetSwitch(const std::string& a, AppOptions& o) {
+    if (a == "--headless")
+        o.headless = true;
+    else if (a == "--verbose")
+        o.verbose = true;
+    else if (a == "--help" || a == "-h")
+        o.help = true;
+    else
+        return false;
+    return true;
+}
+
+// Each flag that takes a value checks it here; false with error set names what it wants.
+bool SetFrames(const std::string& v, AppOptions& o, std::string& error) {
+    long long n = 0;
+    if (!ParseInt(v, n) || n <= 0 || n > 1'000'000'000) {
+        error = "--frames wants a whole number above 0, not '" + v + "'";
+        return false;
+    }
+    o.frames = static_cast<int>(n);
+    return true;
+}
+
+bool SetFixedDt(const std::string& v, AppOptions& o, std::string& error) {
+    if (!ParseFloat(v, o.fixedDt) || o.fixedDt <= 0 || o.fixedDt > 1) {
+        error = "--fixed-dt wants seconds above 0 and at most 1, not '" + v + "'";
+        return false;
+    }
+    return true;
+}
+
+bool SetSeed(const std::string& v, AppOptions& o, std::string& error) {
+    long long n = 0;
+    if (!ParseInt(v, n) || n < 0) {
+        error = "--seed wants a whole number of 0 or more, not '" + v + "'";
+        return false;
+    }
+    o.seed = static_cast<std::uint64_t>(n);
+    return true;
+}
+
+bool SetClockOffset(const std::string& v, AppOptions& o, std::string& error) {
+    double seconds = 0;
+    // A century either way tries any wait; much more runs off the calendar DateTime holds.
+    if (!ParseDouble(v, seconds) || !(std::abs(seconds) <= 3.2e9)) {
+        error = "--clock-offset wants seconds (negative allowed), not '" + v + "'";
+        return false;
+    }
+    o.clockOffsetSeconds = seconds;
+    return true;
+}
+
+bool SetClockAt(const std::string& v, AppOptions& o, std::string& error) {
+    double seconds = 0;
+    // From 1970 to the last instant a save's date can hold, less a century of offsets.
+    if (!ParseDouble(v, seconds) || seconds < 0 || seconds > 2.5e11) {
+        error = "--clock-at wants seconds since 1970 (UTC), not '" + v + "'";
+        return false;
+    }
+    o.clockAtUnixSeconds = seconds;
+    return true;
+}
+
+// A flag naming a file or folder takes any name but an empty one.
+bool SetName(const std::string& v, std::string& out, const char* empty, std::string& error) {
+    out = v;
+    if (out.empty()) {
+        error = empty;
+        return false;
+    }
+    return true;
+}
+
+bool SetDataDir(const std::string& v, AppOptions& o, std::string& error) {
+    return SetName(v, o.dataDir, "--data-dir wants a folder", error);
+}
+
+bool SetScreenshot(const std::string& v, AppOptions& o, std::string& error) {
+    return SetName(v, o.screenshot, "--screenshot wants a file name", error);
+}
+
+bool SetPerfLog(const std::string& v, AppOptions& o, std::string& error) {
+    return SetName(v, o.perfLog, "--perf-log wants a file name", error);
+}
+
+bool SetScreenshotCrop(const std::string& v, AppOptions& o, std::string& error) {
+    long long n[4] = {};
+    std::size_t from = 0;
+    bool ok = true;
+    for (int part = 0; part < 4 && ok; ++part) {
+        const std::size_t comma = part < 3 ? v.find(',', from) : v.size();
+        ok = comma != std::string::npos && ParseInt(v.substr(from, comma - from), n[part]) && n[part] >= 0 &&
+             n[part] <= 8192;
+        from = comma + 1;
+    }
+    if (!ok || n[2] == 0 || n[3] == 0) {
+        error = "--screenshot-crop wants X,Y,WIDTH,HEIGHT in pixels from the top left, not '" + v + "'";
+        return false;
+    }
+    o.cropX = static_cast<int>(n[0]);
+    o.cropY = static_cast<int>(n[1]);
+    o.cropWidth = static_cast<int>(n[2]);
+    o.cropHeight = static_cast<int>(n[3]);
+    return true;
+}
+
+bool SetWindow(const std::string& v, AppOptions& o, std::string& error) {
+    const std::size_t x = v.find('x');
+    long long w = 0, h = 0;
+    // Below the window's smallest size or beyond any display is a typo, not a wish.
+    if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 180 ||
+        h < 180 || w > 8192 || h > 8192) {
+        error = "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '" + v + "'";
+        return false;
+    }
+    o.windowWidth = static_cast<int>(w);
+    o.windowHeight = static_cast<int>(h);
+    return true;
+}
+
+struct ValueFlag {
+    const char* name;
+    bool (*set)(const std::string& value, AppOptions& o, std::string& error);
+};
+constexpr ValueFlag kValueFlags[] = {
+    {"--frames", SetFrames},
+    {"--fixed-dt", SetFixedDt},
+    {"--seed", SetSeed},
+    {"--clock-offset", SetClockOffset},
+    {"--clock-at", SetClockAt},
+    {"--data-dir", SetDataDir},
+    {"--screenshot", SetScreenshot},
+    {"--screenshot-crop", SetScreenshotCrop},
+    {"--perf-log", SetPerfLog},
+    {"--window", SetWindow},
+};
+
+const ValueFlag* FindValueFlag(const std::string& a) {
+    for (const ValueFlag& f : kValueFlags)
+        if (a == f.name) return &f;
+    return nullptr;
+}
 }  // namespace
 
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error) {
     AppOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--frames") {
-            long long n = 0;
-            if (!value(v)) return std::nullopt;
-            if (!ParseInt(v, n) || n <= 0 || n > 1'000'000'000) {
-                error = "--frames wants a whole number above 0, not '" + v + "'";
-                return std::nullopt;
-            }
-            o.frames = static_cast<int>(n);
-        } else if (a == "--fixed-dt") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseFloat(v, o.fixedDt) || o.fixedDt <= 0 || o.fixedDt > 1) {
-                error = "--fixed-dt wants seconds above 0 and at most 1, not '" + v + "'";
-                return std::nullopt;
-            }
-        } else if (a == "--seed") {
-            long long n = 0;
-            if (!value(v)) return std::nullopt;
-            if (!ParseInt(v, n) || n < 0) {
-                error = "--seed wants a whole number of 0 or more, not '" + v + "'";
-                return std::nullopt;
-            }
-            o.seed = static_cast<std::uint64_t>(n);
-        } else if (a == "--clock-offset") {
-            double seconds = 0;
-            if (!value(v)) return std::nullopt;
-            // A century either way tries any wait; much more runs off the calendar DateTime holds.
-            if (!ParseDouble(v, seconds) || !(std::abs(seconds) <= 3.2e9)) {
-                error = "--clock-offset wants seconds (negative allowed), not '" + v + "'";
-                return std::nullopt;
-            }
-            o.clockOffsetSeconds = seconds;
-        } else if (a == "--clock-at") {
-            double seconds = 0;
-            if (!value(v)) return std::nullopt;
-            // From 1970 to the last instant a save's date can hold, less a century of offsets.
-            if (!ParseDouble(v, seconds) || seconds < 0 || seconds > 2.5e11) {
-                error = "--clock-at wants seconds since 1970 (UTC), not '" + v + "'";
-                return std::nullopt;
-            }
-            o.clockAtUnixSeconds = seconds;
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return std::nullopt;
-            if (o.dataDir.empty()) {
-                error = "--data-dir wants a folder";
-                return std::nullopt;
-            }
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return std::nullopt;
-            if (o.screenshot.empty()) {
-                error = "--screenshot wants a file name";
-                return std::nullopt;
-            }
-        } else if (a == "--screenshot-crop") {
-            if (!value(v)) return std::nullopt;
-            long long n[4] = {};
-            std::size_t from = 0;
-            bool ok = true;
-            for (int part = 0; part < 4 && ok; ++part) {
-                const std::size_t comma = part < 3 ? v.find(',', from) : v.size();
-                ok = comma != std::string::npos && ParseInt(v.substr(from, comma - from), n[part]) &&
-                     n[part] >= 0 && n[part] <= 8192;
-                from = comma + 1;
-            }
-            if (!ok || n[2] == 0 || n[3] == 0) {
-                error =
-                    "--screenshot-crop wants X,Y,WIDTH,HEIGHT in pixels from the top left, not '" + v + "'";
-                return std::nullopt;
-            }
-            o.cropX = static_cast<int>(n[0]);
-            o.cropY = static_cast<int>(n[1]);
-            o.cropWidth = static_cast<int>(n[2]);
-            o.cropHeight = static_cast<int>(n[3]);
-        } else if (a == "--perf-log") {
-            if (!value(o.perfLog)) return std::nullopt;
-            if (o.perfLog.empty()) {
-                error = "--perf-log wants a file name";
-                return std::nullopt;
-            }
-        } else if (a == "--window") {
-            if (!value(v)) return std::nullopt;
-            const std::size_t x = v.find('x');
-            long long w = 0, h = 0;
-            // Below the window's smallest size or beyond any display is a typo, not a wish.
-            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) ||
-                w < 180 || h < 180 || w > 8192 || h > 8192) {
-                error = "--window wants WIDTHxHEIGHT in pixels, each 180 to 8192, not '" + v + "'";
-                return std::nullopt;
-            }
-            o.windowWidth = static_cast<int>(w);
-            o.windowHeight = static_cast<int>(h);
-        } else {
+        if (SetSwitch(a, o)) continue;
+        const ValueFlag* flag = FindValueFlag(a);
+        if (!flag) {
             error = "unknown argument '" + a + "'";
             return std::nullopt;
         }
+        if (i + 1 >= args.size()) {
+            error = a + " needs a value";
+            return std::nullopt;
+        }
+        if (!flag->set(args[++i], o, error)) return std::nullopt;
     }
     return o;
 }

@@ -174,6 +174,60 @@ void Input::QueueTypedBackspace() {
     ++Typed().queuedBackspaces;
 }
 
+namespace {
+// What the pointer is over: the interface first, then the world under it.
+GameObject* PointerTarget(Vector2 pos) {
+    GameObject* target = Input::RaycastUi(pos);
+    return target ? target : Input::RaycastWorld(pos);
+}
+
+void PressKey(InputState& s, Key key) {
+    if (s.keyCapture && s.keyCapture(key)) return;
+    if (!s.held.count(key)) s.downThisFrame.insert(key);
+    s.held.insert(key);
+}
+
+void PressPointer(InputState& s, Vector2 pos) {
+    if (s.pointerHeld) return;  // a second finger is ignored
+    s.pointerHeld = s.pointerDown = true;
+    s.pointer = pos;
+    GameObject* target = PointerTarget(pos);
+    s.press = PointerEventData{pos, pos, {}, target};
+    s.pressedRef = WeakRef(target);
+    if (target) Deliver<IPointerDownHandler>(target, [&](auto& h) { h.OnPointerDown(s.press); });
+}
+
+void MovePointer(InputState& s, Vector2 pos) {
+    const Vector2 d = pos - s.pointer;
+    s.pointer = pos;
+    if (!s.pointerHeld) return;
+    s.press.delta = d;
+    s.press.position = pos;
+    if (auto* g = static_cast<GameObject*>(s.pressedRef.Get()))
+        Deliver<IDragHandler>(g, [&](auto& h) { h.OnDrag(s.press); });
+}
+
+void ReleasePointer(InputState& s, Vector2 pos) {
+    if (!s.pointerHeld) return;
+    s.pointerHeld = false;
+    s.pointerUp = true;
+    s.pointer = pos;
+    s.press.position = pos;
+    s.press.delta = {};
+    auto* pressed = static_cast<GameObject*>(s.pressedRef.Get());
+    if (pressed) Deliver<IPointerUpHandler>(pressed, [&](auto& h) { h.OnPointerUp(s.press); });
+    // A click needs the release over the object that was pressed.
+    GameObject* under = PointerTarget(pos);
+    if (pressed && under) {
+        bool same = false;
+        for (GameObject* g = under; g; g = g->Parent())
+            if (g == pressed) same = true;
+        if (same) Deliver<IPointerClickHandler>(pressed, [&](auto& h) { h.OnPointerClick(s.press); });
+    }
+    s.pressedRef = WeakRef();
+}
+}  // namespace
+
 void Input::ProcessFrame() {
     auto& s = S();
     {
@@ -189,56 +243,20 @@ void Input::ProcessFrame() {
     for (auto& e : events) {
         switch (e.type) {
             case RawEvent::KeyDown:
-                if (s.keyCapture && s.keyCapture(e.key)) break;
-                if (!s.held.count(e.key)) s.downThisFrame.insert(e.key);
-                s.held.insert(e.key);
+                PressKey(s, e.key);
                 break;
             case RawEvent::KeyUp:
                 s.held.erase(e.key);
                 break;
-            case RawEvent::PointerDown: {
-                if (s.pointerHeld) break;  // a second finger is ignored
-                s.pointerHeld = s.pointerDown = true;
-                s.pointer = e.pos;
-                GameObject* target = RaycastUi(e.pos);
-                if (!target) target = RaycastWorld(e.pos);
-                s.press = PointerEventData{e.pos, e.pos, {}, target};
-                s.pressedRef = WeakRef(target);
-                if (target) Deliver<IPointerDownHandler>(target, [&](auto& h) { h.OnPointerDown(s.press); });
+            case RawEvent::PointerDown:
+                PressPointer(s, e.pos);
                 break;
-            }
-            case RawEvent::PointerMove: {
-                const Vector2 d = e.pos - s.pointer;
-                s.pointer = e.pos;
-                if (!s.pointerHeld) break;
-                s.press.delta = d;
-                s.press.position = e.pos;
-                if (auto* g = static_cast<GameObject*>(s.pressedRef.Get()))
-                    Deliver<IDragHandler>(g, [&](auto& h) { h.OnDrag(s.press); });
+            case RawEvent::PointerMove:
+                MovePointer(s, e.pos);
                 break;
-            }
-            case RawEvent::PointerUp: {
-                if (!s.pointerHeld) break;
-                s.pointerHeld = false;
-                s.pointerUp = true;
-                s.pointer = e.pos;
-                s.press.position = e.pos;
-                s.press.delta = {};
-                auto* pressed = static_cast<GameObject*>(s.pressedRef.Get());
-                if (pressed) Deliver<IPointerUpHandler>(pressed, [&](auto& h) { h.OnPointerUp(s.press); });
-                // A click needs the release over the object that was pressed.
-                GameObject* under = RaycastUi(e.pos);
-                if (!under) under = RaycastWorld(e.pos);
-                if (pressed && under) {
-                    bool same = false;
-                    for (GameObject* g = under; g; g = g->Parent())
-                        if (g == pressed) same = true;
-                    if (same)
-                        Deliver<IPointerClickHandler>(pressed, [&](auto& h) { h.OnPointerClick(s.press); });
-                }
-                s.pressedRef = WeakRef();
+            case RawEvent::PointerUp:
+                ReleasePointer(s, e.pos);
                 break;
-            }
         }
     }
 }

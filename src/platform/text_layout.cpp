@@ -157,6 +157,42 @@ std::vector<std::string> WrapText(ITextMeasurer& m, const std::string& text, boo
     return lines;
 }
 
+namespace {
+// The text at one size, broken into lines no wider than wrapWidth (0: only at line breaks).
+TextFit LayOut(ITextMeasurer& m, const std::string& text, bool bold, int px, float wrapWidth) {
+    TextFit f;
+    f.px = px;
+    f.lines = WrapText(m, text, bold, px, wrapWidth);
+    for (const std::string& l : f.lines) f.width = std::max(f.width, m.LineWidth(l, bold, px));
+    f.height = m.LineSkip(bold, px) * static_cast<float>(f.lines.size() - 1) + static_cast<float>(px);
+    return f;
+}
+
+// The text at the smallest size still too large for its box: the lines that fit are kept and
+// the last one kept, and any too wide, end in an ellipsis.
+TextFit CutToBox(ITextMeasurer& m, TextFit f, bool bold, float boxW, float boxH) {
+    const int px = f.px;
+    const float skip = m.LineSkip(bold, px);
+    const auto room = static_cast<std::size_t>(
+        std::max(1.0f, 1 + std::floor((boxH - static_cast<float>(px)) / std::max(1.0f, skip))));
+    if (f.lines.size() > room) {
+        f.lines.resize(room);
+        f.lines.back() += kEllipsis;  // cut below so the mark always shows
+        f.truncated = true;
+    }
+    f.width = 0;
+    for (std::string& l : f.lines) {
+        if (m.LineWidth(l, bold, px) > boxW) {
+            l = CutWithEllipsis(m, l, bold, px, boxW);
+            f.truncated = true;
+        }
+        f.width = std::max(f.width, m.LineWidth(l, bold, px));
+    }
+    f.height = skip * static_cast<float>(f.lines.size() - 1) + static_cast<float>(px);
+    return f;
+}
+}  // namespace
+
 TextFit FitText(ITextMeasurer& m, const std::string& text, int px, int minPx, bool bold, bool wrap,
                 float boxW, float boxH) {
     px = std::max(1, px);
@@ -170,16 +206,9 @@ TextFit FitText(ITextMeasurer& m, const std::string& text, int px, int minPx, bo
     // A box made for one line at the asked size keeps its text on one line: "Level" over a lone
     // "9" reads worse than a smaller "Level 9".
     if (boxH < static_cast<float>(px) + m.LineSkip(bold, px)) wrap = false;
-    auto layout = [&](int size) {
-        TextFit f;
-        f.px = size;
-        f.lines = WrapText(m, text, bold, size, wrap ? boxW : 0);
-        for (const std::string& l : f.lines) f.width = std::max(f.width, m.LineWidth(l, bold, size));
-        f.height = m.LineSkip(bold, size) * static_cast<float>(f.lines.size() - 1) + static_cast<float>(size);
-        return f;
-    };
+    const float wrapWidth = wrap ? boxW : 0;
     auto fits = [&](const TextFit& f) { return f.width <= boxW && f.height <= boxH; };
-    TextFit f = layout(px);
+    TextFit f = LayOut(m, text, bold, px, wrapWidth);
     if (fits(f)) return f;
     // Sizes that fit form a run from minPx up: the largest is found by halving.
     int lo = minPx, hi = px - 1;
@@ -187,7 +216,7 @@ TextFit FitText(ITextMeasurer& m, const std::string& text, int px, int minPx, bo
     bool found = false;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        TextFit t = layout(mid);
+        TextFit t = LayOut(m, text, bold, mid, wrapWidth);
         if (fits(t)) {
             best = std::move(t);
             found = true;
@@ -200,25 +229,8 @@ TextFit FitText(ITextMeasurer& m, const std::string& text, int px, int minPx, bo
         best.shrunk = true;
         return best;
     }
-    f = layout(minPx);
+    f = CutToBox(m, LayOut(m, text, bold, minPx, wrapWidth), bold, boxW, boxH);
     f.shrunk = minPx < px;
-    const float skip = m.LineSkip(bold, minPx);
-    const auto room = static_cast<std::size_t>(
-        std::max(1.0f, 1 + std::floor((boxH - static_cast<float>(minPx)) / std::max(1.0f, skip))));
-    if (f.lines.size() > room) {
-        f.lines.resize(room);
-        f.lines.back() += kEllipsis;  // cut below so the mark always shows
-        f.truncated = true;
-    }
-    f.width = 0;
-    for (std::string& l : f.lines) {
-        if (m.LineWidth(l, bold, minPx) > boxW) {
-            l = CutWithEllipsis(m, l, bold, minPx, boxW);
-            f.truncated = true;
-        }
-        f.width = std::max(f.width, m.LineWidth(l, bold, minPx));
-    }
-    f.height = skip * static_cast<float>(f.lines.size() - 1) + static_cast<float>(minPx);
     return f;
 }
 
@@ -226,15 +238,7 @@ TextFit FitLabel(ITextMeasurer& m, const Text& label, const RectTransform& box, 
     const int px = static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale));
     const Rect r = box.GetRect();
     const float w = r.width * scale, h = r.height * scale;
-    if (!label.shrinkToFit) {
-        TextFit f;
-        f.px = px;
-        f.lines = WrapText(m, label.text, label.bold, px, label.wrap ? std::floor(w) : 0);
-        for (const std::string& l : f.lines) f.width = std::max(f.width, m.LineWidth(l, label.bold, px));
-        f.height =
-            m.LineSkip(label.bold, px) * static_cast<float>(f.lines.size() - 1) + static_cast<float>(px);
-        return f;
-    }
+    if (!label.shrinkToFit) return LayOut(m, label.text, label.bold, px, label.wrap ? std::floor(w) : 0);
     const int floorPx = static_cast<int>(std::lround(static_cast<float>(label.FitFloor()) * scale));
     return FitText(m, label.text, px, floorPx, label.bold, label.wrap, std::floor(w), std::floor(h));
 }

@@ -324,6 +324,13 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRejectsBadValues) {
     const auto at = ParseAppOptions({"--clock-at", "1800000000"}, err);
     ASSERT_TRUE(at) << err;
     EXPECT_EQ(at->clockAtUnixSeconds, 1800000000.0);
+    // A flag's value is the next argument whatever it looks like, so it is never read as a flag.
+    const auto taken = ParseAppOptions({"--data-dir", "--headless", "--perf-log", "perf.txt", "-h"}, err);
+    ASSERT_TRUE(taken) << err;
+    EXPECT_EQ(taken->dataDir, "--headless");
+    EXPECT_FALSE(taken->headless);
+    EXPECT_EQ(taken->perfLog, "perf.txt");
+    EXPECT_TRUE(taken->help);
 
     const std::pair<std::vector<std::string>, std::string> bad[] = {
         {{"--frames"}, "--frames needs a value"},
@@ -333,6 +340,9 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRejectsBadValues) {
         {{"--fixed-dt", "nan"}, "--fixed-dt wants seconds above 0 and at most 1, not 'nan'"},
         {{"--seed", "-5"}, "--seed wants a whole number of 0 or more, not '-5'"},
         {{"--data-dir", ""}, "--data-dir wants a folder"},
+        {{"--screenshot", ""}, "--screenshot wants a file name"},
+        {{"--perf-log", ""}, "--perf-log wants a file name"},
+        {{"--headless", "--window"}, "--window needs a value"},
         {{"--clock-offset", "1day"}, "--clock-offset wants seconds (negative allowed), not '1day'"},
         {{"--clock-offset", "1e300"}, "--clock-offset wants seconds (negative allowed), not '1e300'"},
         {{"--clock-at", "-1"}, "--clock-at wants seconds since 1970 (UTC), not '-1'"},

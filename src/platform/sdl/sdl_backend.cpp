@@ -31,6 +31,49 @@ SdlBackend::~SdlBackend() {
     Shutdown();
 }
 
+namespace {
+
+// The portrait window fitted into the usable part of the display, unless a size was asked for.
+SDL_Point WindowSize(const AppOptions& options, const SdlBackendOptions& backend) {
+    const bool exact = options.windowWidth > 0 && options.windowHeight > 0;
+    int w = exact ? options.windowWidth : backend.logicalWidth;
+    int h = exact ? options.windowHeight : backend.logicalHeight;
+    SDL_Rect usable{};
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const bool virtualDisplay = driver == "offscreen" || driver == "dummy";
+    if (!exact && !virtualDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 200 &&
+        usable.h < h + 40) {
+        const float k = static_cast<float>(usable.h - 60) / static_cast<float>(h);
+        w = static_cast<int>(static_cast<float>(w) * k);
+        h = static_cast<int>(static_cast<float>(h) * k);
+    }
+    return {w, h};
+}
+
+void SetWindowIcon(SDL_Window* window, const std::string& icon) {
+    if (icon.empty()) return;
+    const Bitmap pixels = Pictures::Draw(icon, 64, 64);
+    if (pixels.Empty()) return;
+    if (SDL_Surface* surface = ImageToSurface(pixels)) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+}
+
+// What the game asks of the desktop around the window: links, raising it, the clipboard.
+void ConnectDesktop(SDL_Window* window) {
+    // Links go to the desktop's handler as one argument, never through a shell.
+    Application::SetUrlOpener([](const std::string& url) { OpenUrlWithSystemHandler(url); });
+    // A minimized window would only be raised inside its icon; it is restored first.
+    Application::SetWindowRaiser([window] {
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
+        SDL_RaiseWindow(window);
+    });
+    Clipboard::Set(MakeSdlClipboard());
+}
+
+}  // namespace
+
 bool SdlBackend::Init(const AppOptions& options) {
     Impl& m = *_impl;
     if (m.renderer) return true;
@@ -43,38 +86,8 @@ bool SdlBackend::Init(const AppOptions& options) {
         Log::Error("Cannot start the display: {0}", SDL_GetError());
         return false;
     }
-    // Fit the portrait window into the usable part of the display, unless a size was asked for.
-    const bool exact = options.windowWidth > 0 && options.windowHeight > 0;
-    int w = exact ? options.windowWidth : _options.logicalWidth;
-    int h = exact ? options.windowHeight : _options.logicalHeight;
-    SDL_Rect usable{};
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const bool virtualDisplay = driver == "offscreen" || driver == "dummy";
-    if (!exact && !virtualDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 200 &&
-        usable.h < h + 40) {
-        const float k = static_cast<float>(usable.h - 60) / static_cast<float>(h);
-        w = static_cast<int>(static_cast<float>(w) * k);
-        h = static_cast<int>(static_cast<float>(h) * k);
-    }
-    m.window = m.OpenWindow(_options, w, h);
-    if (!m.window) {
-        Log::Error("Cannot open a window: {0}", SDL_GetError());
-        SDL_Quit();
-        return false;
-    }
-    if (!m.CreateRenderer(_options, w, h)) {
-        Log::Error("Cannot draw: {0}", SDL_GetError());
-        if (m.window) SDL_DestroyWindow(m.window);
-        m.window = nullptr;
-        SDL_Quit();
-        return false;
-    }
-    if (const Bitmap icon = _options.icon.empty() ? Bitmap{} : Pictures::Draw(_options.icon, 64, 64);
-        !icon.Empty())
-        if (SDL_Surface* surface = ImageToSurface(icon)) {
-            SDL_SetWindowIcon(m.window, surface);
-            SDL_FreeSurface(surface);
-        }
+    if (!m.OpenWindowAndRenderer(_options, WindowSize(options, _options))) return false;
+    SetWindowIcon(m.window, _options.icon);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(m.renderer, &info);
     m.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
@@ -89,28 +102,42 @@ bool SdlBackend::Init(const AppOptions& options) {
         if (auto audio =
                 OpenSdlAudio(options.fixedDt > 0 ? SoundLoading::Synchronous : SoundLoading::Background))
             Audio::SetBackend(std::move(audio));
-    // Links go to the desktop's handler as one argument, never through a shell.
-    Application::SetUrlOpener([](const std::string& url) { OpenUrlWithSystemHandler(url); });
-    // A minimized window would only be raised inside its icon; it is restored first.
-    Application::SetWindowRaiser([window = m.window] {
-        if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
-        SDL_RaiseWindow(window);
-    });
-    Clipboard::Set(MakeSdlClipboard());
+    ConnectDesktop(m.window);
     m.MeasureOutput();
-    // A notice from another thread (an ad network's answer) must wake a loop resting in
-    // WaitForEvent; SDL_PushEvent may be called from any thread.
-    if (m.wakeEvent == 0) m.wakeEvent = SDL_RegisterEvents(1);
-    if (m.wakeEvent != static_cast<Uint32>(-1))
-        MainThreadQueue::SetWakeHook([type = m.wakeEvent] {
-            SDL_Event e{};
-            e.type = type;
-            SDL_PushEvent(&e);
-        });
+    m.InstallWakeHook();
     Log::Info("Display: {0}x{1} pixels, {2} renderer{3}", m.outW, m.outH, info.name,
               m.vsync ? ", vsync" : "");
     m.layerCache.enabled = _options.layerCache;
     return true;
+}
+
+bool SdlBackend::Impl::OpenWindowAndRenderer(const SdlBackendOptions& o, SDL_Point size) {
+    window = OpenWindow(o, size.x, size.y);
+    if (!window) {
+        Log::Error("Cannot open a window: {0}", SDL_GetError());
+        SDL_Quit();
+        return false;
+    }
+    if (!CreateRenderer(o, size.x, size.y)) {
+        Log::Error("Cannot draw: {0}", SDL_GetError());
+        if (window) SDL_DestroyWindow(window);
+        window = nullptr;
+        SDL_Quit();
+        return false;
+    }
+    return true;
+}
+
+// A notice from another thread (an ad network's answer) must wake a loop resting in
+// WaitForEvent; SDL_PushEvent may be called from any thread.
+void SdlBackend::Impl::InstallWakeHook() {
+    if (wakeEvent == 0) wakeEvent = SDL_RegisterEvents(1);
+    if (wakeEvent != static_cast<Uint32>(-1))
+        MainThreadQueue::SetWakeHook([type = wakeEvent] {
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);
+        });
 }
 
 void SdlBackend::Impl::DropUnusedPictures() {

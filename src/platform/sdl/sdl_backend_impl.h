@@ -27,6 +27,11 @@
 
 namespace Platform {
 
+class Camera;
+class ParticleEmitter;
+class SpriteRenderer;
+class TextRenderer;
+
 namespace Sdl {
 inline std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -99,6 +104,9 @@ struct SdlBackend::Impl {
     // ------------------------------------------------------------ window (sdl_backend.cpp)
     SDL_Window* OpenWindow(const SdlBackendOptions& o, int w, int h);
     bool CreateRenderer(const SdlBackendOptions& o, int w, int h);
+    // Both or neither: on failure the reason is logged and SDL is shut again.
+    bool OpenWindowAndRenderer(const SdlBackendOptions& o, SDL_Point size);
+    void InstallWakeHook();
 
     // ------------------------------------------------------------ drawing (sdl_draw.cpp)
     // One world renderer of this frame, in drawing order, with what it looks like folded into
@@ -143,9 +151,15 @@ struct SdlBackend::Impl {
     void CollectWorld(const GameObject& g, int& sequence);
     std::uint64_t LookOf(Renderer& r) const;
     void DrawWorldItem(Renderer& r);
+    // DrawWorldItem by kind of renderer; ppu: screen pixels per world unit.
+    void DrawWorldSprite(SpriteRenderer& sr, const Camera& cam, float ppu);
+    void DrawTile(SpriteRenderer& sr, SDL_FRect dst, Vector2 centre, float angle);
+    void DrawWorldText(TextRenderer& tr, const Camera& cam, float ppu);
+    void DrawParticles(ParticleEmitter& pe, const Camera& cam, float ppu);
 
     void Copy(const Sdl::Region& r, SDL_FRect dst, Color c, float angle = 0, bool flip = false,
               const SDL_Rect* src = nullptr);
+    void CopySameSize(const Sdl::Region& r, const SDL_Rect& s, SDL_FRect dst, bool plain);
     // Draws a scaled copy larger than the screen as its visible part only; false when the copy
     // is not that large (the caller draws it as it is).
     bool CopyClippedScaled(SDL_Texture* texture, const SDL_Rect& s, SDL_FRect dst);
@@ -156,9 +170,27 @@ struct SdlBackend::Impl {
                   float outlineAlpha, float scale = 1);
     void DrawSliced(const std::string& name, SDL_FRect d, Color col, float scale);
     void DrawWorld(World& world);
+    // The steps of DrawWorld: the frame's renderers far to near, those on the screen, what each
+    // looks like, and the cached picture of what stood still redrawn (how many items it holds;
+    // 0 when there is no cache on this device).
+    void ClearScreen(Color bg);
+    void CollectSortedWorld(World& world);
+    void DropOffScreenItems(const Camera& cam);
+    void NoteWorldLooks(const Camera& cam, Color bg);
+    // How many of worldItems, from the first, look as they did in looks.
+    std::size_t UnchangedItems(const std::vector<std::uint64_t>& looks) const;
+    void DrawWorldItems(std::size_t from, std::size_t to = static_cast<std::size_t>(-1));
+    bool MakeLayerTexture();
+    std::size_t RedrawLayerCache(std::size_t still, Color bg);
     void DrawInterface(World& world);
     // tint: the colour multiplier of the turned-off controls above (Selectable::Tint).
     void DrawUiNode(const GameObject& g, float parentAlpha, Color tint = Color::White());
+    // DrawUiNode's graphics, at d on the screen; k: the canvas's scale, col: the colour with
+    // the node's alpha and tint in it.
+    void DrawUiImage(const Image& im, const GameObject& g, SDL_FRect d, float k, Color col);
+    void DrawFilledImage(const Image& im, SDL_FRect d, float k, Color col);
+    void DrawUiText(const Platform::Text& tx, const RectTransform& rt, SDL_FRect d, float screenHeight,
+                    float k, Color col, Color tint);
 };
 
 }  // namespace Platform

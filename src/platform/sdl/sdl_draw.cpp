@@ -53,36 +53,39 @@ void SdlBackend::Impl::Copy(const Region& r, SDL_FRect dst, Color c, float angle
     PerfCounters::CountDrawCall();
     if (angle == 0 && !flip && std::abs(dst.w - static_cast<float>(s.w)) < 0.5f &&
         std::abs(dst.h - static_cast<float>(s.h)) < 0.5f) {
-        // Same size: a plain copy on whole pixels (the fast path of software drawing).
-        const SDL_Rect d{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), s.w,
-                         s.h};
-        const SDL_Rect* core = !r.opaque && !src && ToByte(c.a) == 255 && cr == 255 && cg == 255 && cb == 255
-                                   ? OpaqueCore(r)
-                                   : nullptr;
-        if (!core) {
-            SDL_RenderCopy(renderer, r.texture, &s, &d);
-            return;
-        }
-        // Blending a pixel of full alpha leaves exactly that pixel, so the picture's opaque
-        // middle is copied without blending (a row copy) and only the frame around it blends.
-        const int cx = core->x, cy = core->y, cw = core->w, ch = core->h;
-        const SDL_Rect parts[4][2] = {
-            {{s.x, s.y, s.w, cy}, {d.x, d.y, s.w, cy}},
-            {{s.x, s.y + cy + ch, s.w, s.h - cy - ch}, {d.x, d.y + cy + ch, s.w, s.h - cy - ch}},
-            {{s.x, s.y + cy, cx, ch}, {d.x, d.y + cy, cx, ch}},
-            {{s.x + cx + cw, s.y + cy, s.w - cx - cw, ch}, {d.x + cx + cw, d.y + cy, s.w - cx - cw, ch}},
-        };
-        for (const auto& [ps, pd] : parts)
-            if (ps.w > 0 && ps.h > 0) SDL_RenderCopy(renderer, r.texture, &ps, &pd);
-        SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_NONE);
-        const SDL_Rect ms{s.x + cx, s.y + cy, cw, ch}, md{d.x + cx, d.y + cy, cw, ch};
-        SDL_RenderCopy(renderer, r.texture, &ms, &md);
-        SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+        const bool plain = !r.opaque && !src && ToByte(c.a) == 255 && cr == 255 && cg == 255 && cb == 255;
+        CopySameSize(r, s, dst, plain);
     } else if (angle == 0 && !flip) {
         if (!CopyClippedScaled(r.texture, s, dst)) SDL_RenderCopyF(renderer, r.texture, &s, &dst);
     } else
         SDL_RenderCopyExF(renderer, r.texture, &s, &dst, angle, nullptr,
                           flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+// Same size: a plain copy on whole pixels (the fast path of software drawing). plain: drawn
+// untinted at full alpha, where only the edges of a picture with an opaque middle need blending.
+void SdlBackend::Impl::CopySameSize(const Region& r, const SDL_Rect& s, SDL_FRect dst, bool plain) {
+    const SDL_Rect d{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), s.w, s.h};
+    const SDL_Rect* core = plain ? OpaqueCore(r) : nullptr;
+    if (!core) {
+        SDL_RenderCopy(renderer, r.texture, &s, &d);
+        return;
+    }
+    // Blending a pixel of full alpha leaves exactly that pixel, so the picture's opaque middle
+    // is copied without blending (a row copy) and only the frame around it blends.
+    const int cx = core->x, cy = core->y, cw = core->w, ch = core->h;
+    const SDL_Rect parts[4][2] = {
+        {{s.x, s.y, s.w, cy}, {d.x, d.y, s.w, cy}},
+        {{s.x, s.y + cy + ch, s.w, s.h - cy - ch}, {d.x, d.y + cy + ch, s.w, s.h - cy - ch}},
+        {{s.x, s.y + cy, cx, ch}, {d.x, d.y + cy, cx, ch}},
+        {{s.x + cx + cw, s.y + cy, s.w - cx - cw, ch}, {d.x + cx + cw, d.y + cy, s.w - cx - cw, ch}},
+    };
+    for (const auto& [ps, pd] : parts)
+        if (ps.w > 0 && ps.h > 0) SDL_RenderCopy(renderer, r.texture, &ps, &pd);
+    SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_NONE);
+    const SDL_Rect ms{s.x + cx, s.y + cy, cw, ch}, md{d.x + cx, d.y + cy, cw, ch};
+    SDL_RenderCopy(renderer, r.texture, &ms, &md);
+    SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
 }
 
 // The software renderer scales a copy that reaches past the edges of the screen through a
@@ -318,15 +321,53 @@ void SdlBackend::Impl::DropLayerCache() {
 void SdlBackend::Impl::DrawWorld(World& world) {
     Camera* cam = Camera::Main();
     const Color bg = cam ? cam->backgroundColor : Color{0.55f, 0.8f, 0.95f, 1};
-    auto clear = [&] {
-        SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-        SDL_RenderClear(renderer);
-    };
     worldItems.clear();
     if (!cam) {
-        clear();
+        ClearScreen(bg);
         return;
     }
+    CollectSortedWorld(world);
+    DropOffScreenItems(*cam);
+    LayerCache& lc = layerCache;
+    if (!lc.enabled) {
+        ClearScreen(bg);
+        MarkHidden(0);
+        DrawWorldItems(0);
+        return;
+    }
+    NoteWorldLooks(*cam, bg);
+    const std::size_t n = worldItems.size();
+    std::size_t kept = lc.looks.size();
+    const bool cacheHolds = kept > 0 && UnchangedItems(lc.looks) == kept && lc.w == outW && lc.h == outH;
+    // What stood still since the last frame: worth a new picture when it reaches well past
+    // the one kept (or there is none), so a tile's short animation costs two pictures, not one
+    // a frame.
+    const std::size_t still = UnchangedItems(lc.previous);
+    constexpr std::size_t kMinItems = 1, kGrowth = 8;
+    if (!cacheHolds) kept = 0;
+    if (still >= kMinItems && (kept == 0 || still >= kept + kGrowth)) kept = RedrawLayerCache(still, bg);
+    if (kept == 0) lc.looks.clear();
+    lc.previous.resize(n);
+    for (std::size_t i = 0; i < n; ++i) lc.previous[i] = worldItems[i].look;
+    if (kept > 0) {
+        // What the cached picture shows is in use though it is not drawn again.
+        atlas->Touch(lc.pictures);
+        PerfCounters::CountDrawCall();
+        SDL_RenderCopy(renderer, lc.texture, nullptr, nullptr);
+    } else {
+        ClearScreen(bg);
+    }
+    // A handful of moving things is not worth the search for what covers them.
+    if (n - kept > 16) MarkHidden(kept);
+    DrawWorldItems(kept);
+}
+
+void SdlBackend::Impl::ClearScreen(Color bg) {
+    SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+    SDL_RenderClear(renderer);
+}
+
+void SdlBackend::Impl::CollectSortedWorld(World& world) {
     int sequence = 0;
     for (auto& root : world.PersistentScene().Roots()) CollectWorld(*root, sequence);
     if (world.ActiveScene())
@@ -337,112 +378,95 @@ void SdlBackend::Impl::DrawWorld(World& world) {
         if (a.order != b.order) return a.order < b.order;
         return a.sequence < b.sequence;
     });
-    // A sprite wholly off the screen draws nothing (the farm beside the puzzle, a level's
-    // tiles while the farm shows): leave it out, which also keeps it from breaking the cache.
-    {
-        const float ppu = static_cast<float>(outH) / (2 * cam->orthographicSize);
-        std::size_t kept = 0;
-        for (WorldItem& it : worldItems) {
-            if (auto* sr = dynamic_cast<SpriteRenderer*>(it.renderer)) {
-                GameObject* g = sr->gameObject();
-                const Vector3 sc = g->LossyScale();
-                // Half the diagonal: a turned sprite reaches no further from its centre.
-                const float w = std::abs(sr->size.x * sc.x) * ppu, h = std::abs(sr->size.y * sc.y) * ppu;
-                const float reach = 0.5f * std::sqrt(w * w + h * h) + 2;
-                const Vector3 c = cam->WorldToScreenPoint(g->Position());
-                const float x = c.x, y = static_cast<float>(outH) - c.y;
-                if (x + reach < 0 || y + reach < 0 || x - reach > static_cast<float>(outW) ||
-                    y - reach > static_cast<float>(outH))
-                    continue;
-            }
-            worldItems[kept++] = it;
+}
+
+// A sprite wholly off the screen draws nothing (the farm beside the puzzle, a level's tiles
+// while the farm shows): leave it out, which also keeps it from breaking the cache.
+void SdlBackend::Impl::DropOffScreenItems(const Camera& cam) {
+    const float ppu = static_cast<float>(outH) / (2 * cam.orthographicSize);
+    std::size_t kept = 0;
+    for (WorldItem& it : worldItems) {
+        if (auto* sr = dynamic_cast<SpriteRenderer*>(it.renderer)) {
+            GameObject* g = sr->gameObject();
+            const Vector3 sc = g->LossyScale();
+            // Half the diagonal: a turned sprite reaches no further from its centre.
+            const float w = std::abs(sr->size.x * sc.x) * ppu, h = std::abs(sr->size.y * sc.y) * ppu;
+            const float reach = 0.5f * std::sqrt(w * w + h * h) + 2;
+            const Vector3 c = cam.WorldToScreenPoint(g->Position());
+            const float x = c.x, y = static_cast<float>(outH) - c.y;
+            if (x + reach < 0 || y + reach < 0 || x - reach > static_cast<float>(outW) ||
+                y - reach > static_cast<float>(outH))
+                continue;
         }
-        worldItems.resize(kept);
+        worldItems[kept++] = it;
     }
-    LayerCache& lc = layerCache;
-    if (!lc.enabled) {
-        clear();
-        MarkHidden(0);
-        for (WorldItem& it : worldItems)
-            if (!it.hidden) DrawWorldItem(*it.renderer);
-        return;
-    }
+    worldItems.resize(kept);
+}
+
+void SdlBackend::Impl::NoteWorldLooks(const Camera& cam, Color bg) {
     // The screen's size, the background and the camera's view are part of every picture.
     Look frameLook;
     frameLook.Add(bg);
     frameLook.Add(outW);
     frameLook.Add(outH);
-    frameLook.Add(cam->Position());
-    frameLook.Add(cam->orthographicSize);
-    const std::size_t n = worldItems.size();
+    frameLook.Add(cam.Position());
+    frameLook.Add(cam.orthographicSize);
     for (WorldItem& it : worldItems) {
         Look k = frameLook;
         k.Mix(LookOf(*it.renderer));
         it.look = k.Value();
     }
-    auto unchanged = [&](const std::vector<std::uint64_t>& looks) {
-        std::size_t i = 0;
-        while (i < looks.size() && i < n && looks[i] == worldItems[i].look) ++i;
-        return i;
-    };
-    std::size_t kept = lc.looks.size();
-    const bool cacheHolds = kept > 0 && unchanged(lc.looks) == kept && lc.w == outW && lc.h == outH;
-    // What stood still since the last frame: worth a new picture when it reaches well past
-    // the one kept (or there is none), so a tile's short animation costs two pictures, not one
-    // a frame.
-    const std::size_t still = unchanged(lc.previous);
-    constexpr std::size_t kMinItems = 1, kGrowth = 8;
-    if (!cacheHolds) kept = 0;
-    if (still >= kMinItems && (kept == 0 || still >= kept + kGrowth)) {
-        if (!lc.texture || lc.w != outW || lc.h != outH) {
-            if (lc.texture) SDL_DestroyTexture(lc.texture);
-            SDL_RendererInfo info{};
-            SDL_GetRendererInfo(renderer, &info);
-            // The software renderer blends into the picture exactly as into the window's own
-            // surface only when both have one pixel layout.
-            Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-            if (info.name && std::string(info.name) == "software")
-                if (SDL_Surface* screen = SDL_GetWindowSurface(window)) format = screen->format->format;
-            lc.texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, outW, outH);
-            lc.w = outW;
-            lc.h = outH;
-            if (lc.texture) SDL_SetTextureBlendMode(lc.texture, SDL_BLENDMODE_NONE);
-        }
-        if (lc.texture && SDL_SetRenderTarget(renderer, lc.texture) == 0) {
-            clear();
-            lc.pictures.clear();
-            atlas->Record(&lc.pictures);
-            MarkHidden(0);
-            for (std::size_t i = 0; i < still; ++i)
-                if (!worldItems[i].hidden) DrawWorldItem(*worldItems[i].renderer);
-            atlas->Record(nullptr);
-            SDL_SetRenderTarget(renderer, nullptr);
-            lc.looks.assign(still, 0);
-            for (std::size_t i = 0; i < still; ++i) lc.looks[i] = worldItems[i].look;
-            kept = still;
-            ++lc.rebuilds;
-        } else {
-            // No pictures to draw into on this device: draw everything, every frame.
-            Log::Warning("No cached layers: {0}", SDL_GetError());
-            lc.enabled = false;
-            kept = 0;
-        }
-    }
-    if (kept == 0) lc.looks.clear();
-    lc.previous.resize(n);
-    for (std::size_t i = 0; i < n; ++i) lc.previous[i] = worldItems[i].look;
-    if (kept > 0) {
-        // What the cached picture shows is in use though it is not drawn again.
-        atlas->Touch(lc.pictures);
-        PerfCounters::CountDrawCall();
-        SDL_RenderCopy(renderer, lc.texture, nullptr, nullptr);
-    } else {
-        clear();
-    }
-    // A handful of moving things is not worth the search for what covers them.
-    if (n - kept > 16) MarkHidden(kept);
-    for (std::size_t i = kept; i < n; ++i)
+}
+
+std::size_t SdlBackend::Impl::UnchangedItems(const std::vector<std::uint64_t>& looks) const {
+    std::size_t i = 0;
+    while (i < looks.size() && i < worldItems.size() && looks[i] == worldItems[i].look) ++i;
+    return i;
+}
+
+void SdlBackend::Impl::DrawWorldItems(std::size_t from, std::size_t to) {
+    to = std::min(to, worldItems.size());
+    for (std::size_t i = from; i < to; ++i)
         if (!worldItems[i].hidden) DrawWorldItem(*worldItems[i].renderer);
+}
+
+bool SdlBackend::Impl::MakeLayerTexture() {
+    LayerCache& lc = layerCache;
+    if (lc.texture && lc.w == outW && lc.h == outH) return true;
+    if (lc.texture) SDL_DestroyTexture(lc.texture);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    // The software renderer blends into the picture exactly as into the window's own surface
+    // only when both have one pixel layout.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (info.name && std::string(info.name) == "software")
+        if (SDL_Surface* screen = SDL_GetWindowSurface(window)) format = screen->format->format;
+    lc.texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, outW, outH);
+    lc.w = outW;
+    lc.h = outH;
+    if (lc.texture) SDL_SetTextureBlendMode(lc.texture, SDL_BLENDMODE_NONE);
+    return lc.texture != nullptr;
+}
+
+std::size_t SdlBackend::Impl::RedrawLayerCache(std::size_t still, Color bg) {
+    LayerCache& lc = layerCache;
+    if (!MakeLayerTexture() || SDL_SetRenderTarget(renderer, lc.texture) != 0) {
+        // No pictures to draw into on this device: draw everything, every frame.
+        Log::Warning("No cached layers: {0}", SDL_GetError());
+        lc.enabled = false;
+        return 0;
+    }
+    ClearScreen(bg);
+    lc.pictures.clear();
+    atlas->Record(&lc.pictures);
+    MarkHidden(0);
+    DrawWorldItems(0, still);
+    atlas->Record(nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    lc.looks.assign(still, 0);
+    for (std::size_t i = 0; i < still; ++i) lc.looks[i] = worldItems[i].look;
+    ++lc.rebuilds;
+    return still;
 }
 
 namespace {
@@ -539,86 +563,103 @@ void SdlBackend::Impl::MarkHidden(std::size_t from) {
     }
 }
 
-void SdlBackend::Impl::DrawWorldItem(Renderer& rr) {
-    Renderer* r = &rr;
-    Camera* cam = Camera::Main();
-    const float ppu = static_cast<float>(outH) / (2 * cam->orthographicSize);
-    auto toScreen = [&](Vector3 w) {
-        const Vector3 s = cam->WorldToScreenPoint(w);
-        return Vector2{s.x, static_cast<float>(outH) - s.y};
-    };
-    {
-        GameObject* g = r->gameObject();
-        if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
-            const Vector3 sc = g->LossyScale();
-            const float w = std::abs(sr->size.x * sc.x) * ppu, h = std::abs(sr->size.y * sc.y) * ppu;
-            if (w < 0.5f || h < 0.5f) return;
-            const Vector2 c = toScreen(g->Position());
-            const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
-            const float angle = -g->Rotation();
-            const MaterialPropertyBlock& pb = r->PropertyBlock();
-            if (r->material == kTileMaterial) {
-                const float dark = std::clamp(pb.GetFloat("_Darkness", 0), 0.0f, 1.0f);
-                Color tint = Multiply(sr->color, pb.GetColor("_Color", Color::White()));
-                const float k = 1 - 0.3f * dark;
-                tint = {tint.r * k, tint.g * k, tint.b * k, tint.a * r->alpha};
-                const PictureInfo info = Pictures::Info(sr->sprite.name);
-                if (!sr->sprite.Empty())
-                    if (const Region* tile = Picture(sr->sprite.name, w, h)) Copy(*tile, dst, tint, angle);
-                const Texture icon = pb.GetTexture("_MainTex1");
-                if (!icon.Empty()) {
-                    const float iw = w * info.overlaySize, ih = h * info.overlaySize;
-                    // The face is raised above the tile's centre; turn that offset with the tile.
-                    const float rad = g->Rotation() * 3.14159265f / 180;
-                    const float raise = h * info.overlayRaise;
-                    const float ix = c.x - std::sin(rad) * raise, iy = c.y - std::cos(rad) * raise;
-                    if (const Region* ic = Picture(icon.name, iw, ih))
-                        Copy(*ic, SDL_FRect{ix - iw / 2, iy - ih / 2, iw, ih}, tint, angle);
-                }
-            } else if (!sr->sprite.Empty()) {
-                if (angle == 0 && FillFlat(sr->sprite.name, dst, Tinted(sr->color, r->alpha))) return;
-                // Boards and panels placed in the world keep round corners however they are
-                // stretched: corners scale with the shorter side.
-                const PictureInfo info = Pictures::Info(sr->sprite.name);
-                if (angle == 0 && !sr->flipX && info.border > 0) {
-                    const float k = std::min(w / static_cast<float>(info.baseWidth),
-                                             h / static_cast<float>(info.baseHeight));
-                    DrawSliced(sr->sprite.name, dst, Tinted(sr->color, r->alpha), k);
-                    return;
-                }
-                if (const Region* reg = Picture(sr->sprite.name, w, h))
-                    Copy(*reg, dst, Tinted(sr->color, r->alpha), angle, sr->flipX);
-            }
-        } else if (auto* tr = dynamic_cast<TextRenderer*>(r)) {
-            // Made at the unscaled size; a scale (a popping number) only stretches the copy.
-            float scale = std::abs(g->LossyScale().y);
-            if (scale < 0.01f) return;
-            if (std::abs(scale - 1) < 0.01f) scale = 1;
-            const int px = static_cast<int>(std::lround(tr->fontSize * ppu));
-            const TextTexture* t = TextTex(tr->text, px, tr->bold, 0, static_cast<int>(tr->align), tr->color);
-            if (!t) return;
-            const Vector2 c = toScreen(g->Position());
-            const float w = static_cast<float>(t->w) * scale, h = static_cast<float>(t->h) * scale;
-            const float x = tr->align == TextAlign::Left     ? c.x
-                            : tr->align == TextAlign::Center ? c.x - w / 2
-                                                             : c.x - w;
-            // World labels sit on busy backgrounds: a soft dark outline keeps them readable.
-            const Color outline{0.25f, 0.15f, 0.1f, 0.8f};
-            const TextTexture* o = TextTex(tr->text, px, tr->bold, 0, static_cast<int>(tr->align), outline);
-            DrawText(*t, o, x, c.y - h / 2, tr->color.a * r->alpha, outline.a, scale);
-        } else if (auto* pe = dynamic_cast<ParticleEmitter*>(r)) {
-            if (pe->Particles().empty() || pe->sprite.Empty()) return;
-            const float typical = pe->startSize * ppu;
-            const Region* reg = Picture(pe->sprite.name, typical, typical);
-            if (!reg) return;
-            for (const auto& p : pe->Particles()) {
-                const float s = pe->SizeOf(p) * ppu;
-                if (s < 0.5f) continue;
-                const Vector2 c = toScreen(p.position);
-                Copy(*reg, SDL_FRect{c.x - s / 2, c.y - s / 2, s, s},
-                     Color{pe->color.r, pe->color.g, pe->color.b, pe->AlphaOf(p)}, -p.rotation);
-            }
-        }
+namespace {
+// The camera's screen point with y down, as SDL draws.
+Vector2 ScreenPoint(const Camera& cam, Vector3 world, int outH) {
+    const Vector3 s = cam.WorldToScreenPoint(world);
+    return Vector2{s.x, static_cast<float>(outH) - s.y};
+}
+}  // namespace
+
+void SdlBackend::Impl::DrawWorldItem(Renderer& r) {
+    const Camera& cam = *Camera::Main();
+    const float ppu = static_cast<float>(outH) / (2 * cam.orthographicSize);
+    if (auto* sr = dynamic_cast<SpriteRenderer*>(&r))
+        DrawWorldSprite(*sr, cam, ppu);
+    else if (auto* tr = dynamic_cast<TextRenderer*>(&r))
+        DrawWorldText(*tr, cam, ppu);
+    else if (auto* pe = dynamic_cast<ParticleEmitter*>(&r))
+        DrawParticles(*pe, cam, ppu);
+}
+
+void SdlBackend::Impl::DrawWorldSprite(SpriteRenderer& sr, const Camera& cam, float ppu) {
+    GameObject* g = sr.gameObject();
+    const Vector3 sc = g->LossyScale();
+    const float w = std::abs(sr.size.x * sc.x) * ppu, h = std::abs(sr.size.y * sc.y) * ppu;
+    if (w < 0.5f || h < 0.5f) return;
+    const Vector2 c = ScreenPoint(cam, g->Position(), outH);
+    const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+    const float angle = -g->Rotation();
+    if (sr.material == kTileMaterial) {
+        DrawTile(sr, dst, c, angle);
+        return;
+    }
+    if (sr.sprite.Empty()) return;
+    if (angle == 0 && FillFlat(sr.sprite.name, dst, Tinted(sr.color, sr.alpha))) return;
+    // Boards and panels placed in the world keep round corners however they are stretched:
+    // corners scale with the shorter side.
+    const PictureInfo info = Pictures::Info(sr.sprite.name);
+    if (angle == 0 && !sr.flipX && info.border > 0) {
+        const float k =
+            std::min(w / static_cast<float>(info.baseWidth), h / static_cast<float>(info.baseHeight));
+        DrawSliced(sr.sprite.name, dst, Tinted(sr.color, sr.alpha), k);
+        return;
+    }
+    if (const Region* reg = Picture(sr.sprite.name, w, h))
+        Copy(*reg, dst, Tinted(sr.color, sr.alpha), angle, sr.flipX);
+}
+
+// A tile is its picture darkened while covered, with the face drawn over it.
+void SdlBackend::Impl::DrawTile(SpriteRenderer& sr, SDL_FRect dst, Vector2 c, float angle) {
+    const float w = dst.w, h = dst.h;
+    const MaterialPropertyBlock& pb = sr.PropertyBlock();
+    const float dark = std::clamp(pb.GetFloat("_Darkness", 0), 0.0f, 1.0f);
+    Color tint = Multiply(sr.color, pb.GetColor("_Color", Color::White()));
+    const float k = 1 - 0.3f * dark;
+    tint = {tint.r * k, tint.g * k, tint.b * k, tint.a * sr.alpha};
+    const PictureInfo info = Pictures::Info(sr.sprite.name);
+    if (!sr.sprite.Empty())
+        if (const Region* tile = Picture(sr.sprite.name, w, h)) Copy(*tile, dst, tint, angle);
+    const Texture icon = pb.GetTexture("_MainTex1");
+    if (icon.Empty()) return;
+    const float iw = w * info.overlaySize, ih = h * info.overlaySize;
+    // The face is raised above the tile's centre; turn that offset with the tile.
+    const float rad = sr.gameObject()->Rotation() * 3.14159265f / 180;
+    const float raise = h * info.overlayRaise;
+    const float ix = c.x - std::sin(rad) * raise, iy = c.y - std::cos(rad) * raise;
+    if (const Region* ic = Picture(icon.name, iw, ih))
+        Copy(*ic, SDL_FRect{ix - iw / 2, iy - ih / 2, iw, ih}, tint, angle);
+}
+
+void SdlBackend::Impl::DrawWorldText(TextRenderer& tr, const Camera& cam, float ppu) {
+    GameObject* g = tr.gameObject();
+    // Made at the unscaled size; a scale (a popping number) only stretches the copy.
+    float scale = std::abs(g->LossyScale().y);
+    if (scale < 0.01f) return;
+    if (std::abs(scale - 1) < 0.01f) scale = 1;
+    const int px = static_cast<int>(std::lround(tr.fontSize * ppu));
+    const TextTexture* t = TextTex(tr.text, px, tr.bold, 0, static_cast<int>(tr.align), tr.color);
+    if (!t) return;
+    const Vector2 c = ScreenPoint(cam, g->Position(), outH);
+    const float w = static_cast<float>(t->w) * scale, h = static_cast<float>(t->h) * scale;
+    const float x = tr.align == TextAlign::Left ? c.x : tr.align == TextAlign::Center ? c.x - w / 2 : c.x - w;
+    // World labels sit on busy backgrounds: a soft dark outline keeps them readable.
+    const Color outline{0.25f, 0.15f, 0.1f, 0.8f};
+    const TextTexture* o = TextTex(tr.text, px, tr.bold, 0, static_cast<int>(tr.align), outline);
+    DrawText(*t, o, x, c.y - h / 2, tr.color.a * tr.alpha, outline.a, scale);
+}
+
+void SdlBackend::Impl::DrawParticles(ParticleEmitter& pe, const Camera& cam, float ppu) {
+    if (pe.Particles().empty() || pe.sprite.Empty()) return;
+    const float typical = pe.startSize * ppu;
+    const Region* reg = Picture(pe.sprite.name, typical, typical);
+    if (!reg) return;
+    for (const auto& p : pe.Particles()) {
+        const float s = pe.SizeOf(p) * ppu;
+        if (s < 0.5f) continue;
+        const Vector2 c = ScreenPoint(cam, p.position, outH);
+        Copy(*reg, SDL_FRect{c.x - s / 2, c.y - s / 2, s, s},
+             Color{pe.color.r, pe.color.g, pe.color.b, pe.AlphaOf(p)}, -p.rotation);
     }
 }
 
@@ -653,73 +694,10 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha, Color 
             if (!gr || !gr->Enabled()) continue;
             const Color col{gr->color.r * tint.r, gr->color.g * tint.g, gr->color.b * tint.b,
                             gr->color.a * tint.a * alpha};
-            if (auto* im = dynamic_cast<Image*>(gr)) {
-                if (im->sprite.Empty()) {
-                    // A plain coloured box.
-                    FillColour(Color::White(), d, col);
-                    continue;
-                }
-                if (im->type == ImageType::Sliced) {
-                    DrawSliced(im->sprite.name, d, col, k);
-                } else if (im->type == ImageType::Filled) {
-                    // Filled left to right: the picture is cut, not squeezed.
-                    const float f = std::clamp(im->fillAmount, 0.0f, 1.0f);
-                    const Region* reg =
-                        Picture(im->sprite.name, d.w, d.h, Pictures::Info(im->sprite.name).border ? k : 0);
-                    if (reg && f > 0) {
-                        if (reg->border > 0) {
-                            CopySliced(*reg, SDL_FRect{d.x, d.y, std::max(d.h, d.w * f), d.h}, col);
-                        } else {
-                            SDL_Rect s = reg->rect;
-                            s.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(s.w) * f)));
-                            Copy(*reg, SDL_FRect{d.x, d.y, d.w * f, d.h}, col, 0, false, &s);
-                        }
-                    }
-                } else {
-                    SDL_FRect dd = d;
-                    if (im->preserveAspect && im->sprite.name.rfind("emoji:", 0) == 0) {
-                        const float s = std::min(d.w, d.h);
-                        dd = {d.x + (d.w - s) / 2, d.y + (d.h - s) / 2, s, s};
-                    } else if (im->preserveAspect) {
-                        const PictureInfo info = Pictures::Info(im->sprite.name);
-                        const float ar =
-                            static_cast<float>(info.baseWidth) / static_cast<float>(info.baseHeight);
-                        const float w = std::min(d.w, d.h * ar), h = w / ar;
-                        dd = {d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h};
-                    }
-                    // A turned object (a wheel, a wobbling pointer) draws its picture turned
-                    // about the picture's centre.
-                    const float turn = -g.Rotation();
-                    if (turn == 0 && FillFlat(im->sprite.name, dd, col)) continue;
-                    if (const Region* reg = Picture(im->sprite.name, dd.w, dd.h)) Copy(*reg, dd, col, turn);
-                }
-            } else if (auto* tx = dynamic_cast<Platform::Text*>(gr)) {
-                const Rect raw = rt->GetRect();
-                float drawScale = raw.height > 0 ? sr.height / (raw.height * k) : 1;
-                // The label is made at its unscaled size and scaled while it is drawn scaled (a
-                // popup's pop-in), so an animation does not make a new texture every frame.
-                if (!(drawScale > 0.01f)) continue;
-                if (std::abs(drawScale - 1) < 0.01f) drawScale = 1;
-                // Laid out at the unscaled size too: the lines are already broken where they
-                // are drawn.
-                const TextFit& fit = FitLabel(*tx, *rt, k);
-                const std::string shown = fit.Joined();
-                const int ipx = fit.px, wrapW = 0;
-                const int a = static_cast<int>(tx->alignment);
-                const int col3 = a % 3, row3 = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
-                const Color textColour{col.r, col.g, col.b, tx->color.a};
-                const TextTexture* t = TextTex(shown, ipx, tx->bold, wrapW, col3, textColour);
-                if (!t) continue;
-                const float tw = static_cast<float>(t->w) * drawScale,
-                            th = static_cast<float>(t->h) * drawScale;
-                const float x = col3 == 0 ? d.x : col3 == 1 ? d.x + (d.w - tw) / 2 : d.x + d.w - tw;
-                const float y = row3 == 0 ? d.y : row3 == 1 ? d.y + (d.h - th) / 2 : d.y + d.h - th;
-                const TextTexture* o = tx->outlineColor.a > 0.01f
-                                           ? TextTex(shown, ipx, tx->bold, wrapW, col3,
-                                                     Multiply(tx->outlineColor, {tint.r, tint.g, tint.b, 1}))
-                                           : nullptr;
-                DrawText(*t, o, x, y, col.a, tx->outlineColor.a, drawScale);
-            }
+            if (auto* im = dynamic_cast<Image*>(gr))
+                DrawUiImage(*im, g, d, k, col);
+            else if (auto* tx = dynamic_cast<Platform::Text*>(gr))
+                DrawUiText(*tx, *rt, d, sr.height, k, col, tint);
         }
         if (g.GetComponent<Mask>()) {
             SDL_Rect m{static_cast<int>(std::floor(d.x)), static_cast<int>(std::floor(d.y)),
@@ -731,6 +709,74 @@ void SdlBackend::Impl::DrawUiNode(const GameObject& g, float parentAlpha, Color 
     }
     for (auto& ch : g.Children()) DrawUiNode(*ch, alpha, tint);
     if (clipped) SDL_RenderSetClipRect(renderer, hadClip ? &prevClip : nullptr);
+}
+
+void SdlBackend::Impl::DrawUiImage(const Image& im, const GameObject& g, SDL_FRect d, float k, Color col) {
+    if (im.sprite.Empty()) {
+        // A plain coloured box.
+        FillColour(Color::White(), d, col);
+    } else if (im.type == ImageType::Sliced) {
+        DrawSliced(im.sprite.name, d, col, k);
+    } else if (im.type == ImageType::Filled) {
+        DrawFilledImage(im, d, k, col);
+    } else {
+        SDL_FRect dd = d;
+        if (im.preserveAspect && im.sprite.name.rfind("emoji:", 0) == 0) {
+            const float s = std::min(d.w, d.h);
+            dd = {d.x + (d.w - s) / 2, d.y + (d.h - s) / 2, s, s};
+        } else if (im.preserveAspect) {
+            const PictureInfo info = Pictures::Info(im.sprite.name);
+            const float ar = static_cast<float>(info.baseWidth) / static_cast<float>(info.baseHeight);
+            const float w = std::min(d.w, d.h * ar), h = w / ar;
+            dd = {d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h};
+        }
+        // A turned object (a wheel, a wobbling pointer) draws its picture turned about the
+        // picture's centre.
+        const float turn = -g.Rotation();
+        if (turn == 0 && FillFlat(im.sprite.name, dd, col)) return;
+        if (const Region* reg = Picture(im.sprite.name, dd.w, dd.h)) Copy(*reg, dd, col, turn);
+    }
+}
+
+// Filled left to right: the picture is cut, not squeezed.
+void SdlBackend::Impl::DrawFilledImage(const Image& im, SDL_FRect d, float k, Color col) {
+    const float f = std::clamp(im.fillAmount, 0.0f, 1.0f);
+    const Region* reg = Picture(im.sprite.name, d.w, d.h, Pictures::Info(im.sprite.name).border ? k : 0);
+    if (!reg || !(f > 0)) return;
+    if (reg->border > 0) {
+        CopySliced(*reg, SDL_FRect{d.x, d.y, std::max(d.h, d.w * f), d.h}, col);
+    } else {
+        SDL_Rect s = reg->rect;
+        s.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(s.w) * f)));
+        Copy(*reg, SDL_FRect{d.x, d.y, d.w * f, d.h}, col, 0, false, &s);
+    }
+}
+
+void SdlBackend::Impl::DrawUiText(const Platform::Text& tx, const RectTransform& rt, SDL_FRect d,
+                                  float screenHeight, float k, Color col, Color tint) {
+    const Rect raw = rt.GetRect();
+    float drawScale = raw.height > 0 ? screenHeight / (raw.height * k) : 1;
+    // The label is made at its unscaled size and scaled while it is drawn scaled (a popup's
+    // pop-in), so an animation does not make a new texture every frame.
+    if (!(drawScale > 0.01f)) return;
+    if (std::abs(drawScale - 1) < 0.01f) drawScale = 1;
+    // Laid out at the unscaled size too: the lines are already broken where they are drawn.
+    const TextFit& fit = FitLabel(tx, rt, k);
+    const std::string shown = fit.Joined();
+    const int ipx = fit.px, wrapW = 0;
+    const int a = static_cast<int>(tx.alignment);
+    const int col3 = a % 3, row3 = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+    const Color textColour{col.r, col.g, col.b, tx.color.a};
+    const TextTexture* t = TextTex(shown, ipx, tx.bold, wrapW, col3, textColour);
+    if (!t) return;
+    const float tw = static_cast<float>(t->w) * drawScale, th = static_cast<float>(t->h) * drawScale;
+    const float x = col3 == 0 ? d.x : col3 == 1 ? d.x + (d.w - tw) / 2 : d.x + d.w - tw;
+    const float y = row3 == 0 ? d.y : row3 == 1 ? d.y + (d.h - th) / 2 : d.y + d.h - th;
+    const TextTexture* o = tx.outlineColor.a > 0.01f
+                               ? TextTex(shown, ipx, tx.bold, wrapW, col3,
+                                         Multiply(tx.outlineColor, {tint.r, tint.g, tint.b, 1}))
+                               : nullptr;
+    DrawText(*t, o, x, y, col.a, tx.outlineColor.a, drawScale);
 }
 
 }  // namespace Platform
