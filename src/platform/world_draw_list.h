@@ -53,7 +53,12 @@ class StillLayer {
     void Drawn(const std::vector<WorldDrawItem>& items, std::size_t count, int w, int h);
     // The end of the frame: `kept` items came from the picture (0 forgets it).
     void FrameDone(const std::vector<WorldDrawItem>& items, std::size_t kept);
-    void Forget() { _looks.clear(); }
+    // No picture and no last frame (the picture's texture is gone); the count of pictures stays.
+    void Reset() {
+        _looks.clear();
+        _previous.clear();
+        _w = _h = 0;
+    }
     std::size_t Kept() const { return _looks.size(); }
     int Rebuilds() const { return _rebuilds; }
 
