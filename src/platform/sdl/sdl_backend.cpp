@@ -342,7 +342,7 @@ void SdlBackend::SetLayerCache(bool on) {
     _impl->DropLayerCache();
 }
 int SdlBackend::LayerCacheRebuilds() const {
-    return _impl->layerCache.rebuilds;
+    return _impl->layerCache.still.Rebuilds();
 }
 int SdlBackend::HiddenSkipped() const {
     return _impl->hiddenSkipped;

@@ -24,6 +24,7 @@
 #include "platform/text_layout.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "platform/world_draw_list.h"
 
 namespace Platform {
 
@@ -111,24 +112,15 @@ struct SdlBackend::Impl {
     // ------------------------------------------------------------ drawing (sdl_draw.cpp)
     // One world renderer of this frame, in drawing order, with what it looks like folded into
     // `look`: two frames with equal looks draw the same pixels.
-    struct WorldItem {
-        Renderer* renderer = nullptr;
-        float z = 0;
-        int order = 0;
-        int sequence = 0;  // scene order, so sorting keeps equal keys as they were
-        std::uint64_t look = 0;
-        bool hidden = false;  // wholly under opaque pictures drawn after it
-    };
+    using WorldItem = WorldDrawItem;
     // The world drawn far to near up to the first thing that changed, kept as one picture: a
     // frame with nothing new there copies it and draws only what follows.
     struct LayerCache {
         bool enabled = true;
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
-        std::vector<std::uint64_t> looks;     // of the items in the picture; empty: none kept
-        std::vector<std::uint64_t> previous;  // every item's look in the last frame
-        std::vector<std::string> pictures;    // the atlas keys of large pictures drawn into it
-        int rebuilds = 0;
+        StillLayer still;                   // which items the picture shows, and when a new one is worth it
+        std::vector<std::string> pictures;  // the atlas keys of large pictures drawn into it
     };
     std::vector<WorldItem> worldItems;
     LayerCache layerCache;
@@ -148,8 +140,6 @@ struct SdlBackend::Impl {
     void ForgetPictures(bool labels);
     // Puts away the pictures with a texture of their own that were not drawn for a while.
     void DropUnusedPictures();
-    void CollectWorld(const GameObject& g, int& sequence);
-    std::uint64_t LookOf(Renderer& r) const;
     void DrawWorldItem(Renderer& r);
     // DrawWorldItem by kind of renderer; ppu: screen pixels per world unit.
     void DrawWorldSprite(SpriteRenderer& sr, const Camera& cam, float ppu);
@@ -170,15 +160,10 @@ struct SdlBackend::Impl {
                   float outlineAlpha, float scale = 1);
     void DrawSliced(const std::string& name, SDL_FRect d, Color col, float scale);
     void DrawWorld(World& world);
-    // The steps of DrawWorld: the frame's renderers far to near, those on the screen, what each
-    // looks like, and the cached picture of what stood still redrawn (how many items it holds;
-    // 0 when there is no cache on this device).
+    // The steps of DrawWorld (the draw list itself is the engine's, world_draw_list.h): the
+    // cached picture of what stood still redrawn (how many items it holds; 0 when there is no
+    // cache on this device).
     void ClearScreen(Color bg);
-    void CollectSortedWorld(World& world);
-    void DropOffScreenItems(const Camera& cam);
-    void NoteWorldLooks(const Camera& cam, Color bg);
-    // How many of worldItems, from the first, look as they did in looks.
-    std::size_t UnchangedItems(const std::vector<std::uint64_t>& looks) const;
     void DrawWorldItems(std::size_t from, std::size_t to = static_cast<std::size_t>(-1));
     bool MakeLayerTexture();
     std::size_t RedrawLayerCache(std::size_t still, Color bg);

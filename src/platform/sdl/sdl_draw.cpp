@@ -7,7 +7,6 @@
 
 #include "platform/camera.h"
 #include "platform/log.h"
-#include "platform/look_hash.h"
 #include "platform/particles.h"
 #include "platform/perf_counters.h"
 #include "platform/pictures.h"
@@ -244,71 +243,13 @@ Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-using Look = LookHash;
 }  // namespace
-
-void SdlBackend::Impl::CollectWorld(const GameObject& g, int& sequence) {
-    if (!g.ActiveInHierarchy()) return;
-    for (const auto& c : g.Components())
-        if (auto* r = dynamic_cast<Renderer*>(c.get()); r && r->Enabled())
-            worldItems.push_back({r, r->gameObject()->Position().z, r->sortingOrder, sequence++, 0});
-    for (std::size_t i = 0; i < g.Children().size(); ++i) CollectWorld(*g.Children()[i], sequence);
-}
-
-std::uint64_t SdlBackend::Impl::LookOf(Renderer& r) const {
-    GameObject* g = r.gameObject();
-    Look k;
-    k.Add(g->Position());
-    k.Add(g->Rotation());
-    const Vector3 sc = g->LossyScale();
-    k.Add(sc.x);
-    k.Add(sc.y);
-    k.Add(r.alpha);
-    k.Add(r.material);
-    for (const auto& [name, value] : r.PropertyBlock().Values()) {
-        k.Add(name);
-        if (auto* f = std::get_if<float>(&value)) k.Add(*f);
-        if (auto* c = std::get_if<Color>(&value)) k.Add(*c);
-        if (auto* t = std::get_if<Texture>(&value)) k.Add(t->name);
-    }
-    if (auto* sr = dynamic_cast<SpriteRenderer*>(&r)) {
-        k.Add(1);
-        k.Add(sr->sprite.name);
-        k.Add(sr->color);
-        k.Add(sr->size.x);
-        k.Add(sr->size.y);
-        k.Add(sr->flipX ? 1 : 0);
-    } else if (auto* tr = dynamic_cast<TextRenderer*>(&r)) {
-        k.Add(2);
-        k.Add(tr->text);
-        k.Add(tr->fontSize);
-        k.Add(tr->color);
-        k.Add(static_cast<int>(tr->align));
-        k.Add(tr->bold ? 1 : 0);
-    } else if (auto* pe = dynamic_cast<ParticleEmitter*>(&r)) {
-        k.Add(3);
-        k.Add(pe->sprite.name);
-        k.Add(pe->color);
-        k.Add(pe->startSize);
-        for (const auto& p : pe->Particles()) {
-            k.Add(p.position);
-            k.Add(pe->SizeOf(p));
-            k.Add(pe->AlphaOf(p));
-            k.Add(p.rotation);
-        }
-    } else {
-        // A kind the backend does not draw changes nothing on screen.
-        k.Add(0);
-    }
-    return k.Value();
-}
 
 void SdlBackend::Impl::DropLayerCache() {
     if (layerCache.texture) SDL_DestroyTexture(layerCache.texture);
     layerCache.texture = nullptr;
     layerCache.w = layerCache.h = 0;
-    layerCache.looks.clear();
-    layerCache.previous.clear();
+    layerCache.still.Reset();
     layerCache.pictures.clear();
 }
 
@@ -326,29 +267,19 @@ void SdlBackend::Impl::DrawWorld(World& world) {
         ClearScreen(bg);
         return;
     }
-    CollectSortedWorld(world);
-    DropOffScreenItems(*cam);
     LayerCache& lc = layerCache;
+    CollectWorldDrawItems(world, *cam, outW, outH, bg, lc.enabled, worldItems);
     if (!lc.enabled) {
         ClearScreen(bg);
         MarkHidden(0);
         DrawWorldItems(0);
         return;
     }
-    NoteWorldLooks(*cam, bg);
     const std::size_t n = worldItems.size();
-    std::size_t kept = lc.looks.size();
-    const bool cacheHolds = kept > 0 && UnchangedItems(lc.looks) == kept && lc.w == outW && lc.h == outH;
-    // What stood still since the last frame: worth a new picture when it reaches well past
-    // the one kept (or there is none), so a tile's short animation costs two pictures, not one
-    // a frame.
-    const std::size_t still = UnchangedItems(lc.previous);
-    constexpr std::size_t kMinItems = 1, kGrowth = 8;
-    if (!cacheHolds) kept = 0;
-    if (still >= kMinItems && (kept == 0 || still >= kept + kGrowth)) kept = RedrawLayerCache(still, bg);
-    if (kept == 0) lc.looks.clear();
-    lc.previous.resize(n);
-    for (std::size_t i = 0; i < n; ++i) lc.previous[i] = worldItems[i].look;
+    const StillLayer::Plan plan = lc.still.Decide(worldItems, outW, outH);
+    std::size_t kept = plan.kept;
+    if (plan.redraw > 0) kept = RedrawLayerCache(plan.redraw, bg);
+    lc.still.FrameDone(worldItems, kept);
     if (kept > 0) {
         // What the cached picture shows is in use though it is not drawn again.
         atlas->Touch(lc.pictures);
@@ -365,63 +296,6 @@ void SdlBackend::Impl::DrawWorld(World& world) {
 void SdlBackend::Impl::ClearScreen(Color bg) {
     SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
     SDL_RenderClear(renderer);
-}
-
-void SdlBackend::Impl::CollectSortedWorld(World& world) {
-    int sequence = 0;
-    for (auto& root : world.PersistentScene().Roots()) CollectWorld(*root, sequence);
-    if (world.ActiveScene())
-        for (auto& root : world.ActiveScene()->Roots()) CollectWorld(*root, sequence);
-    // Far to near, then by sorting order: what is nearer or sorted later covers the rest.
-    std::sort(worldItems.begin(), worldItems.end(), [](const WorldItem& a, const WorldItem& b) {
-        if (a.z != b.z) return a.z > b.z;
-        if (a.order != b.order) return a.order < b.order;
-        return a.sequence < b.sequence;
-    });
-}
-
-// A sprite wholly off the screen draws nothing (the farm beside the puzzle, a level's tiles
-// while the farm shows): leave it out, which also keeps it from breaking the cache.
-void SdlBackend::Impl::DropOffScreenItems(const Camera& cam) {
-    const float ppu = static_cast<float>(outH) / (2 * cam.orthographicSize);
-    std::size_t kept = 0;
-    for (WorldItem& it : worldItems) {
-        if (auto* sr = dynamic_cast<SpriteRenderer*>(it.renderer)) {
-            GameObject* g = sr->gameObject();
-            const Vector3 sc = g->LossyScale();
-            // Half the diagonal: a turned sprite reaches no further from its centre.
-            const float w = std::abs(sr->size.x * sc.x) * ppu, h = std::abs(sr->size.y * sc.y) * ppu;
-            const float reach = 0.5f * std::sqrt(w * w + h * h) + 2;
-            const Vector3 c = cam.WorldToScreenPoint(g->Position());
-            const float x = c.x, y = static_cast<float>(outH) - c.y;
-            if (x + reach < 0 || y + reach < 0 || x - reach > static_cast<float>(outW) ||
-                y - reach > static_cast<float>(outH))
-                continue;
-        }
-        worldItems[kept++] = it;
-    }
-    worldItems.resize(kept);
-}
-
-void SdlBackend::Impl::NoteWorldLooks(const Camera& cam, Color bg) {
-    // The screen's size, the background and the camera's view are part of every picture.
-    Look frameLook;
-    frameLook.Add(bg);
-    frameLook.Add(outW);
-    frameLook.Add(outH);
-    frameLook.Add(cam.Position());
-    frameLook.Add(cam.orthographicSize);
-    for (WorldItem& it : worldItems) {
-        Look k = frameLook;
-        k.Mix(LookOf(*it.renderer));
-        it.look = k.Value();
-    }
-}
-
-std::size_t SdlBackend::Impl::UnchangedItems(const std::vector<std::uint64_t>& looks) const {
-    std::size_t i = 0;
-    while (i < looks.size() && i < worldItems.size() && looks[i] == worldItems[i].look) ++i;
-    return i;
 }
 
 void SdlBackend::Impl::DrawWorldItems(std::size_t from, std::size_t to) {
@@ -463,9 +337,7 @@ std::size_t SdlBackend::Impl::RedrawLayerCache(std::size_t still, Color bg) {
     DrawWorldItems(0, still);
     atlas->Record(nullptr);
     SDL_SetRenderTarget(renderer, nullptr);
-    lc.looks.assign(still, 0);
-    for (std::size_t i = 0; i < still; ++i) lc.looks[i] = worldItems[i].look;
-    ++lc.rebuilds;
+    lc.still.Drawn(worldItems, still, outW, outH);
     return still;
 }
 

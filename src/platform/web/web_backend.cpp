@@ -18,7 +18,6 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
-#include "platform/look_hash.h"
 #include "platform/main_thread.h"
 #include "platform/particles.h"
 #include "platform/perf_counters.h"
@@ -28,6 +27,7 @@
 #include "platform/text_layout.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "platform/world_draw_list.h"
 
 // The page's side of drawing, input, sound and storage is web_runtime.js (Module.tm); these
 // are the calls into it.
@@ -256,7 +256,7 @@ struct WebBackend::Impl {
         return &(pictures[key] = p);
     }
     void ForgetPictures() {
-        layer = LayerCache{};
+        layer = StillLayer{};
         pictures.clear();
         exactSizes.clear();
         pictureBytes = 0;
@@ -390,82 +390,12 @@ struct WebBackend::Impl {
     }
 
     // ---------------------------------------------------------------- the world
-    struct Item {
-        Renderer* renderer = nullptr;
-        float z = 0;
-        int order = 0;
-        int sequence = 0;
-    };
-    std::vector<Item> items;
-    void Collect(const GameObject& g, int& sequence) {
-        if (!g.ActiveInHierarchy()) return;
-        for (const auto& c : g.Components())
-            if (auto* r = dynamic_cast<Renderer*>(c.get()); r && r->Enabled())
-                items.push_back({r, r->gameObject()->Position().z, r->sortingOrder, sequence++});
-        for (std::size_t i = 0; i < g.Children().size(); ++i) Collect(*g.Children()[i], sequence);
-    }
-
-    // What a renderer looks like this frame, folded into one number: equal looks draw the same
-    // pixels.
-    static std::uint64_t LookOf(Renderer& r) {
-        GameObject* g = r.gameObject();
-        LookHash k;
-        k.Add(g->Position());
-        k.Add(g->Rotation());
-        const Vector3 sc = g->LossyScale();
-        k.Add(sc.x);
-        k.Add(sc.y);
-        k.Add(r.alpha);
-        k.Add(r.material);
-        for (const auto& [name, value] : r.PropertyBlock().Values()) {
-            k.Add(name);
-            if (auto* f = std::get_if<float>(&value)) k.Add(*f);
-            if (auto* c = std::get_if<Color>(&value)) k.Add(*c);
-            if (auto* t = std::get_if<Texture>(&value)) k.Add(t->name);
-        }
-        if (auto* sr = dynamic_cast<SpriteRenderer*>(&r)) {
-            k.Add(1);
-            k.Add(sr->sprite.name);
-            k.Add(sr->color);
-            k.Add(sr->size.x);
-            k.Add(sr->size.y);
-            k.Add(sr->flipX ? 1 : 0);
-        } else if (auto* tr = dynamic_cast<TextRenderer*>(&r)) {
-            k.Add(2);
-            k.Add(tr->text);
-            k.Add(tr->fontSize);
-            k.Add(tr->color);
-            k.Add(static_cast<int>(tr->align));
-            k.Add(tr->bold ? 1 : 0);
-        } else if (auto* pe = dynamic_cast<ParticleEmitter*>(&r)) {
-            k.Add(3);
-            k.Add(pe->sprite.name);
-            k.Add(pe->color);
-            k.Add(pe->startSize);
-            for (const auto& p : pe->Particles()) {
-                k.Add(p.position);
-                k.Add(pe->SizeOf(p));
-                k.Add(pe->AlphaOf(p));
-                k.Add(p.rotation);
-            }
-        } else {
-            k.Add(0);
-        }
-        return k.Value();
-    }
-
+    std::vector<WorldDrawItem> items;
     // The world drawn far to near up to the first thing that changed is kept as one picture of
     // the screen: a frame with nothing new there copies it and draws only what follows (a tile
     // in flight, coins, sparkles). A drawing device without a graphics card of its own pays for
     // every picture it copies, so this is most of a frame's cost saved there.
-    struct LayerCache {
-        std::vector<std::uint64_t> looks;     // of the items in the picture; empty: none kept
-        std::vector<std::uint64_t> previous;  // every item's look in the last frame
-        int w = 0, h = 0;
-        int rebuilds = 0;
-    };
-    LayerCache layer;
-    std::vector<std::uint64_t> looks;
+    StillLayer layer;
 
     void DrawWorld(World& world) {
         Camera* cam = Camera::Main();
@@ -475,75 +405,22 @@ struct WebBackend::Impl {
             tm_js_frame_begin(bg.r, bg.g, bg.b, 1);
             return;
         }
-        int sequence = 0;
-        for (auto& root : world.PersistentScene().Roots()) Collect(*root, sequence);
-        if (world.ActiveScene())
-            for (auto& root : world.ActiveScene()->Roots()) Collect(*root, sequence);
-        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-            if (a.z != b.z) return a.z > b.z;
-            if (a.order != b.order) return a.order < b.order;
-            return a.sequence < b.sequence;
-        });
+        CollectWorldDrawItems(world, *cam, outW, outH, bg, true, items);
         const float ppu = static_cast<float>(outH) / (2 * cam->orthographicSize);
-        // Off the screen draws nothing (the farm beside the puzzle) and must not break the cache.
-        std::size_t on = 0;
-        for (const Item& it : items)
-            if (OnScreen(*cam, ppu, *it.renderer)) items[on++] = it;
-        items.resize(on);
-        LookHash frame;
-        frame.Add(bg);
-        frame.Add(outW);
-        frame.Add(outH);
-        frame.Add(cam->Position());
-        frame.Add(cam->orthographicSize);
         const std::size_t n = items.size();
-        looks.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            LookHash k = frame;
-            k.Mix(LookOf(*items[i].renderer));
-            looks[i] = k.Value();
-        }
-        auto unchanged = [&](const std::vector<std::uint64_t>& kept) {
-            std::size_t i = 0;
-            while (i < kept.size() && i < n && kept[i] == looks[i]) ++i;
-            return i;
-        };
-        std::size_t kept = layer.looks.size();
-        const bool holds = kept > 0 && unchanged(layer.looks) == kept && layer.w == outW && layer.h == outH;
-        // Worth a new picture when what stood still reaches well past the one kept, so a tile's
-        // short animation costs two pictures, not one a frame.
-        const std::size_t still = unchanged(layer.previous);
-        constexpr std::size_t kGrowth = 8;
-        if (!holds) kept = 0;
-        if (still >= 1 && (kept == 0 || still >= kept + kGrowth)) {
+        StillLayer::Plan plan = layer.Decide(items, outW, outH);
+        if (plan.redraw > 0) {
             tm_js_layer_begin(bg.r, bg.g, bg.b);
-            for (std::size_t i = 0; i < still; ++i) DrawItem(*cam, ppu, *items[i].renderer);
+            for (std::size_t i = 0; i < plan.redraw; ++i) DrawItem(*cam, ppu, *items[i].renderer);
             tm_js_layer_end();
-            layer.looks.assign(looks.begin(), looks.begin() + static_cast<std::ptrdiff_t>(still));
-            layer.w = outW;
-            layer.h = outH;
-            kept = still;
-            ++layer.rebuilds;
+            layer.Drawn(items, plan.redraw, outW, outH);
+            plan.kept = plan.redraw;
         }
-        if (kept == 0) layer.looks.clear();
-        layer.previous = looks;
+        layer.FrameDone(items, plan.kept);
         // The kept picture covers the whole screen: no need to paint the background under it.
-        tm_js_frame_begin(bg.r, bg.g, bg.b, kept == 0 ? 1 : 0);
-        if (kept > 0) tm_js_layer_copy();
-        for (std::size_t i = kept; i < n; ++i) DrawItem(*cam, ppu, *items[i].renderer);
-    }
-
-    bool OnScreen(Camera& cam, float ppu, Renderer& r) const {
-        auto* sr = dynamic_cast<SpriteRenderer*>(&r);
-        if (!sr) return true;
-        GameObject* g = sr->gameObject();
-        const Vector3 sc = g->LossyScale();
-        const float w = std::abs(sr->size.x * sc.x) * ppu, h = std::abs(sr->size.y * sc.y) * ppu;
-        const float reach = 0.5f * std::sqrt(w * w + h * h) + 2;
-        const Vector3 c = cam.WorldToScreenPoint(g->Position());
-        const float x = c.x, y = static_cast<float>(outH) - c.y;
-        return !(x + reach < 0 || y + reach < 0 || x - reach > static_cast<float>(outW) ||
-                 y - reach > static_cast<float>(outH));
+        tm_js_frame_begin(bg.r, bg.g, bg.b, plan.kept == 0 ? 1 : 0);
+        if (plan.kept > 0) tm_js_layer_copy();
+        for (std::size_t i = plan.kept; i < n; ++i) DrawItem(*cam, ppu, *items[i].renderer);
     }
 
     void DrawItem(Camera& cam, float ppu, Renderer& r) {
