@@ -12,7 +12,7 @@
 #include "persistence/nrbf.h"
 #include "persistence/store_file.h"
 #include "platform/ui.h"
-#include "shell/startup.h"
+#include "shell/popup_save_failed.h"
 #include "shell/toast.h"
 
 namespace {

@@ -18,7 +18,8 @@
 #include "persistence/nrbf.h"
 #include "persistence/store_file.h"
 #include "platform/app.h"
-#include "shell/startup.h"
+#include "shell/popup_already_open.h"
+#include "shell/startup_scene.h"
 #include "shell/toast.h"
 
 extern char** environ;
