@@ -15,6 +15,7 @@
 #include "shell/art_names.h"
 #include "shell/auto_init.h"
 #include "shell/back_utilities.h"
+#include "shell/first_time_hint.h"
 #include "shell/money_views.h"
 #include "shell/popup.h"
 #include "shell/popup_confirm_quit.h"
@@ -22,10 +23,10 @@
 #include "shell/popup_setting.h"
 #include "shell/save_failed_notice.h"
 #include "shell/sound_manager.h"
+#include "shell/text_format_view.h"
 #include "shell/text_localize.h"
 #include "shell/toast.h"
 #include "shell/value_views.h"
-#include "shell/widgets.h"
 
 namespace Content {
 

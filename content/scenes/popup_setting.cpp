@@ -13,9 +13,9 @@
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
 #include "shell/save_transfer.h"
+#include "shell/switch_view.h"
 #include "shell/text_localize.h"
 #include "shell/toast.h"
-#include "shell/widgets.h"
 
 namespace Content {
 

@@ -24,7 +24,6 @@
 #include "shell/art_names.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
-#include "shell/widgets.h"
 
 namespace Content {
 

@@ -31,11 +31,11 @@
 #include "shell/art_names.h"
 #include "shell/auto_init.h"
 #include "shell/dollar_fly_up.h"
+#include "shell/first_time_hint.h"
 #include "shell/save_failed_notice.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
 #include "shell/toast.h"
-#include "shell/widgets.h"
 
 namespace Content {
 

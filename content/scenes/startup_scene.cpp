@@ -16,7 +16,7 @@
 #include "shell/loading_bar_view.h"
 #include "shell/popup_already_open.h"
 #include "shell/sound_manager.h"
-#include "shell/widgets.h"
+#include "shell/ui_progress_bar.h"
 
 namespace Content {
 

@@ -2,7 +2,7 @@
 // The start-up scene's loading bar.
 #include "platform/object.h"
 #include "platform/ref.h"
-#include "shell/widgets.h"
+#include "shell/ui_progress_bar.h"
 
 namespace Shell {
 

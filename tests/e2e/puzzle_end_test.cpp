@@ -31,9 +31,9 @@
 #include "shell/money_views.h"
 #include "shell/sound_manager.h"
 #include "shell/startup_scene.h"
+#include "shell/switch_view.h"
 #include "shell/text_localize.h"
 #include "shell/value_views.h"
-#include "shell/widgets.h"
 
 using namespace Platform;
 namespace Names = Content::AssetNames;

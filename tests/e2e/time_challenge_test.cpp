@@ -27,7 +27,7 @@
 #include "services/service_assets.h"
 #include "shell/art_names.h"
 #include "shell/text_localize.h"
-#include "shell/widgets.h"
+#include "shell/ui_progress_bar.h"
 
 using namespace Platform;
 namespace Names = Content::AssetNames;
