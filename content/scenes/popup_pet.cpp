@@ -8,7 +8,9 @@
 #include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
+#include "shell/play_sound_button.h"
 #include "shell/scale_when_press.h"
+#include "shell/sound_manager.h"
 #include "shell/text_format_view.h"
 #include "shell/text_localize.h"
 

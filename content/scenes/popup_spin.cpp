@@ -23,6 +23,7 @@
 #include "services/service_assets.h"
 #include "shell/art_names.h"
 #include "shell/sound_manager.h"
+#include "shell/sound_volume_control.h"
 #include "shell/text_localize.h"
 
 namespace Content {

@@ -32,6 +32,7 @@
 #include "shell/auto_init.h"
 #include "shell/dollar_fly_up.h"
 #include "shell/first_time_hint.h"
+#include "shell/pop_sound_player.h"
 #include "shell/save_failed_notice.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"

@@ -14,8 +14,10 @@
 #include "shell/art_names.h"
 #include "shell/keep_alive_object_store.h"
 #include "shell/loading_bar_view.h"
+#include "shell/pop_sound_player.h"
 #include "shell/popup_already_open.h"
 #include "shell/sound_manager.h"
+#include "shell/sound_volume_control.h"
 #include "shell/ui_progress_bar.h"
 
 namespace Content {

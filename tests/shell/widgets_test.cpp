@@ -4,9 +4,9 @@
 
 #include "shell/collider_button.h"
 #include "shell/collider_button_anim.h"
+#include "shell/play_sound_button.h"
 #include "shell/scale_when_press.h"
 #include "shell/snap_scroll_rect.h"
-#include "shell/sound_manager.h"
 #include "shell/switch_view.h"
 #include "shell/text_format_view.h"
 #include "shell/ui_progress_bar.h"
