@@ -22,7 +22,7 @@
 #include "puzzle/level_generator.h"
 #include "puzzle/stacking_store_view.h"
 #include "rewards/gifts.h"
-#include "rewards/popup_spin.h"
+#include "rewards/reward_store_view.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "services/ads_controller.h"
