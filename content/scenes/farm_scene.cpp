@@ -34,6 +34,7 @@
 #include "shell/save_failed_notice.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
+#include "shell/text_localize_dynamic.h"
 #include "shell/toast.h"
 
 namespace Content {

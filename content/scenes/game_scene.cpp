@@ -25,6 +25,7 @@
 #include "shell/sound_manager.h"
 #include "shell/text_format_view.h"
 #include "shell/text_localize.h"
+#include "shell/text_localize_dynamic.h"
 #include "shell/toast.h"
 #include "shell/value_views.h"
 

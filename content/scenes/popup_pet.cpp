@@ -13,6 +13,7 @@
 #include "shell/sound_manager.h"
 #include "shell/text_format_view.h"
 #include "shell/text_localize.h"
+#include "shell/text_localize_dynamic.h"
 
 namespace Content {
 

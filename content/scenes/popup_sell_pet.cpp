@@ -9,6 +9,7 @@
 #include "shell/art_names.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
+#include "shell/text_localize_dynamic.h"
 
 namespace Content {
 

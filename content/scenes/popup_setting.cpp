@@ -12,9 +12,11 @@
 #include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
+#include "shell/language_choice_view.h"
 #include "shell/save_transfer.h"
 #include "shell/switch_view.h"
 #include "shell/text_localize.h"
+#include "shell/text_localize_dynamic.h"
 #include "shell/toast.h"
 
 namespace Content {

@@ -25,6 +25,7 @@
 #include "shell/sound_manager.h"
 #include "shell/sound_volume_control.h"
 #include "shell/text_localize.h"
+#include "shell/text_localize_dynamic.h"
 
 namespace Content {
 
