@@ -2,7 +2,7 @@
 // detail panel of the card picked (name, stars, hearts per minute, its egg, how many are owned and
 // the sell button). Its button sits on the farm's interface, across from the hearts flag.
 #include "pets/pet_area.h"
-#include "rewards/gifts.h"
+#include "rewards/popup_gift.h"
 #include "scenes/game_content.h"
 #include "scenes/pet_collection_scene.h"
 #include "scenes/scene_assets.h"

@@ -12,7 +12,6 @@
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "puzzle/autoplay.h"
-#include "rewards/gifts.h"
 #include "rewards/rewards_autoplay.h"
 #include "scenes/content_catalogue.h"
 #include "scenes/farm_scene.h"

@@ -1,7 +1,7 @@
 #include "rewards/popup_daily_reward.h"
 
 #include "platform/log.h"
-#include "rewards/gifts.h"
+#include "rewards/popup_gift_double.h"
 
 namespace Ui::PopupDailyReward {
 

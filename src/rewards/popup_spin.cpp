@@ -7,7 +7,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/time.h"
-#include "rewards/gifts.h"
+#include "rewards/popup_gift_double.h"
 #include "rewards/spin_account.h"
 
 namespace Ui::PopupSpin {

@@ -21,7 +21,7 @@
 #include "puzzle/button_help.h"
 #include "puzzle/level_generator.h"
 #include "puzzle/stacking_store_view.h"
-#include "rewards/gifts.h"
+#include "rewards/gift_popup_view.h"
 #include "rewards/reward_store_view.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"

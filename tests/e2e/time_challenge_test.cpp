@@ -20,7 +20,7 @@
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "puzzle/stacking_store_view.h"
-#include "rewards/gifts.h"
+#include "rewards/popup_gift_double.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/time_challenge_scene.h"
