@@ -22,11 +22,11 @@
 #include "shell/popup_save_failed.h"
 #include "shell/popup_setting.h"
 #include "shell/save_failed_notice.h"
+#include "shell/save_refusal_notice.h"
 #include "shell/sound_manager.h"
 #include "shell/text_format_view.h"
 #include "shell/text_localize.h"
 #include "shell/text_localize_dynamic.h"
-#include "shell/toast.h"
 #include "shell/value_views.h"
 
 namespace Content {

@@ -25,7 +25,8 @@
 #include "scenes/reminders.h"
 #include "services/notification_manager.h"
 #include "shell/autoplay_errands.h"
-#include "shell/toast.h"
+#include "shell/toast_message_view.h"
+#include "shell/toast_view.h"
 
 using namespace Platform;
 namespace Names = Content::AssetNames;

@@ -20,7 +20,8 @@
 #include "platform/app.h"
 #include "shell/popup_already_open.h"
 #include "shell/startup_scene.h"
-#include "shell/toast.h"
+#include "shell/toast_message_view.h"
+#include "shell/toast_view.h"
 
 extern char** environ;
 
