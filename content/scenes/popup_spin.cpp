@@ -12,6 +12,7 @@
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "puzzle/autoplay.h"
+#include "rewards/free_spin_card_time_view.h"
 #include "rewards/rewards_autoplay.h"
 #include "scenes/content_catalogue.h"
 #include "scenes/farm_scene.h"

@@ -5,6 +5,7 @@
 
 #include "platform/object.h"
 #include "rewards/auto_show_daily_reward.h"
+#include "rewards/button_open_spin_popup_view.h"
 #include "rewards/daily_reward.h"
 #include "rewards/popup_daily_reward.h"
 #include "rewards/popup_spin.h"

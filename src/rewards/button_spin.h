@@ -4,7 +4,6 @@
 #include "platform/event.h"
 #include "platform/object.h"
 #include "platform/ref.h"
-#include "rewards/spin_schedule.h"
 
 namespace Ui::PopupSpin {
 

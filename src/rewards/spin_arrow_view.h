@@ -6,7 +6,6 @@
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/ref.h"
-#include "rewards/spin_schedule.h"
 
 namespace Ui::PopupSpin {
 
