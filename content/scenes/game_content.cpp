@@ -31,6 +31,7 @@
 
 namespace Content {
 
+
 namespace {
 
 // The texts were read with the rest of the content; a problem is told by the name the game's log
