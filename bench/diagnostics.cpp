@@ -2,11 +2,10 @@
 // frame's start, the four timed phases, a busy screen's draw calls and uploads, the atlas pages
 // and a few objects made and freed): 1 % of a 1/60 s frame is 167 microseconds. Also the views that read them
 // (only while shown) and the resident-memory read they share.
-#include "shell/diagnostics.h"
-
 #include <benchmark/benchmark.h>
 
 #include "platform/perf_counters.h"
+#include "shell/profiler_viewer.h"
 
 using namespace Platform;
 

@@ -40,7 +40,7 @@
 #include "services/standins/local_ads.h"
 #include "shell/art_names.h"
 #include "shell/diagnostics.h"
-#include "shell/startup.h"
+#include "shell/startup_scene.h"
 #ifdef TM_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif

@@ -10,6 +10,7 @@
 #include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
+#include "shell/diagnostics.h"
 #include "shell/text_localize.h"
 
 namespace Content {

@@ -3,7 +3,12 @@
 // confirmations, the frame-rate label, the performance overlay and the slow-frame detector.
 #include "scenes/game_scene.h"
 #include "scenes/puzzle_scene.h"
-#include "shell/diagnostics.h"
+#include "shell/debug_canvas.h"
+#include "shell/debug_manager.h"
+#include "shell/debug_panel.h"
+#include "shell/debug_tap_button.h"
+#include "shell/fps_view.h"
+#include "shell/profiler_viewer.h"
 
 namespace Content {
 

@@ -30,10 +30,12 @@
 #include "scenes/shops_scene.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
+#include "shell/back_utilities.h"
 #include "shell/money_views.h"
+#include "shell/save_failed_notice.h"
 #include "shell/sound_manager.h"
-#include "shell/startup.h"
 #include "shell/text_localize.h"
+#include "shell/text_localize_dynamic.h"
 #include "shell/toast.h"
 
 namespace Content {

@@ -22,6 +22,7 @@
 #include "services/leaderboard.h"
 #include "services/notification_manager.h"
 #include "services/standins/install.h"
+#include "shell/pop_sound_player.h"
 #include "shell/popup.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"

@@ -1,12 +1,14 @@
 // The quit confirmation: quitting saves every store first; staying just closes it. When that
 // save fails, the save-failed popup asks whether to retry, quit anyway or play on.
+#include "shell/popup_confirm_quit.h"
+
 #include "persistence/data_storage.h"
 #include "scenes/game_content.h"
 #include "scenes/game_scene.h"
 #include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
-#include "shell/startup.h"
+#include "shell/popup_save_failed.h"
 
 namespace Content {
 

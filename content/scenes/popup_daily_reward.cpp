@@ -3,6 +3,8 @@
 // the opening by itself after a level is dealt.
 #include "platform/log.h"
 #include "puzzle/autoplay.h"
+#include "rewards/daily_reward_entry_view.h"
+#include "rewards/daily_reward_item_view.h"
 #include "scenes/content_catalogue.h"
 #include "scenes/game_content.h"
 #include "scenes/rewards_scene.h"
@@ -11,6 +13,7 @@
 #include "shell/art_names.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
+#include "shell/text_localize_dynamic.h"
 
 namespace Content {
 

@@ -2,14 +2,18 @@
 // detail panel of the card picked (name, stars, hearts per minute, its egg, how many are owned and
 // the sell button). Its button sits on the farm's interface, across from the hearts flag.
 #include "pets/pet_area.h"
-#include "rewards/gifts.h"
+#include "rewards/popup_gift.h"
 #include "scenes/game_content.h"
 #include "scenes/pet_collection_scene.h"
 #include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
+#include "shell/play_sound_button.h"
+#include "shell/scale_when_press.h"
+#include "shell/sound_manager.h"
+#include "shell/text_format_view.h"
 #include "shell/text_localize.h"
-#include "shell/widgets.h"
+#include "shell/text_localize_dynamic.h"
 
 namespace Content {
 

@@ -1,7 +1,7 @@
 // The question before a pet is sold: its picture, the gold and the hearts it pays, sell or not.
 // A sale pays at once and shows each payout in the gift popup in turn.
 #include "persistence/money.h"
-#include "rewards/gifts.h"
+#include "rewards/popup_gift.h"
 #include "scenes/game_content.h"
 #include "scenes/pet_collection_scene.h"
 #include "scenes/scene_assets.h"
@@ -9,6 +9,7 @@
 #include "shell/art_names.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
+#include "shell/text_localize_dynamic.h"
 
 namespace Content {
 

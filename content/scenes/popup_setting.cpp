@@ -1,6 +1,8 @@
 // The settings popup: sound and music switches bound to their saved values, the language
 // choice, the game's version, the save's way out and back in where there is one, and a close
 // button.
+#include "shell/popup_setting.h"
+
 #include "persistence/saved_data_object.h"
 #include "platform/app.h"
 #include "platform/files.h"
@@ -10,11 +12,12 @@
 #include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
+#include "shell/language_choice_view.h"
 #include "shell/save_transfer.h"
-#include "shell/startup.h"
+#include "shell/switch_view.h"
 #include "shell/text_localize.h"
+#include "shell/text_localize_dynamic.h"
 #include "shell/toast.h"
-#include "shell/widgets.h"
 
 namespace Content {
 

@@ -12,7 +12,7 @@
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "puzzle/autoplay.h"
-#include "rewards/gifts.h"
+#include "rewards/free_spin_card_time_view.h"
 #include "rewards/rewards_autoplay.h"
 #include "scenes/content_catalogue.h"
 #include "scenes/farm_scene.h"
@@ -23,8 +23,9 @@
 #include "services/service_assets.h"
 #include "shell/art_names.h"
 #include "shell/sound_manager.h"
+#include "shell/sound_volume_control.h"
 #include "shell/text_localize.h"
-#include "shell/widgets.h"
+#include "shell/text_localize_dynamic.h"
 
 namespace Content {
 

@@ -29,12 +29,15 @@
 #include "services/banner_size_view.h"
 #include "services/service_assets.h"
 #include "shell/art_names.h"
+#include "shell/auto_init.h"
 #include "shell/dollar_fly_up.h"
+#include "shell/first_time_hint.h"
+#include "shell/pop_sound_player.h"
+#include "shell/save_failed_notice.h"
 #include "shell/sound_manager.h"
-#include "shell/startup.h"
 #include "shell/text_localize.h"
+#include "shell/text_localize_dynamic.h"
 #include "shell/toast.h"
-#include "shell/widgets.h"
 
 namespace Content {
 

@@ -15,9 +15,9 @@
 #include "services/notification_schedule.h"
 #include "shell/art_names.h"
 #include "shell/autoplay_errands.h"
+#include "shell/scale_when_press.h"
 #include "shell/text_localize.h"
 #include "shell/toast.h"
-#include "shell/widgets.h"
 
 namespace Content {
 

@@ -4,7 +4,10 @@
 #include <functional>
 
 #include "platform/object.h"
+#include "rewards/auto_show_daily_reward.h"
+#include "rewards/button_open_spin_popup_view.h"
 #include "rewards/daily_reward.h"
+#include "rewards/popup_daily_reward.h"
 #include "rewards/popup_spin.h"
 #include "rewards/reward_tables.h"
 #include "rewards/spin_schedule.h"

@@ -1,5 +1,7 @@
 // Scene 0: the title over the meadow while the game gets ready, then the game scene; or, when
 // another copy of the game holds the save files, a message that this one cannot go on.
+#include "shell/startup_scene.h"
+
 #include "persistence/data_storage.h"
 #include "persistence/saved_data_object.h"
 #include "platform/audio.h"
@@ -10,9 +12,13 @@
 #include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
+#include "shell/keep_alive_object_store.h"
+#include "shell/loading_bar_view.h"
+#include "shell/pop_sound_player.h"
+#include "shell/popup_already_open.h"
 #include "shell/sound_manager.h"
-#include "shell/startup.h"
-#include "shell/widgets.h"
+#include "shell/sound_volume_control.h"
+#include "shell/ui_progress_bar.h"
 
 namespace Content {
 

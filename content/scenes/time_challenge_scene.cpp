@@ -9,7 +9,7 @@
 #include "persistence/saved_data_object.h"
 #include "platform/log.h"
 #include "platform/wiring.h"
-#include "rewards/gifts.h"
+#include "rewards/popup_gift_double.h"
 #include "scenes/game_content.h"
 #include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"

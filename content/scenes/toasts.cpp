@@ -5,7 +5,9 @@
 #include "scenes/scene_assets.h"
 #include "scenes/ui_builders.h"
 #include "shell/art_names.h"
-#include "shell/toast.h"
+#include "shell/toast_controller.h"
+#include "shell/toast_message_view.h"
+#include "shell/toast_view.h"
 
 namespace Content {
 

@@ -12,9 +12,10 @@
 #include "scenes/scene_assets.h"
 #include "shell/art_names.h"
 #include "shell/content_reader.h"
+#include "shell/play_sound_button.h"
+#include "shell/scale_when_press.h"
 #include "shell/sound_manager.h"
 #include "shell/text_localize.h"
-#include "shell/widgets.h"
 
 namespace Content {
 

@@ -16,7 +16,7 @@
 #include "shell/autoplay_errands.h"
 #include "shell/pooler.h"
 #include "shell/popup.h"
-#include "shell/widgets.h"
+#include "shell/text_format_view.h"
 
 namespace Ui::PopupPet {
 

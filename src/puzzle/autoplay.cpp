@@ -17,7 +17,8 @@
 #include "puzzle/level_tutorial.h"
 #include "puzzle/stacking_store_view.h"
 #include "services/ads_controller.h"
-#include "shell/toast.h"
+#include "shell/toast_message_view.h"
+#include "shell/toast_view.h"
 
 namespace Puzzle {
 

@@ -16,7 +16,7 @@
 #include "puzzle/board_view.h"
 #include "puzzle/stacking_store_view.h"
 #include "puzzle/viewport_padding_data.h"
-#include "shell/sound_manager.h"
+#include "shell/pop_sound_player.h"
 
 namespace GameComponents {
 

@@ -18,7 +18,7 @@
 #include "shell/dollar_fly_up.h"
 #include "shell/popup.h"
 #include "shell/text_localize.h"
-#include "shell/widgets.h"
+#include "shell/ui_progress_bar.h"
 
 namespace Ui {
 

@@ -6,6 +6,7 @@
 
 #include "platform/app.h"
 #include "platform/time.h"
+#include "rewards/button_open_spin_popup_view.h"
 #include "rewards/spin_account.h"
 
 namespace Rewards {

@@ -108,48 +108,4 @@ class AutoIncreaseSpinCountInDay : public Platform::Component {
     bool Check();
 };
 
-// The wait to the next spin on a label, "{0}" of the format replaced; hidden while nothing is
-// being waited for.
-class FreeSpinCardTimeView : public Platform::Component {
-    TM_COMPONENT(FreeSpinCardTimeView)
-  public:
-    Platform::Ref<SpinTimeDataStore> spinTimeDataStore;
-    Platform::Ref<Platform::Text> detailsView;
-    // The text with "{0}"; the localised format is put here by the scene (and on a language change).
-    std::string textFormFormat = "{0}";
-    // Shown only while the bank is empty (the entry's timer), not while it fills up.
-    bool onlyWhileWaiting = false;
-    void OnEnable() override;
-    // One refresh (the task does it whenever the shown seconds or the bank change).
-    void Refresh();
-    // When the label next reads differently without the bank being written: the next whole
-    // second of a shown wait, or the next spin banked; DateTime::MaxValue when neither comes.
-    Platform::DateTime NextRefresh() const;
-
-  private:
-    Platform::Task IeUpdate();
-};
-
-// The spin entry on the game screen: its red dot shows when a free spin can be had now.
-class ButtonOpenSpinPopupView : public Platform::Component {
-    TM_COMPONENT(ButtonOpenSpinPopupView)
-  public:
-    Platform::Ref<Platform::GameObject> redDot;
-    std::int32_t requireLevelIndex = 1;
-    Platform::Ref<DataManager::SavedDataIntObject> spinCount;
-    Platform::Ref<DataManager::SavedDataIntObject> levelIndex;
-    Platform::Ref<SpinTimeDataStore> spinTimeDataStore;
-
-    void OnEnable() override;
-    void OnDisable() override;
-    void UpdateView();
-    // Whether the red dot's three conditions hold.
-    bool SpinOnOffer() const;
-
-  private:
-    Platform::Subscription _spinCountChanged;
-    Platform::Subscription _levelChanged;
-    Platform::Subscription _waitChanged;
-};
-
 }  // namespace Rewards

@@ -1,17 +1,14 @@
 #pragma once
 // Sound: one long-lived manager reached through the SoundManagerEvent data asset plays effects
 // and looping tracks; two saved switches (sound on, music on) mute them at once and survive
-// restarts. The pop-sound player plays the tile pop at a chosen or climbing pitch.
+// restarts. The tile pop has its own player (pop_sound_player.h).
 #include <map>
 
 #include "persistence/saved_data_object.h"
 #include "platform/audio.h"
 #include "platform/event.h"
-#include "platform/input.h"
 #include "platform/object.h"
 #include "platform/ref.h"
-#include "platform/task.h"
-#include "platform/ui.h"
 
 namespace SoundManager {
 
@@ -91,83 +88,6 @@ class SoundManagerEvent : public Platform::DataAsset {
 
   private:
     Platform::Ref<ISoundManager> _soundManager;
-};
-
-// Raises design-time slots at the four moments of its object's life.
-class SoundPlayer : public Platform::Component {
-    TM_COMPONENT(SoundPlayer)
-  public:
-    Platform::EventSlot<> onCreated;
-    Platform::EventSlot<> onActivated;
-    Platform::EventSlot<> onDeactivated;
-    Platform::EventSlot<> onDisposed;
-
-    void Awake() override { onCreated.Invoke(); }
-    void OnEnable() override { onActivated.Invoke(); }
-    void OnDisable() override { onDeactivated.Invoke(); }
-    void OnDestroy() override { onDisposed.Invoke(); }
-};
-
-// Mutes a single source that plays outside the manager, following a saved switch.
-class SoundVolumeControl : public Platform::Component {
-    TM_COMPONENT(SoundVolumeControl)
-  public:
-    Platform::Ref<DataManager::SavedDataBoolObject> switchBool;
-    Platform::Ref<Platform::AudioSource> source;
-
-    void OnEnable() override;
-    void OnDisable() override;
-
-  private:
-    void Apply(bool on);
-    Platform::Subscription _subscription;
-};
-
-// The click sound of a button: on press, and only while the button is interactable.
-class PlaySoundButton : public Platform::Component, public Platform::IPointerDownHandler {
-    TM_COMPONENT(PlaySoundButton)
-  public:
-    Platform::EventSlot<> eventPlaySound;
-
-    Platform::Selectable* Target() const;
-    void PlaySound() { eventPlaySound.Invoke(); }
-    void OnPointerDown(const Platform::PointerEventData& e) override;
-};
-
-class PopSoundPlayerEvent;
-
-class PopSoundPlayer : public Platform::Component {
-    TM_COMPONENT(PopSoundPlayer)
-  public:
-    Platform::Ref<PopSoundPlayerEvent> eventObject;
-    Platform::Ref<Platform::AudioSource> source;
-    float floorPitch = 1;
-
-    void Awake() override;
-    // Restarts the pop sound at this pitch.
-    void Play(float pitch);
-    // Calls 1..7 climb by _pitchStep from floorPitch; the eighth glides back down and the count
-    // starts again.
-    void PlayAutoPitch();
-    int AutoPitchCount() const { return _playAutoPitchCount; }
-
-  private:
-    Platform::Task IeChangePitch(float pitch2);
-    int _playAutoPitchCount = 0;
-    int _playAutoPitchMaxCount = 8;
-    float _pitchStep = 0.22f;
-};
-
-class PopSoundPlayerEvent : public Platform::DataAsset {
-  public:
-    PopSoundPlayer* Instance() const { return _instance.Get(); }
-    void SetInstance(PopSoundPlayer* player) { _instance = player; }
-    // Ignored while no player is alive.
-    void Play(float pitch) const;
-    void PlayAutoPitch() const;
-
-  private:
-    Platform::Ref<PopSoundPlayer> _instance;
 };
 
 }  // namespace SoundManager

@@ -145,47 +145,6 @@ class TextLocalize : public Platform::Component {
     Platform::Subscription _languageSubscription;
 };
 
-// Hands an entry's text to whatever is wired, every time it becomes active and whenever the
-// language changes while it is.
-class TextLocalizeDynamic : public Platform::Component {
-    TM_COMPONENT(TextLocalizeDynamic)
-  public:
-    Platform::EventSlot<std::string> action;
-    Platform::Ref<TextLocalizeData> data;
-
-    void OnEnable() override;
-    void OnDisable() override { _languageSubscription.Reset(); }
-    void ApplyText();
-
-  private:
-    Platform::Subscription _languageSubscription;
-};
-
-// The settings' language row: shows the choice (the device-following entry's text, or the
-// language's own name) and steps through "follow the device" and the shipped languages.
-class LanguageChoiceView : public Platform::Component {
-    TM_COMPONENT(LanguageChoiceView)
-  public:
-    Platform::Ref<LanguageChoice> choice;
-    Platform::Ref<Platform::Text> nameView;
-    // Shown while the choice follows the device ("System").
-    Platform::Ref<TextLocalizeData> followDeviceText;
-
-    void OnEnable() override;
-    void OnDisable() override { _languageSubscription.Reset(); }
-    // One step forward (+1) or back (-1) through the choices, wrapping round at the ends.
-    void Step(int direction);
-    void Refresh();
-
-  private:
-    Platform::Subscription _languageSubscription;
-};
-
-// Marks texts for the translators' export; no behaviour in the game.
-class LocalizeTextExport : public Platform::Component {
-    TM_COMPONENT(LocalizeTextExport)
-};
-
 // The texts of one JSON file: { "key": { "en": "...", "de": "...", ... }, ... }. Every problem
 // (malformed JSON, a non-object entry, an unknown language code, a non-string text, an entry
 // without English) is listed naming the file and the key; a file with any problem gives no texts.

@@ -5,7 +5,7 @@
 #include "level_fixture.h"
 #include "platform/app.h"
 #include "puzzle/autoplay.h"
-#include "rewards/gifts.h"
+#include "rewards/popup_time_travel.h"
 #include "shell/autoplay_errands.h"
 
 using namespace Platform;

@@ -18,13 +18,15 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/render.h"
-#include "rewards/gifts.h"
+#include "rewards/popup_gift_double.h"
+#include "rewards/popup_time_travel.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "scenes/reminders.h"
 #include "services/notification_manager.h"
 #include "shell/autoplay_errands.h"
-#include "shell/toast.h"
+#include "shell/toast_message_view.h"
+#include "shell/toast_view.h"
 
 using namespace Platform;
 namespace Names = Content::AssetNames;

@@ -17,7 +17,7 @@
 #include "puzzle/stacking_store_view.h"
 #include "scenes/game_content.h"
 #include "shell/art_names.h"
-#include "shell/sound_manager.h"
+#include "shell/pop_sound_player.h"
 #include "shell/text_localize.h"
 
 using namespace Platform;

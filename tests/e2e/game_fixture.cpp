@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/random.h"
-#include "rewards/daily_reward.h"
+#include "rewards/auto_show_daily_reward.h"
 #include "scenes/game_content.h"
 #include "shell/text_localize.h"
 

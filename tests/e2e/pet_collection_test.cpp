@@ -12,7 +12,7 @@
 #include "platform/app.h"
 #include "puzzle/autoplay.h"
 #include "puzzle/end_popups.h"
-#include "rewards/gifts.h"
+#include "rewards/popup_gift.h"
 #include "scenes/farm_scene.h"
 #include "scenes/game_content.h"
 #include "shell/art_names.h"

@@ -22,6 +22,8 @@
 #include "services/service_assets.h"
 #include "services/standins/local_ads.h"
 #include "shell/toast.h"
+#include "shell/toast_message_view.h"
+#include "shell/toast_view.h"
 
 using namespace Platform;
 namespace Names = Content::AssetNames;

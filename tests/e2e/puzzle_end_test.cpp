@@ -21,18 +21,19 @@
 #include "puzzle/button_help.h"
 #include "puzzle/level_generator.h"
 #include "puzzle/stacking_store_view.h"
-#include "rewards/gifts.h"
-#include "rewards/popup_spin.h"
+#include "rewards/gift_popup_view.h"
+#include "rewards/reward_store_view.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "services/ads_controller.h"
 #include "shell/art_names.h"
+#include "shell/auto_init.h"
 #include "shell/money_views.h"
 #include "shell/sound_manager.h"
-#include "shell/startup.h"
+#include "shell/startup_scene.h"
+#include "shell/switch_view.h"
 #include "shell/text_localize.h"
 #include "shell/value_views.h"
-#include "shell/widgets.h"
 
 using namespace Platform;
 namespace Names = Content::AssetNames;

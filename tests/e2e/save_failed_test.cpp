@@ -12,8 +12,9 @@
 #include "persistence/nrbf.h"
 #include "persistence/store_file.h"
 #include "platform/ui.h"
-#include "shell/startup.h"
-#include "shell/toast.h"
+#include "shell/popup_save_failed.h"
+#include "shell/toast_message_view.h"
+#include "shell/toast_view.h"
 
 namespace {
 

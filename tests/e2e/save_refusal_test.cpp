@@ -18,8 +18,10 @@
 #include "persistence/nrbf.h"
 #include "persistence/store_file.h"
 #include "platform/app.h"
-#include "shell/startup.h"
-#include "shell/toast.h"
+#include "shell/popup_already_open.h"
+#include "shell/startup_scene.h"
+#include "shell/toast_message_view.h"
+#include "shell/toast_view.h"
 
 extern char** environ;
 

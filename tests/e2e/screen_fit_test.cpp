@@ -19,7 +19,7 @@
 #include "puzzle/level_generator.h"
 #include "puzzle/level_view.h"
 #include "puzzle/stacking_store_view.h"
-#include "rewards/daily_reward.h"
+#include "rewards/popup_daily_reward.h"
 #include "scenes/game_content.h"
 #include "scenes/shops_scene.h"
 #include "services/ads_manager.h"

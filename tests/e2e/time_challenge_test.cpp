@@ -20,14 +20,14 @@
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "puzzle/stacking_store_view.h"
-#include "rewards/gifts.h"
+#include "rewards/popup_gift_double.h"
 #include "scenes/game_content.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/time_challenge_scene.h"
 #include "services/service_assets.h"
 #include "shell/art_names.h"
 #include "shell/text_localize.h"
-#include "shell/widgets.h"
+#include "shell/ui_progress_bar.h"
 
 using namespace Platform;
 namespace Names = Content::AssetNames;

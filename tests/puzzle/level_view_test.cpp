@@ -11,7 +11,7 @@
 #include "puzzle/deal.h"
 #include "puzzle/solver.h"
 #include "puzzle_fixture.h"
-#include "shell/sound_manager.h"
+#include "shell/pop_sound_player.h"
 
 using namespace GameComponents;
 using Platform::LogLevel;

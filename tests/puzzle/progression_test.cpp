@@ -5,7 +5,7 @@
 #include "puzzle/end_popups.h"
 #include "puzzle/level_generator.h"
 #include "puzzle_fixture.h"
-#include "rewards/gifts.h"
+#include "rewards/popup_gift_double.h"
 #include "services/analytic_controller.h"
 #include "shell/popup.h"
 

@@ -7,7 +7,12 @@
 
 #include "persistence/saved_value_fixture.h"
 #include "platform/clock.h"
-#include "rewards/gifts.h"
+#include "rewards/auto_show_daily_reward.h"
+#include "rewards/daily_reward_data.h"
+#include "rewards/daily_reward_entry_view.h"
+#include "rewards/daily_reward_item_view.h"
+#include "rewards/popup_daily_reward.h"
+#include "rewards/popup_gift_double.h"
 #include "rewards/spin_schedule.h"
 #include "shell/popup.h"
 

@@ -1,11 +1,14 @@
 // Gift popups: each opening pays through exactly one callback, whatever routes close it.
-#include "rewards/gifts.h"
-
 #include <gtest/gtest.h>
 
 #include "persistence/money.h"
 #include "persistence/saved_value_fixture.h"
 #include "platform/ui.h"
+#include "rewards/gift_popup_view.h"
+#include "rewards/popup_get_gold.h"
+#include "rewards/popup_gift.h"
+#include "rewards/popup_gift_double.h"
+#include "rewards/popup_time_travel.h"
 #include "services/analytic_controller.h"
 #include "shell/popup.h"
 

@@ -10,7 +10,11 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/time.h"
-#include "rewards/gifts.h"
+#include "rewards/button_spin_group.h"
+#include "rewards/popup_gift_double.h"
+#include "rewards/reward_store_view.h"
+#include "rewards/spin_arrow_view.h"
+#include "rewards/wheel_geometry.h"
 #include "shell/popup.h"
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include "persistence/saved_value_fixture.h"
 #include "platform/clock.h"
+#include "rewards/button_open_spin_popup_view.h"
+#include "rewards/free_spin_card_time_view.h"
 
 namespace {
 

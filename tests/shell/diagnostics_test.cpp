@@ -1,7 +1,5 @@
 // The developer's tools: the tap series that opens the panel, the slow-frame detector, the
 // frame-rate label, the overlay and its stats file, and the panel's confirmations.
-#include "shell/diagnostics.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +11,14 @@
 #include "platform/files.h"
 #include "platform/perf_counters.h"
 #include "platform/time.h"
+#include "shell/debug_canvas.h"
+#include "shell/debug_confirm.h"
+#include "shell/debug_manager.h"
+#include "shell/debug_panel.h"
+#include "shell/debug_tap_button.h"
+#include "shell/file_manager.h"
+#include "shell/fps_view.h"
+#include "shell/profiler_viewer.h"
 #include "shell/shell_fixture.h"
 
 namespace {

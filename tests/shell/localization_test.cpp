@@ -6,7 +6,9 @@
 #include <map>
 #include <memory>
 
+#include "shell/language_choice_view.h"
 #include "shell/text_localize.h"
+#include "shell/text_localize_dynamic.h"
 #include "shell_fixture.h"
 #include "support/wiring_slips.h"
 

@@ -1,7 +1,10 @@
 // The sound manager behind its shared access point, the saved switches, and the pop sound.
 #include <gtest/gtest.h>
 
+#include "shell/pop_sound_player.h"
 #include "shell/sound_manager.h"
+#include "shell/sound_player.h"
+#include "shell/sound_volume_control.h"
 #include "shell_fixture.h"
 
 using namespace Platform;

@@ -1,14 +1,20 @@
 // Start-up and lifecycle: the first scene, delayed start actions, objects kept across loads,
 // the back key, the quit confirmation's save, and the task host.
-#include "shell/startup.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "persistence/data_manager.h"
 #include "platform/app.h"
+#include "shell/auto_init.h"
+#include "shell/back_utilities.h"
+#include "shell/execution_helper.h"
+#include "shell/keep_alive_object_store.h"
 #include "shell/popup.h"
+#include "shell/popup_confirm_quit.h"
+#include "shell/popup_save_failed.h"
+#include "shell/popup_setting.h"
+#include "shell/startup_scene.h"
 #include "shell_fixture.h"
 #include "support/wiring_slips.h"
 

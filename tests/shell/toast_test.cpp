@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "shell/text_localize.h"
+#include "shell/toast_controller.h"
+#include "shell/toast_message_view.h"
+#include "shell/toast_view.h"
 #include "shell_fixture.h"
 
 using namespace Platform;

@@ -1,10 +1,15 @@
 // The small widgets: press animations, world taps under the interface, the snapping list, the
 // saved switch, formatted labels and the progress bar.
-#include "shell/widgets.h"
-
 #include <gtest/gtest.h>
 
-#include "shell/sound_manager.h"
+#include "shell/collider_button.h"
+#include "shell/collider_button_anim.h"
+#include "shell/play_sound_button.h"
+#include "shell/scale_when_press.h"
+#include "shell/snap_scroll_rect.h"
+#include "shell/switch_view.h"
+#include "shell/text_format_view.h"
+#include "shell/ui_progress_bar.h"
 #include "shell_fixture.h"
 #include "support/wiring_slips.h"
 
