@@ -63,13 +63,6 @@ SDL_Surface* ImageToSurface(const Bitmap& img) {
     return s;
 }
 
-int SizeBucket(float px) {
-    if (px <= 4) return 4;
-    const double step = std::pow(2.0, 1.0 / 8.0);
-    const double k = std::ceil(std::log(px) / std::log(step) - 1e-6);
-    return static_cast<int>(std::lround(std::pow(step, k)));
-}
-
 Atlas::~Atlas() {
     for (auto& p : _pages) SDL_DestroyTexture(p.texture);
     for (auto& [k, t] : _own) SDL_DestroyTexture(t);
@@ -251,51 +244,15 @@ namespace Platform {
 
 using namespace Sdl;
 
-// Whether a picture may be made at one more exact size (it already exists, or the picture
-// has not been made at many sizes yet).
-bool SdlBackend::Impl::ExactAllowed(const std::string& name, const std::string& key) {
-    if (atlas->Find(key)) return true;
-    // Sizes are counted once each, so a picture that was put away and is made again (a popup's
-    // panel opened another time) keeps its exact size.
-    std::unordered_set<std::string>& sizes = exactSizes[name];
-    if (sizes.count(key)) return true;
-    if (sizes.size() >= 24) return false;
-    sizes.insert(key);
-    return true;
-}
-
 const Region* SdlBackend::Impl::Picture(const std::string& name, float drawW, float drawH, float sliceScale) {
     if (name.rfind("emoji:", 0) == 0) return Emoji(name.substr(6), std::max(drawW, drawH));
-    const PictureInfo info = Pictures::Info(name);
-    if (!info.known) {
-        if (!warnedSprites[name]) Log::Warning("Unknown sprite: {0}", name);
-        warnedSprites[name] = true;
-        return nullptr;
-    }
-    int w = 0, h = 0, border = 0;
-    if (info.fullScreen) {
-        w = outW;
-        h = outH;
-    } else if (sliceScale > 0) {
-        // Nine-slice: made at the base size times the interface scale; corners stay 1:1.
-        const float k = std::max(0.25f, std::round(sliceScale * 8) / 8);
-        w = std::max(4, static_cast<int>(std::lround(static_cast<float>(info.baseWidth) * k)));
-        h = std::max(4, static_cast<int>(std::lround(static_cast<float>(info.baseHeight) * k)));
-        border = static_cast<int>(std::lround(static_cast<float>(info.border) * k));
-    } else if (info.baseWidth <= 8) {
-        w = h = info.baseWidth;  // flat colours scale for free
-    } else {
-        // At the exact size it is drawn, so it is copied, never scaled, frame after frame;
-        // a picture seen at very many sizes (animated) falls back to a few steps.
-        w = std::max(1, static_cast<int>(std::lround(std::min(drawW, 2048.0f))));
-        h = std::max(1, static_cast<int>(std::lround(std::min(drawH, 2048.0f))));
-        if (!ExactAllowed(name, name + "@" + std::to_string(w) + "x" + std::to_string(h) + "b0")) {
-            w = SizeBucket(std::min(drawW, 2048.0f));
-            h = SizeBucket(std::min(drawH, 2048.0f));
-        }
-    }
-    const std::string key =
-        name + "@" + std::to_string(w) + "x" + std::to_string(h) + "b" + std::to_string(border);
+    const auto kept = [this](const std::string& k) { return atlas->Find(k) != nullptr; };
+    const std::optional<PictureSizes::Choice> size =
+        sizes.For(name, drawW, drawH, sliceScale, outW, outH, kept);
+    if (!size) return nullptr;
+    const PictureInfo& info = size->info;
+    const std::string& key = size->key;
+    const int w = size->w, h = size->h, border = size->border;
     if (const Region* r = atlas->Find(key)) return r;
     // A background is the slowest picture to paint (every pixel of the screen, hills and
     // flowers) and is the same at every start at one window size: it is kept in the cache folder.
@@ -305,12 +262,10 @@ const Region* SdlBackend::Impl::Picture(const std::string& name, float drawW, fl
 }
 
 const Region* SdlBackend::Impl::Emoji(const std::string& utf8, float drawPx) {
-    int px = std::max(1, static_cast<int>(std::lround(std::min(drawPx, 512.0f))));
-    std::string key = "emoji:" + utf8 + "@" + std::to_string(px);
-    if (!ExactAllowed("emoji:" + utf8, key)) {
-        px = SizeBucket(std::min(drawPx, 512.0f));
-        key = "emoji:" + utf8 + "@" + std::to_string(px);
-    }
+    const PictureSizes::Choice size =
+        sizes.Emoji(utf8, drawPx, [this](const std::string& k) { return atlas->Find(k) != nullptr; });
+    const int px = size.w;
+    const std::string& key = size.key;
     if (const Region* r = atlas->Find(key)) return r;
     TTF_Font* f = fonts.Get(Fonts::Emoji, false, 0);
     if (!f || utf8.empty()) return nullptr;

@@ -33,10 +33,6 @@ SDL_Surface* ImageToSurface(const Bitmap& img);
 // cannot.
 bool SavePng(const Bitmap& img, const std::string& file, std::string& error);
 
-// Sizes a picture is made at: steps of about 9%, so animated scales reuse a few entries and a
-// picture is never drawn more than a little larger or smaller than it was made.
-int SizeBucket(float px);
-
 // A picture placed somewhere: an atlas page region or a texture of its own.
 struct Region {
     SDL_Texture* texture = nullptr;

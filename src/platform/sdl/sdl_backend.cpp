@@ -154,7 +154,7 @@ void SdlBackend::Impl::DropUnusedPictures() {
 
 void SdlBackend::Impl::ForgetPictures(bool labels) {
     atlas->Clear();
-    exactSizes.clear();
+    sizes.Forget();
     opaqueCores.clear();
     if (labels) {
         for (auto& [k, t] : texts) SDL_DestroyTexture(t.texture);

@@ -18,6 +18,7 @@
 
 #include "platform/math.h"
 #include "platform/object.h"
+#include "platform/picture_sizes.h"
 #include "platform/sdl/sdl_atlas.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_text.h"
@@ -71,8 +72,7 @@ struct SdlBackend::Impl {
     std::map<std::string, bool> warnedSprites;
 
     // ------------------------------------------------------------ pictures (sdl_atlas.cpp)
-    std::unordered_map<std::string, std::unordered_set<std::string>> exactSizes;
-    bool ExactAllowed(const std::string& name, const std::string& key);
+    PictureSizes sizes;
     const Sdl::Region* Picture(const std::string& name, float drawW, float drawH, float sliceScale = 0);
     const Sdl::Region* Emoji(const std::string& utf8, float drawPx);
 

@@ -222,7 +222,9 @@ void SdlBackend::Impl::DrawSliced(const std::string& name, SDL_FRect d, Color co
     const int iw = static_cast<int>(std::lround(d.w)), ih = static_cast<int>(std::lround(d.h));
     const std::string key = reg->key + "=" + std::to_string(iw) + "x" + std::to_string(ih);
     const Region* whole = atlas->Find(key);
-    if (!whole && iw > 0 && ih > 0 && ExactAllowed(name + "#sliced", key))
+    if (!whole && iw > 0 && ih > 0 && sizes.ExactAllowed(name + "#sliced", key, [this](const std::string& k) {
+            return atlas->Find(k) != nullptr;
+        }))
         if (const Bitmap* base = atlas->ImageOf(reg->key)) {
             const Bitmap whole9 = NineSlice(*base, reg->border, iw, ih);
             whole = atlas->Add(key, whole9, 0);

@@ -21,6 +21,7 @@
 #include "platform/main_thread.h"
 #include "platform/particles.h"
 #include "platform/perf_counters.h"
+#include "platform/picture_sizes.h"
 #include "platform/pictures.h"
 #include "platform/render.h"
 #include "platform/save_transfer.h"
@@ -106,15 +107,6 @@ Color Multiply(Color a, Color b) {
 }
 Color Tinted(Color c, float alpha) {
     return {c.r, c.g, c.b, c.a * alpha};
-}
-
-// A picture size the page keeps: the exact size for the first few sizes a picture is seen at,
-// then steps of an eighth of an octave (an animation scales it through many).
-int SizeBucket(float px) {
-    if (px <= 4) return 4;
-    const double step = std::pow(2.0, 1.0 / 8.0);
-    const double k = std::ceil(std::log(px) / std::log(step) - 1e-6);
-    return static_cast<int>(std::lround(std::pow(step, k)));
 }
 
 // A box on the canvas, from its top left.
@@ -233,20 +225,13 @@ struct WebBackend::Impl {
         int border = 0;
     };
     std::unordered_map<std::string, Picture> pictures;
-    std::unordered_map<std::string, int> exactSizes;
-    std::map<std::string, bool> warned;
+    PictureSizes sizes;
+    bool Kept(const std::string& key) const { return pictures.count(key) > 0; }
     int nextPicture = 1;
     std::size_t pictureBytes = 0;
     // Slicing and text layouts, kept while their inputs stay the same.
     std::unordered_map<std::string, TextFit> fits;
 
-    bool ExactAllowed(const std::string& name, const std::string& key) {
-        if (pictures.count(key)) return true;
-        int& n = exactSizes[name];
-        if (n >= 24) return false;
-        ++n;
-        return true;
-    }
     const Picture* Add(const std::string& key, const Bitmap& img, int border) {
         if (img.Empty()) return nullptr;
         Picture p{nextPicture++, img.width, img.height, border};
@@ -258,17 +243,15 @@ struct WebBackend::Impl {
     void ForgetPictures() {
         layer = StillLayer{};
         pictures.clear();
-        exactSizes.clear();
+        sizes.Forget();
         pictureBytes = 0;
         tm_js_forget_pictures();
     }
     const Picture* Emoji(const std::string& utf8, float drawPx) {
-        int px = std::max(1, static_cast<int>(std::lround(std::min(drawPx, 512.0f))));
-        std::string key = "emoji:" + utf8 + "@" + std::to_string(px);
-        if (!ExactAllowed("emoji:" + utf8, key)) {
-            px = SizeBucket(std::min(drawPx, 512.0f));
-            key = "emoji:" + utf8 + "@" + std::to_string(px);
-        }
+        const PictureSizes::Choice size =
+            sizes.Emoji(utf8, drawPx, [this](const std::string& k) { return Kept(k); });
+        const int px = size.w;
+        const std::string& key = size.key;
         if (auto it = pictures.find(key); it != pictures.end()) return &it->second;
         if (utf8.empty()) return nullptr;
         Picture p{nextPicture++, px, px, 0};
@@ -278,36 +261,12 @@ struct WebBackend::Impl {
     }
     const Picture* Find(const std::string& name, float drawW, float drawH, float sliceScale = 0) {
         if (name.rfind("emoji:", 0) == 0) return Emoji(name.substr(6), std::max(drawW, drawH));
-        const PictureInfo info = Pictures::Info(name);
-        if (!info.known) {
-            if (!warned[name]) Log::Warning("Unknown sprite: {0}", name);
-            warned[name] = true;
-            return nullptr;
-        }
-        int w = 0, h = 0, border = 0;
-        if (info.fullScreen) {
-            w = outW;
-            h = outH;
-        } else if (sliceScale > 0) {
-            // Nine-slice: made at the base size times the interface scale; corners stay 1:1.
-            const float k = std::max(0.25f, std::round(sliceScale * 8) / 8);
-            w = std::max(4, static_cast<int>(std::lround(static_cast<float>(info.baseWidth) * k)));
-            h = std::max(4, static_cast<int>(std::lround(static_cast<float>(info.baseHeight) * k)));
-            border = static_cast<int>(std::lround(static_cast<float>(info.border) * k));
-        } else if (info.baseWidth <= 8) {
-            w = h = info.baseWidth;
-        } else {
-            w = std::max(1, static_cast<int>(std::lround(std::min(drawW, 2048.0f))));
-            h = std::max(1, static_cast<int>(std::lround(std::min(drawH, 2048.0f))));
-            if (!ExactAllowed(name, name + "@" + std::to_string(w) + "x" + std::to_string(h) + "b0")) {
-                w = SizeBucket(std::min(drawW, 2048.0f));
-                h = SizeBucket(std::min(drawH, 2048.0f));
-            }
-        }
-        const std::string key =
-            name + "@" + std::to_string(w) + "x" + std::to_string(h) + "b" + std::to_string(border);
+        const std::optional<PictureSizes::Choice> size = sizes.For(
+            name, drawW, drawH, sliceScale, outW, outH, [this](const std::string& k) { return Kept(k); });
+        if (!size) return nullptr;
+        const std::string& key = size->key;
         if (auto it = pictures.find(key); it != pictures.end()) return &it->second;
-        return Add(key, Pictures::Draw(name, w, h), border);
+        return Add(key, Pictures::Draw(name, size->w, size->h), size->border);
     }
 
     void Copy(const Picture& p, Box d, Color c, float angle = 0, bool flip = false,
@@ -355,7 +314,8 @@ struct WebBackend::Impl {
             name + "#sliced" + std::to_string(reg->w) + "=" + std::to_string(iw) + "x" + std::to_string(ih);
         const Picture* whole = nullptr;
         if (auto it = pictures.find(key); it != pictures.end()) whole = &it->second;
-        if (!whole && iw > 0 && ih > 0 && ExactAllowed(name + "#sliced", key)) {
+        if (!whole && iw > 0 && ih > 0 &&
+            sizes.ExactAllowed(name + "#sliced", key, [this](const std::string& k) { return Kept(k); })) {
             const PictureInfo info = Pictures::Info(name);
             const Bitmap base = Pictures::Draw(name, reg->w, reg->h);
             if (!base.Empty() && info.known) whole = Add(key, NineSlice(base, reg->border, iw, ih), 0);
