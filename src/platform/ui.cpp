@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/camera.h"
+#include "platform/pictures.h"
 #include "platform/world.h"
 
 namespace Platform {
@@ -206,6 +207,18 @@ GameObject* UiSystem::Raycast(Vector2 screen) {
 
 void UiSystem::Install() {
     Input::SetUiRaycaster([](Vector2 p) { return Raycast(p); });
+}
+
+Rect Image::PictureBox(Rect box) const {
+    if (!preserveAspect) return box;
+    if (sprite.name.rfind("emoji:", 0) == 0) {
+        const float s = std::min(box.width, box.height);
+        return {box.x + (box.width - s) / 2, box.y + (box.height - s) / 2, s, s};
+    }
+    const PictureInfo info = Pictures::Info(sprite.name);
+    const float ar = static_cast<float>(info.baseWidth) / static_cast<float>(info.baseHeight);
+    const float w = std::min(box.width, box.height * ar), h = w / ar;
+    return {box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, w, h};
 }
 
 }  // namespace Platform

@@ -98,6 +98,10 @@ class Image : public Graphic {
     ImageType type = ImageType::Simple;
     float fillAmount = 1;
     bool preserveAspect = false;
+
+    // Where a simple image's picture goes inside its box: the whole box, or with preserveAspect
+    // the largest centred box of the picture's shape (an emoji is square).
+    Rect PictureBox(Rect box) const;
 };
 
 enum class TextAnchor {

@@ -594,16 +594,8 @@ void SdlBackend::Impl::DrawUiImage(const Image& im, const GameObject& g, SDL_FRe
     } else if (im.type == ImageType::Filled) {
         DrawFilledImage(im, d, k, col);
     } else {
-        SDL_FRect dd = d;
-        if (im.preserveAspect && im.sprite.name.rfind("emoji:", 0) == 0) {
-            const float s = std::min(d.w, d.h);
-            dd = {d.x + (d.w - s) / 2, d.y + (d.h - s) / 2, s, s};
-        } else if (im.preserveAspect) {
-            const PictureInfo info = Pictures::Info(im.sprite.name);
-            const float ar = static_cast<float>(info.baseWidth) / static_cast<float>(info.baseHeight);
-            const float w = std::min(d.w, d.h * ar), h = w / ar;
-            dd = {d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h};
-        }
+        const Rect fit = im.PictureBox({d.x, d.y, d.w, d.h});
+        const SDL_FRect dd{fit.x, fit.y, fit.width, fit.height};
         // A turned object (a wheel, a wobbling pointer) draws its picture turned about the
         // picture's centre.
         const float turn = -g.Rotation();

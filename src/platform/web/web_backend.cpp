@@ -535,16 +535,8 @@ struct WebBackend::Impl {
                 }
             }
         } else {
-            Box dd = d;
-            if (im.preserveAspect && im.sprite.name.rfind("emoji:", 0) == 0) {
-                const float s = std::min(d.w, d.h);
-                dd = {d.x + (d.w - s) / 2, d.y + (d.h - s) / 2, s, s};
-            } else if (im.preserveAspect) {
-                const PictureInfo info = Pictures::Info(im.sprite.name);
-                const float ar = static_cast<float>(info.baseWidth) / static_cast<float>(info.baseHeight);
-                const float w = std::min(d.w, d.h * ar), h = w / ar;
-                dd = {d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h};
-            }
+            const Rect fit = im.PictureBox({d.x, d.y, d.w, d.h});
+            const Box dd{fit.x, fit.y, fit.width, fit.height};
             const float turn = -g.Rotation();
             if (turn == 0 && FillFlat(im.sprite.name, dd, col)) return;
             if (const Picture* reg = Find(im.sprite.name, dd.w, dd.h)) Copy(*reg, dd, col, turn);
